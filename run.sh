@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game in Release in build/ and starts it in the demo data
+# directory.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --parallel "$(nproc)"
+data=build/demo-data
+if [ -x build/make_demo_data ] && [ ! -d "$data" ]; then
+  build/make_demo_data "$data"
+fi
+mkdir -p "$data"
+cd "$data"
+exec ../korvane

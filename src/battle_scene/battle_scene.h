@@ -1,0 +1,3 @@
+#pragma once
+// The 3D battle scene.
+#include "core/core.h"

@@ -1,0 +1,1 @@
+#include "battle_scene/battle_scene.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Combat, magic and items.
+#include "core/core.h"

@@ -1,0 +1,4 @@
+#pragma once
+// The Windows shell: the process entry and start-up.
+
+int WinMain();

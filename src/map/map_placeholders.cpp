@@ -1,0 +1,3 @@
+#include "map/map.h"
+
+void CUR_MoveAct(ActionSlot* slot) { (void)slot; }  // placeholder: map cursor

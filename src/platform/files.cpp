@@ -1,0 +1,107 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+std::vector<std::string> split_components(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : path) {
+        if (c == '\\' || c == '/') {
+            if (!cur.empty()) parts.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    if (!cur.empty()) parts.push_back(std::move(cur));
+    return parts;
+}
+
+bool exists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+// The entry of directory dir whose name equals name without regard to case; an exact match wins.
+std::optional<std::string> match_in_dir(const std::string& dir, const std::string& name) {
+    const std::string exact = dir.empty() ? name : dir + "/" + name;
+    if (exists(exact)) return name;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> found;
+    while (dirent* e = ::readdir(d)) {
+        if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+            found = std::string(e->d_name);
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::string> resolve_path(std::string_view game_path) {
+    if (game_path.empty() || game_path.front() == '/' || game_path.front() == '\\') return std::nullopt;
+    // A drive letter ("C:...") is an absolute path on the original platform.
+    if (game_path.size() >= 2 && game_path[1] == ':') return std::nullopt;
+    const auto parts = split_components(game_path);
+    if (parts.empty()) return std::nullopt;
+    for (const auto& p : parts)
+        if (p == "..") return std::nullopt;
+
+    std::string out;
+    bool matching = true;
+    for (const auto& p : parts) {
+        if (p == ".") continue;
+        std::string comp = p;
+        if (matching) {
+            if (auto m = match_in_dir(out, p)) comp = *m;
+            else matching = false;
+        }
+        out = out.empty() ? comp : out + "/" + comp;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+std::FILE* open_file(std::string_view game_path, const char* mode) {
+    auto host = resolve_path(game_path);
+    if (!host) return nullptr;
+    return std::fopen(host->c_str(), mode);
+}
+
+long file_length(std::string_view game_path) {
+    std::FILE* f = open_file(game_path, "rb");
+    if (!f) return -1;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::fclose(f);
+    return size;
+}
+
+bool write_file_atomic(std::string_view game_path, const void* data, std::size_t size) {
+    auto host = resolve_path(game_path);
+    if (!host) return false;
+    const std::string tmp = *host + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = std::fflush(f) == 0 && ok;
+    ok = ::fsync(::fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(tmp.c_str(), host->c_str()) == 0;
+    if (!ok) std::remove(tmp.c_str());
+    return ok;
+}
+
+}  // namespace plat

@@ -1,0 +1,28 @@
+#pragma once
+// Game file access. Every path the game names ("orgdata\\FONT.BIN") goes through resolve_path:
+// backslashes become slashes, each component is matched against the directory without regard
+// to case, and the result must stay inside the working directory.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// The host path of a game path, relative to the working directory, or nothing when the path is
+// absolute, has a ".." component or is empty. When a component does not exist yet (a file about to
+// be created), the remaining components are kept as written.
+std::optional<std::string> resolve_path(std::string_view game_path);
+
+// Opens a game file with a C stdio mode ("rb", "wb", ...). A path the resolver refuses is treated
+// as a missing file: the result is null.
+std::FILE* open_file(std::string_view game_path, const char* mode);
+
+// The size of a game file in bytes, or -1 when it cannot be opened.
+long file_length(std::string_view game_path);
+
+// Writes a whole file through a temporary file that is flushed and renamed over the old one, so a
+// failed write never destroys what was there. Returns false on any failure.
+bool write_file_atomic(std::string_view game_path, const void* data, std::size_t size);
+
+}  // namespace plat

@@ -1,0 +1,3 @@
+#pragma once
+// Windows, menus and text.
+#include "core/core.h"
