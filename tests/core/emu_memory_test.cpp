@@ -51,7 +51,9 @@ TEST_F(EmuMemory, CheckedSpansStopAtTheBlockEdges) {
     for (const auto& c : cases) {
         auto s = work_span(c.off, c.n);
         EXPECT_EQ(!s.empty() || (c.ok && c.n == 0), c.ok) << c.off << "+" << c.n;
-        if (c.ok && c.n) EXPECT_EQ(s.data(), emu_work_ram + c.off);
+        if (c.ok && c.n) {
+            EXPECT_EQ(s.data(), emu_work_ram + c.off);
+        }
     }
     EXPECT_TRUE(video_span(EMU_VIDEO_RAM_SIZE - 1, 1).size() == 1);
     EXPECT_TRUE(emu_range_ok(emu_cell_area, EMU_CELL_AREA_SIZE));
