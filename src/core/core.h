@@ -4,9 +4,17 @@
 #include <cstdint>
 
 #include "core/action_table.h"
+#include "core/color_fade.h"
 #include "core/console_stubs.h"
+#include "core/data_loader.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
 #include "core/emu_memory.h"
+#include "core/event_interpreter.h"
 #include "core/fixed_point.h"
+#include "core/input_state.h"
+#include "core/map_overlay.h"
+#include "core/scenario_flow.h"
 
 struct Picture16;
 

@@ -4,6 +4,16 @@
 #include <cstdint>
 
 #include "core/core.h"
+#include "map/class_tables.h"
+#include "map/move_range.h"
+#include "map/range_overlay.h"
+#include "map/stage_setup.h"
+#include "map/summons.h"
+#include "map/unit_params.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
+#include "map/unit_values.h"
 
 // The map cursor action (moves the cursor by pad or mouse and scrolls the view).
 void CUR_MoveAct(ActionSlot* slot);

@@ -1,3 +1,173 @@
 #pragma once
 // Windows, menus and text.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "core/core.h"
+#include "ui/text_tables.h"
+#include "ui/unit_attributes.h"
+
+struct UnitRecord;
+
+// ---- Text files and message texts ----
+
+constexpr int SYSTEM_TEXT_COUNT = 238;
+// System message texts in code page 949; entries not filled in are empty texts.
+extern const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts;
+
+// ---- Conversations, faces and reports ----
+
+struct TalkRecord {
+    uint8_t mode;         // 0 plain, 1..5 choices
+    int8_t side;          // 1 when the speaker is a unit without the player's side bit
+    uint8_t window;       // 0 upper, 1 lower
+    int8_t face_byte;     // from the speaker face table
+    uint16_t speaker;     // character code, 0x8000 | k a name message, or 0xFFFF, 0xFFFE, 0xFFFD
+    uint8_t expression;   // 0xFF none
+    uint8_t byte_7;
+    const uint8_t* text;  // the console text
+};
+static_assert(offsetof(TalkRecord, speaker) == 4);
+static_assert(offsetof(TalkRecord, expression) == 6);
+
+// Runs the two conversation windows one step. Mode 1 shows the record's message, 0 continues,
+// 2 closes both windows, 3 the upper, 4 the lower. Low byte of the result: 2 when the shown message
+// has been read to its end, 1 when no window is open and nothing was asked, else 0.
+uint16_t TALK_Main(TalkRecord* record, uint8_t mode);
+// Shows the record's message and asks: mode 1 yes (0) or no (1), modes 2..5 that many choices.
+// 1 when answered, the windows closed.
+int TALK_Select(TalkRecord* record, uint8_t* answer);
+// Resets the item-information window, the result reports, the talk windows and the face slots.
+void TALK_AllReset();
+
+// One (code, value) pair of a result report list; a code of 0xFFFF ends the list.
+struct ResultEntry {
+    uint16_t code;
+    uint16_t value;
+};
+static_assert(sizeof(ResultEntry) == 4);
+
+// 1 when the report built from the list of u16 (code, value) words has been shown and closed.
+int TALK_ResultReport(const uint16_t* list);
+
+// 1 gives the conversation windows 17 character cells a line instead of 13.
+extern uint8_t talk_wide_lines;
+
+// Resets the five face slots.
+void FACE_Init();
+// Builds the face-data offset table from the face data just read to emu_work_ram + 0x96000.
+void FACE_OffsetTableSet();
+
+// A conversation face the main loop draws with colour key while pending, then clears pending.
+struct FaceRequest {
+    int32_t x;  // PC pixels
+    int32_t y;
+    int32_t pending;
+};
+extern FaceRequest face_requests[2];
+
+// The story name of the main hero replaces the entered one while both are 1.
+extern uint8_t hero_story_name_on;
+extern uint8_t hero_name_entered;
+// The hero whose final status sheet is shown.
+extern uint8_t status_sheet_hero;
+
+// ---- Banners and one-line messages ----
+
+// Each returns 1 once its banner has closed.
+int INFO_ScenarioDisp(uint8_t scenario);
+int INFO_TurnDisp(int turn);
+// The text is copied at the first call.
+int INFO_TextDisp(const char* text);
+
+// Spell announcement in the one-line window (mode 0 cast done, 1 effect, 2 self-destruct);
+// 1 when the window has closed.
+int MSG_SpellDone(uint8_t spell, uint8_t mode);
+// One-line description of a unit that is not the player's; 1 when the window has closed.
+int MSG_EnemyUnit(UnitRecord* unit);
+// Draws a one-line window with the text at once.
+void MSG_ShowNoWait(const char* text);
+
+// 1 lets the one-line message window close by itself.
+extern uint32_t message_window_auto_close;
+
+// ---- Menus and screens ----
+
+// Unit command menu of a player commander; 1 when closed. out: 1 move, 4 item use at resolution,
+// 9 spell to aim now (its id in the unit's intent_code); other values: any order is in the unit.
+int CMD_UnitMenu(UnitRecord* unit, int* out);
+// Item message and item menu in use mode; applies the item itself. out: the chosen item_store
+// index, 0xFFFF for none.
+int CMD_ItemUsePrompt(UnitRecord* unit, uint16_t* out);
+// Inventory full: the item menu in discard mode with the new item as its extra entry, which
+// decides what becomes of the item.
+int CMD_ItemDiscardPrompt(UnitRecord* unit, uint8_t item_id);
+// Asks whether to cancel the magic; out 1 yes, 2 no.
+int CMD_MagicCancelConfirm(int* out);
+// Map system menu; out 7 start of operations, 2 interlude save loaded, 9 battle save loaded,
+// anything else cancelled.
+int SYS_MapMenu(int* out);
+// Title menu; out 1 start, 2 interlude record loaded, 3 battle record loaded, else backed out.
+int TITLE_Menu(int* out);
+
+void PREP_Init();
+// One frame of the preparation screens: 0 running, 8 deployment chosen, 10 sortie, 11 interlude
+// save loaded, 12 battle save loaded.
+int32_t PREP_Main();
+
+// Looks the current pair up in the scenario's pair table before the forecast.
+void FORECAST_PairFind();
+// The combat forecast; 1 when finished with out 0 backed out, non-zero confirmed.
+int FORECAST_Main(int* out);
+
+// Map unit information panel.
+void PANEL_UnitInfoSet(UnitRecord* unit, int mode);
+void PANEL_FaceDisp(UnitRecord* unit);
+void PANEL_Close();
+
+// New-game hero set-up.
+void ENTRY_Init();
+// 1 when the hero's name has been entered and confirmed.
+int ENTRY_NameInput();
+// Shows the hero's status and asks whether the player is satisfied; answer 1 yes, 2 no.
+int ENTRY_ConfirmMain(uint8_t* answer);
+
+// Start-up save check, polled in top state 3; on finishing save storage is ready and the default
+// button assignment is set.
+int SAVE_StartCheck();
+// Kind 0 is the SAVE screen between scenarios (interlude record, no cancel).
+int SAVE_SaveMenu(int kind, int* out);
+
+// ---- Resets and window layer ----
+
+// Draws a code string (bytes indexing the 16 x 16 font cells) at a cell of the window layer.
+void WIN_ItemCodesPut(int8_t x, int8_t y, const uint8_t* codes, uint8_t attribute);
+
+void SYS_WindowReset();
+// Clears the whole window layer, drops its save-unders and sets the default opening animation.
+void WIN_SystemReset();
+void WIN_LayerClear();
+// Clears the flag that says window contents were drawn this frame.
+void WIN_DrawnFlagClear();
+void WIN_Update();
+void SYS_MenuAllReset();
+// Resets the LOAD, SAVE, title and OPTION screens.
+void SYS_MenuStateInit();
+// Clears the story-name flags and the game-wide interface bytes (special_scene_flag among them).
+void SYS_ScenarioFlagClear();
+// Forgets the terrain last shown.
+void SYS_TerrainDispReset();
+// Console window registers of a shown window screen; no effect on the PC's picture.
+void SYS_WindowScreenSet();
+void SYS_WindowScreenReset();
+
+// ---- Settings ----
+
+// Pad masks of the logical buttons A, B, C, X, Y, Z, L, R.
+extern uint16_t button_assign[8];
+extern uint8_t option_turn_time;
+extern uint8_t option_effects;
+extern uint8_t option_voice;         // 0 on, 1 off
+extern uint8_t option_battle_scene;
+extern uint8_t option_bgm_off;       // 0 on, 1 off

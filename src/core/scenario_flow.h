@@ -1,0 +1,5 @@
+#pragma once
+#include <cstdint>
+
+extern uint8_t map_number;  // placeholder: core scenario flow
+extern uint8_t battle_in_progress;  // placeholder: core scenario flow

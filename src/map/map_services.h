@@ -1,0 +1,15 @@
+#pragma once
+// Values of the stage and of the turn that the unit rules read but other modules own.
+#include <cstdint>
+
+#include "core/data_prepare.h"
+#include "map/unit_sprites.h"
+
+// The view origin in cells.
+extern uint8_t view_x;
+extern uint8_t view_y;
+
+// Acting unit and member, target unit and member of the current fight or spell.
+extern uint8_t battle_pair[4];
+// The spell or special act of the acting unit.
+extern uint8_t cast_spell;

@@ -1,0 +1,22 @@
+#pragma once
+// Effective unit values, the lookup by character id, level-up with growth, class groups, class
+// advance and class spell learning, and the pooling of soldiers' HP after a fight.
+#include <cstdint>
+
+// The lowest non-empty unit with the character id, or -1.
+int UNIT_IdSearch(uint16_t id);
+// kind 0 attack, 1 defence, 2 movement, 3 command AT, 4 command DF.
+int UNIT_ParamGet(uint8_t unit, int kind);
+// A player hero that just gained a level (one level per call), or 255.
+uint8_t UNIT_LevelUpCheck();
+// One level's growth; a = -1 and v = -1 for a normal level-up, a class-change code in a, or a
+// class-group id in v.
+void UNIT_LevelUp(uint8_t unit, int8_t a, int8_t v);
+int UNIT_GrowthStep(int level, int total);
+void UNIT_BtlHpSave();
+void UNIT_BtlHpPool();
+
+constexpr int UNIT_MESSAGE_MAX = 256;
+extern uint16_t unit_message_list[UNIT_MESSAGE_MAX];
+extern int unit_message_count;
+extern uint8_t battle_soldier_hp_saved[2][8];

@@ -1,0 +1,32 @@
+#pragma once
+// Small unit rules: equipment bonus, maximum HP and MP, experience values, defeat bookkeeping,
+// the unit on a cell, soldier list packing, the camps' strength ratio, the alternative movement.
+#include <cstdint>
+
+#include "map/unit_records.h"
+
+constexpr int EQUIP_BONUS_SIZE = 25;
+
+// Sums of the effects of the unit's five equipped items (bytes wrap); entries are signed.
+void UNIT_EquipBonusGet(const UnitRecord* unit, int8_t bonus[EQUIP_BONUS_SIZE]);
+uint8_t UNIT_MaxHpGet(const UnitRecord* unit);
+uint8_t UNIT_MaxMpGet(const UnitRecord* unit);
+// Experience earned by hitting the unit, taken while the record still holds the HP before the
+// blow: the soldiers' part, plus the leader's value when the leader falls (leader_alive 0).
+int UNIT_ExpValueGet(const UnitRecord* unit, int leader_alive, int soldier_hp_after);
+void UNIT_KillCount(const UnitRecord* defeater, const UnitRecord* defeated);
+// After a blow: clears the unit's hit-dependent turn effects and, when its leader fell, records
+// the defeater, counts the kill and pays the player the unit's gold value.
+void UNIT_DefeatSet(UnitRecord* unit, const UnitRecord* defeater);
+
+// The unit whose member covers the cell (also in pos_unit, pos_member, pos_side), 128 + i for
+// free deployment square i, or 255.
+uint8_t UNIT_PosSearch(int x, int y);
+extern uint8_t pos_unit;
+extern uint8_t pos_member;
+extern uint8_t pos_side;
+
+void UNIT_MemberPack();
+// 0 (player's camp at least 2.5 times stronger) .. 3 (below about two thirds).
+int UNIT_PowerRatioGet();
+bool UNIT_AltMoveCheck(const UnitRecord* unit);

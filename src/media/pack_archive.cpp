@@ -1,0 +1,176 @@
+#include "media/pack_archive.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "media/block_codec.h"
+#include "platform/files.h"
+
+namespace {
+
+// The smallest directory entry: name length, an empty name's zero, the unused u8 and three u32.
+constexpr long kMinEntrySize = 2 + 1 + 1 + 4 + 4 + 4;
+
+bool read_bytes(std::FILE* f, void* dest, size_t n) { return std::fread(dest, 1, n, f) == n; }
+
+bool read_u16(std::FILE* f, uint16_t& v) {
+    uint8_t b[2];
+    if (!read_bytes(f, b, 2)) return false;
+    v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+    return true;
+}
+
+bool read_u32(std::FILE* f, uint32_t& v) {
+    uint8_t b[4];
+    if (!read_bytes(f, b, 4)) return false;
+    v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return true;
+}
+
+// Length of an open file, or -1; the file position is left where it was.
+long open_file_length(std::FILE* f) {
+    const long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+    const long n = std::ftell(f);
+    if (std::fseek(f, here, SEEK_SET) != 0) return -1;
+    return n;
+}
+
+bool read_entry(std::FILE* f, PackEntry& e) {
+    if (!read_u16(f, e.name_length)) return false;
+    e.name = new (std::nothrow) char[e.name_length + 1u];
+    if (!e.name) return false;
+    if (!read_bytes(f, e.name, e.name_length + 1u)) return false;
+    if (e.name[e.name_length] != '\0') return false;  // unterminated name
+    return read_bytes(f, &e.flag, 1) && read_u32(f, e.extra) && read_u32(f, e.size) &&
+           read_u32(f, e.offset);
+}
+
+const PackEntry* find_entry(const PackArchive& archive, const char* name) {
+    if (!archive.directory || !name) return nullptr;
+    for (uint32_t i = 0; i < archive.member_count; ++i) {
+        const PackEntry& e = archive.directory[i];
+        if (e.name && pack_name_compare(e.name, name) == 0) return &e;
+    }
+    return nullptr;
+}
+
+// Whether the file can hold the member at all: every block needs its 3-byte head, and no block
+// unpacks to more than 128 bytes per packed byte. Keeps a lying size from a huge allocation.
+bool member_fits(const PackEntry& e, long file_length) {
+    if (file_length < 0 || e.offset > static_cast<unsigned long>(file_length)) return false;
+    const uint64_t blocks = (static_cast<uint64_t>(e.size) + kPackChunkSize - 1) / kPackChunkSize;
+    const uint64_t least = 3 * blocks + (static_cast<uint64_t>(e.size) + 127) / 128;
+    return least <= static_cast<uint64_t>(file_length) - e.offset;
+}
+
+// Unpacks one block of `chunk` bytes into out; false when the block is damaged.
+bool load_block(std::FILE* f, uint8_t* packed, uint8_t* out, uint32_t chunk) {
+    block_method = 0;
+    uint16_t packed_length = 0;
+    if (!read_bytes(f, &block_method, 1) || !read_u16(f, packed_length)) return false;
+    if (packed_length > kPackMaxBlockSize) return false;
+    if (!read_bytes(f, packed, packed_length)) return false;
+    const int32_t in_length = packed_length;
+    int32_t out_length = static_cast<int32_t>(chunk);
+    int32_t status;
+    switch (block_method) {
+        case kBlockStored: status = block_unpack_stored(packed, &in_length, out, &out_length); break;
+        case kBlockRunLength: status = block_unpack_rle(packed, &in_length, out, &out_length); break;
+        case kBlockHuffman: status = block_unpack_huffman(packed, &in_length, out, &out_length); break;
+        default: return false;
+    }
+    return status == 0 && out_length == static_cast<int32_t>(chunk);
+}
+
+}  // namespace
+
+PackArchive::~PackArchive() { pack_close(*this); }
+
+int32_t pack_open(PackArchive& archive, const char* path) {
+    pack_close(archive);
+    if (!path) return -1;
+    archive.file = plat::open_file(path, "rb");
+    if (!archive.file) return -1;
+    std::FILE* f = archive.file;
+    const long length = open_file_length(f);
+    bool ok = length >= 7 && read_bytes(f, archive.header, 3) && read_u32(f, archive.member_count);
+    // A count the file cannot hold is refused before anything is allocated for it.
+    ok = ok && archive.member_count <= static_cast<unsigned long>((length - 7) / kMinEntrySize);
+    if (ok) {
+        archive.directory = new (std::nothrow) PackEntry[archive.member_count];
+        ok = archive.directory != nullptr;
+    }
+    for (uint32_t i = 0; ok && i < archive.member_count; ++i) ok = read_entry(f, archive.directory[i]);
+    if (!ok) {
+        pack_close(archive);
+        return -1;
+    }
+    return 0;
+}
+
+uint8_t* pack_load(PackArchive& archive, const char* name) {
+    const PackEntry* e = find_entry(archive, name);
+    if (!e || !archive.file) return nullptr;
+    if (e->size == 0) {
+        block_method = 0;
+        return nullptr;
+    }
+    std::FILE* f = archive.file;
+    if (!member_fits(*e, open_file_length(f))) return nullptr;
+    if (std::fseek(f, static_cast<long>(e->offset), SEEK_SET) != 0) return nullptr;
+    auto* packed = static_cast<uint8_t*>(std::malloc(kPackMaxBlockSize));
+    auto* result = static_cast<uint8_t*>(std::malloc(e->size));
+    bool ok = packed && result;
+    // Blocks unpack straight into their place in the result; the chunk bounds every write.
+    for (uint32_t done = 0; ok && done < e->size;) {
+        const uint32_t left = e->size - done;
+        const uint32_t chunk = left < kPackChunkSize ? left : kPackChunkSize;
+        ok = load_block(f, packed, result + done, chunk);
+        done += chunk;
+    }
+    std::free(packed);
+    if (!ok) {
+        std::free(result);
+        return nullptr;
+    }
+    return result;
+}
+
+uint32_t pack_member_size(const PackArchive& archive, const char* name) {
+    const PackEntry* e = find_entry(archive, name);
+    return e ? e->size : 0;
+}
+
+uint32_t pack_member_extra(const PackArchive& archive, const char* name) {
+    const PackEntry* e = find_entry(archive, name);
+    return e ? e->extra : 0;
+}
+
+int32_t pack_close(PackArchive& archive) {
+    if (archive.file) {
+        std::fclose(archive.file);
+        archive.file = nullptr;
+    }
+    if (archive.directory) {
+        for (uint32_t i = 0; i < archive.member_count; ++i) delete[] archive.directory[i].name;
+        delete[] archive.directory;
+        archive.directory = nullptr;
+    }
+    archive.member_count = 0;
+    return 0;
+}
+
+int32_t pack_name_compare(const char* a, const char* b) {
+    if (!a || !b) return -1;
+    for (;; ++a, ++b) {
+        uint8_t x = static_cast<uint8_t>(*a);
+        uint8_t y = static_cast<uint8_t>(*b);
+        if (x >= 'a' && x <= 'z') x = static_cast<uint8_t>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<uint8_t>(y - 'a' + 'A');
+        if (x != y) return -1;
+        if (x == 0) return 0;
+    }
+}

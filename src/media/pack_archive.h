@@ -1,0 +1,51 @@
+#pragma once
+// Reader of .qk archives: named members, each stored as a sequence of packed blocks (the block
+// codec). A handle is opened on the archive path, members are loaded by name, and the handle is
+// closed again before the caller returns.
+//
+// File layout (little-endian): 3 header bytes (kept, never checked), u32 member count, then the
+// directory entries one after another: u16 name length n, n name bytes and a zero, u8 and u32
+// (unused by the reader), u32 unpacked size, u32 file offset of the member's first block. A member
+// of size s is ceil(s / 20000) blocks; each unpacks to 20000 bytes, the last to what is left.
+#include <cstdint>
+#include <cstdio>
+
+inline constexpr uint32_t kPackChunkSize = 20000;    // unpacked bytes per block
+inline constexpr uint32_t kPackMaxBlockSize = 25000; // largest packed length of a block
+
+struct PackEntry {
+    uint16_t name_length = 0;
+    char* name = nullptr;  // owned, zero-terminated
+    uint8_t flag = 0;      // as stored; unused
+    uint32_t extra = 0;    // as stored; unused (pack_member_extra)
+    uint32_t size = 0;     // unpacked size in bytes
+    uint32_t offset = 0;   // file offset of the first block
+};
+
+struct PackArchive {
+    uint8_t header[3] = {};
+    uint32_t member_count = 0;
+    PackEntry* directory = nullptr;  // member_count entries in file order; null when closed
+    std::FILE* file = nullptr;       // null when closed
+
+    PackArchive() = default;
+    ~PackArchive();
+    PackArchive(const PackArchive&) = delete;
+    PackArchive& operator=(const PackArchive&) = delete;
+};
+
+// Opens the archive at a game path and reads its directory. 0 on success; -1 when the file cannot
+// be opened or its directory is damaged or cannot be allocated (the handle is then closed).
+int32_t pack_open(PackArchive& archive, const char* path);
+// The whole unpacked member in a new malloc'ed buffer owned by the caller (pack_member_size gives
+// its size), or null when the member is absent, has size 0, or fails to unpack. The first
+// directory entry of that name is used.
+uint8_t* pack_load(PackArchive& archive, const char* name);
+// Unpacked size of the first member of that name, 0 when absent.
+uint32_t pack_member_size(const PackArchive& archive, const char* name);
+// The entry's unused u32, 0 when absent.
+uint32_t pack_member_extra(const PackArchive& archive, const char* name);
+// Closes the file and frees the directory; the handle can be opened again. Returns 0.
+int32_t pack_close(PackArchive& archive);
+// 0 when the names are equal with the letters a..z taken as A..Z, -1 otherwise.
+int32_t pack_name_compare(const char* a, const char* b);

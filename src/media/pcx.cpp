@@ -1,0 +1,357 @@
+#include "media/pcx.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "media/mem_file.h"
+#include "media/pack_archive.h"
+#include "media/palette.h"
+#include "media/picture16.h"
+#include "media/picture8.h"
+#include "media/pixel_format.h"
+#include "platform/files.h"
+
+uint16_t palette16[256] = {};
+
+namespace {
+
+constexpr int kHeaderSize = 128;
+constexpr int kPaletteSize = 768;
+constexpr int kMaxRun = 63;
+
+uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+bool header_over_limit(const uint8_t* head) {
+    return get_u16(head + 8) + 1 > pcx_size_limit || get_u16(head + 10) + 1 > pcx_size_limit;
+}
+
+// The state a picture is left in by a load over the size limit: 0 x 0, no pixels.
+void make_empty(Picture16* pic) {
+    pic_release(pic);
+    pic->width = pic->height = 0;
+    pic->x_offset = pic->y_offset = 0;
+}
+
+bool stream_open(const MemFile* stream) { return stream && stream->data && stream->size > 0; }
+
+// The 8-bit path from a whole-file stream: palette from the last 768 bytes, entry 0 black, then
+// the pixels. The stream is closed. Callers have checked the header.
+void load_indexed_stream(Picture16* pic, MemFile* stream) {
+    Palette pal;
+    mf_seek(stream, -kPaletteSize, 2);
+    uint8_t bytes[kPaletteSize];
+    if (mf_read(bytes, 1, kPaletteSize, stream) != kPaletteSize) {
+        mf_close(stream);
+        return;
+    }
+    for (int i = 0; i < kPaletteSize; ++i) pal.colours[i] = static_cast<uint8_t>(bytes[i] >> 2);
+    pal.colours[0] = pal.colours[1] = pal.colours[2] = 0;
+    mf_seek(stream, 0, 0);
+    Picture8 indexed;
+    // Only a failed allocation fails with the size set; it leaves the picture empty at that size.
+    if (pcx8_decode(&indexed, stream) != 0 && indexed.width == 0) return;
+    pic_from_indexed(pic, &indexed, pal.colours);
+}
+
+// Loads a PCX whose whole file is in the stream; the stream is closed.
+void load_from_stream(Picture16* pic, MemFile* stream) {
+    const uint8_t* head = stream->data;
+    if (stream->size < kHeaderSize || head[3] != 8) {
+        mf_close(stream);
+        return;
+    }
+    if (head[65] == 1) {
+        if (stream->size < kHeaderSize + kPaletteSize) {
+            mf_close(stream);
+        } else if (header_over_limit(head)) {
+            mf_close(stream);
+            make_empty(pic);
+        } else {
+            load_indexed_stream(pic, stream);
+        }
+    } else if (head[65] == 3) {
+        pcx24_decode(pic, stream);
+    } else {
+        mf_close(stream);
+    }
+}
+
+uint8_t channel_of(uint16_t pixel, uint32_t mask, int shift, int up) {
+    return static_cast<uint8_t>(((pixel & mask) >> shift) << up);
+}
+
+PcxHeader make_header(int width, int height, int planes) {
+    PcxHeader h;
+    std::memset(&h, 0, sizeof h);
+    h.manufacturer = 10;
+    h.version = 5;
+    h.encoding = 1;
+    h.bits_per_pixel = 8;
+    h.xmax = static_cast<uint16_t>(width - 1);
+    h.ymax = static_cast<uint16_t>(height - 1);
+    h.h_resolution = static_cast<uint16_t>(width);
+    h.v_resolution = static_cast<uint16_t>(height);
+    h.planes = static_cast<uint8_t>(planes);
+    h.bytes_per_line = static_cast<uint16_t>(width);
+    return h;
+}
+
+bool write_header(const PcxHeader& h, std::FILE* f) { return std::fwrite(&h, 1, sizeof h, f) == sizeof h; }
+
+}  // namespace
+
+void pic_load_pack(Picture16* pic, const char* member, const char* archive_path) {
+    if (!pic || !member || !archive_path) return;
+    PackArchive archive;
+    if (pack_open(archive, archive_path) != 0) return;
+    uint8_t* data = pack_load(archive, member);
+    if (!data) {
+        pack_close(archive);
+        return;
+    }
+    uint32_t size = pack_member_size(archive, member);
+    MemFile* stream = size <= 0x7FFFFFFF ? mf_wrap(data, static_cast<int32_t>(size)) : nullptr;
+    if (!stream)
+        std::free(data);
+    else
+        load_from_stream(pic, stream);
+    pack_close(archive);
+}
+
+void pic_load_pcx(Picture16* pic, const char* path) {
+    if (!pic || !path) return;
+    uint8_t head[kHeaderSize];
+    std::FILE* f = plat::open_file(path, "rb");
+    if (!f) return;
+    size_t got = std::fread(head, 1, kHeaderSize, f);
+    std::fclose(f);
+    if (got < static_cast<size_t>(kHeaderSize) || head[3] != 8) return;
+    if (head[65] == 1) {
+        if (plat::file_length(path) < kHeaderSize + kPaletteSize) return;
+        if (header_over_limit(head)) {
+            make_empty(pic);
+            return;
+        }
+        Picture8 indexed;
+        // As for a stream: a failed allocation still hands its size on.
+        if (pcx8_load_file(&indexed, path) != 0 && indexed.width == 0) return;
+        Palette pal;
+        pal_load_pcx(&pal, path);
+        pal.colours[0] = pal.colours[1] = pal.colours[2] = 0;
+        pic_from_indexed(pic, &indexed, pal.colours);
+    } else if (head[65] == 3) {
+        pcx24_decode(pic, mf_open(path));
+    }
+}
+
+int pcx8_decode(Picture8* pic, MemFile* stream) {
+    if (!stream_open(stream)) {
+        mf_close(stream);
+        return -1;
+    }
+    if (!pic || stream->size < kHeaderSize + kPaletteSize) {
+        mf_close(stream);
+        return -1;
+    }
+    const uint8_t* data = stream->data;
+    int width = get_u16(data + 8) + 1;
+    int height = get_u16(data + 10) + 1;
+    if (width > pcx_size_limit || height > pcx_size_limit) {
+        mf_close(stream);
+        return -1;
+    }
+    pic8_free(pic);
+    pic->width = width;
+    pic->height = height;
+    pic->x_offset = pic->y_offset = 0;
+    size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
+    pic->pixels = new (std::nothrow) uint8_t[total];
+    if (!pic->pixels) {
+        mf_close(stream);
+        return -1;
+    }
+    // Pixels a short data stream does not reach stay transparent.
+    std::memset(pic->pixels, 0, total);
+    const uint8_t* in = data + kHeaderSize;
+    const uint8_t* end = data + stream->size - kPaletteSize;
+    uint8_t* out = pic->pixels;
+    size_t written = 0;
+    int count = 0;
+    while (in < end && written < total) {
+        uint8_t b = *in++;
+        if (count > 0) {
+            while (count > 0 && written < total) {
+                out[written++] = b;
+                --count;
+            }
+            count = 0;
+        } else if (b > 192) {
+            count = b - 192;
+        } else {
+            out[written++] = b;
+        }
+    }
+    mf_close(stream);
+    return 0;
+}
+
+void pcx24_decode(Picture16* pic, MemFile* stream) {
+    if (!stream_open(stream) || !pic || stream->size < kHeaderSize) {
+        mf_close(stream);
+        return;
+    }
+    const uint8_t* data = stream->data;
+    int width = get_u16(data + 8) + 1;
+    int height = get_u16(data + 10) + 1;
+    if (width > pcx_size_limit || height > pcx_size_limit) {
+        mf_close(stream);
+        make_empty(pic);
+        return;
+    }
+    size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
+    uint16_t* pixels = new (std::nothrow) uint16_t[total];
+    if (!pixels) {
+        mf_close(stream);
+        pic_release(pic);
+        pic->width = width;
+        pic->height = height;
+        pic->x_offset = pic->y_offset = 0;
+        return;
+    }
+    const bool is565 = pixel_format_is_565();
+    const int shift[3] = {red_shift, green_shift, 0};
+    const int down[3] = {3, is565 ? 2 : 3, 3};
+    const uint8_t* in = data + kHeaderSize;
+    const uint8_t* end = data + stream->size;
+    bool complete = true;
+    for (int y = 0; y < height && complete; ++y) {
+        uint16_t* row = pixels + static_cast<size_t>(y) * width;
+        for (int plane = 0; plane < 3 && complete; ++plane) {
+            int x = 0;
+            while (x < width) {
+                if (in >= end) {
+                    complete = false;
+                    break;
+                }
+                uint8_t b = *in++;
+                int run = 1;
+                if (b > 192) {
+                    if (in >= end) {
+                        complete = false;
+                        break;
+                    }
+                    run = b - 192;
+                    b = *in++;
+                }
+                // A run that would cross the end of its plane row is cut there.
+                if (run > width - x) run = width - x;
+                uint16_t v = static_cast<uint16_t>((b >> down[plane]) << shift[plane]);
+                if (plane == 0)
+                    for (int i = 0; i < run; ++i) row[x + i] = v;
+                else
+                    for (int i = 0; i < run; ++i) row[x + i] |= v;
+                x += run;
+            }
+        }
+    }
+    mf_close(stream);
+    if (!complete) {
+        delete[] pixels;
+        return;
+    }
+    pic_release(pic);
+    pic->pixels = pixels;
+    pic->width = width;
+    pic->height = height;
+    pic->x_offset = pic->y_offset = 0;
+}
+
+void pic_from_indexed(Picture16* pic, const Picture8* src, const uint8_t* colours768) {
+    if (!pic || !src || !colours768) return;
+    const bool is565 = pixel_format_is_565();
+    for (int i = 0; i < 256; ++i) {
+        int r = colours768[i * 3] >> 1;
+        int g = is565 ? colours768[i * 3 + 1] : colours768[i * 3 + 1] >> 1;
+        int b = colours768[i * 3 + 2] >> 1;
+        if (i != 0 && r == 0 && g == 0 && b == 0) b = 1;
+        palette16[i] = static_cast<uint16_t>((r << red_shift) | (g << green_shift) | b);
+    }
+    pic_release(pic);
+    pic->width = src->width;
+    pic->height = src->height;
+    pic->x_offset = src->x_offset;
+    pic->y_offset = src->y_offset;
+    if (!src->pixels || src->width <= 0 || src->height <= 0) return;
+    size_t total = static_cast<size_t>(src->width) * static_cast<size_t>(src->height);
+    pic->pixels = new (std::nothrow) uint16_t[total];
+    if (!pic->pixels) return;
+    for (size_t i = 0; i < total; ++i) pic->pixels[i] = palette16[src->pixels[i]];
+}
+
+void pic_save_pcx24(const Picture16* pic, const char* path) {
+    if (!pic || !pic->pixels || pic->width <= 0 || pic->height <= 0 || !path) return;
+    std::FILE* f = plat::open_file(path, "wb");
+    if (!f) return;
+    const int w = pic->width;
+    const int green_up = pixel_format_is_565() ? 2 : 3;
+    std::vector<uint8_t> red(w), green(w), blue(w);
+    bool ok = write_header(make_header(w, pic->height, 3), f);
+    for (int y = 0; ok && y < pic->height; ++y) {
+        const uint16_t* row = pic->pixels + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            red[x] = channel_of(row[x], red_mask, red_shift, 3);
+            green[x] = channel_of(row[x], green_mask, green_shift, green_up);
+            blue[x] = channel_of(row[x], blue_mask, blue_shift, 3);
+        }
+        ok = pcx_encode_row(red.data(), w, f) && pcx_encode_row(green.data(), w, f) && pcx_encode_row(blue.data(), w, f);
+    }
+    std::fclose(f);
+}
+
+int pcx_encode_row(const uint8_t* bytes, int count, std::FILE* file) {
+    if (!bytes || count <= 0 || !file) return 0;
+    int total = 0;
+    uint8_t value = bytes[0];
+    int run = 1;
+    for (int i = 1; i < count; ++i) {
+        if (bytes[i] == value && run < kMaxRun) {
+            ++run;
+            continue;
+        }
+        int n = pcx_put_run(value, run, file);
+        if (n == 0) return 0;
+        total += n;
+        value = bytes[i];
+        run = 1;
+    }
+    int n = pcx_put_run(value, run, file);
+    return n == 0 ? 0 : total + n;
+}
+
+int pcx_put_run(uint8_t value, int length, std::FILE* file) {
+    if (length <= 0 || length > kMaxRun || !file) return 0;
+    if (length == 1 && value < 0xC0) return std::fputc(value, file) == EOF ? 0 : 1;
+    if (std::fputc(0xC0 + length, file) == EOF || std::fputc(value, file) == EOF) return 0;
+    return 2;
+}
+
+int pcx8_save(const char* path, const Picture8* pic, const uint8_t* colours768) {
+    if (!path || !pic || !pic->pixels || pic->width <= 0 || pic->height <= 0 || !colours768) return -1;
+    std::FILE* f = plat::open_file(path, "wb");
+    if (!f) return -1;
+    const int w = pic->width;
+    bool ok = write_header(make_header(w, pic->height, 1), f);
+    for (int y = 0; ok && y < pic->height; ++y) ok = pcx_encode_row(pic->pixels + static_cast<size_t>(y) * w, w, f) != 0;
+    uint8_t tail[1 + kPaletteSize];
+    tail[0] = 12;
+    for (int i = 0; i < kPaletteSize; ++i) tail[1 + i] = static_cast<uint8_t>(colours768[i] << 2);
+    ok = ok && std::fwrite(tail, 1, sizeof tail, f) == sizeof tail;
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? 0 : -1;
+}
+
+int pcx8_save(const char* path, const Picture8* pic, const Palette* pal) {
+    return pal ? pcx8_save(path, pic, pal->colours) : -1;
+}

@@ -1,0 +1,382 @@
+#include "media/picture16.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "media/pixel_format.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int kRawSizeLimit = 5000;
+
+// New pixel storage of w x h, or null for a failed allocation or a size that is not positive.
+uint16_t* alloc_pixels(int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    return new (std::nothrow) uint16_t[static_cast<size_t>(w) * static_cast<size_t>(h)];
+}
+
+// Gives the picture new pixels of w x h (old ones freed first); false when none could be had.
+bool replace_pixels(Picture16* pic, int w, int h) {
+    delete[] pic->pixels;
+    pic->pixels = alloc_pixels(w, h);
+    pic->width = w;
+    pic->height = h;
+    return pic->pixels != nullptr;
+}
+
+size_t pixel_count(const Picture16* pic) {
+    return static_cast<size_t>(pic->width) * static_cast<size_t>(pic->height);
+}
+
+bool has_pixels(const Picture16* pic) { return pic && pic->pixels && pic->width > 0 && pic->height > 0; }
+
+bool rect_inside(const Picture16* src, int x1, int y1, int x2, int y2) {
+    return x1 >= 0 && y1 >= 0 && x1 <= x2 && y1 <= y2 && x2 < src->width && y2 < src->height;
+}
+
+void put_into(const Picture16* src, Picture16* dest, int x, int y, bool keyed) {
+    if (!has_pixels(src) || !has_pixels(dest)) return;
+    if (x + src->width <= 0 || x >= dest->width - 1 || y + src->height <= 0 || y >= dest->height - 1) return;
+    int sx = 0, dx = x, count = src->width;
+    if (x < 0) {
+        sx = -x;
+        count = src->width + x;
+        dx = 0;
+    }
+    if (dx + count > dest->width - 1) count = dest->width - 1 - dx;
+    int sy = 0, dy = y, rows = src->height;
+    if (y < 0) {
+        sy = -y;
+        rows = src->height + y;
+        dy = 0;
+    }
+    if (dy + rows > dest->height - 1) rows = dest->height - 1 - dy;
+    for (int r = 0; r < rows; ++r) {
+        const uint16_t* s = src->pixels + static_cast<size_t>(sy + r) * src->width + sx;
+        uint16_t* d = dest->pixels + static_cast<size_t>(dy + r) * dest->width + dx;
+        if (keyed)
+            row_copy16_key(s, d, count);
+        else
+            row_copy16(s, d, count);
+    }
+}
+
+// A little-endian i32 or u16 file field.
+bool read_i32(std::FILE* f, int32_t* v) {
+    uint8_t b[4];
+    if (std::fread(b, 1, 4, f) != 4) return false;
+    *v = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    return true;
+}
+
+bool write_i32(std::FILE* f, int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+                    static_cast<uint8_t>(u >> 24)};
+    return std::fwrite(b, 1, 4, f) == 4;
+}
+
+}  // namespace
+
+Picture16::Picture16() { pic_init(this); }
+
+Picture16::~Picture16() { pic_free(this); }
+
+Picture16::Picture16(Picture16&& other) noexcept { *this = std::move(other); }
+
+Picture16& Picture16::operator=(Picture16&& other) noexcept {
+    if (this != &other) {
+        delete[] pixels;
+        width = other.width;
+        height = other.height;
+        x_offset = other.x_offset;
+        y_offset = other.y_offset;
+        red_adjust = other.red_adjust;
+        green_adjust = other.green_adjust;
+        blue_adjust = other.blue_adjust;
+        pixels = other.pixels;
+        draw_x = other.draw_x;
+        draw_y = other.draw_y;
+        clipped_width = other.clipped_width;
+        clipped_height = other.clipped_height;
+        draw_dest = other.draw_dest;
+        draw_src = other.draw_src;
+        other.pixels = nullptr;
+        pic_init(&other);
+    }
+    return *this;
+}
+
+Picture16* pic_init(Picture16* pic) {
+    pic->width = 0;
+    pic->height = 0;
+    pic->x_offset = 0;
+    pic->y_offset = 0;
+    // Pixels are either owned or null, so a picture set up again frees what it held.
+    delete[] pic->pixels;
+    pic->pixels = nullptr;
+    return pic;
+}
+
+void pic_free(Picture16* pic) {
+    if (!pic) return;
+    delete[] pic->pixels;
+    pic->pixels = nullptr;
+}
+
+void pic_release(Picture16* pic) { pic_free(pic); }
+
+void pic_create(Picture16* pic, int width, int height) {
+    if (!pic) return;
+    if (replace_pixels(pic, width, height)) std::memset(pic->pixels, 0, pixel_count(pic) * sizeof(uint16_t));
+}
+
+void pic_copy(Picture16* dest, const Picture16* src) {
+    if (!dest || !src || dest == src) return;
+    dest->x_offset = src->x_offset;
+    dest->y_offset = src->y_offset;
+    if (!has_pixels(src)) {
+        delete[] dest->pixels;
+        dest->pixels = nullptr;
+        dest->width = src->width;
+        dest->height = src->height;
+        return;
+    }
+    if (replace_pixels(dest, src->width, src->height))
+        std::memcpy(dest->pixels, src->pixels, pixel_count(src) * sizeof(uint16_t));
+}
+
+void pic_clear(Picture16* pic) {
+    if (has_pixels(pic)) std::memset(pic->pixels, 0, pixel_count(pic) * sizeof(uint16_t));
+}
+
+void pic_cut(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2) {
+    if (!dest || !has_pixels(src) || dest == src) return;
+    if (x1 > src->width - 1 || y1 > src->height - 1 || x2 < 0 || y2 < 0) return;
+    // The rectangle is clipped to the source in 64 bits so that no corner value can overflow.
+    long long lx1 = x1, ly1 = y1;
+    long long w = static_cast<long long>(x2) - x1 + 1;
+    long long h = static_cast<long long>(y2) - y1 + 1;
+    if (static_cast<long long>(x2) + 1 > src->width) w = src->width - lx1;
+    if (static_cast<long long>(y2) + 1 > src->height) h = src->height - ly1;
+    if (lx1 < 0) {
+        w += lx1;
+        lx1 = 0;
+    }
+    if (ly1 < 0) {
+        h += ly1;
+        ly1 = 0;
+    }
+    // An inverted rectangle (x2 < x1) leaves nothing to copy.
+    if (w <= 0 || h <= 0) return;
+    if (!replace_pixels(dest, static_cast<int>(w), static_cast<int>(h))) return;
+    for (long long r = 0; r < h; ++r)
+        std::memcpy(dest->pixels + r * w, src->pixels + (ly1 + r) * src->width + lx1,
+                    static_cast<size_t>(w) * sizeof(uint16_t));
+}
+
+void pic_cut_cells(const Picture16* src, Picture16* cells, int cell_width, int cell_height, int n) {
+    if (!has_pixels(src) || !cells || cell_width <= 0 || cell_height <= 0) return;
+    int cols = src->width / cell_width;
+    int rows = src->height / cell_height;
+    int k = 0;
+    for (int r = 0; r < rows && k < n; ++r)
+        for (int c = 0; c < cols && k < n; ++c, ++k)
+            pic_cut(&cells[k], src, c * cell_width, r * cell_height, c * cell_width + cell_width - 1,
+                    r * cell_height + cell_height - 1);
+}
+
+void pic_put_into(const Picture16* src, Picture16* dest, int x, int y) { put_into(src, dest, x, y, false); }
+
+void pic_put_key_into(const Picture16* src, Picture16* dest, int x, int y) { put_into(src, dest, x, y, true); }
+
+void pic_paint_opaque(Picture16* pic, uint16_t colour) {
+    if (!has_pixels(pic)) return;
+    uint16_t* p = pic->pixels;
+    for (size_t i = 0, n = pixel_count(pic); i < n; ++i)
+        if (p[i]) p[i] = colour;
+}
+
+void pic_outline(Picture16* pic, uint16_t colour) {
+    if (!has_pixels(pic) || pic->width < 3 || pic->height < 3) return;
+    const int w = pic->width;
+    for (int y = 1; y < pic->height - 1; ++y) {
+        uint16_t* row = pic->pixels + static_cast<size_t>(y) * w;
+        for (int x = 1; x < w - 1; ++x) {
+            uint16_t v = row[x];
+            if (v == 0 || v == colour) continue;
+            if (row[x - 1] == 0) row[x - 1] = colour;
+            if (row[x + 1] == 0) row[x + 1] = colour;
+            if (row[x - w] == 0) row[x - w] = colour;
+            if (row[x + w] == 0) row[x + w] = colour;
+        }
+    }
+}
+
+void pic_mirror(Picture16* pic) {
+    if (!has_pixels(pic)) return;
+    for (int y = 0; y < pic->height; ++y) {
+        uint16_t* row = pic->pixels + static_cast<size_t>(y) * pic->width;
+        for (int i = 0; i < pic->width / 2; ++i) std::swap(row[i], row[pic->width - 1 - i]);
+    }
+}
+
+void row_copy16(const uint16_t* src, uint16_t* dest, int n) {
+    if (n > 0) std::memmove(dest, src, static_cast<size_t>(n) * sizeof(uint16_t));
+}
+
+void row_copy16_reversed(const uint16_t* src, uint16_t* dest, int n) {
+    for (int i = 0; i < n; ++i) dest[n - 1 - i] = src[i];
+}
+
+void row_copy16_key(const uint16_t* src, uint16_t* dest, int n) {
+    for (int i = 0; i < n; ++i)
+        if (src[i]) dest[i] = src[i];
+}
+
+int pic_trim(Picture16* pic) {
+    if (!has_pixels(pic)) return 1;
+    const int w = pic->width, h = pic->height;
+    auto at = [&](int x, int y) { return pic->pixels[static_cast<size_t>(y) * w + x]; };
+    int top = -1;
+    for (int y = 0; y < h && top < 0; ++y)
+        for (int x = 0; x < w; ++x)
+            if (at(x, y)) {
+                top = y;
+                break;
+            }
+    if (top < 0) return 1;
+    int bottom = top;
+    for (int y = h - 1; y > top; --y) {
+        bool any = false;
+        for (int x = 0; x < w && !any; ++x) any = at(x, y) != 0;
+        if (any) {
+            bottom = y;
+            break;
+        }
+    }
+    int left = w - 1, right = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < w; ++x)
+            if (at(x, y)) {
+                if (x < left) left = x;
+                if (x > right) right = x;
+            }
+    int nw = right - left + 1, nh = bottom - top + 1;
+    uint16_t* p = alloc_pixels(nw, nh);
+    if (!p) return -1;
+    for (int y = 0; y < nh; ++y)
+        std::memcpy(p + static_cast<size_t>(y) * nw, pic->pixels + static_cast<size_t>(top + y) * w + left,
+                    static_cast<size_t>(nw) * sizeof(uint16_t));
+    delete[] pic->pixels;
+    pic->pixels = p;
+    pic->width = nw;
+    pic->height = nh;
+    pic->x_offset += left;
+    pic->y_offset += top;
+    return 0;
+}
+
+void pic_cut_to_565(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2) {
+    if (!dest || !has_pixels(src) || dest == src || !rect_inside(src, x1, y1, x2, y2)) return;
+    int w = x2 - x1 + 1, h = y2 - y1 + 1;
+    if (!replace_pixels(dest, w, h)) return;
+    for (int y = 0; y < h; ++y) {
+        const uint16_t* s = src->pixels + static_cast<size_t>(y1 + y) * src->width + x1;
+        uint16_t* d = dest->pixels + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) d[x] = static_cast<uint16_t>(((s[x] & 0x7FE0) << 1) | (s[x] & 0x001F));
+    }
+}
+
+void pic_cut_flipped(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2, int flags) {
+    if (!dest || !has_pixels(src) || dest == src || !rect_inside(src, x1, y1, x2, y2)) return;
+    int w = x2 - x1 + 1, h = y2 - y1 + 1;
+    if (!replace_pixels(dest, w, h)) return;
+    for (int y = 0; y < h; ++y) {
+        const uint16_t* s = src->pixels + static_cast<size_t>(y1 + y) * src->width + x1;
+        int dy = (flags & 0x80) ? h - 1 - y : y;
+        uint16_t* d = dest->pixels + static_cast<size_t>(dy) * w;
+        if (flags & 8)
+            row_copy16_reversed(s, d, w);
+        else
+            row_copy16(s, d, w);
+    }
+}
+
+int pic_load_raw16(Picture16* pic, const char* path) {
+    if (!pic || !path) return -1;
+    std::FILE* f = plat::open_file(path, "rb");
+    if (!f) return -1;
+    int32_t w = 0, h = 0, xo = 0, yo = 0;
+    bool ok = read_i32(f, &w) && read_i32(f, &h) && read_i32(f, &xo) && read_i32(f, &yo) && w >= 0 && h >= 0 &&
+              w <= kRawSizeLimit && h <= kRawSizeLimit;
+    uint16_t* p = nullptr;
+    size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (ok && n > 0) {
+        p = new (std::nothrow) uint16_t[n];
+        ok = p != nullptr;
+        for (size_t i = 0; ok && i < n; ++i) {
+            uint8_t b[2];
+            if (std::fread(b, 1, 2, f) != 2) {
+                ok = false;
+                break;
+            }
+            uint16_t v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+            if (pixel_format_is_565()) v = static_cast<uint16_t>(((v & (red_mask | green_mask)) << 1) | (v & blue_mask));
+            p[i] = v;
+        }
+    }
+    std::fclose(f);
+    if (!ok) {
+        delete[] p;
+        return -1;
+    }
+    delete[] pic->pixels;
+    pic->pixels = p;
+    pic->width = w;
+    pic->height = h;
+    pic->x_offset = xo;
+    pic->y_offset = yo;
+    return 0;
+}
+
+int pic_save_raw16(const Picture16* pic, const char* path) {
+    if (!pic || !path) return -1;
+    std::FILE* f = plat::open_file(path, "wb");
+    if (!f) return -1;
+    bool pix = has_pixels(pic);
+    bool ok = write_i32(f, pix ? pic->width : 0) && write_i32(f, pix ? pic->height : 0) && write_i32(f, pic->x_offset) &&
+              write_i32(f, pic->y_offset);
+    if (pix)
+        for (size_t i = 0, n = pixel_count(pic); ok && i < n; ++i) {
+            uint8_t b[2] = {static_cast<uint8_t>(pic->pixels[i]), static_cast<uint8_t>(pic->pixels[i] >> 8)};
+            ok = std::fwrite(b, 1, 2, f) == 2;
+        }
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? 0 : -1;
+}
+
+void pic_adjust_clear(Picture16* pic) { pic_adjust_set(pic, 0, 0, 0); }
+
+void pic_adjust_set(Picture16* pic, int red, int green, int blue) {
+    if (!pic) return;
+    pic->red_adjust = red;
+    pic->green_adjust = green;
+    pic->blue_adjust = blue;
+}
+
+void pic_adjust_add(Picture16* pic, int red, int green, int blue) {
+    if (!pic) return;
+    pic->red_adjust += red;
+    pic->green_adjust += green;
+    pic->blue_adjust += blue;
+}
+
+void pic_tint_set(Picture16* pic, int channel, int amount) {
+    if (!pic) return;
+    pic->red_adjust = channel;
+    pic->green_adjust = amount;
+}

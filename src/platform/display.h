@@ -1,0 +1,72 @@
+#pragma once
+// The display stand-in: memory surfaces with a pitch, lock and unlock and colour fill, and a flip
+// chain whose flip uploads the front page to an RGB565 streaming texture and presents it, scaled
+// to the window with black borders. Frames are paced by vsync where the display has it, else by a
+// 60 Hz limiter, and not at all under SDL's dummy video driver. A render-device reset makes every
+// lock fail as lost until the flip chain is created again.
+#include <cstdint>
+
+namespace plat {
+
+class Window;
+struct Display;
+struct Surface;
+
+// Right and bottom exclusive.
+struct Rect {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+enum class DisplayResult {
+    ok,
+    invalid_mode,   // size or depth the display cannot show
+    out_of_memory,
+    no_device,      // no render device
+    lost,           // the render device was reset
+    busy,           // already locked
+};
+
+// The pixel format every surface has: RGB 5-6-5.
+inline constexpr uint32_t display_red_mask = 0xF800;
+inline constexpr uint32_t display_green_mask = 0x07E0;
+inline constexpr uint32_t display_blue_mask = 0x001F;
+
+// Opens the render device on the window: null on failure.
+Display* display_create(Window* window);
+// Releases the device; surfaces must be destroyed first.
+void display_destroy(Display* display);
+DisplayResult display_set_mode(Display* display, int width, int height, int bits_per_pixel);
+// The desktop size the window covers.
+void display_desktop_size(const Display* display, int* width, int* height);
+
+// The flip chain: a front page of the mode's size with one back page. Creating it again after a
+// reset ends the lost state.
+DisplayResult display_create_flip_chain(Display* display, Surface** front, Surface** back);
+// A plain surface.
+Surface* surface_create(Display* display, int width, int height);
+// Destroys a surface (a page of the flip chain too).
+void surface_destroy(Surface* surface);
+int surface_width(const Surface* surface);
+int surface_height(const Surface* surface);
+// pixels and pitch (bytes) of the locked surface; lost after a device reset.
+DisplayResult surface_lock(Surface* surface, uint16_t** pixels, int32_t* pitch);
+void surface_unlock(Surface* surface);
+// Fills the rectangle, clipped to the surface (the whole surface when null).
+DisplayResult surface_fill(Surface* surface, const Rect* rect, uint16_t value);
+// What the text rasterizer writes a colour reference (0x00BBGGRR) as on a surface.
+uint16_t color_to_pixel(uint32_t colour);
+
+// Swaps front and back pages, uploads the new front and presents it, paced.
+DisplayResult display_flip(Display* display);
+// Marks the render device as reset (the pump calls it on SDL's device-reset event).
+void display_note_device_reset();
+bool display_vsync(const Display* display);
+
+// The last presented frame as uploaded (rows of pitch bytes), null before the first flip.
+const uint16_t* display_presented_frame(const Display* display, int32_t* pitch);
+int display_present_count(const Display* display);
+
+}  // namespace plat

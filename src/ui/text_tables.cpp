@@ -1,0 +1,180 @@
+#include "ui/text_tables.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "media/game_log.h"
+#include "platform/files.h"
+
+TextTable<MESSAGE_TEXT_COUNT> message_texts;
+TextTable<CHARACTER_NAME_COUNT> character_names;
+TextTable<CLASS_NAME_COUNT> class_names;
+TextTable<TROOP_TYPE_NAME_COUNT> troop_type_names;
+TextTable<FACE_ROWS * FACE_COLUMNS> face_numbers;
+TextTable<SPARE_TEXT_COUNT> spare_texts;
+TextLink text_links[TEXT_LINK_COUNT];
+char message_text[MESSAGE_TEXT_SIZE];
+
+TextString::~TextString() { delete[] text_; }
+
+int text_string_assign(TextString& entry, const char* source) {
+    text_string_clear(entry);
+    if (!source) return -1;
+    const std::size_t n = std::strlen(source) + 1;
+    entry.text_ = new char[n];
+    std::memcpy(entry.text_, source, n);
+    return 0;
+}
+
+void text_string_clear(TextString& entry) {
+    delete[] entry.text_;
+    entry.text_ = nullptr;
+}
+
+int clean_text_line(char* line) {
+    for (unsigned char* p = reinterpret_cast<unsigned char*>(line); *p; ++p) {
+        if (*p == '\t') {
+            *p = ' ';
+            log_string("ma text- TAB detected.\n");
+        } else if (*p == '@') {
+            *p = 0;
+            return 0;
+        } else if (*p < 32 || *p == '%') {
+            *p = 0;
+            return 1;
+        }
+    }
+    return 1;
+}
+
+namespace {
+
+constexpr int LINE_BUFFER = 3000;
+constexpr int LINK_LINE_BUFFER = 300;
+
+// Reads one line of at most size - 1 bytes, newline kept; false at the end of the file.
+bool read_line(std::FILE* f, char* buf, int size) { return std::fgets(buf, size, f) != nullptr; }
+
+template <std::size_t N>
+int load_lines(const char* path, TextTable<N>& table, std::size_t first, std::size_t count) {
+    std::FILE* f = plat::open_file(path ? path : "", "rt");
+    if (!f) return -1;
+    char line[LINE_BUFFER];
+    for (std::size_t i = 0; i < count && read_line(f, line, sizeof line); ++i) {
+        clean_text_line(line);
+        text_string_assign(table[first + i], line);
+    }
+    std::fclose(f);
+    return 0;
+}
+
+template <std::size_t N>
+void clear_table(TextTable<N>& table) {
+    for (TextString& t : table) text_string_clear(t);
+}
+
+}  // namespace
+
+int load_sname_table(const char* path) {
+    return load_lines(path, character_names, 0, character_names.size());
+}
+
+int load_cname_table(const char* path) { return load_lines(path, class_names, 0, class_names.size()); }
+
+int load_yname_table(const char* path) {
+    return load_lines(path, troop_type_names, 0, troop_type_names.size());
+}
+
+int load_spare_table(const char* path) {
+    clear_table(spare_texts);
+    return load_lines(path, spare_texts, 0, spare_texts.size());
+}
+
+int load_face_texts() {
+    char path[64];
+    for (int n = 0; n < FACE_FILES; ++n) {
+        std::snprintf(path, sizeof path, "tdt\\fidx\\face%03d.tdt", n);
+        load_lines(path, face_numbers, static_cast<std::size_t>(n) * FACE_COLUMNS, FACE_COLUMNS);
+    }
+    return FACE_FILES;
+}
+
+int fm_text_load(const char* path) {
+    log_string("fm_text_load in\n");
+    clear_table(message_texts);
+    std::FILE* f = plat::open_file(path ? path : "", "rt");
+    if (!f) return -1;
+    char line[LINE_BUFFER];
+    char entry[MESSAGE_TEXT_SIZE];
+    std::size_t len = 0;
+    int stored = 0;
+    // An entry longer than the buffer keeps what fits; the rest of it up to its "@" is dropped.
+    auto append = [&](const char* s) {
+        const std::size_t n = std::min(std::strlen(s), sizeof entry - 1 - len);
+        std::memcpy(entry + len, s, n);
+        len += n;
+        entry[len] = 0;
+    };
+    entry[0] = 0;
+    while (stored < MESSAGE_TEXT_COUNT && read_line(f, line, sizeof line)) {
+        const int goes_on = clean_text_line(line);
+        if (line[0]) append(line);
+        if (goes_on) {
+            append("\n");
+        } else {
+            text_string_assign(message_texts[stored++], entry);
+            len = 0;
+            entry[0] = 0;
+        }
+    }
+    std::fclose(f);
+    log_string("fm_text_load out\n");
+    return 0;
+}
+
+void text_link_set(TextLink& record, uint16_t id, uint16_t second_id, uint16_t text_index) {
+    record.message_id = id;
+    record.second_id = second_id;
+    record.text_index = text_index;
+}
+
+void text_link_parse(TextLink& record, const char* line) {
+    unsigned id = 0;
+    unsigned second = 0;
+    int index = 0;
+    std::sscanf(line, "%4x %4x %4d", &id, &second, &index);
+    text_link_set(record, static_cast<uint16_t>(id), static_cast<uint16_t>(second),
+                  static_cast<uint16_t>(index));
+}
+
+int load_text_links(const char* path) {
+    std::memset(text_links, 0, sizeof text_links);
+    std::FILE* f = plat::open_file(path ? path : "", "rt");
+    if (!f) return -1;
+    char line[LINK_LINE_BUFFER];
+    for (int row = 0; row < TEXT_LINK_COUNT && read_line(f, line, sizeof line); ++row) {
+        clean_text_line(line);
+        text_link_parse(text_links[row], line);
+    }
+    std::fclose(f);
+    return 0;
+}
+
+int find_text_link(uint16_t link_id) {
+    for (int row = 0; row < TEXT_LINK_COUNT; ++row)
+        if (text_links[row].message_id == link_id) return row;
+    return -1;
+}
+
+char* text_link_text(int row) {
+    message_text[0] = 0;
+    if (row < 0 || row >= TEXT_LINK_COUNT) return message_text;
+    const int t = text_links[row].text_index;
+    if (t < 1 || t > MESSAGE_TEXT_COUNT) return message_text;
+    const char* text = message_texts[t - 1].text();
+    if (!text) return message_text;
+    std::strncpy(message_text, text, MESSAGE_TEXT_SIZE - 1);
+    message_text[MESSAGE_TEXT_SIZE - 1] = 0;
+    return message_text;
+}

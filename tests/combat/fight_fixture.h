@@ -1,0 +1,130 @@
+#pragma once
+// Two units on fixed class and troop rows, ready for AT_SetupSides and AT_Resolve; the rule
+// tables and the unit table are restored after each test.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "combat/combat.h"
+#include "core/core.h"
+#include "map/map.h"
+#include "map/map_services.h"
+
+namespace fight_fixture {
+
+// Class codes of the fixture rows.
+constexpr uint16_t FOOT = 1;       // ground commander, attack type 0
+constexpr uint16_t FLYER = 2;      // airborne commander, attack type 3
+constexpr uint16_t LANCER = 3;     // ground commander, attack type 3
+constexpr uint16_t MONSTER = 0x8001;
+constexpr uint16_t TROOP_HP1 = 1;  // one HP a figure
+constexpr uint16_t TROOP_HP5 = 2;
+constexpr uint16_t TROOP_HP10 = 3;
+
+class FightTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rule_tables_load();
+        std::memcpy(saved_classes_, class_table, sizeof class_table);
+        std::memcpy(saved_troops_, troop_class_table, sizeof troop_class_table);
+        std::memcpy(saved_monsters_, monster_class_table, sizeof monster_class_table);
+        std::memcpy(saved_terrain_row_, terrain_bonus_row, sizeof terrain_bonus_row);
+        set_class(FOOT, 0, 0, 0);
+        set_class(FLYER, 1, 3, 1);
+        set_class(LANCER, 0, 3, 0);
+        set_troop(TROOP_HP1, 1, 7);
+        set_troop(TROOP_HP5, 5, 7);
+        set_troop(TROOP_HP10, 10, 7);
+        MonsterClassRecord& m = monster_class_table[1];
+        m = MonsterClassRecord{};
+        m.category = 13;
+        m.combat_kind = 3;
+        m.draw_layer = 1;
+        m.exp_value = 10;
+        std::memset(terrain_bonus_row, 0, sizeof terrain_bonus_row);
+        terrain_bonus_row[0] = 0;
+        for (UnitRecord& u : unit_table) {
+            u = UnitRecord{};
+            u.flags = UNIT_F_EMPTY;
+        }
+        battle_terrain = 0;
+        attack_is_ranged = 0;
+        striking_side = 0;
+        battle_pair[0] = 0;
+        battle_pair[1] = 0;
+        battle_pair[2] = 1;
+        battle_pair[3] = 0;
+        ASSERT_EQ(AT_AllocTables(), 0);
+        rand16_seed(12345);
+    }
+
+    void TearDown() override {
+        AT_FreeTables();
+        std::memcpy(class_table, saved_classes_, sizeof class_table);
+        std::memcpy(troop_class_table, saved_troops_, sizeof troop_class_table);
+        std::memcpy(monster_class_table, saved_monsters_, sizeof monster_class_table);
+        std::memcpy(terrain_bonus_row, saved_terrain_row_, sizeof terrain_bonus_row);
+        for (UnitRecord& u : unit_table) {
+            u = UnitRecord{};
+            u.flags = UNIT_F_EMPTY;
+        }
+    }
+
+    static void set_class(uint16_t code, uint8_t category, uint8_t attack_type, uint8_t airborne) {
+        ClassRecord& c = class_table[code];
+        c = ClassRecord{};
+        c.category = category;
+        c.combat_kind = attack_type;
+        c.draw_layer = airborne;
+        c.exp_value = 20;
+    }
+
+    static void set_troop(uint16_t code, uint8_t hp_per_figure, uint8_t attack_type) {
+        TroopClassRecord& t = troop_class_table[code];
+        t = TroopClassRecord{};
+        t.combat_kind = attack_type;
+        t.figure_hp = hp_per_figure;
+        t.exp_value = 3;
+    }
+
+    // A unit with a commander of hp / max HP and, with a troop class, the soldiers' HP given.
+    static UnitRecord& make_unit(int index, uint16_t class_code, uint8_t hp, uint8_t max_hp,
+                                 uint16_t troop = NO_TROOP, std::initializer_list<int> soldiers = {}) {
+        UnitRecord& u = unit_table[index];
+        u = UnitRecord{};
+        u.index = static_cast<uint8_t>(index);
+        u.character_id = static_cast<uint16_t>(100 + index);
+        u.class_code = class_code;
+        u.level = 10;
+        u.at = 30;
+        u.df = 20;
+        u.command_at = 25;
+        u.command_df = 15;
+        u.strike_base = 20;
+        u.max_hp = max_hp;
+        u.hp[0] = hp;
+        u.troop_class = troop;
+        int k = 1;
+        for (int h : soldiers) {
+            if (h >= 0) {
+                u.alive_mask |= member_bit_table[k];
+                u.hp[k] = static_cast<uint8_t>(h);
+            }
+            ++k;
+        }
+        u.soldier_count = troop == NO_TROOP ? 0 : static_cast<uint8_t>(soldiers.size());
+        return u;
+    }
+
+    static BattleFigure& fig(int i) { return battle_figure_table()[i]; }
+    static BattleGroup& group(int side, int g) { return battle_group_table(side)[g]; }
+
+private:
+    ClassRecord saved_classes_[CLASS_ROWS];
+    TroopClassRecord saved_troops_[TROOP_ROWS];
+    MonsterClassRecord saved_monsters_[MONSTER_ROWS];
+    uint8_t saved_terrain_row_[32];
+};
+
+}  // namespace fight_fixture

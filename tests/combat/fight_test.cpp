@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "fight_fixture.h"
+
+namespace {
+
+using namespace fight_fixture;
+
+using FightResolveTest = FightTest;
+
+std::array<uint16_t, UNIT_MAX> experiences() {
+    std::array<uint16_t, UNIT_MAX> e{};
+    for (int i = 0; i < UNIT_MAX; ++i) e[i] = unit_table[i].experience;
+    return e;
+}
+
+struct NoStrikeCase {
+    const char* name;
+    uint16_t troop;
+    std::vector<int> soldiers;  // -1: alive bit clear
+};
+
+class NoStrikes : public FightTest, public ::testing::WithParamInterface<NoStrikeCase> {};
+
+// A fight in which nobody strikes must hand every member back exactly the hit points it had.
+TEST_P(NoStrikes, EveryMemberKeepsItsHitPoints) {
+    const NoStrikeCase& c = GetParam();
+    for (int i = 0; i < 2; ++i) {
+        UnitRecord& u = make_unit(i, FOOT, 9, 10, c.troop, {});
+        u.soldier_count = static_cast<uint8_t>(c.soldiers.size());
+        for (size_t k = 0; k < c.soldiers.size(); ++k) {
+            u.hp[k + 1] = static_cast<uint8_t>(c.soldiers[k] < 0 ? 7 : c.soldiers[k]);
+            if (c.soldiers[k] >= 0) u.alive_mask |= member_bit_table[k + 1];
+        }
+        u.ai_params[0] = 0x02;
+    }
+    const UnitRecord before0 = unit_table[0];
+    const UnitRecord before1 = unit_table[1];
+    AT_Resolve();
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(unit_table[0].hp[k], before0.hp[k]) << "attacker member " << k;
+        EXPECT_EQ(unit_table[1].hp[k], before1.hp[k]) << "defender member " << k;
+    }
+    EXPECT_EQ(unit_table[0].experience, 0);
+    EXPECT_EQ(unit_table[1].experience, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, NoStrikes,
+    ::testing::Values(NoStrikeCase{"CommanderOnly", NO_TROOP, {}},
+                      NoStrikeCase{"Hp1Troops", TROOP_HP1, {10, 10, 4}},
+                      NoStrikeCase{"Hp5Troops", TROOP_HP5, {10, 7, 3}},
+                      NoStrikeCase{"MiddleSoldierDead", TROOP_HP5, {10, -1, 6, 4}},
+                      NoStrikeCase{"MiddleSoldierWithoutHp", TROOP_HP1, {10, 0, 6, 0, 2}},
+                      NoStrikeCase{"FullUnit", TROOP_HP10, {10, 10, 10, 10, 10, 10, 10, 10}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Losses of one soldier's figures go back to that soldier, not to the member whose number the
+// group has when an earlier soldier made no group.
+TEST_F(FightResolveTest, LossesGoBackToTheSoldierThatTookThem) {
+    make_unit(0, FOOT, 10, 10);
+    make_unit(1, FOOT, 10, 10, TROOP_HP5, {10, -1, 0, 10});
+    unit_table[1].hp[2] = 9;  // alive bit clear: left alone
+    AT_SetupSides();
+    ASSERT_EQ(group(1, 2).member, 4);
+    BattleFigure& f = fig(group(1, 2).figures[1]);
+    f.hp = 0;
+    f.flags &= ~FIG_F_IN_PLAY;
+    AT_Settle();
+    EXPECT_EQ(unit_table[1].hp[1], 10);
+    EXPECT_EQ(unit_table[1].hp[2], 9);
+    EXPECT_EQ(unit_table[1].hp[3], 0);
+    EXPECT_EQ(unit_table[1].hp[4], 5);
+}
+
+TEST_F(FightResolveTest, BothCommandersCanFallInOneRound) {
+    for (int i = 0; i < 2; ++i) {
+        make_unit(i, FOOT, 1, 10).sure_hit = 97;
+        unit_table[i].experience = 100;
+    }
+    AT_Resolve();
+    EXPECT_EQ(unit_table[0].hp[0], 0);
+    EXPECT_EQ(unit_table[1].hp[0], 0);
+    // Neither commander stands at the end: nobody earns experience.
+    EXPECT_EQ(unit_table[0].experience, 100);
+    EXPECT_EQ(unit_table[1].experience, 100);
+}
+
+TEST_F(FightResolveTest, WinnerEarnsTheLoserValue) {
+    make_unit(0, FOOT, 10, 10).sure_hit = 97;
+    make_unit(1, FOOT, 1, 10).ai_params[0] = 0x02;
+    const int reward = UNIT_ExpValueGet(&unit_table[1], 0, 0);
+    ASSERT_GT(reward, 0);
+    AT_Resolve();
+    EXPECT_EQ(unit_table[1].hp[0], 0);
+    EXPECT_EQ(unit_table[0].experience, reward);
+    EXPECT_EQ(unit_table[0].hp[0], 10);
+}
+
+TEST_F(FightResolveTest, FallenEnemyCommanderEndsTheTroopsTurn) {
+    make_unit(0, FOOT, 10, 10, TROOP_HP5, {10, 10}).sure_hit = 97;
+    make_unit(1, FOOT, 1, 10).ai_params[0] = 0x02;
+    AT_Resolve();
+    EXPECT_EQ(unit_table[1].hp[0], 0);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(fig(i).strikes_left, 5) << i;
+}
+
+TEST_F(FightResolveTest, StrikerGoesOnToNewTargetsAfterAKill) {
+    make_unit(0, FOOT, 10, 10).sure_hit = 97;
+    make_unit(1, FOOT, 99, 99, TROOP_HP1, {10}).ai_params[0] = 0x02;
+    AT_Resolve();
+    int fallen = 0;
+    for (int i = 82; i < 92; ++i) fallen += (fig(i).flags & FIG_F_IN_PLAY) ? 0 : 1;
+    EXPECT_GT(fallen, 1);
+    EXPECT_EQ(unit_table[1].hp[1], 10 - fallen);
+    EXPECT_EQ(fig(0).strikes_left, 0);
+}
+
+TEST_F(FightResolveTest, SummonedMonsterPaysItsSummoner) {
+    make_unit(2, FOOT, 10, 10).experience = 50;  // the summoner, character id 102
+    UnitRecord& m = make_unit(0, MONSTER, 10, 10);
+    m.character_id = SUMMON_ID_BIT | 102;
+    m.carried_item = 102;
+    m.sure_hit = 97;
+    make_unit(1, FOOT, 1, 10).ai_params[0] = 0x02;
+    const int reward = UNIT_ExpValueGet(&unit_table[1], 0, 0);
+    AT_Resolve();
+    EXPECT_EQ(unit_table[2].experience, 50 + reward);
+    EXPECT_EQ(unit_table[0].experience, 0);
+}
+
+TEST_F(FightResolveTest, SummonedMonsterWithoutSummonerPaysNobody) {
+    UnitRecord& m = make_unit(0, MONSTER, 10, 10);
+    m.character_id = SUMMON_ID_BIT | 102;
+    m.carried_item = 102;  // no unit holds this id any more
+    m.sure_hit = 97;
+    make_unit(1, FOOT, 1, 10).ai_params[0] = 0x02;
+    const auto before = experiences();
+    AT_Resolve();
+    EXPECT_EQ(unit_table[1].hp[0], 0);
+    EXPECT_EQ(experiences(), before);
+}
+
+TEST_F(FightResolveTest, DoubleExperienceDoublesTheReward) {
+    make_unit(0, FOOT, 10, 10);
+    make_unit(1, FOOT, 10, 10, TROOP_HP5, {10, 10});
+    AT_SetupSides();
+    for (int i : {82, 83, 84}) {
+        fig(i).hp = 0;
+        fig(i).flags &= ~FIG_F_IN_PLAY;
+    }
+    const int reward = UNIT_ExpValueGet(&unit_table[1], 10, 5);
+    ASSERT_GT(reward, 0);
+    battle_sides[0].flags |= SIDE_F_DOUBLE_EXP;
+    AT_Settle();
+    EXPECT_EQ(unit_table[0].experience, 2 * reward);
+    EXPECT_EQ(unit_table[1].hp[1], 0);
+    EXPECT_EQ(unit_table[1].hp[2], 5);
+}
+
+TEST_F(FightResolveTest, SeededFightOfFullUnitsOnlyLosesHitPoints) {
+    const std::initializer_list<int> full = {10, 10, 10, 10, 10, 10, 10, 10};
+    make_unit(0, FOOT, 40, 40, TROOP_HP1, full);
+    make_unit(1, LANCER, 40, 40, TROOP_HP5, full);
+    const UnitRecord b0 = unit_table[0];
+    const UnitRecord b1 = unit_table[1];
+    AT_Resolve();
+    int lost = 0;
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_LE(unit_table[0].hp[k], b0.hp[k]) << k;
+        EXPECT_LE(unit_table[1].hp[k], b1.hp[k]) << k;
+        lost += b0.hp[k] - unit_table[0].hp[k] + b1.hp[k] - unit_table[1].hp[k];
+    }
+    EXPECT_GT(lost, 0);
+    EXPECT_EQ(unit_table[0].alive_mask, b0.alive_mask);
+    // The same generator state gives the same fight.
+    const UnitRecord a0 = unit_table[0];
+    unit_table[0] = b0;
+    unit_table[1] = b1;
+    rand16_seed(12345);
+    AT_Resolve();
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(unit_table[0].hp[k], a0.hp[k]) << k;
+}
+
+// The attacker's fire weapon against the target side's fire resistance.
+struct ElementCase {
+    const char* name;
+    bool target_is_troop;
+    uint8_t resistance;
+    int sign;  // sign of the target's pending after the strikes
+};
+
+class WeaponElementDamage : public FightTest, public ::testing::WithParamInterface<ElementCase> {};
+
+TEST_P(WeaponElementDamage, ResistanceDecidesDamageOrHealing) {
+    const ElementCase& c = GetParam();
+    make_unit(0, FOOT, 10, 10).equipment[0] = 66;  // a fire lance
+    UnitRecord& d = make_unit(1, FOOT, 5, 10, TROOP_HP10, {10});
+    d.leader_resist[0] = c.resistance;
+    AT_SetupSides();
+    ASSERT_EQ(battle_sides[0].weapon_element, 0);
+    battle_sides[0].sure_hit = 97;
+    const int target = c.target_is_troop ? 82 : 81;
+    AT_FigureAttack(0, target);
+    const BattleFigure& t = fig(target);
+    EXPECT_EQ(t.pending > 0 ? 1 : t.pending < 0 ? -1 : 0, c.sign);
+    EXPECT_LE(t.hp + t.pending, battle_sides[1].figure_max[c.target_is_troop ? 1 : 0]);
+    EXPECT_GT(battle_sides[0].hits[0][c.target_is_troop ? 1 : 0], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WeaponElementDamage,
+    ::testing::Values(ElementCase{"CommanderWeak", false, 0, -1},
+                      ElementCase{"CommanderImmune", false, 150, 0},
+                      ElementCase{"CommanderHealed", false, 200, 1},
+                      ElementCase{"TroopImmune", true, 100, 0},
+                      ElementCase{"TroopWeak", true, 0, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With X = A - D = 0 the hit rate settles near R = 5 %; a defender facing 0 is struck with half
+// its defence (row 0, third column), so X = 10 and R = 10 %.
+TEST_F(FightResolveTest, HitRateSettlesOnTheDamageTerm) {
+    for (uint8_t facing : {2, 0}) {
+        make_unit(0, FOOT, 10, 10);
+        make_unit(1, FOOT, 10, 10).facing[0] = facing;
+        AT_SetupSides();
+        battle_sides[0].attack[0] = 20;
+        battle_sides[1].defence[0] = 20;
+        battle_sides[1].figure_max[0] = 30000;
+        fig(81).hp = 30000;
+        for (int i = 0; i < 40; ++i) {
+            fig(0).strikes_left = 100;
+            AT_FigureAttack(0, 81);
+        }
+        const double rate = 100.0 * battle_sides[0].hits[0][0] / battle_sides[0].strikes[0][0];
+        EXPECT_EQ(battle_sides[0].strikes[0][0], 4000);
+        EXPECT_EQ(-fig(81).pending, battle_sides[0].hits[0][0]);
+        // The sure-hit roll's 3 % lands even above the smoothing's upper bound.
+        if (facing == 2) {
+            EXPECT_GE(rate, 4.0) << "facing 2";
+            EXPECT_LE(rate, 7.5) << "facing 2";
+        } else {
+            EXPECT_GE(rate, 8.0) << "facing 0";
+            EXPECT_LE(rate, 13.5) << "facing 0";
+        }
+    }
+}
+
+TEST(FightRandom, RandomStaysInRangeAndZeroYieldsZero) {
+    rand16_seed(7);
+    EXPECT_EQ(AT_Random(0), 0);
+    EXPECT_EQ(AT_Random(-5), 0);
+    for (int n : {1, 2, 3, 100, 40000}) {
+        bool seen_top = false;
+        for (int i = 0; i < 2000; ++i) {
+            const int r = AT_Random(n);
+            ASSERT_GE(r, 0);
+            ASSERT_LT(r, n);
+            seen_top |= r == n - 1 || n > 100;
+        }
+        EXPECT_TRUE(seen_top) << n;
+    }
+}
+
+TEST(FightRandom, StanceModifiers) {
+    EXPECT_EQ(AT_AtkStanceMod(0), 0);
+    EXPECT_EQ(AT_AtkStanceMod(1), -10);
+    EXPECT_EQ(AT_AtkStanceMod(2), 0);
+    EXPECT_EQ(AT_DefStanceMod(0), 0);
+    EXPECT_EQ(AT_DefStanceMod(1), -10);
+    EXPECT_EQ(AT_DefStanceMod(2), 10);
+    EXPECT_EQ(AT_DefStanceMod(7), 10);
+}
+
+}  // namespace

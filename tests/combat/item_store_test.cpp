@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "combat/combat.h"
+#include "core/core.h"
+#include "map/map.h"
+
+namespace {
+
+constexpr uint16_t HERO_CLASS = 5;
+constexpr uint16_t TROOP = 4;
+
+// Hero 0 leads unit 0 (class row 5, category 0); the rule tables, heroes, units and the store
+// are restored after each test.
+class ItemStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rule_tables_load();
+        std::memcpy(saved_classes_, class_table, sizeof class_table);
+        std::memcpy(saved_troops_, troop_class_table, sizeof troop_class_table);
+        std::memcpy(saved_heroes_, hero_table, sizeof hero_table);
+        std::memcpy(saved_paths_, hero_class_paths, sizeof hero_class_paths);
+        std::memcpy(saved_lists_, hero_class_lists, sizeof hero_class_lists);
+        saved_money_ = money;
+        class_table[HERO_CLASS] = ClassRecord{};
+        class_table[HERO_CLASS].category = 0;
+        class_table[HERO_CLASS].hp_percent = 100;
+        class_table[HERO_CLASS].mp_percent = 100;
+        troop_class_table[TROOP].hire_cost = 30;
+        for (UnitRecord& u : unit_table) {
+            u = UnitRecord{};
+            u.flags = UNIT_F_EMPTY;
+        }
+        for (HeroRecord& h : hero_table) h = HeroRecord{};
+        std::memset(item_store, 255, sizeof item_store);
+        hero(0, 0);
+    }
+    void TearDown() override {
+        std::memcpy(class_table, saved_classes_, sizeof class_table);
+        std::memcpy(troop_class_table, saved_troops_, sizeof troop_class_table);
+        std::memcpy(hero_table, saved_heroes_, sizeof hero_table);
+        std::memcpy(hero_class_paths, saved_paths_, sizeof hero_class_paths);
+        std::memcpy(hero_class_lists, saved_lists_, sizeof hero_class_lists);
+        money = saved_money_;
+        for (UnitRecord& u : unit_table) {
+            u = UnitRecord{};
+            u.flags = UNIT_F_EMPTY;
+        }
+        std::memset(item_store, 255, sizeof item_store);
+    }
+
+    static UnitRecord& hero(int unit, uint16_t character) {
+        UnitRecord& u = unit_table[unit];
+        u = UnitRecord{};
+        u.index = static_cast<uint8_t>(unit);
+        u.character_id = character;
+        u.class_code = HERO_CLASS;
+        u.level = 10;
+        u.troop_class = TROOP;
+        if (character < HERO_MAX) {
+            hero_table[character].class_code = HERO_CLASS;
+            hero_table[character].troop_limit = 5;
+            hero_table[character].hp_base = 40;
+            hero_table[character].mp_base = 20;
+        }
+        return u;
+    }
+
+    static std::vector<int> list(int mode, uint8_t unit) {
+        uint8_t buf[ITEM_STORE_SIZE];
+        const uint16_t n = ITEM_ListMake(mode, unit, buf);
+        return std::vector<int>(buf, buf + n);
+    }
+
+private:
+    ClassRecord saved_classes_[CLASS_ROWS];
+    TroopClassRecord saved_troops_[TROOP_ROWS];
+    HeroRecord saved_heroes_[HERO_MAX];
+    uint8_t saved_paths_[HERO_MAX][8];
+    int16_t saved_lists_[HERO_MAX][32];
+    uint32_t saved_money_ = 0;
+};
+
+struct EquipCase {
+    const char* name;
+    uint8_t category;
+    uint32_t abilities;
+    uint16_t character;
+    uint32_t flags;
+    uint8_t item;
+    int expected;
+};
+
+class CanEquip : public ItemStoreTest, public ::testing::WithParamInterface<EquipCase> {};
+
+TEST_P(CanEquip, FollowsTypeAbilityAndOwnerRules) {
+    const EquipCase& c = GetParam();
+    class_table[HERO_CLASS].category = c.category;
+    UnitRecord& u = hero(1, c.character);
+    u.flags = c.flags;
+    if (c.character < HERO_MAX) hero_table[c.character].abilities = c.abilities;
+    EXPECT_EQ(ITEM_CanEquip(1, c.item), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CanEquip,
+    ::testing::Values(EquipCase{"NoItemAlways", 5, 0, 40, 0, 0, 1},
+                      EquipCase{"NonHero", 0, 0, 40, 0, 2, 0},
+                      EquipCase{"SwordByClass", 0, 0, 1, 0, 2, 1},
+                      EquipCase{"KatanaWithoutRight", 0, 0, 1, 0, 57, 0},
+                      EquipCase{"KatanaByAbility", 0, 0x01, 1, 0, 57, 1},
+                      EquipCase{"BowHasNoAbility", 0, 0x3F, 1, 0, 49, 0},
+                      EquipCase{"BowByClass", 5, 0, 1, 0, 49, 1},
+                      EquipCase{"Item11ForCharacter6", 0, 0, 6, 0, 11, 1},
+                      EquipCase{"Item12NotForCharacter1", 0, 0, 1, 0, 12, 0},
+                      EquipCase{"Item13NotForCharacter6", 0, 0, 6, 0, 13, 0},
+                      EquipCase{"Item13ForCharacter16", 0, 0, 16, 0, 13, 1},
+                      EquipCase{"Item85NeedsTheFlag", 0, 0, 1, 0, 85, 0},
+                      EquipCase{"Item85WithTheFlag", 0, 0, 1, UNIT_F_EQUIP_HERO, 85, 1},
+                      EquipCase{"Item129NotWithTheFlag", 0, 0, 1, UNIT_F_EQUIP_HERO, 129, 0},
+                      EquipCase{"Item129WithoutTheFlag", 0, 0, 1, 0, 129, 1},
+                      EquipCase{"CategoryPastMasks", 40, 0, 1, 0, 2, 0},
+                      EquipCase{"IdPastTable", 0, 0x3F, 1, 0, 200, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ItemStoreTest, UseChecksOfTheSimpleItems) {
+    UnitRecord& u = unit_table[0];
+    HeroRecord& h = hero_table[0];
+    u.level = 1;
+    EXPECT_EQ(ITEM_UseCheck(0, 138), 0);
+    u.level = 2;
+    EXPECT_EQ(ITEM_UseCheck(0, 138), 1);
+    u.level = 99;
+    EXPECT_EQ(ITEM_UseCheck(0, 139), 0);
+    EXPECT_EQ(ITEM_UseCheck(0, 137), 0);
+    EXPECT_EQ(ITEM_IsUsable(0, 137), 1);
+    h.troop_limit = 8;
+    EXPECT_EQ(ITEM_UseCheck(0, 140), 0);
+    h.troop_limit = 7;
+    EXPECT_EQ(ITEM_UseCheck(0, 140), 1);
+    h.command_at = 99;
+    EXPECT_EQ(ITEM_UseCheck(0, 141), 0);
+    h.base_df = 98;
+    EXPECT_EQ(ITEM_UseCheck(0, 146), 1);
+    EXPECT_EQ(ITEM_UseCheck(0, 2), 0);      // not a usable item
+    EXPECT_EQ(ITEM_IsUsable(0, 5), 1);      // a weapon that casts
+    EXPECT_EQ(ITEM_IsUsable(0, 2), 0);
+    UnitRecord& other = hero(3, 30);
+    other.level = 5;
+    EXPECT_EQ(ITEM_UseCheck(3, 138), 1);
+    EXPECT_EQ(ITEM_UseCheck(3, 140), 0);
+}
+
+// Item 147 changes into class group 0: usable when group 0 is on the class path, the unit is its
+// tier 2 and a tier 3 exists.
+TEST_F(ItemStoreTest, ClassChangeItemNeedsPathAndTier) {
+    std::memset(hero_class_paths[0], 255, 8);
+    hero_class_paths[0][2] = 0;
+    for (int t = 0; t < 4; ++t) hero_class_lists[0][8 + t] = static_cast<int16_t>(3 + t);
+    class_table[4].category = 0;
+    unit_table[0].class_code = 5;  // tier 2 of entry 2
+    EXPECT_EQ(ITEM_ClassUpCheck(0, 0), 1);
+    EXPECT_EQ(ITEM_UseCheck(0, 147), 1);
+    hero_class_lists[0][11] = -1;
+    EXPECT_EQ(ITEM_UseCheck(0, 147), 0);
+    hero_class_lists[0][11] = 6;
+    EXPECT_EQ(ITEM_UseCheck(0, 148), 0);  // group 13 is not on the path
+    unit_table[0].class_code = 4;
+    EXPECT_EQ(ITEM_UseCheck(0, 147), 0);
+    EXPECT_EQ(ITEM_UseCheck(0, 164), 1);  // tier 1 of the entry of its own group
+    unit_table[0].class_code = 5;
+    EXPECT_EQ(ITEM_UseCheck(0, 164), 0);
+}
+
+TEST_F(ItemStoreTest, RunesOpenOnlyUnopenedPathEntries) {
+    std::memset(hero_class_paths[0], 255, 8);
+    hero_class_paths[0][3] = 0;  // item 165: rune group 0
+    EXPECT_EQ(ITEM_UseCheck(0, 165), 1);
+    hero_table[0].class_options = 1u << 12;
+    EXPECT_EQ(ITEM_UseCheck(0, 165), 0);
+    hero_table[0].class_options = 0;
+    EXPECT_EQ(ITEM_UseCheck(0, 166), 0);  // group 13 not on the path
+    hero(1, 0);
+    EXPECT_EQ(ITEM_UseCheck(1, 165), 0);  // only the first unit record
+    std::memset(hero_class_paths[12], 255, 8);
+    hero_class_paths[12][0] = 24;  // item 175: rune group 24
+    hero(2, 12);
+    EXPECT_EQ(ITEM_UseCheck(2, 175), 1);
+    EXPECT_EQ(ITEM_UseCheck(0, 175), 0);
+}
+
+TEST_F(ItemStoreTest, EquipmentListPutsWornFirstThenStoredThenOthers) {
+    unit_table[0].equipment[0] = 2;
+    hero(1, 3);
+    item_store[0] = {3, 255};   // stored sword
+    item_store[1] = {2, 3};     // worn by another hero
+    item_store[2] = {2, 0};     // worn by this hero
+    item_store[3] = {2, 255};   // stored copy
+    item_store[4] = {57, 255};  // katana: class may not
+    item_store[5] = {68, 255};  // armour
+    item_store[6] = {137, 255};
+    item_store[7] = {139, 255};
+    item_store[8] = {138, 255};
+    EXPECT_EQ(list(0, 0), (std::vector<int>{2, 0, 3, 1}));
+    EXPECT_EQ(list(6, 0), (std::vector<int>{2, 0, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(list(8, 0), (std::vector<int>{0, 3, 4, 5, 6, 7, 8}));
+    unit_table[0].level = 1;
+    EXPECT_EQ(list(5, 0), (std::vector<int>{7, 6, 8}));
+    EXPECT_TRUE(list(7, 0).empty());
+    EXPECT_TRUE(list(9, 0).empty());
+}
+
+TEST_F(ItemStoreTest, SortOrdersByIdWithEmptyEntriesLast) {
+    item_store[0] = {5, 3};
+    item_store[1] = {2, 255};
+    item_store[2] = {255, 255};
+    item_store[3] = {2, 1};
+    ITEM_StoreSort();
+    EXPECT_EQ(item_store[0].item_id, 2);
+    EXPECT_EQ(item_store[1].item_id, 2);
+    EXPECT_EQ(item_store[2].item_id, 5);
+    EXPECT_EQ(item_store[2].owner, 3);
+    EXPECT_EQ(item_store[3].item_id, 255);
+    EXPECT_EQ(item_store[0].owner + item_store[1].owner, 255 + 1);
+}
+
+TEST_F(ItemStoreTest, UnequipInvalidTakesOffOnlyWhatTheClassForbids) {
+    UnitRecord& u = unit_table[0];
+    u.equipment[0] = 57;  // katana without the right
+    u.equipment[1] = 79;
+    hero_table[0].equipment[0] = 57;
+    hero_table[0].equipment[1] = 79;
+    item_store[0] = {57, 0};
+    item_store[1] = {79, 0};
+    item_store[2] = {57, 4};
+    ITEM_UnequipInvalid(0);
+    EXPECT_EQ(u.equipment[0], 0);
+    EXPECT_EQ(hero_table[0].equipment[0], 0);
+    EXPECT_EQ(item_store[0].owner, 255);
+    EXPECT_EQ(item_store[2].owner, 4);
+    EXPECT_EQ(u.equipment[1], 79);
+    EXPECT_EQ(item_store[1].owner, 0);
+}
+
+TEST_F(ItemStoreTest, TroopLimitItemRaisesTheLimitAndItsLossDismisses) {
+    UnitRecord& u = unit_table[0];
+    u.soldier_count = 8;
+    u.equipment[4] = 122;  // stat code 29
+    ITEM_UnitRecalc(0);
+    EXPECT_EQ(u.soldier_count, 8);
+    const uint32_t before = money;
+    u.equipment[4] = 0;
+    ITEM_UnitRecalc(0);
+    EXPECT_EQ(u.soldier_count, 5);
+    EXPECT_EQ(money, before + 3 * 30);
+}
+
+TEST_F(ItemStoreTest, RecalcMovesHpAndMpWithTheirMaxima) {
+    UnitRecord& u = unit_table[0];
+    u.hp_base = 40;
+    ITEM_UnitRecalc(0);
+    const int max_hp = u.max_hp;
+    ASSERT_GT(max_hp, 10);
+    u.hp[0] = static_cast<uint8_t>(max_hp - 3);
+    u.equipment[4] = 131;  // maximum HP +30
+    ITEM_UnitRecalc(0);
+    EXPECT_EQ(u.max_hp, UNIT_MaxHpGet(&u));
+    EXPECT_EQ(u.hp[0], u.max_hp - 3);
+    u.hp[0] = 2;
+    u.equipment[4] = 0;
+    ITEM_UnitRecalc(0);
+    EXPECT_EQ(u.max_hp, max_hp);
+    EXPECT_EQ(u.hp[0], 0);  // lowered with the maximum, not wrapped
+}
+
+TEST_F(ItemStoreTest, SummonSpellsFollowTheEquipment) {
+    UnitRecord& u = unit_table[0];
+    u.spells[1] = 1u << (46 - 32) | 1u << (54 - 32);  // only summons 46..54
+    ITEM_SummonSpellSet(0);
+    EXPECT_EQ(u.spells[1], 1u << (46 - 32) | 1u << (54 - 32));
+    u.spells[1] = 1u << (40 - 32) | 1u << (47 - 32) | 1u;
+    u.equipment[1] = 88;
+    ITEM_SummonSpellSet(0);
+    EXPECT_EQ(u.spells[1], 1u << (40 - 32) | 1u << (52 - 32) | 1u);
+    u.equipment[0] = 46;
+    u.equipment[2] = 97;
+    u.equipment[4] = 115;
+    ITEM_SummonSpellSet(0);
+    EXPECT_EQ(u.spells[1], 1u << (40 - 32) | 1u << (52 - 32) | 1u << (53 - 32) | 1u << (48 - 32) | 1u);
+}
+
+TEST_F(ItemStoreTest, StatTotalReplacesTheCandidateSlot) {
+    UnitRecord& u = unit_table[0];
+    u.base_at = 20;
+    u.base_df = 10;
+    u.equipment[0] = 2;   // attack +4
+    u.equipment[1] = 72;  // attack +10, defence +10
+    EXPECT_EQ(ITEM_UnitStatTotal(0, 0, 5, 0), 34);
+    EXPECT_EQ(ITEM_UnitStatTotal(0, 3, 0, 0), 35);
+    EXPECT_EQ(ITEM_UnitStatTotal(0, 0, 1, 1), 10);
+    EXPECT_EQ(ITEM_UnitStatTotal(0, 0, 5, 1), 20);
+}
+
+}  // namespace

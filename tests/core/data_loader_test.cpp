@@ -1,0 +1,695 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/event_interpreter.h"
+#include "datakit/console_data_writer.h"
+#include "map/map.h"
+#include "map/unit_sprites.h"
+#include "map/summons.h"
+#include "media/sound_control.h"
+#include "test_support.h"
+
+using datakit::Bytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+Bytes pattern(std::size_t n, uint8_t seed) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7);
+    return b;
+}
+
+void write_game_file(const std::string& rel, const Bytes& data) {
+    fs::create_directories(fs::path(rel).parent_path());
+    ASSERT_TRUE(datakit::write_file(rel, data));
+}
+
+bool memory_equals(const uint8_t* p, const Bytes& b) { return std::memcmp(p, b.data(), b.size()) == 0; }
+
+// Calls DLOAD_main until it returns 1; the number of calls, or -1 past a limit.
+int run_queue(int limit = 100) {
+    for (int calls = 1; calls <= limit; ++calls)
+        if (DLOAD_main() == 1) return calls;
+    return -1;
+}
+
+class DataLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(alloc_console_memory(), 0);
+        DLOAD_Reset(0);
+        for (auto& u : unit_table) {
+            std::memset(&u, 0, sizeof(u));
+            u.flags = UNIT_F_EMPTY;
+        }
+        for (auto& s : unit_sprite_sources) s = {};
+        std::memset(event_flags, 0, sizeof(event_flags));
+        scenario_number = 0;
+        scenario_part = 0;
+        map_number = 0;
+        battle_in_progress = 0;
+        pc_data = emu_work_ram + 0x8000;
+        sprite_pool = emu_work_ram + 0x70000;
+        summon_unit_count = 0;
+        std::memset(loaded_banks, 0, sizeof(loaded_banks));
+    }
+    void TearDown() override {
+        DLOAD_Reset(0);
+        event_table = message_table = cond_text_ids = scenario_face_table = nullptr;
+        sprite_pool = pc_data = map_header = map_info = map_cells = terrain_map = point_table =
+            nullptr;
+        free_console_memory();
+    }
+
+    // The scenario archive with the given entry at index n (earlier entries small fillers).
+    void write_scenario_archive(int n, const Bytes& entry) {
+        std::vector<Bytes> entries;
+        for (int i = 0; i < n; ++i) entries.push_back(pattern(100, uint8_t(i)));
+        entries.push_back(entry);
+        write_game_file("orgdata/scen/D00.DAT", datakit::console_archive(entries));
+    }
+
+    void add_hero(int u, uint16_t id, uint16_t class_code, uint16_t troop = NO_TROOP) {
+        unit_table[u].flags = 0;
+        unit_table[u].character_id = id;
+        unit_table[u].class_code = class_code;
+        unit_table[u].troop_class = troop;
+    }
+
+    testsupport::TempWorkDir dir;
+    testsupport::LogCapture log;
+};
+
+// ---- Frame-by-frame behaviour of the queue ----
+
+TEST_F(DataLoaderTest, EmptyQueueIsDoneAtOnce) { EXPECT_EQ(DLOAD_main(), 1); }
+
+TEST_F(DataLoaderTest, EachRequestTakesOneCallAndTheLastOnePreparesOnly) {
+    write_game_file("orgdata/OPS.DAT", pattern(300, 1));
+    DLOAD_Request(LOAD_OPS);
+    DLOAD_Request(LOAD_OPS);
+    DLOAD_Request(LOAD_OPS);
+    EXPECT_EQ(DLOAD_main(), 0);  // reads the first
+    EXPECT_TRUE(memory_equals(emu_work_ram + OPS_OFFSET, pattern(300, 1)));
+    EXPECT_EQ(DLOAD_main(), 0);
+    EXPECT_EQ(DLOAD_main(), 0);
+    EXPECT_EQ(DLOAD_main(), 1);  // prepares the last
+    EXPECT_EQ(load_seq_last, -1);
+    EXPECT_EQ(load_seq_next, 0);
+}
+
+TEST_F(DataLoaderTest, RequestsAreLoadedInRequestOrderWhateverEntryHoldsThem) {
+    write_game_file("orgdata/TITLE.DG2", pattern(64, 10));
+    write_game_file("orgdata/ENDING.DG2", pattern(64, 20));
+    DLOAD_Request(LOAD_OPS);  // missing: skipped
+    DLOAD_Request(LOAD_TITLE);
+    EXPECT_EQ(DLOAD_main(), 0);
+    EXPECT_EQ(DLOAD_main(), 0);  // entry 0 freed, the title read
+    // The next request takes the freed entry 0 but comes after the title.
+    DLOAD_Request(LOAD_ENDING);
+    EXPECT_EQ(load_queue[0].kind, LOAD_ENDING);
+    EXPECT_EQ(load_queue[0].sequence, 2);
+    EXPECT_TRUE(memory_equals(emu_work_ram, pattern(64, 10)));
+    EXPECT_EQ(DLOAD_main(), 0);
+    EXPECT_TRUE(memory_equals(emu_work_ram, pattern(64, 20)));
+    EXPECT_EQ(DLOAD_main(), 1);
+}
+
+TEST_F(DataLoaderTest, KindsWithoutFilesQueueNothing) {
+    for (int kind : {1, 2, 4, 5, 10, 30}) DLOAD_Request(kind);
+    EXPECT_EQ(load_seq_last, -1);
+    EXPECT_EQ(DLOAD_main(), 1);
+}
+
+TEST_F(DataLoaderTest, MusicKindActsAtOnceEvenWithAFullQueue) {
+    music_request = 7;
+    DLOAD_Request(LOAD_MUSIC);
+    EXPECT_EQ(bgm_number, 7);
+    EXPECT_EQ(load_seq_last, -1);
+    for (int i = 0; i < LOAD_QUEUE_SIZE; ++i) DLOAD_Request(LOAD_OPS);
+    music_request = 9;
+    DLOAD_Request(LOAD_MUSIC);
+    EXPECT_EQ(bgm_number, 9);
+}
+
+TEST_F(DataLoaderTest, TwentyFifthRequestIsDroppedAndTheQueueStaysIntact) {
+    for (int i = 0; i < LOAD_QUEUE_SIZE; ++i) DLOAD_Request(LOAD_OPS);
+    EXPECT_EQ(load_seq_last, 23);
+    DLOAD_Request(LOAD_TITLE);
+    DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, 0);
+    EXPECT_EQ(load_seq_last, 23);
+    for (const auto& r : load_queue) EXPECT_EQ(r.kind, LOAD_OPS);
+    EXPECT_EQ(run_queue(), 25);
+    // The sequence restarts at 0 once the queue ran empty.
+    DLOAD_Request(LOAD_OPS);
+    EXPECT_EQ(load_seq_last, 0);
+}
+
+TEST_F(DataLoaderTest, ScenarioKindsAreNotQueuedForMissingParts) {
+    scenario_number = 41;  // only a talk part
+    scenario_part = 1;
+    DLOAD_Request(LOAD_SCENARIO);
+    DLOAD_Request(LOAD_FACES);
+    map_number = 255;
+    DLOAD_Request(LOAD_MAP);
+    DLOAD_Request(LOAD_MAP_SPRITES);
+    EXPECT_EQ(load_seq_last, -1);
+    EXPECT_EQ(DLOAD_main(), 1);
+    EXPECT_FALSE(log.contains("That file not opened, ignore data.\n"));
+}
+
+TEST_F(DataLoaderTest, ScenarioPartTableGivesTheEntries) {
+    scenario_number = 1;
+    scenario_part = 2;
+    EXPECT_EQ(current_scenario_part().script_entry, 42);
+    EXPECT_EQ(current_scenario_part().map, 43);
+    scenario_number = 83;
+    scenario_part = 1;
+    EXPECT_EQ(current_scenario_part().map, 79);
+    EXPECT_EQ(current_scenario_part().face_entry, 0);
+    scenario_number = 200;
+    EXPECT_EQ(current_scenario_part().script_entry, 255);
+}
+
+TEST_F(DataLoaderTest, ProgramBanksSetTheirFlagsWithoutTheDummyFile) {
+    play_mode = 1;
+    resume_kind = 0;
+    hero_table[0].level = 77;
+    DLOAD_Request(21);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_EQ(loaded_banks[0], 1);
+    DLOAD_Request(22);
+    DLOAD_Request(23);
+    DLOAD_Request(26);
+    ASSERT_EQ(run_queue(), 4);
+    EXPECT_EQ(loaded_banks[0], 2);
+    EXPECT_EQ(loaded_banks[1], 1);
+    EXPECT_EQ(loaded_banks[2], 2);
+    EXPECT_EQ(hero_table[0].level, hero_table_initial[0].level);  // a new game's heroes
+    loaded_banks[4] = 1;
+    DLOAD_Request(27);
+    EXPECT_EQ(loaded_banks[0], 0);
+    EXPECT_EQ(loaded_banks[1], 0);
+    EXPECT_EQ(loaded_banks[4], 0);
+}
+
+// ---- Whole-file kinds ----
+
+struct WholeFileCase {
+    int kind;
+    const char* file;
+    uint32_t dest;  // offset in the work memory; see below for the pointer kinds
+    std::size_t size;
+};
+
+TEST_F(DataLoaderTest, WholeFileKindsGoToTheirPlace) {
+    const WholeFileCase cases[] = {
+        {LOAD_FONT, "orgdata/FONT.BIN", FONT_OFFSET, 4096},
+        {LOAD_TITLE, "orgdata/TITLE.DG2", TITLE_OFFSET, 900},
+        {LOAD_ENDING, "orgdata/Ending.dg2", TITLE_OFFSET, 901},
+        {LOAD_OPS, "orgdata/OPS.DAT", OPS_OFFSET, 333},
+        {LOAD_SYSWIN, "orgdata/battle/SYSWIN.BIN", SYSWIN_OFFSET, 500},
+        {LOAD_ANIME, "orgdata/battle/ANIME.BIN", ANIME_OFFSET, 600},
+        {LOAD_PC_CMP, "orgdata/pc_dat/PC_DATA.CMP", 0x8000, 700},
+        {LOAD_CLEAR, "orgdata/CLEAR.DAT", 0x8000, 64},
+        {LOAD_PLOT, "orgdata/PLOT.DAT", 0x70000, 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes data = pattern(c.size, static_cast<uint8_t>(c.kind));
+        write_game_file(c.file, data);
+        DLOAD_Request(c.kind);
+        EXPECT_EQ(run_queue(), 2);
+        EXPECT_TRUE(memory_equals(emu_work_ram + c.dest, data));
+    }
+    EXPECT_EQ(loaded_banks[4], 1);
+}
+
+TEST_F(DataLoaderTest, TitlePictureDataListsItsImages) {
+    datakit::MapEntrySpec a, b;
+    a.width = 40;
+    b.width = 64;
+    b.terrain = false;
+    write_game_file("orgdata/TITLE.DG2", datakit::picture_data_file({a, b}));
+    DLOAD_Request(LOAD_TITLE);
+    ASSERT_EQ(run_queue(), 2);
+    const auto w = work_span(0, 0x10000);
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t image = peek_be32(w, 16 * i + 12);
+        const uint32_t info = image + peek_be32(w, image);
+        EXPECT_EQ(peek_be16(w, info + 4), i == 0 ? 40 : 64);
+    }
+}
+
+TEST_F(DataLoaderTest, SystemPointerTablesAreTranslatedWhenReadAndStayConsoleAddresses) {
+    const Bytes syswin = datakit::syswin_file({0x100, 0x7F}, pattern(200, 3));
+    write_game_file("orgdata/battle/syswin.bin", syswin);
+    const Bytes anime = datakit::anime_file({0x200}, pattern(100, 4));
+    write_game_file("orgdata/battle/ANIME.BIN", anime);
+    for (int round = 0; round < 2; ++round) {  // loading twice is harmless
+        DLOAD_Request(LOAD_SYSWIN);
+        DLOAD_Request(LOAD_ANIME);
+        ASSERT_EQ(run_queue(), 3);
+        EXPECT_TRUE(memory_equals(emu_work_ram + SYSWIN_OFFSET, syswin));
+        EXPECT_EQ(syswin_pointer(0), emu_work_ram + SYSWIN_OFFSET + 0x100);
+        EXPECT_EQ(syswin_pointer(1), emu_work_ram + SYSWIN_OFFSET + 0x7F);
+        EXPECT_EQ(anime_pointer(0), emu_work_ram + ANIME_OFFSET + 0x200);
+    }
+    EXPECT_EQ(syswin_pointer(30), nullptr);
+    // A pointer outside the work memory translates to nothing.
+    emu_work_ram[SYSWIN_OFFSET] = 0x10;
+    EXPECT_EQ(syswin_pointer(0), nullptr);
+}
+
+TEST_F(DataLoaderTest, SystemFontIsSwappedOnlyAfterARead) {
+    std::vector<uint16_t> glyphs(datakit::FNT_SYS_GLYPH_WORDS);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = static_cast<uint16_t>(0x1200 + i);
+    write_game_file("orgdata/FNT_SYS.BIN", datakit::fnt_sys_file({0x40, 0x80}, glyphs));
+    const auto native = [](std::size_t w) {
+        uint16_t v;
+        std::memcpy(&v, emu_work_ram + FNT_SYS_OFFSET + 124 + 2 * w, 2);
+        return v;
+    };
+    for (int round = 0; round < 2; ++round) {
+        DLOAD_Request(LOAD_FNT_SYS);
+        ASSERT_EQ(run_queue(), 2);
+        EXPECT_EQ(native(0), 0x1200);
+        EXPECT_EQ(native(datakit::FNT_SYS_GLYPH_WORDS - 1),
+                  static_cast<uint16_t>(0x1200 + datakit::FNT_SYS_GLYPH_WORDS - 1));
+    }
+    EXPECT_EQ(system_data_pointers[0], emu_work_ram + FNT_SYS_OFFSET + 0x40);
+    EXPECT_EQ(system_data_pointers[1], emu_work_ram + FNT_SYS_OFFSET + 0x80);
+    EXPECT_STRNE(hero_name, "");
+
+    // A re-queued load of the file, now missing, changes nothing.
+    fs::remove("orgdata/FNT_SYS.BIN");
+    hero_name[0] = 'X';
+    DLOAD_Request(LOAD_FNT_SYS);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_EQ(native(0), 0x1200);
+    EXPECT_EQ(hero_name[0], 'X');
+    EXPECT_TRUE(log.contains("That file not opened, ignore data.\n"));
+
+    // So does a file shorter than its glyph table.
+    write_game_file("orgdata/FNT_SYS.BIN", pattern(124 + 100, 1));
+    DLOAD_Request(LOAD_FNT_SYS);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_EQ(native(0), 0x1200);
+    EXPECT_EQ(system_data_pointers[0], emu_work_ram + FNT_SYS_OFFSET + 0x40);
+}
+
+// ---- Scenario entry ----
+
+datakit::ScenarioEntrySpec sample_scenario() {
+    datakit::ScenarioEntrySpec s;
+    s.music = 5;
+    s.deployment.heroes = {{0, 255}, {1, 3}};
+    s.units.resize(2);
+    s.faces = {{0x10, 1, 2}, {0x11, 3, 4}, {0x12, 5, 6}};
+    for (int i = 0; i < 8; ++i) s.shop_stock[i] = 0x01010101u * (i + 1);
+    s.events.events = {{0x00, 0x01, 0x00, 0xFF}};
+    s.events.triggers[0] = {0};
+    s.events.cond_text_ids = {7, 8};
+    s.events.message_base = 0x12340005;
+    s.messages = {{0x41, 0x42}, {0x43}};
+    return s;
+}
+
+TEST_F(DataLoaderTest, ScenarioEntryIsFoundAndPrepared) {
+    scenario_number = 1;  // talk part: D entry 41
+    datakit::ScenarioEntryLayout l;
+    const Bytes entry = datakit::scenario_entry(sample_scenario(), &l);
+    write_scenario_archive(41, entry);
+    DLOAD_Request(LOAD_SCENARIO);
+    ASSERT_EQ(load_queue[0].index, 41);
+    ASSERT_EQ(run_queue(), 2);
+
+    uint8_t* base = emu_work_ram + SCENARIO_ENTRY_OFFSET;
+    EXPECT_TRUE(memory_equals(base, entry));
+    EXPECT_EQ(event_table, base + l.event_table);
+    EXPECT_EQ(message_base, 0x0005);
+    EXPECT_EQ(message_table, base + l.message_table);
+    EXPECT_EQ(cond_text_ids, base + l.cond_text_ids);
+    EXPECT_EQ(scenario_face_table, base + l.faces);
+    EXPECT_EQ(scenario_face_count, 3);
+    EXPECT_EQ(sprite_pool, base + l.end);
+    EXPECT_EQ(shop_stock_bits[7], 0x08080808u);
+    EXPECT_EQ(scenario_block[64], 5);
+    EXPECT_EQ(scenario_block[65], 255);
+    EXPECT_EQ(bgm_number, 5);
+}
+
+TEST_F(DataLoaderTest, ScenarioMusicRules) {
+    struct Case {
+        uint8_t music;
+        uint8_t battle;
+        uint8_t current;
+        uint8_t want;
+    } cases[] = {
+        {27, 0, 0, 27}, {28, 0, 0, 0}, {100, 0, 0, 0}, {200, 0, 0, 200}, {9, 1, 4, 4},
+    };
+    scenario_number = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.music));
+        auto s = sample_scenario();
+        s.music = c.music;
+        write_scenario_archive(41, datakit::scenario_entry(s));
+        battle_in_progress = c.battle;
+        scenario_block[64] = c.current;
+        scenario_block[65] = 3;
+        DLOAD_Request(LOAD_SCENARIO);
+        ASSERT_EQ(run_queue(), 2);
+        EXPECT_EQ(scenario_block[64], c.want);
+        EXPECT_EQ(bgm_number, c.want);  // applied through the music kind either way
+        EXPECT_EQ(scenario_block[65], c.battle ? 3 : 255);
+    }
+}
+
+TEST_F(DataLoaderTest, MissingScenarioArchiveLeavesNoTraceOfThePreviousScenario) {
+    scenario_number = 1;
+    write_scenario_archive(41, datakit::scenario_entry(sample_scenario()));
+    DLOAD_Request(LOAD_SCENARIO);
+    ASSERT_EQ(run_queue(), 2);
+    ASSERT_NE(event_table, nullptr);
+    const uint8_t music = bgm_number;
+
+    fs::remove("orgdata/scen/D00.DAT");
+    scenario_number = 2;
+    DLOAD_Request(LOAD_SCENARIO);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_TRUE(log.contains("Original data file was not opened. \"orgdata\\scen\\D00.DAT\"\n"));
+    EXPECT_TRUE(log.contains("That file not opened, ignore data.\n"));
+    // The header reads as an empty stage, and the scenario has no events, faces or shop.
+    const Bytes zeros(SCENARIO_HEADER_SIZE, 0);
+    EXPECT_TRUE(memory_equals(emu_work_ram + SCENARIO_ENTRY_OFFSET, zeros));
+    EXPECT_EQ(event_table, nullptr);
+    EXPECT_EQ(message_table, nullptr);
+    EXPECT_EQ(cond_text_ids, nullptr);
+    EXPECT_EQ(scenario_face_table, nullptr);
+    EXPECT_EQ(scenario_face_count, 0);
+    EXPECT_EQ(shop_stock_bits[0], 0u);
+    EXPECT_EQ(sprite_pool, nullptr);
+    EXPECT_EQ(bgm_number, music);
+}
+
+// Corruptions of a scenario archive or entry; each must be refused with the entry area intact.
+struct BadScenarioCase {
+    const char* name;
+    void (*corrupt)(Bytes& archive, const datakit::ScenarioEntryLayout& l);
+};
+
+constexpr std::size_t ENTRY_AT = 2048;  // the only entry's place in the archive
+constexpr std::size_t HEADER_WORD_SIZE = 8;  // header word 2: the size of entry 0
+
+TEST_F(DataLoaderTest, BadScenarioDataIsRefused) {
+    const BadScenarioCase cases[] = {
+        {"archive shorter than its header", [](Bytes& a, const auto&) { a.resize(2000); }},
+        {"start sector past the end", [](Bytes& a, const auto&) { datakit::put_be32(a, 4, 90); }},
+        {"size past the end",
+         [](Bytes& a, const auto&) { datakit::put_be32(a, HEADER_WORD_SIZE, 0x100000); }},
+        {"empty entry", [](Bytes& a, const auto&) { datakit::put_be32(a, HEADER_WORD_SIZE, 0); }},
+        {"entry shorter than its header",
+         [](Bytes& a, const auto&) { datakit::put_be32(a, HEADER_WORD_SIZE, 0x3C); }},
+        {"event table outside",
+         [](Bytes& a, const auto&) { datakit::put_be32(a, ENTRY_AT + 0, 0x7FFFFFF0); }},
+        {"music byte outside",
+         [](Bytes& a, const auto& l) { datakit::put_be32(a, ENTRY_AT + 4, l.end); }},
+        {"unit records outside",
+         [](Bytes& a, const auto&) { datakit::put_be32(a, ENTRY_AT + 0x18, 100); }},
+        {"face table outside",
+         [](Bytes& a, const auto&) { datakit::put_be32(a, ENTRY_AT + 0x3C, 0xFF); }},
+        {"deployment list runs out",
+         [](Bytes& a, const auto& l) {
+             datakit::put_be32(a, ENTRY_AT + 8, l.end - 2);
+             a[ENTRY_AT + l.end - 2] = 200;
+         }},
+        {"trigger list outside",
+         [](Bytes& a, const auto& l) {
+             datakit::put_be32(a, ENTRY_AT + l.event_table + 8, 0xFFFFFF00u);
+         }},
+        {"message table outside",
+         [](Bytes& a, const auto& l) {
+             datakit::put_be32(a, ENTRY_AT + l.event_table + 0x40, l.end);
+         }},
+        {"sprite pool past the entry",
+         [](Bytes& a, const auto& l) {
+             datakit::put_be32(a, ENTRY_AT + l.message_table, l.end - l.message_table + 4);
+         }},
+    };
+    scenario_number = 0;  // D entry 0: the archive's header words 1 and 2, the entry at 2048
+    datakit::ScenarioEntryLayout l;
+    const Bytes entry = datakit::scenario_entry(sample_scenario(), &l);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes archive = datakit::console_archive({entry});
+        c.corrupt(archive, l);
+        write_game_file("orgdata/scen/D00.DAT", archive);
+
+        Bytes before = pattern(entry.size() + 64, 99);
+        std::memcpy(emu_work_ram + SCENARIO_ENTRY_OFFSET, before.data(), before.size());
+        log.texts.clear();
+        DLOAD_Request(LOAD_SCENARIO);
+        ASSERT_EQ(run_queue(), 2);
+        EXPECT_TRUE(memory_equals(emu_work_ram + SCENARIO_ENTRY_OFFSET + SCENARIO_HEADER_SIZE,
+                                  Bytes(before.begin() + SCENARIO_HEADER_SIZE, before.end())));
+        EXPECT_EQ(event_table, nullptr);
+        EXPECT_TRUE(log.contains("That file not opened, ignore data.\n"));
+    }
+}
+
+TEST_F(DataLoaderTest, EntryLargerThanTheRoomAtItsPlaceIsRefused) {
+    const Bytes big(EMU_WORK_RAM_SIZE - FONT_OFFSET + 1, 0xAB);
+    write_game_file("orgdata/FONT.BIN", big);
+    emu_work_ram[EMU_WORK_RAM_SIZE - 1] = 0x11;
+    DLOAD_Request(LOAD_FONT);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_EQ(emu_work_ram[FONT_OFFSET], 0);
+    EXPECT_EQ(emu_work_ram[EMU_WORK_RAM_SIZE - 1], 0x11);
+    // The same with no place at all (pc_data outside the work memory).
+    write_game_file("orgdata/CLEAR.DAT", pattern(16, 1));
+    uint8_t outside[16] = {};
+    pc_data = outside;
+    DLOAD_Request(LOAD_CLEAR);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_EQ(outside[0], 0);
+}
+
+// ---- Faces, map sprites and map entries ----
+
+TEST_F(DataLoaderTest, FaceAndMapSpriteEntriesGoToTheirPlaces) {
+    scenario_number = 2;  // part 0: F entry 43
+    std::vector<Bytes> faces(44, pattern(10, 0));
+    faces[43] = pattern(3000, 43);
+    write_game_file("orgdata/scen/F00.DAT", datakit::console_archive(faces));
+    map_number = 2;
+    std::vector<Bytes> sprites(3, pattern(10, 0));
+    sprites[2] = pattern(5000, 2);
+    write_game_file("orgdata/scen/S00.SP", datakit::console_archive(sprites));
+    DLOAD_Request(LOAD_FACES);
+    DLOAD_Request(LOAD_MAP_SPRITES);
+    ASSERT_EQ(run_queue(), 3);
+    EXPECT_EQ(voice_scenario_number, 43);
+    EXPECT_TRUE(memory_equals(emu_work_ram + FACE_DATA_OFFSET, faces[43]));
+    EXPECT_TRUE(memory_equals(emu_video_ram + MAP_SPRITES_VIDEO_OFFSET, sprites[2]));
+}
+
+datakit::MapEntrySpec sample_map(bool point_offset, bool terrain) {
+    datakit::MapEntrySpec m;
+    m.header[0x1E] = point_offset ? 1 : 0;
+    datakit::Bytes h(m.header.begin(), m.header.end());
+    datakit::put_be32(h, 0x08, 0x400);
+    std::copy(h.begin(), h.end(), m.header.begin());
+    m.width = 12;
+    m.height = 10;
+    m.terrain = terrain;
+    m.terrain_bytes = pattern(120, 5);
+    m.cells = pattern(40, 6);
+    m.points[16] = {7, 9};
+    m.pc_data = pattern(32, 8);
+    return m;
+}
+
+TEST_F(DataLoaderTest, MapEntryIsFoundAndPrepared) {
+    for (bool point_offset : {false, true}) {
+        for (bool terrain : {false, true}) {
+            SCOPED_TRACE(point_offset * 2 + terrain);
+            map_number = 3;
+            datakit::MapEntryLayout l;
+            const Bytes entry = datakit::map_entry(sample_map(point_offset, terrain), &l);
+            std::vector<Bytes> maps(4, pattern(10, 0));
+            maps[3] = entry;
+            write_game_file("orgdata/scen/S00.MAP", datakit::console_archive(maps));
+            map_sprite_offset = 0;
+            DLOAD_Request(LOAD_MAP);
+            ASSERT_EQ(run_queue(), 2);
+            EXPECT_TRUE(memory_equals(emu_work_ram, entry));
+            EXPECT_EQ(map_header, emu_work_ram);
+            EXPECT_EQ(map_info, emu_work_ram + l.info);
+            EXPECT_EQ(map_cells, emu_work_ram + l.cells);
+            EXPECT_EQ(terrain_map, terrain ? emu_work_ram + l.terrain : nullptr);
+            EXPECT_EQ(map_width, 12);
+            EXPECT_EQ(map_height, 10);
+            EXPECT_EQ(point_table, emu_work_ram + l.points);
+            EXPECT_EQ(point_table[32], 7);
+            EXPECT_EQ(pc_data, point_table + 512);
+            EXPECT_EQ(map_sprite_offset, 0x68400);
+            EXPECT_EQ(map_picture_loaded, 1);
+            EXPECT_EQ(pending_frame_skip, 10);
+        }
+    }
+}
+
+TEST_F(DataLoaderTest, BadMapEntriesAreRefused) {
+    struct Case {
+        const char* name;
+        void (*corrupt)(Bytes& e, const datakit::MapEntryLayout& l);
+    } cases[] = {
+        {"shorter than its header", [](Bytes& e, const auto&) { e.resize(0x50); }},
+        {"information record outside",
+         [](Bytes& e, const auto&) { datakit::put_be32(e, 0, static_cast<uint32_t>(e.size())); }},
+        {"terrain outside",
+         [](Bytes& e, const auto& l) { datakit::put_be16(e, l.info + 4, 2000); }},
+        {"point table outside",
+         [](Bytes& e, const auto& l) { datakit::put_be32(e, l.cells, 0x10000); }},
+        {"cut inside the point table", [](Bytes& e, const auto& l) { e.resize(l.points + 100); }},
+        {"sprite data outside the video memory",
+         [](Bytes& e, const auto&) { datakit::put_be32(e, 8, 0x198000); }},
+    };
+    map_number = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        datakit::MapEntryLayout l;
+        Bytes entry = datakit::map_entry(sample_map(true, true), &l);
+        c.corrupt(entry, l);
+        write_game_file("orgdata/scen/S00.MAP",
+                        datakit::console_archive({pattern(10, 0), entry}));
+        const Bytes before = pattern(entry.size() + 600, 77);
+        std::memcpy(emu_work_ram, before.data(), before.size());
+        map_info = point_table = nullptr;
+        DLOAD_Request(LOAD_MAP);
+        ASSERT_EQ(run_queue(), 2);
+        EXPECT_TRUE(memory_equals(emu_work_ram, before));
+        EXPECT_EQ(map_info, nullptr);
+        EXPECT_EQ(point_table, nullptr);
+    }
+}
+
+// ---- Sprite sources ----
+
+TEST_F(DataLoaderTest, HeroSpritesAreReadOncePerHeroInUnitOrder) {
+    add_hero(1, 4, 0x2010);  // bit 13 is ignored by the key
+    add_hero(3, 0, 0x0011);
+    unit_table[4].flags = 0;  // a computer unit
+    unit_table[4].character_id = 30;
+    add_hero(6, 2, 0x0012);
+    // PC_DATA.DAT entries by character id: 0, 2 and 4.
+    std::vector<Bytes> entries(5, datakit::sprite_source_entry({}));
+    entries[0] = datakit::sprite_source_entry({{0x0011, 3, pattern(10, 0)}});
+    entries[2] = datakit::sprite_source_entry({{0x0099, 1, {}}, {0x0012, 5, pattern(6, 2)}});
+    entries[4] = datakit::sprite_source_entry({{0x0010, 7, pattern(2, 4)}});
+    write_game_file("orgdata/pc_dat/PC_DATA.DAT", datakit::console_archive(entries));
+    uint8_t* pool = sprite_pool;
+    DLOAD_Request(LOAD_HERO_SPRITES);
+    EXPECT_EQ(load_queue[0].index, 1);
+    EXPECT_EQ(run_queue(), 4);  // one call more for each further hero
+
+    const Bytes b4 = datakit::sprite_block(pattern(2, 4));
+    const Bytes b0 = datakit::sprite_block(pattern(10, 0));
+    const Bytes b2 = datakit::sprite_block(pattern(6, 2));
+    EXPECT_EQ(unit_sprite_sources[1].leader, pool);
+    EXPECT_EQ(unit_sprite_sources[1].leader_bank, 7);  // not multiplied
+    EXPECT_EQ(unit_sprite_sources[3].leader, pool + b4.size());
+    EXPECT_EQ(unit_sprite_sources[6].leader,
+              pool + b4.size() + b0.size());
+    EXPECT_EQ(unit_sprite_sources[6].leader_bank, 5);
+    EXPECT_EQ(unit_sprite_sources[4].leader, nullptr);
+    EXPECT_TRUE(memory_equals(pool, b4));
+    EXPECT_TRUE(memory_equals(pool + b4.size() + b0.size(), b2));
+    EXPECT_EQ(sprite_pool, pool + b4.size() + b0.size() + b2.size());
+}
+
+TEST_F(DataLoaderTest, HeroSpritesNeedAHeroOnTheField) {
+    unit_table[0].flags = 0;
+    unit_table[0].character_id = 19;
+    DLOAD_Request(LOAD_HERO_SPRITES);
+    EXPECT_EQ(load_seq_last, -1);
+}
+
+TEST_F(DataLoaderTest, OneUnitsSpritesAndBadEntries) {
+    unit_table[2].flags = 0;
+    unit_table[2].character_id = 20;
+    unit_table[2].class_code = 0x0033;
+    unit_table[5].flags = 0;
+    unit_table[5].character_id = 300;  // past the archive header
+    std::vector<Bytes> entries(21, datakit::sprite_source_entry({}));
+    entries[20] = datakit::sprite_source_entry({{0x0033, 2, pattern(8, 1)}});
+    // A record whose block lies outside its entry.
+    Bytes bad = datakit::sprite_source_entry({{0x0034, 2, pattern(8, 1)}});
+    datakit::put_be32(bad, 12, 0x7000);
+    entries[19] = bad;
+    write_game_file("orgdata/pc_dat/PC_DATA.DAT", datakit::console_archive(entries));
+    DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, 2);
+    DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, 5);
+    ASSERT_EQ(run_queue(), 3);
+    EXPECT_EQ(unit_sprite_sources[2].leader, emu_work_ram + 0x70000);
+    EXPECT_EQ(unit_sprite_sources[5].leader, nullptr);
+
+    unit_table[2].character_id = 19;
+    unit_table[2].class_code = 0x0034;
+    log.texts.clear();
+    DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, 2);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_TRUE(log.contains("DLOAD_main ld_pcsp spsrc not found.\n"));
+    EXPECT_EQ(unit_sprite_sources[2].leader, emu_work_ram + 0x70000);
+}
+
+TEST_F(DataLoaderTest, TroopAndSummonSpritesFromTheTables) {
+    add_hero(0, 1, 0x0001, 0x6021);  // troop key 0x0021 once bits 13 and 14 are cleared
+    add_hero(1, 2, 0x0001);          // no troop
+    add_hero(2, 3, 0x0001, 0x0022);  // no record
+    write_game_file("orgdata/pc_dat/PC_YOHE.DAT",
+                    datakit::sprite_source_table_file({{0x0021, 3, pattern(4, 1)}}));
+    log.texts.clear();
+    DLOAD_Request(LOAD_HERO_TROOPS);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_NE(unit_sprite_sources[0].soldier, nullptr);
+    EXPECT_EQ(unit_sprite_sources[0].soldier_bank, 48);
+    EXPECT_EQ(unit_sprite_sources[1].soldier, nullptr);
+    EXPECT_TRUE(log.contains("DLOAD_main ld_ysp spsrc not found.\n"));
+
+    // Summoned units: commander always, soldiers only when the unit has some.
+    unit_table[10].flags = 0;
+    unit_table[10].character_id = 0x4001;
+    unit_table[10].class_code = 0xA005;  // key 0x8005
+    unit_table[10].troop_class = 0x0040;
+    unit_table[11] = unit_table[10];
+    unit_table[11].soldier_count = 2;
+    summon_units[0] = 10;
+    summon_units[1] = 11;
+    summon_unit_count = 2;
+    write_game_file("orgdata/pc_dat/PCSUMMON.DAT",
+                    datakit::sprite_source_table_file(
+                        {{0x8005, 1, pattern(4, 2)}, {0x0040, 2, pattern(4, 3)}}));
+    DLOAD_Request(LOAD_SUMMONS);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_NE(unit_sprite_sources[10].leader, nullptr);
+    EXPECT_EQ(unit_sprite_sources[10].leader_bank, 16);
+    EXPECT_EQ(unit_sprite_sources[10].soldier, nullptr);
+    EXPECT_NE(unit_sprite_sources[11].soldier, nullptr);
+    EXPECT_EQ(unit_sprite_sources[11].soldier_bank, 32);
+
+    // A table file shorter than its 256 records is refused.
+    write_game_file("orgdata/pc_dat/PC_YOHE.DAT", pattern(1000, 1));
+    const Bytes before(emu_work_ram + 0x8000, emu_work_ram + 0x8000 + 1000);
+    DLOAD_Request(LOAD_HERO_TROOPS);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_TRUE(memory_equals(emu_work_ram + 0x8000, before));
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// A small stage for the unit rule tests: emulated memory, a map of the given size with an
+// optional terrain map in the work memory, the rule tables and an empty unit table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/core.h"
+#include "map/map.h"
+#include "combat/combat.h"
+#include "map/map_services.h"
+
+namespace maptest {
+
+constexpr uint32_t TERRAIN_OFFSET = 0x100000;
+
+inline void use_map(int w, int h, bool with_terrain) {
+    map_width = static_cast<uint16_t>(w);
+    map_height = static_cast<uint16_t>(h);
+    terrain_map = nullptr;
+    if (with_terrain) {
+        terrain_map = emu_work_ram + TERRAIN_OFFSET;
+        std::memset(terrain_map, 0, static_cast<size_t>(w) * h);
+    }
+}
+
+inline void set_terrain(int x, int y, uint8_t kind) { terrain_map[y * map_width + x] = kind; }
+
+class MapFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!emu_work_ram) {
+            ASSERT_EQ(alloc_console_memory(), 0);
+        }
+        ASSERT_TRUE(rule_tables_load());
+        UNIT_TableClear();
+        deploy_square_count = 0;
+        view_x = view_y = 0;
+        use_map(24, 24, false);
+        UNIT_MapOccupyInit(0, 0);
+        MAP_CostGridClear(0);
+    }
+
+    // A unit in play of category 0 (moves on foot) with a leader of the given size.
+    UnitRecord& unit(int i, int x, int y, int size = 2, uint8_t side = 1) {
+        UnitRecord& u = unit_table[i];
+        std::memset(&u, 0, sizeof u);
+        u.index = static_cast<uint8_t>(i);
+        u.side = side;
+        u.level = 1;
+        u.character_id = static_cast<uint16_t>(20 + i);
+        u.leader_size = static_cast<uint8_t>(size);
+        u.soldier_size = 2;
+        u.troop_class = NO_TROOP;
+        u.cell_x[0] = static_cast<uint8_t>(x);
+        u.cell_y[0] = static_cast<uint8_t>(y);
+        u.hp[0] = 10;
+        u.defeater = -1;
+        return u;
+    }
+
+    static uint16_t pts(int x, int y) { return range_grid[y * map_width + x] & RANGE_POINTS; }
+};
+
+}  // namespace maptest

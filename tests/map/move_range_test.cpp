@@ -1,0 +1,299 @@
+#include "map/move_range.h"
+
+#include <vector>
+
+#include "map_fixture.h"
+
+namespace {
+
+using maptest::MapFixture;
+using maptest::set_terrain;
+using maptest::use_map;
+
+constexpr uint8_t WALL = 26;    // impassable for every movement type on foot
+constexpr uint8_t FOREST = 3;   // costs 2 on foot
+
+struct Cell {
+    int x, y;
+    uint16_t points;  // expected points; 0 = not reached
+};
+
+struct RangeCase {
+    const char* name;
+    int size;
+    int ux, uy;
+    uint16_t seed;
+    std::vector<Cell> walls;
+    std::vector<Cell> forest;
+    std::vector<Cell> expect;
+};
+
+class RangeTest : public MapFixture {};
+
+TEST_F(RangeTest, FloodFillCases) {
+    const std::vector<RangeCase> cases = {
+        {"size 2 on plain reaches three steps",
+         2, 8, 8, 13, {}, {},
+         {{8, 8, 13}, {9, 8, 9}, {10, 8, 5}, {11, 8, 1}, {12, 8, 0}, {9, 9, 5}, {7, 7, 5}}},
+        {"size 1 with four points",
+         1, 8, 8, 4, {}, {}, {{11, 8, 1}, {12, 8, 0}, {9, 9, 2}, {10, 9, 1}}},
+        {"size 4 pays 16 a step",
+         4, 8, 8, 33, {}, {}, {{9, 8, 17}, {10, 8, 1}, {11, 8, 0}, {8, 6, 1}}},
+        {"size 3 pays 9 a step",
+         3, 8, 8, 28, {}, {}, {{11, 8, 1}, {8, 5, 1}, {12, 8, 0}}},
+        {"a wall is gone around",
+         1, 8, 8, 6, {{9, 7, 0}, {9, 8, 0}, {9, 9, 0}}, {},
+         {{9, 8, 0}, {10, 8, 0}, {10, 7, 1}, {8, 6, 4}, {9, 6, 3}}},
+        {"one impassable cell of a footprint blocks it",
+         2, 8, 8, 9, {{11, 9, 0}}, {}, {{9, 8, 5}, {10, 8, 0}, {10, 7, 0}, {7, 8, 5}}},
+        {"a cost-2 strip costs double",
+         1, 8, 8, 5, {}, {{9, 8, 0}, {9, 7, 0}, {9, 9, 0}, {9, 6, 0}, {9, 10, 0}},
+         {{9, 8, 3}, {10, 8, 2}, {11, 8, 1}, {12, 8, 0}}},
+        {"cost-2 footprint of size 2",
+         2, 8, 8, 17, {}, {{10, 8, 0}}, {{9, 8, 12}, {10, 8, 7}}},
+        {"left map edge: no horizontal step",
+         1, 0, 8, 5, {}, {}, {{1, 8, 0}, {0, 9, 4}, {0, 7, 4}}},
+        {"footprint touching the right edge: no horizontal step",
+         2, 22, 8, 9, {}, {}, {{21, 8, 0}, {22, 9, 5}}},
+        {"top map edge: no vertical step",
+         1, 8, 0, 5, {}, {}, {{8, 1, 0}, {9, 0, 4}}},
+        {"footprint touching the bottom edge: no vertical step",
+         2, 8, 22, 9, {}, {}, {{8, 21, 0}, {9, 22, 5}}},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_map(24, 24, true);
+        for (const Cell& w : c.walls) set_terrain(w.x, w.y, WALL);
+        for (const Cell& f : c.forest) set_terrain(f.x, f.y, FOREST);
+        unit(0, c.ux, c.uy, c.size);
+        MAP_CostGridClear(0);
+        MAP_RangeSeed(0, 0, static_cast<uint8_t>(c.ux), static_cast<uint8_t>(c.uy), c.seed);
+        EXPECT_EQ(range_fill_size, c.size);
+        for (const Cell& e : c.expect) EXPECT_EQ(pts(e.x, e.y), e.points) << e.x << "," << e.y;
+    }
+}
+
+TEST_F(RangeTest, SeedReportsBoxedInUnit) {
+    use_map(24, 24, true);
+    unit(0, 8, 8, 1);
+    for (int d : {-1, 1}) {
+        set_terrain(8 + d, 8, WALL);
+        set_terrain(8, 8 + d, WALL);
+    }
+    EXPECT_EQ(MAP_RangeSeed(0, 0, 8, 8, 20), 1);
+    set_terrain(9, 8, 0);
+    MAP_CostGridClear(0);
+    EXPECT_EQ(MAP_RangeSeed(0, 0, 8, 8, 20), 0);
+}
+
+TEST_F(RangeTest, FillKeepsMarksAndClearMasks) {
+    unit(0, 8, 8, 1);
+    range_grid[8 * 24 + 9] = RANGE_MARK;
+    MAP_RangeSeed(0, 0, 8, 8, 3);
+    EXPECT_EQ(range_grid[8 * 24 + 9], RANGE_MARK | 2);
+    MAP_CostGridClear(0x8000);
+    EXPECT_EQ(range_grid[8 * 24 + 9], RANGE_MARK);
+    EXPECT_EQ(pts(8, 8), 0);
+}
+
+TEST_F(RangeTest, TerrainByteOutsideTheTablesIsImpassable) {
+    use_map(24, 24, true);
+    set_terrain(9, 8, 200);
+    unit(0, 8, 8, 1);
+    MAP_RangeSeed(0, 0, 8, 8, 5);
+    EXPECT_EQ(pts(9, 8), 0);
+    EXPECT_EQ(pts(7, 8), 4);
+}
+
+TEST_F(RangeTest, HugeFillOnTheLargestMapEndsWithinTheRing) {
+    use_map(256, 256, false);
+    unit(0, 128, 128, 1);
+    MAP_CostGridClear(0);
+    MAP_RangeSeed(0, 0, 128, 128, 30000);
+    // The ring cannot hold the whole front, so far cells may stay unreached, but every value
+    // written is a true remainder of the seed.
+    EXPECT_EQ(pts(128, 128), 30000);
+    EXPECT_EQ(pts(129, 128), 29999);
+    for (int i = 0; i < 256 * 256; ++i) {
+        const int x = i % 256, y = i / 256;
+        const int v = range_grid[i] & RANGE_POINTS;
+        if (v) {
+            EXPECT_LE(v, 30000 - (std::abs(x - 128) + std::abs(y - 128)));
+        }
+    }
+}
+
+TEST_F(RangeTest, ExtensionContinuesTheFill) {
+    use_map(24, 24, false);
+    unit(0, 8, 8, 1);
+    MAP_RangeSeed(0, 0, 8, 8, 2);
+    EXPECT_EQ(pts(10, 8), 0);
+    int count = 0;
+    ASSERT_EQ(MAP_RangeExtend(0, 0, 3, &count), 1);
+    EXPECT_EQ(count, 4);  // the seed's four neighbours border unreached ground, the seed does not
+    MAP_RangeExpand(0, 0, 0, count);
+    EXPECT_EQ(pts(8, 8), 5);
+    EXPECT_EQ(pts(11, 8), 2);  // as if seeded with 5
+    EXPECT_EQ(pts(12, 8), 1);
+}
+
+TEST_F(RangeTest, ExtensionAddsNothingInTheBorderAndSaturates) {
+    use_map(24, 24, false);
+    unit(0, 1, 1, 1);
+    range_grid[1 * 24 + 1] = 5;
+    range_grid[8 * 24 + 8] = RANGE_MARK | 0x7FF0;
+    int count = 0;
+    MAP_RangeExtend(0, 0, 0x100, &count);
+    EXPECT_EQ(range_grid[1 * 24 + 1], 5);
+    EXPECT_EQ(range_grid[8 * 24 + 8], RANGE_MARK | RANGE_POINTS);
+}
+
+TEST_F(RangeTest, ExtensionReportsNothingLeftToReach) {
+    use_map(12, 12, false);
+    unit(0, 5, 5, 1);
+    MAP_RangeSeed(0, 0, 5, 5, 100);
+    int count = 0;
+    EXPECT_EQ(MAP_RangeExtend(0, 0, 10, &count), 0);
+    EXPECT_EQ(count, 0);
+}
+
+class RouteTest : public MapFixture {};
+
+TEST_F(RouteTest, UnreachedTargetMarksNothing) {
+    unit(0, 8, 8, 1);
+    MAP_RangeSeed(0, 0, 8, 8, 3);
+    EXPECT_EQ(MAP_RouteMark(8, 8, 15, 15, 0), 1);
+    for (int i = 0; i < 24 * 24; ++i) EXPECT_EQ(range_grid[i] & RANGE_MARK, 0);
+    EXPECT_EQ(MAP_PathWalk(8, 8, 15, 15, 0), 1);
+}
+
+TEST_F(RouteTest, MarksExactlyTheCheapestRoutes) {
+    unit(0, 8, 8, 1);
+    MAP_RangeSeed(0, 0, 8, 8, 10);
+    ASSERT_EQ(MAP_RouteMark(8, 8, 10, 9, 0), 0);
+    int marked = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (range_grid[y * 24 + x] & RANGE_MARK) {
+                ++marked;
+                EXPECT_TRUE(x >= 8 && x <= 10 && y >= 8 && y <= 9) << x << "," << y;
+            }
+    EXPECT_EQ(marked, 6);  // the 3 x 2 rectangle between seed and target
+}
+
+TEST_F(RouteTest, StraightPathOnPlainListsEachCellOnce) {
+    unit(0, 5, 5, 1);
+    MAP_RangeSeed(0, 0, 5, 5, 10);
+    ASSERT_EQ(MAP_RouteMark(5, 5, 8, 5, 0), 0);
+    ASSERT_EQ(MAP_PathWalk(5, 5, 8, 5, 0), 0);
+    ASSERT_EQ(path_length, 4);
+    EXPECT_EQ(cell_queue[0].x, 8);
+    EXPECT_EQ(cell_queue[3].x, 5);
+}
+
+TEST_F(RouteTest, CostTwoCellListsTheCellBeforeItTwice) {
+    use_map(24, 24, true);
+    set_terrain(7, 5, FOREST);
+    unit(0, 5, 5, 1);
+    MAP_RangeSeed(0, 0, 5, 5, 10);
+    ASSERT_EQ(MAP_RouteMark(5, 5, 8, 5, 0), 0);
+    ASSERT_EQ(MAP_PathWalk(5, 5, 8, 5, 0), 0);
+    const int want[] = {8, 7, 6, 6, 5};
+    ASSERT_EQ(path_length, 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(cell_queue[i].x, want[i]);
+        EXPECT_EQ(cell_queue[i].y, 5);
+    }
+}
+
+TEST_F(RouteTest, DiagonalWalkKeepsTheLineAndReachesTheUnit) {
+    unit(0, 4, 4, 2);
+    MAP_RangeSeed(0, 0, 4, 4, 4 * 12 + 1);
+    ASSERT_EQ(MAP_RouteMark(4, 4, 8, 6, 0), 0);
+    ASSERT_EQ(MAP_PathWalk(4, 4, 8, 6, 0), 0);
+    ASSERT_EQ(path_length, 7);
+    EXPECT_EQ(cell_queue[path_length - 1].x, 4);
+    EXPECT_EQ(cell_queue[path_length - 1].y, 4);
+    for (int i = 1; i < path_length; ++i)
+        EXPECT_EQ(std::abs(cell_queue[i].x - cell_queue[i - 1].x) +
+                      std::abs(cell_queue[i].y - cell_queue[i - 1].y),
+                  1);
+}
+
+TEST_F(RouteTest, DetourAroundAWall) {
+    use_map(24, 24, true);
+    for (int y = 4; y <= 8; ++y) set_terrain(7, y, WALL);
+    unit(0, 5, 6, 1);
+    MAP_RangeSeed(0, 0, 5, 6, 20);
+    ASSERT_EQ(MAP_RouteMark(5, 6, 9, 6, 0), 0);
+    ASSERT_EQ(MAP_PathWalk(5, 6, 9, 6, 0), 0);
+    EXPECT_EQ(cell_queue[path_length - 1].x, 5);
+    for (int i = 0; i < path_length; ++i) EXPECT_NE(cell_queue[i].x == 7 && cell_queue[i].y <= 8 &&
+                                                        cell_queue[i].y >= 4,
+                                                    true);
+}
+
+class FootprintTest : public MapFixture {};
+
+TEST_F(FootprintTest, TerrainFriendsAndFoes) {
+    use_map(24, 24, true);
+    set_terrain(12, 12, WALL);
+    unit(0, 5, 5, 2, 1);
+    unit(1, 9, 5, 2, 3);   // a guest shares bit 0 with the player
+    unit(2, 11, 6, 2, 2);  // no side bit in common
+    UNIT_MapOccupyInit(1, 0);
+    EXPECT_EQ(MAP_FootprintCheck(0, 0, 11, 11), 3);
+    EXPECT_EQ(MAP_FootprintCheck(0, 0, 8, 5), 1);
+    EXPECT_EQ(MAP_FootprintCheck(0, 0, 12, 5), 2);
+    EXPECT_EQ(MAP_FootprintCheck(0, 0, 10, 5), 2);  // overlaps both: the foe wins
+    EXPECT_EQ(MAP_FootprintCheck(0, 0, 5, 9), 0);
+    EXPECT_EQ(MAP_FootprintCheck(0, 0, 23, 5), 3);  // runs off the map
+    EXPECT_EQ(MAP_FootprintCheck(0, 0, -1, 5), 3);
+}
+
+TEST_F(FootprintTest, OverlapIgnoresSoldiersOfAMovingEnemyButNotOfASleepingOne) {
+    unit(0, 5, 5, 2, 1);
+    UnitRecord& e = unit(1, 12, 12, 2, 2);
+    e.soldier_count = 1;
+    e.alive_mask = 1;
+    e.hp[1] = 10;
+    e.cell_x[1] = 8;
+    e.cell_y[1] = 5;
+    EXPECT_EQ(MAP_UnitOverlapCheck(0, 0, 8, 5), 0);
+    e.flags |= UNIT_F_SLEEP;
+    EXPECT_EQ(MAP_UnitOverlapCheck(0, 0, 8, 5), 2);
+    e.flags &= ~UNIT_F_SLEEP;
+    EXPECT_EQ(MAP_UnitOverlapCheck(0, 0, 11, 11), 2);  // its leader always blocks
+    unit(2, 16, 16, 2, 1);
+    EXPECT_EQ(MAP_UnitOverlapCheck(0, 0, 15, 15), 1);
+    unit_table[0].flags |= UNIT_F_CONFUSE;
+    EXPECT_EQ(MAP_UnitOverlapCheck(0, 0, 15, 15), 2);
+}
+
+class OutlineTest : public MapFixture {};
+
+TEST_F(OutlineTest, SingleCellBorderMasks) {
+    unit(0, 6, 6, 2);
+    range_grid[6 * 24 + 6] = 1;
+    range_fill_size = 2;
+    MAP_RangeOutlineBuild(0, 0, 24, 24);
+    ASSERT_EQ(range_cells.count, 4);
+    const int want[4][3] = {{6, 6, 6}, {7, 6, 12}, {6, 7, 3}, {7, 7, 9}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(range_cells.x[i], want[i][0]);
+        EXPECT_EQ(range_cells.y[i], want[i][1]);
+        EXPECT_EQ(range_cells.kind[i], want[i][2]);
+    }
+    range_fill_size = 1;
+    MAP_RangeOutlineBuild(0, 0, 24, 24);
+    EXPECT_EQ(range_cells.count, 0);
+}
+
+TEST_F(OutlineTest, WindowOffTheMapIsSafe) {
+    range_grid[0] = 5;
+    range_fill_size = 4;
+    MAP_RangeOutlineBuild(-2, -2, 44, 32);
+    EXPECT_EQ(range_cells.count, 16);  // the 4 x 4 block, inner cells with kind 15
+}
+
+}  // namespace

@@ -1,0 +1,415 @@
+#include "map/stage_setup.h"
+
+#include <cstring>
+
+#include "datakit/console_data_writer.h"
+#include "datakit/unit_data_writer.h"
+#include "map_fixture.h"
+
+namespace {
+
+using datakit::ScenarioEntrySpec;
+using datakit::ScenarioUnitSpec;
+
+class StageSetupTest : public maptest::MapFixture {
+protected:
+    void SetUp() override {
+        MapFixture::SetUp();
+        std::memset(game_flags, 0, sizeof game_flags);
+        resume_kind = 0;
+        play_mode = 0;
+        scenario_part = 1;
+        scenario_number = 1;
+        sides_swapped = 0;
+        UNIT_GameInit();
+        std::array<std::array<uint8_t, 2>, 256> points{};
+        for (int p = 0; p < 256; ++p) points[p] = {static_cast<uint8_t>(4 + p % 16), static_cast<uint8_t>(4 + p / 16)};
+        datakit::place_point_table(points);
+    }
+
+    void load(const ScenarioEntrySpec& s) {
+        // Clear what an earlier entry left, then place the new one.
+        auto old = work_span(0x60000, 0x8000);
+        std::memset(old.data(), 0, old.size());
+        ASSERT_TRUE(datakit::place_scenario_entry(datakit::scenario_entry(s)));
+    }
+
+    static ScenarioUnitSpec enemy(uint16_t cls, uint8_t point, uint8_t level) {
+        ScenarioUnitSpec u;
+        u.character_id = 30;
+        u.class_code = cls;
+        u.point = point;
+        u.side = 2;
+        u.level = level;
+        return u;
+    }
+};
+
+TEST_F(StageSetupTest, HeroesWithAndWithoutPoints) {
+    ScenarioEntrySpec s;
+    s.deployment.heroes = {{0, 255}, {1, 17}};
+    s.deployment.squares = {2, 3};
+    load(s);
+    UNIT_StageUnitSet(1);
+    EXPECT_EQ(deploy_unit_count, 2);
+    EXPECT_EQ(deploy_units[0].unit, 0);
+    EXPECT_EQ(deploy_units[0].fixed, 0);
+    EXPECT_EQ(deploy_units[1].fixed, 1);
+    EXPECT_EQ(deploy_units[2].unit, 255);
+    EXPECT_TRUE(unit_table[0].flags & UNIT_F_NOT_DEPLOYED);
+    EXPECT_FALSE(unit_table[1].flags & UNIT_F_NOT_DEPLOYED);
+    EXPECT_EQ(unit_table[1].cell_x[0], 4 + 17 % 16);
+    EXPECT_EQ(unit_table[1].cell_y[0], 4 + 17 / 16);
+    EXPECT_EQ(unit_table[1].side, 1);
+    EXPECT_EQ(deploy_square_count, 2);
+    EXPECT_EQ(deploy_squares[1].x, 7);
+    EXPECT_EQ(deploy_squares[1].unit, 255);
+    EXPECT_TRUE(unit_table[2].flags & UNIT_F_EMPTY);
+    EXPECT_EQ(unit_table[0].mp, unit_table[0].max_mp);
+}
+
+TEST_F(StageSetupTest, ExtraHeroesFollowFlag22) {
+    ScenarioEntrySpec s;
+    s.deployment.extra_heroes = {2, 5, 7};
+    load(s);
+    game_flags[2] = 0x40;
+    UNIT_StageUnitSet(1);
+    ASSERT_EQ(deploy_unit_count, 1);
+    EXPECT_EQ(unit_table[deploy_units[0].unit].character_id, 5);
+    game_flags[2] = 0;
+    UNIT_StageUnitSet(1);
+    ASSERT_EQ(deploy_unit_count, 2);
+    EXPECT_EQ(unit_table[deploy_units[0].unit].character_id, 2);
+    EXPECT_EQ(unit_table[deploy_units[1].unit].character_id, 7);
+}
+
+TEST_F(StageSetupTest, StoryGuestSetsFlag25AndLeavesTheDeployment) {
+    ScenarioEntrySpec s;
+    s.deployment.heroes = {{0, 255}, {1, 255}};
+    s.deployment.story_point = 40;
+    s.deployment.story_guests = {1, 4, 9};  // 4 has no flag, 9 is outside 1..5
+    load(s);
+    UNIT_StageUnitSet(1);
+    EXPECT_EQ(game_flags[3] & 0x02, 0x02);
+    const int g = UNIT_IdSearch(1);
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(unit_table[g].side, 3);
+    EXPECT_TRUE(unit_table[g].flags & UNIT_F_LYING);
+    EXPECT_FALSE(unit_table[g].flags & UNIT_F_NOT_DEPLOYED);
+    EXPECT_EQ(unit_table[g].cell_x[0], 4 + 40 % 16);
+    EXPECT_EQ(deploy_unit_count, 1);
+    EXPECT_EQ(deploy_units[0].unit, 0);
+    EXPECT_EQ(deploy_units[1].unit, 255);
+}
+
+TEST_F(StageSetupTest, StoryGuestWithoutAUnitIsSkipped) {
+    ScenarioEntrySpec s;
+    s.deployment.heroes = {{0, 255}};
+    s.deployment.story_guests = {2};
+    load(s);
+    game_flags[3] = 0x04;  // hero 2's story flag, but hero 2 is not on the stage
+    UNIT_StageUnitSet(1);
+    EXPECT_EQ(deploy_unit_count, 1);
+    EXPECT_EQ(unit_table[0].side, 1);
+}
+
+TEST_F(StageSetupTest, ComputerUnitFromItsRecord) {
+    ScenarioEntrySpec s;
+    ScenarioUnitSpec e = enemy(0, 20, 10);
+    e.stat_offsets = {2, -1, 0, 0, 0, 0};
+    e.soldier_count = 3;
+    e.troop_class = 35;  // movement 8, below the class's 12
+    e.spell_bank0 = 1u << 5;
+    e.flags = 0x1000;
+    e.ai_params = {1, 2, 3, 4, 5, 6, 7, 8};
+    e.stance = 1;
+    e.formation = 2;
+    s.units = {e};
+    load(s);
+    UNIT_StageUnitSet(1);
+    const UnitRecord& u = unit_table[0];
+    EXPECT_EQ(u.character_id, 30);
+    EXPECT_EQ(u.side, 2);
+    EXPECT_EQ(u.category, troop_class_table[35].category);
+    EXPECT_EQ(u.movement, 8);
+    EXPECT_EQ(u.flags, 0x1000u);
+    EXPECT_EQ(u.ai_params[7], 8);
+    EXPECT_EQ(u.stance, 1);
+    EXPECT_EQ(u.formation, 2);
+    EXPECT_EQ(u.soldier_count, 3);
+    EXPECT_EQ(u.alive_mask, 0x07);
+    EXPECT_EQ(u.hp[3], 10);
+    EXPECT_EQ(u.hp[4], 0);
+    EXPECT_EQ(u.facing[0], 0);  // side 2 faces +x
+    EXPECT_EQ(u.facing[1], 0);
+    // Base row 0 (32, 15) plus the offsets, plus the class growth share of level 10.
+    const int f = 10 * 65536 / 99;
+    EXPECT_EQ(u.base_at, 34 + class_table[0].growth[2] * f / 65536);
+    EXPECT_EQ(u.base_df, 14 + class_table[0].growth[3] * f / 65536);
+    EXPECT_EQ(u.at, u.base_at);
+    EXPECT_EQ(u.next_level_exp, 36);
+    EXPECT_EQ(u.command_at,
+              1 + class_table[0].growth[0] * f / 65536 + troop_class_table[35].command_at_bonus);
+    const int learn = spell_table[5].learning_level;
+    int want = 10 - learn;
+    if (want < 0) want = 1;
+    if (want > 15) want = 15;
+    EXPECT_EQ(u.spell_levels[2] >> 4, want);
+    EXPECT_EQ(u.hp[0], u.max_hp);
+}
+
+TEST_F(StageSetupTest, SpellLevelsOfComputerUnits) {
+    const int learn = spell_table[2].learning_level;
+    struct Case {
+        int level, want;
+    } cases[] = {{learn > 0 ? learn : 1, learn > 0 ? 0 : 1 - learn},
+                 {learn + 20 <= 99 ? learn + 20 : 99, 15},
+                 {learn > 1 ? learn - 1 : 1, learn > 1 ? 1 : 1 - learn}};
+    for (const Case& c : cases) {
+        ScenarioEntrySpec s;
+        ScenarioUnitSpec e = enemy(0, 20, static_cast<uint8_t>(c.level));
+        e.spell_bank0 = 1u << 2;
+        s.units = {e};
+        load(s);
+        UNIT_StageUnitSet(1);
+        EXPECT_EQ(unit_table[0].spell_levels[1] & 15, c.want > 15 ? 15 : c.want) << c.level;
+    }
+}
+
+TEST_F(StageSetupTest, MonsterUnit) {
+    ScenarioEntrySpec s;
+    s.units = {enemy(0xA000, 20, 50)};  // bit 13 ignored: monster row 0
+    load(s);
+    UNIT_StageUnitSet(1);
+    const UnitRecord& u = unit_table[0];
+    const MonsterClassRecord& m = monster_class_table[0];
+    EXPECT_EQ(u.next_level_exp, 0xFFFF);
+    EXPECT_EQ(u.category, m.category);
+    EXPECT_EQ(u.movement, m.movement);
+    EXPECT_EQ(u.leader_size, m.size);
+    EXPECT_EQ(u.leader_resist[0], resistance_rows[m.resist_row][0]);
+    EXPECT_NE(u.spells[0] | u.spells[1], 0u);  // spell row 40
+}
+
+TEST_F(StageSetupTest, RecordCountIsASignedByte) {
+    ScenarioEntrySpec s;
+    s.units = {enemy(0, 20, 5)};
+    s.unit_count_override = 0x80;
+    load(s);
+    UNIT_StageUnitSet(1);
+    EXPECT_TRUE(unit_table[0].flags & UNIT_F_EMPTY);
+    s.unit_count_override = 0x101;  // only the low byte counts
+    load(s);
+    UNIT_StageUnitSet(1);
+    EXPECT_FALSE(unit_table[0].flags & UNIT_F_EMPTY);
+}
+
+TEST_F(StageSetupTest, MoreRecordsThanUnitSlotsAreDropped) {
+    ScenarioEntrySpec s;
+    s.deployment.heroes = {{0, 255}};
+    for (int i = 0; i < 60; ++i) s.units.push_back(enemy(static_cast<uint16_t>(i), 20, 3));
+    s.unit_count_override = 60;
+    load(s);
+    UNIT_StageUnitSet(1);
+    for (const UnitRecord& u : unit_table) EXPECT_FALSE(u.flags & UNIT_F_EMPTY);
+    EXPECT_EQ(unit_table[51].class_code, 50);
+}
+
+TEST_F(StageSetupTest, BadValuesFromRecordsAreBroughtIntoRange) {
+    ScenarioEntrySpec s;
+    ScenarioUnitSpec e = enemy(0x1FFF, 20, 0);  // class row past the table, level 0
+    e.stance = 9;
+    e.formation = 200;
+    e.soldier_count = 40;
+    e.troop_class = 0x7FFF;
+    s.units = {e};
+    load(s);
+    UNIT_StageUnitSet(1);
+    const UnitRecord& u = unit_table[0];
+    EXPECT_EQ(u.level, 1);
+    EXPECT_EQ(u.stance, 0);
+    EXPECT_EQ(u.formation, 0);
+    EXPECT_EQ(u.soldier_count, 8);
+    EXPECT_EQ(u.leader_size, class_table[0].size);
+}
+
+TEST_F(StageSetupTest, TooManyDeploymentEntriesAreClamped) {
+    ScenarioEntrySpec s;
+    for (int i = 0; i < 30; ++i) s.deployment.heroes.push_back({static_cast<uint8_t>(i % 19), 255});
+    for (int i = 0; i < 40; ++i) s.deployment.squares.push_back(static_cast<uint8_t>(i));
+    load(s);
+    UNIT_StageUnitSet(1);
+    EXPECT_EQ(deploy_unit_count, DEPLOY_UNIT_MAX);
+    EXPECT_EQ(deploy_square_count, DEPLOY_SQUARE_MAX);
+}
+
+TEST_F(StageSetupTest, PlayerMovementIsNotLoweredByTheTroop) {
+    ScenarioEntrySpec s;
+    ScenarioUnitSpec ally = enemy(0, 20, 5);
+    ally.side = 1;
+    ally.soldier_count = 2;
+    ally.troop_class = 35;  // troop movement 8, class movement 12
+    ScenarioUnitSpec foe = ally;
+    foe.side = 2;
+    ScenarioUnitSpec fast = ally;
+    fast.side = 2;
+    fast.troop_class = 0;  // troop movement 14 is above the class's 12
+    s.units = {ally, foe, fast};
+    load(s);
+    UNIT_StageUnitSet(1);
+    EXPECT_EQ(unit_table[0].movement, 12);
+    EXPECT_EQ(unit_table[1].movement, 8);
+    EXPECT_EQ(unit_table[2].movement, 12);
+}
+
+TEST_F(StageSetupTest, NextLevelExperienceAtTierLevels) {
+    for (auto [level, want] : {std::pair{10, 36}, std::pair{15, 45}}) {
+        UNIT_GameInit();
+        hero_table[0].level = static_cast<uint8_t>(level);
+        ScenarioEntrySpec s;
+        s.deployment.heroes = {{0, 3}};
+        load(s);
+        UNIT_StageUnitSet(1);
+        EXPECT_EQ(unit_table[0].next_level_exp, want) << level;
+    }
+}
+
+TEST_F(StageSetupTest, TalkPartDoesNotPositionMembers) {
+    ScenarioEntrySpec s;
+    ScenarioUnitSpec e = enemy(0, 20, 5);
+    e.soldier_count = 2;
+    e.troop_class = 0;
+    s.units = {e};
+    load(s);
+    scenario_part = 0;
+    UNIT_StageUnitSet(0);
+    const UnitRecord& u = unit_table[0];
+    EXPECT_EQ(u.cell_x[0], 0);
+    EXPECT_EQ(u.hp[0], u.max_hp);  // restored because the part is not 1
+    EXPECT_EQ(u.hp[1], 10);
+}
+
+TEST_F(StageSetupTest, SidesSwappedExchangesFacings) {
+    sides_swapped = 1;
+    ScenarioEntrySpec s;
+    s.deployment.heroes = {{0, 3}};
+    s.units = {enemy(0, 20, 5)};
+    s.units[0].side = 4;
+    load(s);
+    UNIT_StageUnitSet(1);
+    EXPECT_EQ(unit_table[0].facing[0], 1);
+    EXPECT_EQ(unit_table[1].facing[0], 0);
+}
+
+TEST_F(StageSetupTest, HeroStoreCopiesLevelsAndCountsDowns) {
+    ScenarioEntrySpec s;
+    s.deployment.heroes = {{0, 3}, {2, 4}};
+    load(s);
+    UNIT_StageUnitSet(1);
+    unit_table[0].level = 12;
+    unit_table[0].experience = 7;
+    unit_table[0].equipment[1] = 9;
+    unit_table[1].hp[0] = 0;
+    const uint8_t downs0 = hero_table[0].times_down;
+    const uint8_t downs2 = hero_table[2].times_down;
+    UNIT_HeroRecordStore();
+    EXPECT_EQ(hero_table[0].level, 12);
+    EXPECT_EQ(hero_table[0].experience, 7);
+    EXPECT_EQ(hero_table[0].equipment[1], 9);
+    EXPECT_EQ(hero_table[0].times_down, downs0);
+    EXPECT_EQ(hero_table[2].times_down, downs2 + 1);
+    // In scenario 35 a hero whose story flag is set is not counted.
+    scenario_number = 35;
+    game_flags[3] = 0x04;
+    UNIT_HeroRecordStore();
+    EXPECT_EQ(hero_table[2].times_down, downs2 + 1);
+}
+
+TEST_F(StageSetupTest, DeployPointSetRebuildsListsForLoadedUnits) {
+    ScenarioEntrySpec s;
+    s.deployment.heroes = {{0, 255}, {1, 255}};
+    s.deployment.squares = {0, 2};
+    load(s);
+    UNIT_StageUnitSet(1);
+    // As after a mid-battle load: hero 1 stands on the second square.
+    unit_table[1].flags &= ~UNIT_F_NOT_DEPLOYED;
+    unit_table[1].cell_x[0] = 6;
+    unit_table[1].cell_y[0] = 4;
+    deploy_square_count = 0;
+    UNIT_DeployPointSet();
+    EXPECT_EQ(deploy_unit_count, 2);
+    EXPECT_EQ(deploy_units[1].unit, 1);
+    EXPECT_EQ(deploy_square_count, 2);
+    EXPECT_EQ(deploy_squares[0].unit, 255);
+    EXPECT_EQ(deploy_squares[1].unit, 1);
+}
+
+TEST_F(StageSetupTest, DeploymentListOutsideMemoryMakesNoUnits) {
+    auto head = work_span(0x60000, 0x40);
+    std::memset(head.data(), 0, head.size());
+    head[0x08] = 0x7F;  // deployment list far outside the work memory
+    head[0x0C] = 0x7F;
+    head[0x1B] = 5;
+    UNIT_StageUnitSet(1);
+    for (const UnitRecord& u : unit_table) EXPECT_TRUE(u.flags & UNIT_F_EMPTY);
+    EXPECT_EQ(deploy_unit_count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class ClassRefreshTest : public StageSetupTest {};
+
+TEST_F(ClassRefreshTest, ClassParamSetTakesTheSlowerOfClassAndTroop) {
+    ScenarioEntrySpec s;
+    s.deployment.heroes = {{0, 3}};
+    load(s);
+    UNIT_StageUnitSet(1);
+    UnitRecord& u = unit_table[0];
+    u.troop_class = 35;  // movement 8
+    u.soldier_count = 2;
+    hero_table[0].move_bonus = 3;
+    UNIT_ClassParamSet();
+    EXPECT_EQ(u.movement, 8 + 3);
+    EXPECT_EQ(u.category, troop_class_table[35].category);
+    EXPECT_EQ(u.command_at, troop_class_table[35].command_at_bonus + hero_table[0].command_at);
+    u.abilities |= UNIT_AB_MOVE5;
+    hero_table[0].move_bonus = 95;
+    UNIT_ClassParamSet();
+    EXPECT_EQ(u.movement, 99);
+    // Computer units are left alone.
+    unit_table[1] = u;
+    unit_table[1].character_id = 40;
+    unit_table[1].movement = 4;
+    UNIT_ClassParamSet();
+    EXPECT_EQ(unit_table[1].movement, 4);
+}
+
+TEST_F(ClassRefreshTest, ClassChangeResizesAndReplacesTheUnit) {
+    ScenarioEntrySpec s;
+    s.deployment.heroes = {{0, 20}};
+    load(s);
+    UNIT_StageUnitSet(1);
+    UnitRecord& u = unit_table[0];
+    u.troop_class = 0;
+    u.soldier_count = 3;
+    u.alive_mask = 0x01;  // only soldier 1 left
+    u.hp[1] = 10;
+    u.cell_x[1] = u.cell_x[0];
+    u.cell_y[1] = static_cast<uint8_t>(u.cell_y[0] + 3);
+    UNIT_MapOccupyInit(2, 0);
+    hero_table[0].class_code = 27;  // a class four cells wide
+    UNIT_ClassChangeSet(0);
+    EXPECT_EQ(u.class_code, 27);
+    EXPECT_EQ(u.leader_size, 4);
+    EXPECT_EQ(u.alive_mask, 0x07);
+    for (int m = 1; m <= 3; ++m) EXPECT_EQ(u.hp[m], 10);
+    EXPECT_EQ(u.turn_scratch, 3);
+    EXPECT_EQ(u.next_level_exp, class_table[27].exp_base * (10 + u.level) / 10);
+    // Every member stands on its own cells of the rebuilt map.
+    EXPECT_EQ(occupancy_map[u.cell_y[0] * map_width + u.cell_x[0]], 0);
+    for (int m = 1; m <= 3; ++m) EXPECT_EQ(occupancy_map[u.cell_y[m] * map_width + u.cell_x[m]], 0);
+}
+
+}  // namespace

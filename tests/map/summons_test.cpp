@@ -1,0 +1,150 @@
+#include "map/summons.h"
+
+#include <cstring>
+
+#include "map_fixture.h"
+
+namespace {
+
+class SummonsTest : public maptest::MapFixture {
+protected:
+    void SetUp() override {
+        MapFixture::SetUp();
+        std::memset(unit_sprite_sources, 0, sizeof unit_sprite_sources);
+    }
+};
+
+TEST_F(SummonsTest, SummonSpellsMakeTheirMonsterRows) {
+    for (auto [spell, row] : {std::pair{34, 0}, std::pair{54, 20}, std::pair{40, 6}}) {
+        UNIT_TableClear();
+        UnitRecord& s = unit(0, 8, 8, 2, 1);
+        s.character_id = 2;
+        s.level = 20;
+        cast_spell = static_cast<uint8_t>(spell);
+        const uint8_t i = UNIT_SummonMake(0);
+        ASSERT_EQ(i, 1);
+        const UnitRecord& u = unit_table[1];
+        EXPECT_EQ(u.class_code, 0x8000 | row);
+        EXPECT_EQ(u.character_id, SUMMON_ID_BIT | 2);
+        EXPECT_EQ(u.carried_item, 2);
+        EXPECT_EQ(u.side, 1);
+        EXPECT_EQ(u.level, 20);
+        EXPECT_EQ(u.flags, UNIT_F_NOT_DEPLOYED);
+        EXPECT_EQ(u.defeater, -1);
+        EXPECT_EQ(u.leader_hit, 1);
+        EXPECT_EQ(u.soldier_hit, u.alive_mask);
+        EXPECT_EQ(u.hp[0], u.max_hp);
+        EXPECT_EQ(u.next_level_exp, 0);
+        const MonsterClassRecord& m = monster_class_table[row];
+        EXPECT_EQ(u.movement, m.movement);
+        EXPECT_EQ(u.leader_size, m.size);
+        EXPECT_EQ(s.waypoints[0][0], u.cell_x[0]);
+        EXPECT_EQ(s.waypoints[0][1], u.cell_y[0]);
+        // The spot was found and released again: the creature is not on the map yet.
+        for (int c = 0; c < 24 * 24; ++c) EXPECT_NE(occupancy_map[c], 1);
+    }
+}
+
+TEST_F(SummonsTest, CreatureStandsBesideItsSummoner) {
+    UnitRecord& s = unit(0, 8, 8, 2, 1);
+    s.character_id = 1;
+    UNIT_MapOccupySet(0, 0, 2);
+    cast_spell = 34;
+    ASSERT_EQ(UNIT_SummonMake(0), 1);
+    const UnitRecord& u = unit_table[1];
+    EXPECT_NE(u.cell_x[0] == 8 && u.cell_y[0] == 8, true);
+    EXPECT_LE(std::abs(u.cell_x[0] - 8) + std::abs(u.cell_y[0] - 8), 4);
+}
+
+TEST_F(SummonsTest, FullTableOrNonSummonSpellMakesNothing) {
+    for (int i = 0; i < UNIT_MAX; ++i) unit(i, 4, 4, 2, 2);
+    cast_spell = 34;
+    EXPECT_EQ(UNIT_SummonMake(0), UNIT_MAX);
+    UNIT_TableClear();
+    unit(0, 8, 8);
+    cast_spell = 12;
+    EXPECT_EQ(UNIT_SummonMake(0), UNIT_MAX);
+    EXPECT_TRUE(unit_table[1].flags & UNIT_F_EMPTY);
+}
+
+TEST_F(SummonsTest, ListAndClear) {
+    unit(0, 8, 8).character_id = 1;
+    unit(3, 12, 12).character_id = SUMMON_ID_BIT | 1;
+    unit(7, 16, 16).character_id = SUMMON_ID_BIT | 4;
+    EXPECT_EQ(UNIT_SummonList(), 2);
+    EXPECT_EQ(summon_units[0], 3);
+    EXPECT_EQ(summon_units[1], 7);
+    unit_table[7].flags = UNIT_F_DESTROYED;
+    UNIT_SummonClear();
+    EXPECT_EQ(unit_table[7].flags, UNIT_F_EMPTY);
+    EXPECT_FALSE(unit_table[3].flags & UNIT_F_EMPTY);
+    EXPECT_EQ(UNIT_SummonList(), 1);
+}
+
+// Pool of sprite sources behind a message table at work memory + 0x70000.
+class SpritePoolTest : public SummonsTest {
+protected:
+    static constexpr uint32_t TABLE = 0x70000;
+    static constexpr uint32_t POOL = TABLE + 0x100;
+    uint8_t* at(uint32_t off) { return emu_work_ram + off; }
+    uint8_t* record(uint32_t off, uint16_t size, uint8_t fill) {
+        uint8_t* p = at(off);
+        std::memset(p, fill, size);
+        p[0] = static_cast<uint8_t>(size >> 8);
+        p[1] = static_cast<uint8_t>(size);
+        return p;
+    }
+    void SetUp() override {
+        SummonsTest::SetUp();
+        message_table = at(TABLE);
+        message_table[0] = 0;
+        message_table[1] = 0;
+        message_table[2] = 0x01;
+        message_table[3] = 0x00;
+    }
+};
+
+TEST_F(SpritePoolTest, ClearingASummonPacksTheOthersBackToBack) {
+    unit(0, 4, 4);
+    unit(1, 8, 8).character_id = SUMMON_ID_BIT | 0;
+    UnitRecord& t = unit(2, 12, 12);
+    t.troop_class = 0;
+    unit_sprite_sources[0].leader = record(POOL, 8, 0xA0);
+    unit_sprite_sources[1].leader = record(POOL + 8, 12, 0xB0);
+    unit_sprite_sources[2].leader = record(POOL + 20, 16, 0xC0);
+    unit_sprite_sources[2].soldier = record(POOL + 36, 4, 0xD0);
+    unit_table[1].flags = UNIT_F_DESTROYED;
+    UNIT_SummonClear();
+    EXPECT_EQ(unit_sprite_sources[0].leader, at(POOL));
+    EXPECT_EQ(unit_sprite_sources[2].leader, at(POOL + 8));
+    EXPECT_EQ(unit_sprite_sources[2].soldier, at(POOL + 24));
+    EXPECT_EQ(at(POOL + 8)[2], 0xC0);
+    EXPECT_EQ(at(POOL + 24)[2], 0xD0);
+    EXPECT_EQ(sprite_pool, at(POOL + 28));
+}
+
+TEST_F(SpritePoolTest, SourcesBeforeThePoolAndBadSizesStay) {
+    UnitRecord& u = unit(0, 4, 4);
+    (void)u;
+    unit(1, 8, 8);
+    unit_sprite_sources[0].leader = at(TABLE - 0x40);  // before the pool: not listed
+    unit_sprite_sources[1].leader = record(EMU_WORK_RAM_SIZE - 4, 4, 0);
+    at(EMU_WORK_RAM_SIZE - 4)[0] = 0xFF;  // a size running past the memory
+    EXPECT_EQ(UNIT_SpMemPack(5, 0), 0);
+    EXPECT_EQ(unit_sprite_sources[0].leader, at(TABLE - 0x40));
+    EXPECT_EQ(unit_sprite_sources[1].leader, at(EMU_WORK_RAM_SIZE - 4));
+    message_table = nullptr;
+    EXPECT_EQ(UNIT_SpMemPack(0, 0), 0);
+}
+
+TEST_F(SpritePoolTest, LeaderReloadDropsOnlyTheLeader) {
+    UnitRecord& u = unit(0, 4, 4);
+    u.troop_class = 0;
+    unit_sprite_sources[0].leader = record(POOL, 8, 1);
+    unit_sprite_sources[0].soldier = record(POOL + 8, 8, 2);
+    EXPECT_EQ(UNIT_SpMemPack(0, 0), 1);
+    EXPECT_EQ(unit_sprite_sources[0].soldier, at(POOL));
+    EXPECT_EQ(sprite_pool, at(POOL + 8));
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "map/unit_placement.h"
+
+#include "map_fixture.h"
+
+namespace {
+
+using maptest::set_terrain;
+using maptest::use_map;
+
+class PlacementTest : public maptest::MapFixture {
+protected:
+    uint8_t occ(int x, int y) { return occupancy_map[y * map_width + x]; }
+};
+
+TEST_F(PlacementTest, RemovingClearsOnlyOwnCellsAndPuttingNeverOverwrites) {
+    unit(0, 6, 6, 2, 1);
+    unit(1, 7, 7, 2, 2);
+    UNIT_MemberMapSet(0, 0, 2);
+    UNIT_MemberMapSet(1, 0, 2);
+    EXPECT_EQ(occ(7, 7), 0);  // the first unit keeps the shared cell
+    EXPECT_EQ(occ(8, 8), 1);
+    UNIT_MemberMapSet(0, 0, 0);
+    EXPECT_EQ(occ(6, 6), 255);
+    EXPECT_EQ(occ(7, 7), 255);
+    EXPECT_EQ(occ(8, 7), 1);
+    UNIT_MemberMapSet(1, 0, 0);
+    unit_table[1].cell_x[0] = 10;
+    UNIT_MemberMapSet(0, 0, 2);
+    UNIT_MemberMapSet(1, 0, 0);  // removing a unit that is elsewhere leaves unit 0 alone
+    EXPECT_EQ(occ(7, 7), 0);
+}
+
+TEST_F(PlacementTest, RebuildMarksFreeSquaresAndSkipsTakenOnes) {
+    deploy_square_count = 2;
+    deploy_squares[0] = {4, 4, 255};
+    deploy_squares[1] = {10, 4, 3};
+    unit(0, 14, 14, 2, 1);
+    unit(1, 0, 0, 2, 1);  // leader cell (0, 0): not placed
+    UnitRecord& off = unit(2, 18, 18, 2, 1);
+    off.flags = UNIT_F_NOT_DEPLOYED;
+    UNIT_MapOccupyInit(2, 0);
+    EXPECT_EQ(occ(4, 4), 128);
+    EXPECT_EQ(occ(5, 5), 128);
+    EXPECT_EQ(occ(10, 4), 255);
+    EXPECT_EQ(occ(14, 14), 0);
+    EXPECT_EQ(occ(0, 0), 255);
+    EXPECT_EQ(occ(18, 18), 255);
+    UNIT_MapOccupyInit(0, 0);
+    EXPECT_EQ(occ(14, 14), 255);
+}
+
+TEST_F(PlacementTest, FilterLeavesOutSidesFourAndEight) {
+    unit(0, 6, 6, 2, 4);
+    unit(1, 10, 10, 2, 2);
+    UNIT_MapOccupyInit(2, 1);
+    EXPECT_EQ(occ(6, 6), 255);
+    EXPECT_EQ(occ(10, 10), 1);
+}
+
+TEST_F(PlacementTest, LeaderInTheBorderIsMovedInside) {
+    unit(0, 1, 22, 2, 1);
+    UNIT_MemberMapSet(0, 0, 1);
+    EXPECT_EQ(unit_table[0].cell_x[0], 3);
+    EXPECT_EQ(unit_table[0].cell_y[0], 24 - 3 - 2);
+}
+
+TEST_F(PlacementTest, BlockedCellTakesTheNearestFreeSpot) {
+    unit(1, 8, 8, 2, 2);
+    UNIT_MemberMapSet(1, 0, 2);
+    unit(0, 8, 8, 2, 1);
+    UNIT_MemberMapSet(0, 0, 3);
+    const UnitRecord& u = unit_table[0];
+    EXPECT_EQ(std::abs(u.cell_x[0] - 8) + std::abs(u.cell_y[0] - 8), 2);
+    EXPECT_EQ(MAP_FootprintCheck(1, 0, 8, 8), 1);  // the other unit's cells were not taken
+    EXPECT_EQ(occ(8, 8), 1);
+}
+
+TEST_F(PlacementTest, LeaderOnImpassableGroundSearchesRings) {
+    use_map(24, 24, true);
+    for (int y = 6; y <= 12; ++y)
+        for (int x = 6; x <= 12; ++x) set_terrain(x, y, 26);
+    unit(0, 9, 9, 1, 1);
+    UNIT_MemberMapSet(0, 0, 1);
+    const UnitRecord& u = unit_table[0];
+    UNIT_MemberMapSet(0, 0, 0);
+    EXPECT_EQ(MAP_FootprintCheck(0, 0, u.cell_x[0], u.cell_y[0]), 0);
+    EXPECT_TRUE(u.cell_x[0] < 6 || u.cell_x[0] > 12 || u.cell_y[0] < 6 || u.cell_y[0] > 12);
+}
+
+TEST_F(PlacementTest, ColumnFormationAimsRightOfALargerLeader) {
+    UnitRecord& u = unit(0, 8, 8, 3, 1);
+    u.formation = 1;
+    u.soldier_count = 2;
+    u.alive_mask = 3;
+    u.hp[1] = u.hp[2] = 10;
+    UNIT_MapOccupySet(0, 1, 1);
+    EXPECT_EQ(u.cell_x[1], 9);  // dx 0 plus the size difference 1
+    EXPECT_EQ(u.cell_y[1], 6);  // dy -1 soldier footprint
+    EXPECT_EQ(u.cell_x[2], 9);
+    EXPECT_EQ(u.cell_y[2], 11);  // dy +1: two cells plus the difference
+}
+
+TEST_F(PlacementTest, NoFreeCellKeepsTheGivenCell) {
+    use_map(24, 24, true);
+    for (int i = 0; i < 24 * 24; ++i) terrain_map[i] = 26;
+    unit(0, 9, 9, 2, 1);
+    int x = 9, y = 9;
+    UNIT_FreeSpotFind(0, 0, &x, &y);
+    EXPECT_EQ(x, 9);
+    EXPECT_EQ(y, 9);
+    // A full map of units of another side: the search widens and ends.
+    use_map(24, 24, false);
+    for (int i = 0; i < 24 * 24; ++i) occupancy_map[i] = 1;
+    unit(1, 1, 1, 2, 2);
+    x = 9;
+    y = 9;
+    UNIT_FreeSpotFind(0, 0, &x, &y);
+    EXPECT_EQ(x, 9);
+    EXPECT_EQ(y, 9);
+}
+
+TEST_F(PlacementTest, MapTooSmallForTheBorderFindsNothing) {
+    use_map(6, 6, false);
+    unit(0, 2, 2, 2, 1);
+    int x = 2, y = 2;
+    UNIT_FreeSpotFind(0, 0, &x, &y);
+    EXPECT_EQ(x, 2);
+    EXPECT_EQ(y, 2);
+}
+
+TEST_F(PlacementTest, OccupySetSkipsUnitsOutOfPlayAndHiddenSoldiers) {
+    UnitRecord& u = unit(0, 8, 8, 2, 1);
+    u.soldier_count = 1;
+    u.alive_mask = 1;
+    u.hp[1] = 10;
+    u.cell_x[1] = 12;
+    u.cell_y[1] = 12;
+    u.flags = UNIT_F_LEADER_ONLY;
+    UNIT_MapOccupySet(0, 1, 2);
+    EXPECT_EQ(occ(8, 8), 0);
+    EXPECT_EQ(occ(12, 12), 255);
+    UNIT_MapOccupyInit(0, 0);
+    u.flags = UNIT_F_GONE;
+    UNIT_MapOccupySet(0, 1, 2);
+    EXPECT_EQ(occ(8, 8), 255);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "map/unit_values.h"
+
+#include "map_fixture.h"
+
+namespace {
+
+class UnitValuesTest : public maptest::MapFixture {};
+
+TEST_F(UnitValuesTest, MaxHpFromBaseAndPercent) {
+    struct Case {
+        uint16_t class_code;
+        uint8_t hp_base;
+        uint8_t want;
+    } cases[] = {
+        {0, 30, 25},     // class 0: 84 percent
+        {0x2000, 30, 25},  // bit 13 is ignored
+        {0, 0, 1},       // 0 becomes 1
+        {0, 200, 99},    // capped at 99
+        {0x8000, 1, 1},  // monster row 0: 70 percent of 1 is 0, raised to 1
+    };
+    for (const Case& c : cases) {
+        UnitRecord& u = unit(0, 5, 5);
+        u.class_code = c.class_code;
+        u.hp_base = c.hp_base;
+        EXPECT_EQ(UNIT_MaxHpGet(&u), c.want) << c.class_code << " " << int(c.hp_base);
+    }
+}
+
+TEST_F(UnitValuesTest, MaxMpCapsAndKeepsZero) {
+    UnitRecord& u = unit(0, 5, 5);
+    u.class_code = 0;  // 50 percent
+    u.mp_base = 10;
+    EXPECT_EQ(UNIT_MaxMpGet(&u), 5);
+    u.mp_base = 250;
+    EXPECT_EQ(UNIT_MaxMpGet(&u), 99);
+    u.mp_base = 1;
+    EXPECT_EQ(UNIT_MaxMpGet(&u), 0);
+}
+
+TEST_F(UnitValuesTest, ExperienceValues) {
+    UnitRecord& u = unit(0, 5, 5);
+    u.class_code = 0;  // experience value 8
+    u.level = 10;
+    u.troop_class = 0;  // troop experience value 1
+    u.soldier_count = 3;
+    u.alive_mask = 0x07;
+    u.hp[1] = u.hp[2] = u.hp[3] = 10;
+    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 27), 1);   // 3 HP lost: 3 x 1 / 10 raised to 1
+    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 30), 0);   // nothing lost
+    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 40), 0);   // a negative loss gives nothing
+    EXPECT_EQ(UNIT_ExpValueGet(&u, 0, 0), 8 + 8 + 3);  // leader 8 + 10 x 8 / 10, soldiers 30 / 10
+    u.troop_class = NO_TROOP;
+    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 0), 0);
+}
+
+TEST_F(UnitValuesTest, DefeatPaysGoldCountsKillsAndCapsMoney) {
+    UnitRecord& foe = unit(1, 9, 9, 2, 2);
+    foe.class_code = 0;  // gold value 6
+    foe.hp[0] = 0;
+    UnitRecord& hero = unit(0, 5, 5, 2, 1);
+    hero.character_id = 2;
+    hero_table[2].kills = 0;
+    money = 999998;
+    UNIT_DefeatSet(&foe, &hero);
+    EXPECT_EQ(money, 999999u);
+    EXPECT_EQ(hero_table[2].kills, 1);
+    EXPECT_EQ(foe.defeater, 2);
+
+    // A computer defeater adds no money and no kill.
+    money = 100;
+    UnitRecord& enemy = unit(2, 12, 12, 2, 2);
+    UnitRecord& victim = unit(3, 14, 14, 2, 1);
+    victim.hp[0] = 0;
+    victim.character_id = 4;
+    hero_table[4].kills = 0;
+    UNIT_DefeatSet(&victim, &enemy);
+    EXPECT_EQ(money, 100u);
+    EXPECT_EQ(victim.defeater, enemy.character_id);
+
+    // A summoned creature's blow counts for its summoner.
+    UnitRecord& summoned = unit(4, 16, 16, 2, 1);
+    summoned.character_id = SUMMON_ID_BIT | 2;
+    UnitRecord& foe2 = unit(5, 18, 18, 2, 2);
+    foe2.hp[0] = 0;
+    UNIT_DefeatSet(&foe2, &summoned);
+    EXPECT_EQ(hero_table[2].kills, 2);
+
+    // A leader still standing only loses its hit-dependent effects.
+    UnitRecord& alive = unit(6, 3, 3, 2, 2);
+    alive.turn_effects[2] = 1;
+    alive.intent = 5;
+    alive.intent_code = 11;
+    money = 0;
+    UNIT_DefeatSet(&alive, &hero);
+    EXPECT_EQ(alive.turn_effects[2], 0);
+    EXPECT_EQ(alive.intent_args[0], 1);
+    EXPECT_EQ(alive.defeater, -1);
+    EXPECT_EQ(money, 0u);
+    hero_table[2].kills = 65535;
+    UNIT_DefeatSet(&foe, &hero);
+    EXPECT_EQ(hero_table[2].kills, 65535);
+}
+
+TEST_F(UnitValuesTest, PosSearchPrefersTheLeaderAndFindsFreeSquares) {
+    UnitRecord& u = unit(0, 6, 6, 3, 2);
+    u.soldier_count = 1;
+    u.alive_mask = 1;
+    u.hp[1] = 10;
+    u.cell_x[1] = 8;
+    u.cell_y[1] = 8;
+    deploy_square_count = 2;
+    deploy_squares[0] = {12, 12, 255};
+    deploy_squares[1] = {14, 12, 255};
+    UNIT_MapOccupyInit(2, 0);
+    EXPECT_EQ(UNIT_PosSearch(8, 8), 0);
+    EXPECT_EQ(pos_member, 0);  // inside the leader's square though the soldier overlaps it
+    EXPECT_EQ(pos_side, 2);
+    EXPECT_EQ(UNIT_PosSearch(9, 9), 0);
+    EXPECT_EQ(pos_member, 1);
+    EXPECT_EQ(UNIT_PosSearch(15, 13), 129);
+    EXPECT_EQ(pos_unit, 255);
+    EXPECT_EQ(UNIT_PosSearch(20, 20), 255);
+    EXPECT_EQ(UNIT_PosSearch(-1, 400), 255);
+    u.flags |= UNIT_F_LYING;
+    EXPECT_EQ(UNIT_PosSearch(6, 6), 255);
+}
+
+TEST_F(UnitValuesTest, MemberPackClosesGaps) {
+    UnitRecord& u = unit(0, 5, 5);
+    u.soldier_count = 5;
+    const uint8_t hp[] = {10, 0, 7, 0, 4};
+    for (int m = 1; m <= 5; ++m) {
+        u.hp[m] = hp[m - 1];
+        u.cell_x[m] = static_cast<uint8_t>(m * 2);
+    }
+    u.alive_mask = 0x1F;
+    UNIT_MemberPack();
+    const uint8_t want[] = {10, 7, 4, 0, 0};
+    for (int m = 1; m <= 5; ++m) EXPECT_EQ(u.hp[m], want[m - 1]) << m;
+    EXPECT_EQ(u.alive_mask, 0x07);
+    EXPECT_EQ(u.cell_x[2], 6);  // soldier 3's cell moved into the gap
+    EXPECT_EQ(u.cell_x[3], 10);
+}
+
+TEST_F(UnitValuesTest, PowerRatioBands) {
+    struct Case {
+        int player_hp, other_hp, want;
+    } cases[] = {{50, 20, 0}, {30, 20, 1}, {10, 30, 3}, {20, 30, 2}, {20, 20, 2}, {20, 0, 0}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        UNIT_TableClear();
+        unit(0, 5, 5, 2, 1).hp[0] = static_cast<uint8_t>(c.player_hp);
+        unit(1, 9, 9, 2, 4).hp[0] = static_cast<uint8_t>(c.other_hp);
+        unit(2, 12, 12, 2, 2).flags = UNIT_F_NOT_DEPLOYED;  // out of play: not counted
+        EXPECT_EQ(UNIT_PowerRatioGet(), c.want) << c.player_hp << " vs " << c.other_hp;
+    }
+}
+
+TEST_F(UnitValuesTest, AlternativeMovementOnlyForCategory21) {
+    UnitRecord& u = unit(0, 5, 5);
+    u.category = 21;
+    EXPECT_FALSE(UNIT_AltMoveCheck(&u));
+    u.abilities = UNIT_AB_ALT_MOVE;
+    EXPECT_TRUE(UNIT_AltMoveCheck(&u));
+    u.category = 20;
+    EXPECT_FALSE(UNIT_AltMoveCheck(&u));
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+#include "media/block_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes repeat(uint8_t v, size_t n) { return Bytes(n, v); }
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Mostly short runs over a small alphabet with literal stretches between them: both the
+// run-length and the Huffman packer pay on it.
+Bytes mixed_data(size_t n, uint32_t seed) {
+    Bytes out;
+    uint32_t s = seed;
+    auto next = [&s] {
+        s = s * 1103515245u + 12345u;
+        return (s >> 16) & 0x7FFF;
+    };
+    while (out.size() < n) {
+        const uint8_t letter = static_cast<uint8_t>('a' + next() % 8);
+        out.insert(out.end(), 5 + next() % 40, letter);
+        for (int i = 0; i < 10; ++i) out.push_back(static_cast<uint8_t>('a' + next() % 8));
+    }
+    out.resize(n);
+    return out;
+}
+
+Bytes noise(size_t n, uint32_t seed) {
+    Bytes out(n);
+    uint32_t s = seed;
+    for (uint8_t& b : out) {
+        s = s * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(s >> 24);
+    }
+    return out;
+}
+
+// Unpacks into a buffer of exactly the chunk length, so that any write past it is caught by the
+// address sanitizer.
+struct Unpacked {
+    int32_t status;
+    int32_t length;
+    Bytes out;
+};
+
+using Unpacker = int32_t (*)(const uint8_t*, const int32_t*, uint8_t*, int32_t*);
+
+Unpacked unpack(Unpacker fn, const Bytes& packed, int32_t chunk) {
+    Bytes in = packed;  // exact size: reads past the packed bytes are caught too
+    Unpacked r{0, chunk, Bytes(static_cast<size_t>(chunk))};
+    const int32_t in_length = static_cast<int32_t>(in.size());
+    r.status = fn(in.data(), &in_length, r.out.data(), &r.length);
+    return r;
+}
+
+// ---- Run-length ----
+
+struct RleCase {
+    std::string name;
+    Bytes packed;
+    int32_t chunk;
+    int32_t status;
+    Bytes expected;  // checked when the status is 0
+};
+
+class RleUnpack : public testing::TestWithParam<RleCase> {};
+
+TEST_P(RleUnpack, DecodesOrRefuses) {
+    const RleCase& c = GetParam();
+    const Unpacked r = unpack(block_unpack_rle, c.packed, c.chunk);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 0) {
+        EXPECT_EQ(r.length, static_cast<int32_t>(c.expected.size()));
+        EXPECT_EQ(Bytes(r.out.begin(), r.out.begin() + r.length), c.expected);
+    }
+}
+
+const Bytes literal127 = noise(127, 7);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RleUnpack,
+    testing::Values(
+        RleCase{"Repeat128", {0x80, 0x41}, 128, 0, repeat(0x41, 128)},
+        RleCase{"Literal127", concat({{0x7F}, literal127}), 127, 0, literal127},
+        RleCase{"ZeroControlWritesNothing", {0x00, 0x00, 0x02, 'x', 'y'}, 2, 0, {'x', 'y'}},
+        RleCase{"Mixed", {0xFD, 'a', 0x02, 'b', 'c', 0xFF, 'd'}, 6, 0, {'a', 'a', 'a', 'b', 'c', 'd'}},
+        // The reader then sees a length mismatch.
+        RleCase{"ShortOfChunk", {0xFE, 'a'}, 5, 0, {'a', 'a'}},
+        RleCase{"LiteralPastPackedEnd", {0x05, 'a', 'b'}, 5, -1, {}},
+        RleCase{"RepeatWithoutValue", {0x01, 'a', 0xFF}, 5, -1, {}},
+        RleCase{"RepeatPastChunk", {0x80, 0x41}, 100, -1, {}},
+        RleCase{"LiteralPastChunk", {0x03, 'a', 'b', 'c'}, 2, -1, {}},
+        // A full chunk followed by a record that runs past the packed bytes is still refused.
+        RleCase{"FullChunkThenTruncatedRecord", {0x02, 'a', 'b', 0x03, 'c'}, 2, -1, {}}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- Stored ----
+
+TEST(StoredUnpack, CopiesAndReportsThePackedLength) {
+    const Bytes data = noise(300, 3);
+    Unpacked r = unpack(block_unpack_stored, data, 300);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.length, 300);
+    EXPECT_EQ(r.out, data);
+
+    // Longer than the chunk: nothing is written past it, the length shows the mismatch.
+    r = unpack(block_unpack_stored, data, 200);
+    EXPECT_EQ(r.length, 300);
+    r = unpack(block_unpack_stored, data, 400);
+    EXPECT_EQ(r.length, 300);
+}
+
+// ---- Bit reader ----
+
+TEST(BitReader, TakesBitsMostSignificantFirstAndStopsAtTheEnd) {
+    const uint8_t bytes[] = {0xA5, 0x80};
+    bits_start(bytes, 2);
+    std::vector<int32_t> bits;
+    for (int i = 0; i < 17; ++i) bits.push_back(bits_get());
+    EXPECT_EQ(bits, (std::vector<int32_t>{1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, -1}));
+    EXPECT_EQ(bytes[0], 0xA5);  // the packed data is not shifted in place
+    bits_start(bytes, 0);
+    EXPECT_EQ(bits_get(), -1);
+}
+
+// ---- Huffman ----
+
+struct HuffCase {
+    std::string name;
+    Bytes packed;
+    int32_t chunk;
+    int32_t status;
+    Bytes expected;
+};
+
+class HuffmanUnpack : public testing::TestWithParam<HuffCase> {};
+
+TEST_P(HuffmanUnpack, DecodesOrRefuses) {
+    const HuffCase& c = GetParam();
+    const Unpacked r = unpack(block_unpack_huffman, c.packed, c.chunk);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.length, c.chunk);
+    if (c.status == 0) {
+        EXPECT_EQ(r.out, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HuffmanUnpack,
+    testing::Values(
+        HuffCase{"OneNode", {1, 0x41, 0x42, 0x11, 0x5A}, 8, 0,
+                 {0x41, 0x42, 0x41, 0x42, 0x42, 0x41, 0x42, 0x41}},
+        // Node 1 points at node 0, so node 1 is the root: bits 1, 00, 01.
+        HuffCase{"RootNotFirst", {2, 0x41, 0x42, 0x11, 0x00, 0x43, 0x12, 0x88}, 3, 0,
+                 {0x43, 0x41, 0x42}},
+        // Padding after the last code is never decoded.
+        HuffCase{"PaddingIgnored", {1, 0x41, 0x42, 0x11, 0xFF}, 3, 0, {0x42, 0x42, 0x42}},
+        // A kind other than 1 is followed as a node index (kind 3 from node 0 to node 1).
+        HuffCase{"OtherKindIsANode", {2, 0x01, 0x5A, 0x13, 0x41, 0x42, 0x11, 0x20}, 2, 0,
+                 {0x41, 0x5A}},
+        HuffCase{"NoNodes", {0, 0xFF, 0xFF}, 1, -1, {}},
+        HuffCase{"EmptyBlock", {}, 1, -1, {}},
+        HuffCase{"TableLongerThanBlock", {3, 0x41, 0x42, 0x11, 0x43}, 1, -1, {}},
+        HuffCase{"BitsRunOut", {1, 0x41, 0x42, 0x11, 0x5A}, 9, -1, {}},
+        HuffCase{"NoBitsAtAll", {1, 0x41, 0x42, 0x11}, 1, -1, {}},
+        HuffCase{"PathToUnusedNode", {1, 0x07, 0x42, 0x12, 0x00}, 1, -1, {}},
+        // Node 0 refers to itself, so the root is the unused entry 1.
+        HuffCase{"SelfLoopHasNoRoot", {1, 0x00, 0x41, 0x12, 0x00}, 1, -1, {}},
+        // From the root 0 into node 1, which leads only to itself: plenty of bits, no leaf.
+        HuffCase{"Cycle", concat({{2, 0x01, 0x41, 0x12, 0x01, 0x01, 0x22}, repeat(0x00, 100)}), 1,
+                 -1, {}},
+        HuffCase{"CycleOutOfBits", {2, 0x01, 0x41, 0x12, 0x01, 0x01, 0x22, 0x00}, 1, -1, {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(HuffmanNodeTable, IsReplacedForEveryBlock) {
+    Unpacked r = unpack(block_unpack_huffman, {2, 0x41, 0x42, 0x11, 0x00, 0x43, 0x12, 0x88}, 3);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_TRUE(huff_nodes);
+    EXPECT_TRUE(huff_nodes[1].used);
+    r = unpack(block_unpack_huffman, {1, 0x41, 0x42, 0x11, 0x5A}, 8);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_FALSE(huff_nodes[1].used);
+}
+
+// ---- Packers ----
+
+using Packer = int32_t (*)(uint8_t*, int32_t*, const uint8_t*, const int32_t*);
+
+struct Packed {
+    int32_t status;
+    Bytes out;
+};
+
+Packed pack(Packer fn, const Bytes& data, int32_t room) {
+    Packed p{0, Bytes(static_cast<size_t>(room))};
+    int32_t out_length = room;
+    const int32_t in_length = static_cast<int32_t>(data.size());
+    p.status = fn(p.out.data(), &out_length, data.data(), &in_length);
+    if (p.status == 0) p.out.resize(static_cast<size_t>(out_length));
+    return p;
+}
+
+struct PackCase {
+    std::string name;
+    Bytes data;
+    bool rle_pays;
+    bool huffman_pays;
+};
+
+class PackerRoundTrip : public testing::TestWithParam<PackCase> {};
+
+// Each packer either refuses or produces what its unpacker turns back into the input.
+TEST_P(PackerRoundTrip, PaysAsExpectedAndUnpacksToTheInput) {
+    const PackCase& c = GetParam();
+    const auto n = static_cast<int32_t>(c.data.size());
+    struct Method {
+        Packer packer;
+        Unpacker unpacker;
+        uint8_t method;
+        bool pays;
+    };
+    for (const Method& m : {Method{block_pack_stored, block_unpack_stored, kBlockStored, true},
+                            Method{block_pack_rle, block_unpack_rle, kBlockRunLength, c.rle_pays},
+                            Method{block_pack_huffman, block_unpack_huffman, kBlockHuffman,
+                                   c.huffman_pays}}) {
+        SCOPED_TRACE(int(m.method));
+        block_method = 0;
+        const Packed p = pack(m.packer, c.data, 25000);
+        ASSERT_EQ(p.status == 0, m.pays);
+        if (!m.pays) continue;
+        EXPECT_EQ(block_method, m.method);
+        const Unpacked u = unpack(m.unpacker, p.out, n);
+        EXPECT_EQ(u.status, 0);
+        EXPECT_EQ(u.length, n);
+        EXPECT_EQ(u.out, c.data);
+    }
+}
+
+Bytes skewed_all_values() {
+    Bytes d(20000, 'e');
+    for (int v = 0; v < 256; ++v) d[static_cast<size_t>(v) * 70] = static_cast<uint8_t>(v);
+    return d;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackerRoundTrip,
+    testing::Values(PackCase{"Mixed", mixed_data(20000, 1), true, true},
+                    PackCase{"Noise", noise(20000, 2), false, false},
+                    PackCase{"OneValue", repeat(0x00, 20000), true, true},
+                    PackCase{"OneValueAtTheHuffmanMinimum", repeat('z', 1000), true, true},
+                    PackCase{"UnderTheHuffmanMinimum", mixed_data(999, 3), true, false},
+                    PackCase{"TwoValues", concat({repeat('a', 600), {'b'}, repeat('a', 600)}), true,
+                             true},
+                    // 256 leaves: the largest node table, 255 nodes.
+                    PackCase{"EveryByteValue", skewed_all_values(), true, true},
+                    PackCase{"LongRuns", concat({repeat(1, 300), repeat(2, 129), repeat(3, 4)}), true,
+                             false},
+                    PackCase{"Empty", {}, true, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(RlePack, WritesRunsInRecordsOf128) {
+    const Packed p = pack(block_pack_rle, repeat(0, 20000), 25000);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_EQ(p.out.size(), 314u);  // 157 repeat records
+    EXPECT_EQ(p.out[0], 0x80);
+}
+
+// A packer whose output would not fit the buffer refuses without writing past it.
+TEST(Packers, RefuseWhenTheOutputDoesNotFit) {
+    const Bytes data = mixed_data(20000, 4);
+    EXPECT_EQ(pack(block_pack_stored, data, 19999).status, -1);
+    EXPECT_EQ(pack(block_pack_rle, data, 100).status, -1);
+    EXPECT_EQ(pack(block_pack_huffman, data, 100).status, -1);
+}
+
+// Counts in Fibonacci order make a chain-shaped tree; 33 values need a 32-bit code.
+TEST(HuffmanPack, RefusesCodesLongerThan31Bits) {
+    Bytes data;
+    uint64_t a = 1, b = 1;
+    for (int v = 0; v < 33; ++v) {
+        data.insert(data.end(), a, static_cast<uint8_t>(v));
+        const uint64_t t = a + b;
+        a = b;
+        b = t;
+    }
+    EXPECT_EQ(pack(block_pack_huffman, data, 25000).status, -1);
+
+    // With 32 values the longest code is 31 bits, which still packs.
+    Bytes shorter(data.begin(), data.end() - static_cast<std::ptrdiff_t>(b - a));
+    ASSERT_EQ(shorter.back(), 31);
+    const Packed p = pack(block_pack_huffman, shorter, 1 << 22);
+    ASSERT_EQ(p.status, 0);
+    const Unpacked u = unpack(block_unpack_huffman, p.out, static_cast<int32_t>(shorter.size()));
+    EXPECT_EQ(u.status, 0);
+    EXPECT_EQ(u.out, shorter);
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+#include "media/pack_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datakit/qk_writer.h"
+#include "media/block_codec.h"
+#include "test_support.h"
+
+namespace {
+
+using datakit::Bytes;
+using datakit::QkBlockKind;
+using datakit::QkMember;
+using datakit::QkRawMember;
+
+// Runs over a small alphabet with literal stretches between them: every packer pays on it.
+Bytes mixed_data(size_t n, uint32_t seed) {
+    Bytes out;
+    uint32_t s = seed;
+    auto next = [&s] {
+        s = s * 1103515245u + 12345u;
+        return (s >> 16) & 0x7FFF;
+    };
+    while (out.size() < n) {
+        const uint8_t letter = static_cast<uint8_t>('a' + next() % 8);
+        out.insert(out.end(), 5 + next() % 40, letter);
+        for (int i = 0; i < 10; ++i) out.push_back(static_cast<uint8_t>('a' + next() % 8));
+    }
+    out.resize(n);
+    return out;
+}
+
+void put_le16(Bytes& b, size_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void put_le32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The archive lives at "cs/cs.qk" and is opened by its game path.
+class PackArchiveTest : public testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directory("cs"); }
+
+    void write(const Bytes& archive) { ASSERT_TRUE(datakit::write_file("cs/cs.qk", archive)); }
+
+    // The member loaded from a freshly opened archive, or nothing.
+    std::optional<Bytes> load(const char* name) {
+        PackArchive a;
+        if (pack_open(a, "cs\\CS.QK") != 0) return std::nullopt;
+        uint8_t* p = pack_load(a, name);
+        if (!p) return std::nullopt;
+        Bytes out(p, p + pack_member_size(a, name));
+        std::free(p);
+        return out;
+    }
+
+    static void expect_closed(const PackArchive& a) {
+        EXPECT_EQ(a.file, nullptr);
+        EXPECT_EQ(a.directory, nullptr);
+        EXPECT_EQ(a.member_count, 0u);
+    }
+
+    testsupport::TempWorkDir dir;
+};
+
+// ---- Round trip through the writer ----
+
+struct RoundTripCase {
+    std::string name;
+    QkBlockKind kind;
+    size_t size;
+    std::vector<uint8_t> methods;  // what the writer chose, block by block
+};
+
+class ArchiveRoundTrip : public PackArchiveTest, public testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(ArchiveRoundTrip, MemberComesBackWhole) {
+    const RoundTripCase& c = GetParam();
+    const Bytes data = mixed_data(c.size, static_cast<uint32_t>(c.size) + 1);
+    std::vector<uint8_t> methods;
+    datakit::qk_pack_member(data, c.kind, &methods);
+    EXPECT_EQ(methods, c.methods);
+
+    // A neighbour before and after, so that offsets matter.
+    write(datakit::qk_archive({{"before.pcx", mixed_data(300, 9), QkBlockKind::Stored},
+                               {"member.dat", data, c.kind},
+                               {"after.pcx", mixed_data(25000, 8), QkBlockKind::Huffman}}));
+    PackArchive a;
+    ASSERT_EQ(pack_open(a, "cs\\cs.qk"), 0);
+    EXPECT_EQ(pack_member_size(a, "member.dat"), c.size);
+    block_method = 99;
+    uint8_t* p = pack_load(a, "member.dat");
+    if (c.size == 0) {
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(block_method, 0);
+    } else {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(Bytes(p, p + c.size), data);
+        EXPECT_EQ(block_method, c.methods.back());
+        std::free(p);
+    }
+    // The handle stays usable for further members.
+    p = pack_load(a, "after.pcx");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Bytes(p, p + 25000), mixed_data(25000, 8));
+    std::free(p);
+}
+
+constexpr uint8_t S = kBlockStored, R = kBlockRunLength, H = kBlockHuffman;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArchiveRoundTrip,
+    testing::Values(RoundTripCase{"StoredEmpty", QkBlockKind::Stored, 0, {}},
+                    RoundTripCase{"Stored1", QkBlockKind::Stored, 1, {S}},
+                    RoundTripCase{"Stored20000", QkBlockKind::Stored, 20000, {S}},
+                    RoundTripCase{"Stored20001", QkBlockKind::Stored, 20001, {S, S}},
+                    // A 1-byte block does not pay with either packer and is stored.
+                    RoundTripCase{"Rle1", QkBlockKind::RunLength, 1, {S}},
+                    RoundTripCase{"Rle20000", QkBlockKind::RunLength, 20000, {R}},
+                    RoundTripCase{"Rle20001", QkBlockKind::RunLength, 20001, {R, S}},
+                    RoundTripCase{"Rle65000", QkBlockKind::RunLength, 65000, {R, R, R, R}},
+                    RoundTripCase{"Huffman1", QkBlockKind::Huffman, 1, {S}},
+                    RoundTripCase{"Huffman20000", QkBlockKind::Huffman, 20000, {H}},
+                    RoundTripCase{"Huffman20001", QkBlockKind::Huffman, 20001, {H, S}},
+                    RoundTripCase{"Huffman41000", QkBlockKind::Huffman, 41000, {H, H, H}},
+                    RoundTripCase{"BestEmpty", QkBlockKind::Best, 0, {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(PackArchiveTest, NamesMatchCaseOnlyInPlainLetters) {
+    write(datakit::qk_archive({{"face01.pcx", {1}, QkBlockKind::Stored},
+                               {"\xb0\xa1.pcx", {2}, QkBlockKind::Stored},
+                               {"FACE01.PCX", {3}, QkBlockKind::Stored}}));
+    EXPECT_EQ(load("FACE01.PCX"), Bytes{1});  // the first of two equal names
+    EXPECT_EQ(load("Face01.Pcx"), Bytes{1});
+    EXPECT_EQ(load("\xb0\xa1.PCX"), Bytes{2});
+    EXPECT_EQ(load("\x90\xa1.pcx"), std::nullopt);  // 0xB0 and 0x90 differ only in bit 5
+    EXPECT_EQ(load("face01.pc"), std::nullopt);
+    EXPECT_EQ(load("face01.pcxx"), std::nullopt);
+    EXPECT_EQ(load(nullptr), std::nullopt);
+}
+
+TEST(PackNameCompare, EqualOnlyWhenBothEndTogether) {
+    EXPECT_EQ(pack_name_compare("abc", "ABC"), 0);
+    EXPECT_EQ(pack_name_compare("a_[", "A_["), 0);
+    EXPECT_EQ(pack_name_compare("@", "`"), -1);  // neighbours of the letters are not folded
+    EXPECT_EQ(pack_name_compare("{", "["), -1);
+    EXPECT_EQ(pack_name_compare("ab", "abc"), -1);
+    EXPECT_EQ(pack_name_compare("\xe9", "\xc9"), -1);
+    EXPECT_EQ(pack_name_compare("", ""), 0);
+}
+
+TEST_F(PackArchiveTest, DirectoryIsWalkedInFileOrder) {
+    write(datakit::qk_archive({{"b", {1}, QkBlockKind::Stored},
+                               {"a", {1, 2}, QkBlockKind::Stored},
+                               {"c", {}, QkBlockKind::Stored}}));
+    PackArchive a;
+    ASSERT_EQ(pack_open(a, "cs\\cs.qk"), 0);
+    ASSERT_EQ(a.member_count, 3u);
+    EXPECT_STREQ(a.directory[0].name, "b");
+    EXPECT_STREQ(a.directory[1].name, "a");
+    EXPECT_EQ(a.directory[1].name_length, 1);
+    EXPECT_EQ(a.directory[1].size, 2u);
+    EXPECT_EQ(pack_member_extra(a, "a"), 0u);
+    EXPECT_EQ(pack_member_size(a, "none"), 0u);
+    EXPECT_EQ(pack_load(a, "c"), nullptr);
+    EXPECT_EQ(pack_close(a), 0);
+    expect_closed(a);
+    EXPECT_EQ(pack_load(a, "a"), nullptr);
+    // A handle can be opened again, and opening an open handle reopens it.
+    ASSERT_EQ(pack_open(a, "cs\\cs.qk"), 0);
+    ASSERT_EQ(pack_open(a, "cs\\cs.qk"), 0);
+    EXPECT_EQ(a.member_count, 3u);
+    EXPECT_EQ(pack_open(a, "cs\\missing.qk"), -1);
+    expect_closed(a);
+}
+
+// ---- Damaged archives ----
+
+// A small archive with two members: "one" (30 bytes, stored) and "two" (45000 bytes, Huffman).
+Bytes small_archive() {
+    return datakit::qk_archive({{"one", mixed_data(30, 1), QkBlockKind::Stored},
+                                {"two", mixed_data(45000, 2), QkBlockKind::Huffman}});
+}
+// Offsets in small_archive: the directory starts at 7; "one" has a 3-byte name.
+constexpr size_t kOneEntry = 7;
+constexpr size_t kOneSize = kOneEntry + 2 + 4 + 1 + 4;
+constexpr size_t kTwoEntry = kOneEntry + 2 + 4 + 1 + 12;
+constexpr size_t kOneData = kTwoEntry + 2 + 4 + 1 + 12;
+
+// Every prefix of an archive: a cut directory fails to open, a cut member fails to load, and
+// no load ever returns a member other than the whole one.
+TEST_F(PackArchiveTest, TruncatedAnywhere) {
+    const Bytes whole = small_archive();
+    const Bytes two = mixed_data(45000, 2);
+    for (size_t n = 0; n < whole.size(); n += (n < 200 ? 1 : 97)) {
+        SCOPED_TRACE(n);
+        write(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)));
+        PackArchive a;
+        const int32_t opened = pack_open(a, "cs\\cs.qk");
+        EXPECT_EQ(opened == 0, n >= kOneData);
+        if (opened != 0) {
+            expect_closed(a);
+            continue;
+        }
+        uint8_t* p = pack_load(a, "one");
+        EXPECT_EQ(p != nullptr, n >= kOneData + 3 + 30);
+        std::free(p);
+        p = pack_load(a, "two");
+        EXPECT_EQ(p, nullptr);
+        std::free(p);
+    }
+}
+
+struct DamageCase {
+    std::string name;
+    size_t at;  // offset of the field to overwrite
+    int width;  // 1, 2 or 4 bytes
+    uint32_t value;
+    bool opens;
+};
+
+class DamagedDirectory : public PackArchiveTest, public testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedDirectory, IsRefusedOrItsMemberFails) {
+    const DamageCase& c = GetParam();
+    Bytes b = small_archive();
+    if (c.width == 1) b[c.at] = static_cast<uint8_t>(c.value);
+    if (c.width == 2) put_le16(b, c.at, static_cast<uint16_t>(c.value));
+    if (c.width == 4) put_le32(b, c.at, c.value);
+    write(b);
+    PackArchive a;
+    ASSERT_EQ(pack_open(a, "cs\\cs.qk") == 0, c.opens);
+    if (!c.opens) {
+        expect_closed(a);
+        return;
+    }
+    uint8_t* p = pack_load(a, "one");
+    EXPECT_EQ(p, nullptr);
+    std::free(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedDirectory,
+    testing::Values(DamageCase{"CountHuge", 3, 4, 0xFFFFFFFF, false},
+                    DamageCase{"CountOneTooMany", 3, 4, 3, false},
+                    DamageCase{"NameLengthHuge", kOneEntry, 2, 0xFFFF, false},
+                    // The terminating zero of "one" becomes a letter.
+                    DamageCase{"NameUnterminated", kOneEntry + 2 + 3, 1, 'x', false},
+                    // The name runs into the fields behind it: its zero is not where it belongs.
+                    DamageCase{"NameLengthIntoTheEntry", kOneEntry, 2, 9, false},
+                    DamageCase{"SizeHuge", kOneSize, 4, 0xFFFFFFFF, true},
+                    DamageCase{"SizeLargerThanItsBlock", kOneSize, 4, 31, true},
+                    DamageCase{"SizeSmallerThanItsBlock", kOneSize, 4, 29, true},
+                    DamageCase{"OffsetPastTheEnd", kOneSize + 4, 4, 0x7FFFFFF0, true},
+                    DamageCase{"OffsetHuge", kOneSize + 4, 4, 0xFFFFFFFF, true},
+                    DamageCase{"OffsetIntoTheDirectory", kOneSize + 4, 4, 3, true}),
+    [](const auto& info) { return info.param.name; });
+
+struct BlockCase {
+    std::string name;
+    uint32_t size;
+    Bytes blocks;
+};
+
+class DamagedBlocks : public PackArchiveTest, public testing::WithParamInterface<BlockCase> {};
+
+TEST_P(DamagedBlocks, MemberIsNotReturned) {
+    const BlockCase& c = GetParam();
+    // The damaged member's blocks end the file.
+    write(datakit::qk_archive_raw(
+        {{"good", 3, datakit::qk_block(S, {1, 2, 3})}, {"bad", c.size, c.blocks}}));
+    EXPECT_EQ(load("bad"), std::nullopt);
+    EXPECT_EQ(load("good"), (Bytes{1, 2, 3}));
+}
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const Bytes full_stored = datakit::qk_block(S, Bytes(20000, 7));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedBlocks,
+    testing::Values(
+        BlockCase{"UnknownMethod3", 3, datakit::qk_block(3, {1, 2, 3})},
+        BlockCase{"UnknownMethod0", 3, datakit::qk_block(0, {1, 2, 3})},
+        BlockCase{"PackedLengthOverLimit", 3, datakit::qk_block(S, Bytes(25001, 1))},
+        BlockCase{"StoredShort", 4, datakit::qk_block(S, {1, 2, 3})},
+        BlockCase{"StoredLong", 2, datakit::qk_block(S, {1, 2, 3})},
+        BlockCase{"RleShort", 5, datakit::qk_block(R, {0xFE, 'a'})},
+        BlockCase{"RleOverrun", 2, datakit::qk_block(R, {0xFD, 'a'})},
+        BlockCase{"RleTruncatedRecord", 3, datakit::qk_block(R, {0x03, 'a'})},
+        BlockCase{"HuffmanNoNodes", 3, datakit::qk_block(H, {0, 0, 0})},
+        BlockCase{"HuffmanCycle", 1,
+                  datakit::qk_block(H, cat({{2, 0x01, 0x41, 0x12, 0x01, 0x01, 0x22}, Bytes(40, 0)}))},
+        BlockCase{"HuffmanBitsRunOut", 9, datakit::qk_block(H, {1, 0x41, 0x42, 0x11, 0x5A})},
+        BlockCase{"HuffmanTableCut", 1, datakit::qk_block(H, {4, 0x41, 0x42, 0x11})},
+        // The packed length claims more bytes than the file has.
+        BlockCase{"BlockCut", 3, {S, 200, 0, 1, 2, 3}},
+        BlockCase{"HeadCut", 3, {S, 3}},
+        // A good first block does not make a partial member.
+        BlockCase{"SecondBlockDamaged", 20003, cat({full_stored, datakit::qk_block(3, {1, 2, 3})})},
+        BlockCase{"SecondBlockMissing", 20003, full_stored}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(PackArchiveTest, MissingOrEmptyFile) {
+    PackArchive a;
+    EXPECT_EQ(pack_open(a, "cs\\cs.qk"), -1);
+    expect_closed(a);
+    EXPECT_EQ(pack_open(a, nullptr), -1);
+    write({});
+    EXPECT_EQ(pack_open(a, "cs\\cs.qk"), -1);
+    expect_closed(a);
+    write({'Q', 'K', 0, 0, 0, 0, 0});
+    EXPECT_EQ(pack_open(a, "cs\\cs.qk"), 0);
+    EXPECT_EQ(a.member_count, 0u);
+    EXPECT_EQ(pack_load(a, "x"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "datakit/pcx_writer.h"
+
+namespace datakit {
+
+namespace {
+
+void put16(Bytes& out, size_t at, int v) {
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+Bytes header(int width, int height, int planes) {
+    Bytes h(128, 0);
+    h[0] = 10;  // manufacturer
+    h[1] = 5;   // version
+    h[2] = 1;   // run-length coded
+    h[3] = 8;   // bits per pixel per plane
+    put16(h, 8, width - 1);
+    put16(h, 10, height - 1);
+    put16(h, 12, width);
+    put16(h, 14, height);
+    h[65] = static_cast<uint8_t>(planes);
+    put16(h, 66, width);
+    put16(h, 68, 1);  // colour palette
+    return h;
+}
+
+bool size_ok(int width, int height) { return width >= 1 && height >= 1 && width <= 65535 && height <= 65535; }
+
+}  // namespace
+
+void pcx_pack_row(const uint8_t* row, int count, Bytes& out) {
+    int i = 0;
+    while (i < count) {
+        uint8_t v = row[i];
+        int run = 1;
+        while (i + run < count && run < 63 && row[i + run] == v) ++run;
+        if (run == 1 && v < 0xC0) {
+            out.push_back(v);
+        } else {
+            out.push_back(static_cast<uint8_t>(0xC0 + run));
+            out.push_back(v);
+        }
+        i += run;
+    }
+}
+
+Bytes pcx8(int width, int height, const Bytes& indices, const Bytes& palette) {
+    if (!size_ok(width, height)) return {};
+    Bytes out = header(width, height, 1);
+    Bytes row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            size_t at = static_cast<size_t>(y) * width + x;
+            row[x] = at < indices.size() ? indices[at] : 0;
+        }
+        pcx_pack_row(row.data(), width, out);
+    }
+    out.push_back(12);
+    for (size_t i = 0; i < 768; ++i) out.push_back(i < palette.size() ? palette[i] : 0);
+    return out;
+}
+
+Bytes pcx24(int width, int height, const Bytes& rgb) {
+    if (!size_ok(width, height)) return {};
+    Bytes out = header(width, height, 3);
+    Bytes row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y)
+        for (int plane = 0; plane < 3; ++plane) {
+            for (int x = 0; x < width; ++x) {
+                size_t at = (static_cast<size_t>(y) * width + x) * 3 + plane;
+                row[x] = at < rgb.size() ? rgb[at] : 0;
+            }
+            pcx_pack_row(row.data(), width, out);
+        }
+    return out;
+}
+
+}  // namespace datakit
