@@ -153,15 +153,14 @@ void pic_clear(Picture16* pic) {
     if (has_pixels(pic)) std::memset(pic->pixels, 0, pixel_count(pic) * sizeof(uint16_t));
 }
 
-void pic_cut(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2) {
-    if (!dest || !has_pixels(src) || dest == src) return;
-    if (x1 > src->width - 1 || y1 > src->height - 1 || x2 < 0 || y2 < 0) return;
-    // The rectangle is clipped to the source in 64 bits so that no corner value can overflow.
+bool clip_inclusive_rect(int width, int height, int x1, int y1, int x2, int y2, PixelRect* out) {
+    if (x1 > width - 1 || y1 > height - 1 || x2 < 0 || y2 < 0) return false;
+    // Clipped in 64 bits so that no corner value can overflow.
     long long lx1 = x1, ly1 = y1;
     long long w = static_cast<long long>(x2) - x1 + 1;
     long long h = static_cast<long long>(y2) - y1 + 1;
-    if (static_cast<long long>(x2) + 1 > src->width) w = src->width - lx1;
-    if (static_cast<long long>(y2) + 1 > src->height) h = src->height - ly1;
+    if (static_cast<long long>(x2) + 1 > width) w = width - lx1;
+    if (static_cast<long long>(y2) + 1 > height) h = height - ly1;
     if (lx1 < 0) {
         w += lx1;
         lx1 = 0;
@@ -170,12 +169,21 @@ void pic_cut(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int 
         h += ly1;
         ly1 = 0;
     }
-    // An inverted rectangle (x2 < x1) leaves nothing to copy.
-    if (w <= 0 || h <= 0) return;
-    if (!replace_pixels(dest, static_cast<int>(w), static_cast<int>(h))) return;
-    for (long long r = 0; r < h; ++r)
-        std::memcpy(dest->pixels + r * w, src->pixels + (ly1 + r) * src->width + lx1,
-                    static_cast<size_t>(w) * sizeof(uint16_t));
+    // An inverted rectangle (x2 < x1) leaves nothing.
+    if (w <= 0 || h <= 0) return false;
+    *out = {static_cast<int>(lx1), static_cast<int>(ly1), static_cast<int>(w), static_cast<int>(h)};
+    return true;
+}
+
+void pic_cut(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2) {
+    if (!dest || !has_pixels(src) || dest == src) return;
+    PixelRect r;
+    if (!clip_inclusive_rect(src->width, src->height, x1, y1, x2, y2, &r)) return;
+    if (!replace_pixels(dest, r.w, r.h)) return;
+    for (int row = 0; row < r.h; ++row)
+        std::memcpy(dest->pixels + static_cast<size_t>(row) * r.w,
+                    src->pixels + static_cast<size_t>(r.y + row) * src->width + r.x,
+                    static_cast<size_t>(r.w) * sizeof(uint16_t));
 }
 
 void pic_cut_cells(const Picture16* src, Picture16* cells, int cell_width, int cell_height, int n) {

@@ -315,24 +315,12 @@ void pic8_create(Picture8* pic, int width, int height) {
 
 void pic8_cut(Picture8* dest, const Picture8* src, int x1, int y1, int x2, int y2) {
     if (!dest || !has_pixels(src) || dest == src) return;
-    if (x1 > src->width - 1 || y1 > src->height - 1 || x2 < 0 || y2 < 0) return;
-    long long lx1 = x1, ly1 = y1;
-    long long w = static_cast<long long>(x2) - x1 + 1;
-    long long h = static_cast<long long>(y2) - y1 + 1;
-    if (static_cast<long long>(x2) + 1 > src->width) w = src->width - lx1;
-    if (static_cast<long long>(y2) + 1 > src->height) h = src->height - ly1;
-    if (lx1 < 0) {
-        w += lx1;
-        lx1 = 0;
-    }
-    if (ly1 < 0) {
-        h += ly1;
-        ly1 = 0;
-    }
-    if (w <= 0 || h <= 0) return;
-    if (!replace_pixels(dest, static_cast<int>(w), static_cast<int>(h))) return;
-    for (long long r = 0; r < h; ++r)
-        std::memcpy(dest->pixels + r * w, src->pixels + (ly1 + r) * src->width + lx1, static_cast<size_t>(w));
+    PixelRect r;
+    if (!clip_inclusive_rect(src->width, src->height, x1, y1, x2, y2, &r)) return;
+    if (!replace_pixels(dest, r.w, r.h)) return;
+    for (int row = 0; row < r.h; ++row)
+        std::memcpy(dest->pixels + static_cast<size_t>(row) * r.w,
+                    src->pixels + static_cast<size_t>(r.y + row) * src->width + r.x, static_cast<size_t>(r.w));
 }
 
 void pic8_cut_cells(const Picture8* src, Picture8* cells, int cell_width, int cell_height, int n) {

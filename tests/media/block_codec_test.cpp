@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sample_bytes.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -18,33 +20,7 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-// Mostly short runs over a small alphabet with literal stretches between them: both the
-// run-length and the Huffman packer pay on it.
-Bytes mixed_data(size_t n, uint32_t seed) {
-    Bytes out;
-    uint32_t s = seed;
-    auto next = [&s] {
-        s = s * 1103515245u + 12345u;
-        return (s >> 16) & 0x7FFF;
-    };
-    while (out.size() < n) {
-        const uint8_t letter = static_cast<uint8_t>('a' + next() % 8);
-        out.insert(out.end(), 5 + next() % 40, letter);
-        for (int i = 0; i < 10; ++i) out.push_back(static_cast<uint8_t>('a' + next() % 8));
-    }
-    out.resize(n);
-    return out;
-}
 
-Bytes noise(size_t n, uint32_t seed) {
-    Bytes out(n);
-    uint32_t s = seed;
-    for (uint8_t& b : out) {
-        s = s * 1664525u + 1013904223u;
-        b = static_cast<uint8_t>(s >> 24);
-    }
-    return out;
-}
 
 // Unpacks into a buffer of exactly the chunk length, so that any write past it is caught by the
 // address sanitizer.

@@ -11,6 +11,7 @@
 
 #include "datakit/qk_writer.h"
 #include "media/block_codec.h"
+#include "sample_bytes.h"
 #include "test_support.h"
 
 namespace {
@@ -20,22 +21,6 @@ using datakit::QkBlockKind;
 using datakit::QkMember;
 using datakit::QkRawMember;
 
-// Runs over a small alphabet with literal stretches between them: every packer pays on it.
-Bytes mixed_data(size_t n, uint32_t seed) {
-    Bytes out;
-    uint32_t s = seed;
-    auto next = [&s] {
-        s = s * 1103515245u + 12345u;
-        return (s >> 16) & 0x7FFF;
-    };
-    while (out.size() < n) {
-        const uint8_t letter = static_cast<uint8_t>('a' + next() % 8);
-        out.insert(out.end(), 5 + next() % 40, letter);
-        for (int i = 0; i < 10; ++i) out.push_back(static_cast<uint8_t>('a' + next() % 8));
-    }
-    out.resize(n);
-    return out;
-}
 
 void put_le16(Bytes& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);

@@ -17,18 +17,13 @@
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "media/pixel_format.h"
+#include "format_cases.h"
 #include "test_support.h"
 
 namespace {
 
 using datakit::Bytes;
 
-struct Format {
-    const char* name;
-    uint32_t red, green, blue;
-};
-void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
-const Format kFormats[] = {{"rgb565", 0xF800, 0x07E0, 0x001F}, {"rgb555", 0x7C00, 0x03E0, 0x001F}};
 
 bool is565() { return red_shift == 11; }
 

@@ -11,28 +11,16 @@
 #include "media/dd_context.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
+#include "format_cases.h"
 #include "media/textured_quad.h"
 
 namespace {
 
-struct Format {
-    const char* name;
-    uint32_t red, green, blue;
-};
-void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
-const Format kFormats[] = {{"rgb565", 0xF800, 0x07E0, 0x001F}, {"rgb555", 0x7C00, 0x03E0, 0x001F}};
 
 constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr uint16_t kBackground = 0x0C63;
 
-uint16_t px(int r, int g, int b) {
-    return static_cast<uint16_t>((r << red_shift) | (g << green_shift) | (b << blue_shift));
-}
-int red_of(uint16_t p) { return (p & red_mask) >> red_shift; }
-int green_of(uint16_t p) { return (p & green_mask) >> green_shift; }
-int blue_of(uint16_t p) { return (p & blue_mask) >> blue_shift; }
-int green_max() { return (1 << green_bits) - 1; }
 
 class ScreenPrimsTest : public ::testing::TestWithParam<Format> {
 protected:
