@@ -34,6 +34,8 @@ void log_failure(plat::DisplayResult r, bool creating) {
         log_string(creating ? "DDERR_NODIRECTDRAWHW\n" : "DDERR_INVALIDOBJECT\n");
         break;
     case plat::DisplayResult::lost:
+        log_string("DDERR_NOEXCLUSIVEMODE\n");
+        break;
     case plat::DisplayResult::busy:
         log_string(creating ? "DDERR_INVALIDOBJECT\n" : "DDERR_SURFACEBUSY\n");
         break;
@@ -67,6 +69,8 @@ plat::Display* dd_create(plat::Window* window) {
 
 void dd_destroy() {
     if (!dd_context) return;
+    // Surfaces still held would outlive their device and be lost with the context.
+    if (dd_context->primary || dd_context->back) dd_release_surfaces();
     plat::display_destroy(dd_context->draw);
     delete dd_context;
     dd_context = nullptr;
@@ -217,8 +221,10 @@ int setup_display(int width, int height, int bits_per_pixel, plat::Window* windo
     dd_set_size(width, height, bits_per_pixel);
     dd_set_flags(DD_FLAGS_FULL_SCREEN);
     if (!dd_set_mode()) return 0;
-    // The window covers the desktop; the display is letterboxed into it.
-    plat::display_desktop_size(dd_context->draw, &display_width, &display_height);
+    // The window covers the desktop with the mode letterboxed into it: the screen the game sees
+    // is the mode's.
+    display_width = plat::surface_width(dd_context->primary);
+    display_height = plat::surface_height(dd_context->primary);
     const int front = fill_surface(dd_context->primary, nullptr, 0);
     const int back = fill_surface(dd_context->back, nullptr, 0);
     return front && back ? 1 : 0;

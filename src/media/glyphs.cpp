@@ -31,11 +31,11 @@ GlyphList glyph_list;
 
 namespace {
 
-struct FontSpec {
+struct FontShape {
     int height;
     int weight;
 };
-constexpr FontSpec font_specs[GLYPH_FONT_COUNT] = {{16, 800}, {24, 700}, {32, 500}, {48, 600}, {64, 500}};
+constexpr FontShape font_shapes[GLYPH_FONT_COUNT] = {{16, 800}, {24, 700}, {32, 500}, {48, 600}, {64, 500}};
 
 constexpr int single_cell_width = 20;
 constexpr int double_cell_width = 31;
@@ -80,7 +80,7 @@ void glyph_create_surface() {
 void glyph_create_fonts() {
     glyph_outline_color = 10;
     for (int i = 0; i < GLYPH_FONT_COUNT; ++i)
-        if (!glyph_fonts[i]) glyph_fonts[i] = plat::font_create("Arial", font_specs[i].height, font_specs[i].weight);
+        if (!glyph_fonts[i]) glyph_fonts[i] = plat::font_create("Arial", font_shapes[i].height, font_shapes[i].weight);
 }
 
 void glyph_put_char(int x, int y, uint32_t code) {

@@ -34,8 +34,7 @@ struct Display {
     Surface* back = nullptr;
     std::vector<uint16_t> presented;
     int present_count = 0;
-    uint32_t next_frame_ms = 0;
-    uint32_t frame_remainder = 0;  // thirds of a millisecond carried by the limiter
+    FrameLimiter limiter;
 };
 
 namespace {
@@ -53,20 +52,6 @@ bool make_texture(Display* d) {
     d->texture = SDL_CreateTexture(d->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                    d->width, d->height);
     return d->texture != nullptr;
-}
-
-// 60 frames a second without vsync: 16 2/3 ms a frame, carried in thirds of a millisecond.
-void limit_frame_rate(Display* d) {
-    const uint32_t now = clock_ms();
-    if (d->next_frame_ms == 0 || static_cast<int32_t>(now - d->next_frame_ms) > 100) {
-        d->next_frame_ms = now;
-        d->frame_remainder = 0;
-    }
-    const int32_t wait = static_cast<int32_t>(d->next_frame_ms - now);
-    if (wait > 0) sleep_ms(static_cast<uint32_t>(wait));
-    d->frame_remainder += 50;
-    d->next_frame_ms += d->frame_remainder / 3;
-    d->frame_remainder %= 3;
 }
 
 }  // namespace
@@ -95,6 +80,9 @@ Display* display_create(Window* window) {
 
 void display_destroy(Display* display) {
     if (!display) return;
+    // Pages that outlive the device no longer point back at it.
+    if (display->front) display->front->display = nullptr;
+    if (display->back) display->back->display = nullptr;
     destroy_texture(display);
     if (display->renderer) SDL_DestroyRenderer(display->renderer);
     delete display;
@@ -106,18 +94,11 @@ DisplayResult display_set_mode(Display* display, int width, int height, int bits
         return DisplayResult::invalid_mode;
     display->width = width;
     display->height = height;
-    // The renderer letterboxes the logical size into the window, keeping the aspect, and maps
+    // The renderer letterboxes the logical size into the window, keeping its proportions, and maps
     // mouse positions back into it.
     SDL_RenderSetLogicalSize(display->renderer, width, height);
     SDL_SetRenderDrawColor(display->renderer, 0, 0, 0, 255);
     return make_texture(display) ? DisplayResult::ok : DisplayResult::out_of_memory;
-}
-
-void display_desktop_size(const Display* display, int* width, int* height) {
-    int w = 0, h = 0;
-    if (display) SDL_GetWindowSize(display->window, &w, &h);
-    if (width) *width = w;
-    if (height) *height = h;
 }
 
 Surface* surface_create(Display* display, int width, int height) {
@@ -157,7 +138,7 @@ DisplayResult display_create_flip_chain(Display* display, Surface** front, Surfa
 
 void surface_destroy(Surface* surface) {
     if (!surface) return;
-    if (Display* d = surface->display) {
+    if (Display* d = surface->page ? surface->display : nullptr) {
         if (d->front == surface) d->front = nullptr;
         if (d->back == surface) d->back = nullptr;
     }
@@ -224,13 +205,30 @@ DisplayResult display_flip(Display* display) {
     if (display->texture) SDL_RenderCopy(display->renderer, display->texture, nullptr, nullptr);
     SDL_RenderPresent(display->renderer);
     ++display->present_count;
-    if (!display->vsync && !display->headless) limit_frame_rate(display);
+    if (display_pacing(display) == Pacing::limiter) display->limiter.wait();
     return DisplayResult::ok;
 }
 
 void display_note_device_reset() { device_lost = true; }
 
-bool display_vsync(const Display* display) { return display && display->vsync; }
+Pacing display_pacing(const Display* display) {
+    if (!display || display->headless) return Pacing::none;
+    return display->vsync ? Pacing::vsync : Pacing::limiter;
+}
+
+void FrameLimiter::wait() {
+    const uint32_t now = clock_ms();
+    if (!started_ || static_cast<int32_t>(now - next_ms_) > 100) {
+        started_ = true;
+        next_ms_ = now;
+        thirds_ = 0;
+    }
+    const int32_t ahead = static_cast<int32_t>(next_ms_ - now);
+    if (ahead > 0) sleep_ms(static_cast<uint32_t>(ahead));
+    thirds_ += 50;
+    next_ms_ += thirds_ / 3;
+    thirds_ %= 3;
+}
 
 const uint16_t* display_presented_frame(const Display* display, int32_t* pitch) {
     if (!display || display->presented.empty()) return nullptr;

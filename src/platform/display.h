@@ -39,8 +39,6 @@ Display* display_create(Window* window);
 // Releases the device; surfaces must be destroyed first.
 void display_destroy(Display* display);
 DisplayResult display_set_mode(Display* display, int width, int height, int bits_per_pixel);
-// The desktop size the window covers.
-void display_desktop_size(const Display* display, int* width, int* height);
 
 // The flip chain: a front page of the mode's size with one back page. Creating it again after a
 // reset ends the lost state.
@@ -59,11 +57,26 @@ DisplayResult surface_fill(Surface* surface, const Rect* rect, uint16_t value);
 // What the text rasterizer writes a colour reference (0x00BBGGRR) as on a surface.
 uint16_t color_to_pixel(uint32_t colour);
 
+// Holds presents to 60 a second on the clock seam when the display has no vsync: each wait ends
+// 16 2/3 ms after the end of the last; a present more than 100 ms late starts the count again.
+class FrameLimiter {
+public:
+    void wait();
+
+private:
+    bool started_ = false;
+    uint32_t next_ms_ = 0;
+    uint32_t thirds_ = 0;  // fraction of a millisecond carried, in thirds
+};
+
+enum class Pacing { vsync, limiter, none };
+
 // Swaps front and back pages, uploads the new front and presents it, paced.
 DisplayResult display_flip(Display* display);
 // Marks the render device as reset (the pump calls it on SDL's device-reset event).
 void display_note_device_reset();
-bool display_vsync(const Display* display);
+// How flips are paced: none under SDL's dummy video driver.
+Pacing display_pacing(const Display* display);
 
 // The last presented frame as uploaded (rows of pitch bytes), null before the first flip.
 const uint16_t* display_presented_frame(const Display* display, int32_t* pitch);

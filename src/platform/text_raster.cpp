@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 namespace plat {
@@ -20,8 +21,18 @@ bool library_ready() {
 }
 
 // The file and face index fontconfig chooses for the pattern.
+// Fontconfig's configuration is loaded once and released when the process ends.
+bool fontconfig_ready() {
+    static const bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
+}
+
 bool find_face(const char* pattern_text, bool bold, std::string* path, int* index) {
-    if (!FcInit()) return false;
+    if (!fontconfig_ready()) return false;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text));
     if (!pattern) return false;
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -50,7 +61,7 @@ FT_Face open_face(const char* pattern_text, bool bold, int height) {
     if (!library_ready() || !find_face(pattern_text, bold, &path, &index)) return nullptr;
     FT_Face face = nullptr;
     if (FT_New_Face(library, path.c_str(), index, &face) != 0) return nullptr;
-    // The height is the whole cell, ascent plus descent, as the original font requests meant.
+    // The height is the whole cell, ascent plus descent.
     FT_Size_RequestRec request{FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, static_cast<FT_Long>(height) * 64, 0, 0};
     if (FT_Request_Size(face, &request) != 0) {
         FT_Done_Face(face);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <deque>
 #include <new>
 
@@ -137,8 +138,11 @@ Window* window_create(const char* title, WindowProc proc) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     auto* w = new (std::nothrow) Window;
     if (!w) return nullptr;
+    // Without a display (SDL's dummy driver) the window is just the display's size.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool headless = driver && std::strcmp(driver, "dummy") == 0;
     w->sdl = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP);
+                              headless ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!w->sdl) {
         delete w;
         return nullptr;

@@ -1,0 +1,175 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "media/dd_context.h"
+#include "platform/display.h"
+#include "platform/window.h"
+#include "test_support.h"
+
+namespace {
+
+// A window with the display set up as the start-up does, under SDL's dummy video driver.
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = plat::window_create("korvane", nullptr);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        ASSERT_EQ(setup_display(640, 480, 16, window), 1);
+        ASSERT_EQ(alloc_screen_buffer(), 0);
+        std::fill(screen_buffer, screen_buffer + 640 * 480, 0);
+        flip_parity = 0;
+    }
+    void TearDown() override {
+        dd_release_surfaces();
+        dd_destroy();
+        plat::window_destroy(window);
+    }
+    static const uint16_t* presented(int32_t* pitch) {
+        return plat::display_presented_frame(dd_context->draw, pitch);
+    }
+    static void pump() {
+        plat::Message m;
+        while (plat::peek_message(&m)) {}
+    }
+    plat::Window* window = nullptr;
+};
+
+TEST_F(DisplayTest, ProbedModeIsTheFormatThatIsPresented) {
+    DisplayMode mode{};
+    ASSERT_EQ(dd_get_display_mode(&mode), 1);
+    EXPECT_EQ(mode.width, 640);
+    EXPECT_EQ(mode.height, 480);
+    EXPECT_EQ(mode.pitch, 1280);
+    EXPECT_EQ(mode.bits_per_pixel, 16);
+    EXPECT_EQ(mode.red_mask, 0xF800u);
+    EXPECT_EQ(mode.green_mask, 0x07E0u);
+    EXPECT_EQ(mode.blue_mask, 0x001Fu);
+    EXPECT_EQ(dd_context->active, 1);
+    EXPECT_EQ(dd_context->flags, DD_FLAGS_FULL_SCREEN);
+    // A colour reference becomes the 5-6-5 value the presented texture shows.
+    EXPECT_EQ(dd_physical_color(dd_context->back, 0x0000FF), 0xF800);
+    EXPECT_EQ(dd_physical_color(dd_context->back, 0xFF0000), 0x001F);
+}
+
+TEST_F(DisplayTest, OnlyTheGameAreaIsPresentedSixteenRowsDown) {
+    for (int r = 0; r < 480; ++r)
+        for (int c = 0; c < 640; ++c) screen_buffer[r * 640 + c] = static_cast<uint16_t>(r < 448 ? r + 1 : 0xFFFF);
+    EXPECT_EQ(present_screen(), 1);
+    int32_t pitch = 0;
+    const uint16_t* frame = presented(&pitch);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(pitch, 1280);
+    for (int r = 0; r < 480; ++r) {
+        const uint16_t want = (r >= 16 && r < 464) ? static_cast<uint16_t>(r - 16 + 1) : 0;
+        for (int c : {0, 320, 639}) ASSERT_EQ(frame[r * 640 + c], want) << "row " << r << " column " << c;
+    }
+    EXPECT_EQ(flip_parity, 1);
+    EXPECT_EQ(present_screen(), 1);
+    EXPECT_EQ(flip_parity, 0);
+    EXPECT_EQ(plat::display_present_count(dd_context->draw), 2);
+    EXPECT_EQ(plat::display_pacing(dd_context->draw), plat::Pacing::none);
+}
+
+TEST_F(DisplayTest, BordersKeepTheLastFillOfTheSurface) {
+    ASSERT_EQ(fill_surface(dd_context->back, nullptr, 0xFFFFFF), 1);
+    ASSERT_EQ(present_screen(), 1);
+    int32_t pitch = 0;
+    EXPECT_EQ(presented(&pitch)[5 * 640], 0xFFFF);
+    EXPECT_EQ(presented(&pitch)[470 * 640], 0xFFFF);
+    EXPECT_EQ(presented(&pitch)[20 * 640], 0);
+    clear_surfaces();
+    ASSERT_EQ(present_screen(), 1);
+    EXPECT_EQ(presented(&pitch)[5 * 640], 0);
+}
+
+TEST_F(DisplayTest, FillTakesTheRectangleOrTheWholeSurface) {
+    const plat::Rect r{2, 1, 4, 3};
+    ASSERT_EQ(fill_surface(dd_context->back, &r, 0xFFFFFF), 1);
+    uint16_t* p = nullptr;
+    int32_t pitch = 0;
+    ASSERT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::ok);
+    EXPECT_EQ(p[1 * 640 + 2], 0xFFFF);
+    EXPECT_EQ(p[2 * 640 + 3], 0xFFFF);
+    EXPECT_EQ(p[1 * 640 + 4], 0);
+    EXPECT_EQ(p[3 * 640 + 2], 0);
+    uint16_t* again = nullptr;
+    EXPECT_EQ(plat::surface_lock(dd_context->back, &again, &pitch), plat::DisplayResult::busy);
+    EXPECT_EQ(again, nullptr);
+    plat::surface_unlock(dd_context->back);
+    ASSERT_EQ(fill_surface(dd_context->back, nullptr, 0), 1);
+    ASSERT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::ok);
+    EXPECT_EQ(p[1 * 640 + 2], 0);
+    plat::surface_unlock(dd_context->back);
+}
+
+TEST_F(DisplayTest, DeviceResetLosesOneFrameAndRecreatesTheSurfaces) {
+    testsupport::LogCapture log;
+    screen_buffer[0] = 0x1234;
+    SDL_Event e{};
+    e.type = SDL_RENDER_DEVICE_RESET;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    pump();
+    EXPECT_EQ(lock_screen_surface(), nullptr);
+    EXPECT_EQ(locked_pitch, 0);
+    EXPECT_EQ(present_screen(), 0);
+    EXPECT_TRUE(log.contains("!!! dx-destroyed !!!\n"));
+    EXPECT_EQ(plat::display_present_count(dd_context->draw), 0);
+    EXPECT_EQ(flip_parity, 0);
+    EXPECT_EQ(dd_context->active, 1);
+    ASSERT_EQ(present_screen(), 1);
+    int32_t pitch = 0;
+    EXPECT_EQ(presented(&pitch)[16 * 640], 0x1234);
+}
+
+TEST_F(DisplayTest, FlagsOfAnInactiveContextAreOnlyStored) {
+    dd_release_surfaces();
+    EXPECT_EQ(dd_context->active, 0);
+    EXPECT_EQ(dd_set_flags(DD_FLAGS_WINDOWED), 1);
+    EXPECT_EQ(dd_context->flags, DD_FLAGS_WINDOWED);
+    EXPECT_EQ(dd_context->primary, nullptr);
+    EXPECT_EQ(dd_flip(), 0);
+    // Presenting without surfaces sets them up again instead of touching memory.
+    EXPECT_EQ(present_screen(), 0);
+    EXPECT_NE(dd_context->back, nullptr);
+}
+
+TEST_F(DisplayTest, AnUnsupportedModeIsRefusedWithItsName) {
+    testsupport::LogCapture log;
+    dd_release_surfaces();
+    dd_set_size(640, 480, 32);
+    EXPECT_EQ(dd_set_mode(), 0);
+    EXPECT_EQ(dd_context->active, 0);
+    EXPECT_TRUE(log.contains("DDERR_UNSUPPORTEDMODE\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// The frame is scaled into the window keeping its proportions, with black borders beside it.
+TEST_F(DisplayTest, TheFrameIsLetterboxedIntoAWiderWindow) {
+    auto* sdl_window = static_cast<SDL_Window*>(plat::window_native(window));
+    SDL_SetWindowSize(sdl_window, 960, 480);
+    std::fill(screen_buffer, screen_buffer + 640 * 448, 0xFFFF);
+    ASSERT_EQ(present_screen(), 1);
+    SDL_Renderer* renderer = SDL_GetRenderer(sdl_window);
+    ASSERT_NE(renderer, nullptr);
+    int w = 0, h = 0;
+    ASSERT_EQ(SDL_GetRendererOutputSize(renderer, &w, &h), 0);
+    ASSERT_EQ(w, 960);
+    ASSERT_EQ(h, 480);
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    SDL_RenderSetLogicalSize(renderer, 0, 0);  // read the whole output
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4), 0);
+    auto rgb = [&](int x, int y) { return out[static_cast<size_t>(y) * w + x] & 0xFFFFFF; };
+    EXPECT_EQ(rgb(159, 240), 0u);
+    EXPECT_EQ(rgb(160, 240) & 0xF0F0F0u, 0xF0F0F0u);
+    EXPECT_EQ(rgb(799, 240) & 0xF0F0F0u, 0xF0F0F0u);
+    EXPECT_EQ(rgb(800, 240), 0u);
+    EXPECT_EQ(rgb(400, 10), 0u);  // a border row of the display itself
+}
+
+}  // namespace
