@@ -44,6 +44,7 @@ const int8_t formation_offsets[5][8][2] = {
 namespace {
 
 bool tables_loaded = false;
+bool tables_ok = false;
 
 // Every integer of a table text ('#' starts a comment that runs to the end of the line). The
 // table must hold exactly the expected count of numbers.
@@ -222,7 +223,8 @@ bool load_heroes() {
 }  // namespace
 
 bool rule_tables_load() {
-    if (tables_loaded) return true;
+    // Parsed once; later calls report the first result.
+    if (tables_loaded) return tables_ok;
     tables_loaded = true;
     bool ok = true;
     ok &= load_classes();
@@ -242,6 +244,7 @@ bool rule_tables_load() {
     ok &= flat_table("hero_class_lists.txt", &hero_class_lists[0][0], HERO_MAX * 32);
     ok &= flat_table("hero_troop_lists.txt", &hero_troop_lists[0][0], HERO_MAX * 32);
     ok &= flat_table("hero_class_sprite_reload.txt", &hero_class_sprite_reload[0][0], HERO_MAX * 32);
+    tables_ok = ok;
     return ok;
 }
 

@@ -184,6 +184,9 @@ int UNIT_SpMemPack(uint8_t unit, int drop_soldiers) {
         const uint32_t size = (static_cast<uint32_t>(from[0]) << 8 | from[1]) & ~3u;
         // A record whose size runs past the work memory is left where it is.
         if (static_cast<uint64_t>(end - from) < size) continue;
+        // Overlapping records (a size from damaged data) can leave a source below the pool's
+        // next place; it stays where it is rather than be copied past the memory's end.
+        if (from < sprite_pool || static_cast<uint64_t>(end - sprite_pool) < size) continue;
         if (from != sprite_pool) std::memmove(sprite_pool, from, size);
         last_from = from;
         last_to = sprite_pool;

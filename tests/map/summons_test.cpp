@@ -137,6 +137,18 @@ TEST_F(SpritePoolTest, SourcesBeforeThePoolAndBadSizesStay) {
     EXPECT_EQ(UNIT_SpMemPack(0, 0), 0);
 }
 
+TEST_F(SpritePoolTest, OverlappingRecordsAreNotCopiedPastThePool) {
+    unit(0, 4, 4);
+    unit(1, 8, 8);
+    // A damaged size makes the first record cover the start of the second.
+    unit_sprite_sources[0].leader = record(POOL, 16, 0xA0);
+    unit_sprite_sources[1].leader = record(POOL + 8, 8, 0xB0);
+    EXPECT_EQ(UNIT_SpMemPack(5, 0), 1);
+    EXPECT_EQ(unit_sprite_sources[0].leader, at(POOL));
+    EXPECT_EQ(unit_sprite_sources[1].leader, at(POOL + 8));
+    EXPECT_EQ(sprite_pool, at(POOL + 16));
+}
+
 TEST_F(SpritePoolTest, LeaderReloadDropsOnlyTheLeader) {
     UnitRecord& u = unit(0, 4, 4);
     u.troop_class = 0;
