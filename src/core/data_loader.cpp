@@ -222,10 +222,10 @@ bool read_request(LoadRequest* r, uint32_t* size_out) {
     static std::vector<uint8_t> staging;
     static uint8_t header[ARCHIVE_HEADER_SIZE];
     const int32_t kind = r->kind;
+    snd_stream_stop();
     // The program bank files are dummies whose bytes nothing uses.
     if (kind >= LOAD_BANK_FIRST && kind <= LOAD_BANK_LAST) return false;
 
-    snd_stream_stop();
     int32_t size = 0;
     if (is_archive_kind(kind)) {
         int32_t entry = r->index;

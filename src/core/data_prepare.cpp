@@ -203,10 +203,7 @@ void scenario_prepare(bool read, uint32_t size) {
     for (int i = 0; i < 8; ++i) shop_stock_bits[i] = peek_be32(e, SE_SHOP + 4 * i);
 }
 
-void map_prepare(uint32_t size) {
-    MapLayout l{};
-    const std::span<const uint8_t> m = work_span(MAP_ENTRY_OFFSET, size);
-    if (!map_layout(m, &l)) return;
+void map_records_set(std::span<const uint8_t> m, const MapLayout& l) {
     uint8_t* base = emu_work_ram + MAP_ENTRY_OFFSET;
     map_header = base;
     map_info = base + l.info;
@@ -218,6 +215,14 @@ void map_prepare(uint32_t size) {
     pc_data = point_table + POINT_TABLE_SIZE;
     if (const uint32_t s = peek_be32(m, MH_SPRITES); s != 0)
         map_sprite_offset = static_cast<int32_t>(MAP_SPRITES_VIDEO_OFFSET + s);
+}
+
+// The map entry's records are taken only from an entry that was read; the map sprite cache comes
+// from its own archive either way.
+void map_prepare(bool read, uint32_t size) {
+    MapLayout l{};
+    const std::span<const uint8_t> m = work_span(MAP_ENTRY_OFFSET, size);
+    if (read && map_layout(m, &l)) map_records_set(m, l);
     if (map_number != 255) map_sprite_cache_load(map_number);
 }
 
@@ -291,7 +296,7 @@ void summons_prepare(uint32_t size) {
                          unit_sprite_sources[u].leader,
                          unit_sprite_sources[u].leader_bank, true))
             log_string("DLOAD_main ld_ssp spsrc not found.\n");
-        if (unit.soldier_count == 0) continue;
+        if (!unit_has_soldiers(unit)) continue;
         if (!bind_source(data, 4, SPRITE_TABLE_RECORDS, unit.troop_class & 0xDFFF,
                          unit_sprite_sources[u].soldier,
                          unit_sprite_sources[u].soldier_bank, true))
@@ -380,22 +385,17 @@ bool DLOAD_DataCheck(int32_t kind, std::span<const uint8_t> data) {
 
 int32_t DLOAD_Prepare(LoadRequest* request, bool read, uint32_t size) {
     const uint8_t u = request->index;
+    // After a refused read there is no data to look into: every sprite source is then missing,
+    // and the steps that need no data run as after a read.
+    const uint32_t data_size = read ? size : 0;
     switch (request->kind) {
     case LOAD_SCENARIO: scenario_prepare(read, size); break;
-    case LOAD_FACES:
-        if (read) FACE_OffsetTableSet();
-        break;
-    case LOAD_MAP:
-        if (read) map_prepare(size);
-        break;
-    case LOAD_HERO_TROOPS:
-        if (read) hero_troops_prepare(size);
-        break;
-    case LOAD_SUMMONS:
-        if (read) summons_prepare(size);
-        break;
+    case LOAD_FACES: FACE_OffsetTableSet(); break;
+    case LOAD_MAP: map_prepare(read, data_size); break;
+    case LOAD_HERO_TROOPS: hero_troops_prepare(data_size); break;
+    case LOAD_SUMMONS: summons_prepare(data_size); break;
     case LOAD_HERO_SPRITES: {
-        if (read && u < UNIT_MAX) commander_prepare(u, size);
+        if (u < UNIT_MAX) commander_prepare(u, data_size);
         for (int next = u + 1; next < UNIT_MAX; ++next) {
             const UnitRecord& unit = unit_table[next];
             if (!(unit.flags & UNIT_F_EMPTY) && unit_is_hero(unit)) {
@@ -406,9 +406,9 @@ int32_t DLOAD_Prepare(LoadRequest* request, bool read, uint32_t size) {
         break;
     }
     case LOAD_UNIT_SPRITES:
-        if (!read || u >= UNIT_MAX) break;
+        if (u >= UNIT_MAX) break;
         UNIT_SpMemPack(u, 0);
-        commander_prepare(u, size);
+        commander_prepare(u, data_size);
         UNIT_SpModeSet(u, 0, unit_table[u].facing[0]);
         break;
     case LOAD_SYSWIN: break;

@@ -161,8 +161,10 @@ int UNIT_SpMemPack(uint8_t unit, int drop_soldiers) {
         if (u.flags & UNIT_F_EMPTY) continue;
         UnitSpriteSource& src = unit_sprite_sources[i];
         if (i != unit && in_pool(src.leader)) listed[n++] = &src.leader;
-        const bool has_soldiers = u.soldier_count > 0 || u.troop_class != NO_TROOP;
-        if (has_soldiers && !(drop_soldiers && i == unit) && in_pool(src.soldier))
+        // A troop class alone keeps the soldier source: a hero is given its troop's sprites
+        // before it hires any soldiers.
+        const bool soldier_half = unit_has_soldiers(u) || u.troop_class != NO_TROOP;
+        if (soldier_half && !(drop_soldiers && i == unit) && in_pool(src.soldier))
             listed[n++] = &src.soldier;
     }
     int moved = 0;

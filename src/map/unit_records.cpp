@@ -13,6 +13,8 @@ uint8_t event_counter_a = 0;
 uint8_t event_counter_b = 0;
 uint8_t main_hero_class_path[8];
 
+bool unit_has_soldiers(const UnitRecord& u) { return u.soldier_count > 0; }
+
 void UNIT_TableClear() {
     for (int i = 0; i < UNIT_MAX; ++i) {
         UnitRecord& u = unit_table[i];

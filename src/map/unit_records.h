@@ -315,6 +315,8 @@ extern uint8_t main_hero_class_path[8];
 // True for a unit whose character id names a hero record (summoned creatures never do).
 inline bool unit_is_hero(const UnitRecord& u) { return u.character_id < HERO_MAX; }
 inline bool unit_is_monster(const UnitRecord& u) { return (u.class_code & 0x8000) != 0; }
+// True when the unit has soldiers (members 1..soldier_count); a troop class alone is not enough.
+bool unit_has_soldiers(const UnitRecord& u);
 
 void UNIT_GameInit();
 void UNIT_TableClear();

@@ -27,7 +27,7 @@ bool header_over_limit(const uint8_t* head) {
     return get_u16(head + 8) + 1 > pcx_size_limit || get_u16(head + 10) + 1 > pcx_size_limit;
 }
 
-// The state a picture is left in by a load over the size limit: 0 x 0, no pixels.
+// The state a picture is left in by an 8-bit load over the size limit: 0 x 0, no pixels.
 void make_empty(Picture16* pic) {
     pic_release(pic);
     pic->width = pic->height = 0;
@@ -207,7 +207,6 @@ void pcx24_decode(Picture16* pic, MemFile* stream) {
     int height = get_u16(data + 10) + 1;
     if (width > pcx_size_limit || height > pcx_size_limit) {
         mf_close(stream);
-        make_empty(pic);
         return;
     }
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);

@@ -45,7 +45,8 @@ inline constexpr int pcx_size_limit = 5000;
 extern uint16_t palette16[256];
 
 // Loads the named PCX member of the archive (or a disk file) into the picture. On every failure
-// the picture keeps what it held, except that a picture over the size limit leaves it empty.
+// the picture keeps what it held, except that an 8-bit picture over the size limit leaves it
+// empty.
 void pic_load_pack(Picture16* pic, const char* member, const char* archive_path);
 void pic_load_pcx(Picture16* pic, const char* path);
 // Writes the picture as a 24-bit PCX file; nothing when it is empty or the file cannot be created.
@@ -55,9 +56,9 @@ void pic_save_pcx24(const Picture16* pic, const char* path);
 // stream, one shorter than its header and palette, a size over the limit or a failed allocation.
 // Pixels a short data stream does not reach are 0.
 int pcx8_decode(Picture8* pic, MemFile* stream);
-// Decodes a 24-bit PCX stream into the picture and closes the stream. A size over the limit leaves
-// the picture empty; a stream shorter than its header or its image data leaves it as it was. A run
-// that would cross the end of a plane row is cut there.
+// Decodes a 24-bit PCX stream into the picture and closes the stream. A size over the limit or a
+// stream shorter than its header or its image data leaves the picture as it was. A run that would
+// cross the end of a plane row is cut there.
 void pcx24_decode(Picture16* pic, MemFile* stream);
 // Builds palette16 from 256 triples of 6-bit values and converts the 8-bit picture; the picture
 // takes its width, height and offsets.

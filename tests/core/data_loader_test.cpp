@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -7,12 +8,19 @@
 
 #include "core/core.h"
 #include "core/event_interpreter.h"
+#include "core/map_overlay.h"
 #include "datakit/console_data_writer.h"
+#include "datakit/pcx_writer.h"
+#include "datakit/qk_writer.h"
+#include "datakit/tdt_writer.h"
 #include "map/map.h"
 #include "map/unit_sprites.h"
 #include "map/summons.h"
+#include "media/picture16.h"
 #include "media/sound_control.h"
+#include "media/sprite_caches.h"
 #include "test_support.h"
+#include "ui/text_tables.h"
 
 using datakit::Bytes;
 namespace fs = std::filesystem;
@@ -199,6 +207,28 @@ TEST_F(DataLoaderTest, ProgramBanksSetTheirFlagsWithoutTheDummyFile) {
     EXPECT_EQ(loaded_banks[4], 0);
 }
 
+TEST_F(DataLoaderTest, LastBankKindKeepsTheFirstHalfOfBankZero) {
+    struct Case {
+        uint8_t bank0;
+        uint8_t want;
+    } cases[] = {{1, 1}, {2, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.bank0));
+        loaded_banks[0] = c.bank0;
+        loaded_banks[1] = loaded_banks[2] = 2;
+        loaded_banks[3] = 1;
+        loaded_banks[4] = 1;
+        DLOAD_Request(27);
+        EXPECT_EQ(loaded_banks[0], c.want);
+        EXPECT_EQ(loaded_banks[1], 0);
+        EXPECT_EQ(loaded_banks[2], 0);
+        EXPECT_EQ(loaded_banks[3], 1);
+        EXPECT_EQ(loaded_banks[4], 0);
+        ASSERT_EQ(run_queue(), 2);
+        EXPECT_EQ(loaded_banks[0], c.want);  // kind 27 sets no flag when prepared
+    }
+}
+
 // ---- Whole-file kinds ----
 
 struct WholeFileCase {
@@ -343,6 +373,26 @@ TEST_F(DataLoaderTest, ScenarioEntryIsFoundAndPrepared) {
     EXPECT_EQ(scenario_block[64], 5);
     EXPECT_EQ(scenario_block[65], 255);
     EXPECT_EQ(bgm_number, 5);
+}
+
+TEST_F(DataLoaderTest, ScenarioTextsOfTheEntryNumberAreLoadedWithIt) {
+    // Scenario 1's talk part takes D entry 41: the texts are those of number 41, not 1.
+    scenario_number = 1;
+    write_scenario_archive(41, datakit::scenario_entry(sample_scenario()));
+    Bytes texts;
+    ASSERT_TRUE(datakit::tdt_messages({"entry text", "second"}, texts));
+    write_game_file("tdt/sibr/sibr041.tdt", texts);
+    write_game_file("tdt/tlnk/tlnk041.tdt", datakit::tdt_links({{0x0123, 0x0002, 2}}));
+    Bytes wrong;
+    ASSERT_TRUE(datakit::tdt_messages({"scenario number text"}, wrong));
+    write_game_file("tdt/sibr/sibr001.tdt", wrong);
+    write_game_file("tdt/tlnk/tlnk001.tdt", datakit::tdt_links({{0x0999, 0, 1}}));
+    DLOAD_Request(LOAD_SCENARIO);
+    ASSERT_EQ(run_queue(), 2);
+    ASSERT_NE(message_texts[0].text(), nullptr);
+    EXPECT_STREQ(message_texts[0].text(), "entry text");
+    EXPECT_EQ(text_links[0].message_id, 0x0123);
+    EXPECT_STREQ(text_link_text(find_text_link(0x0123)), "second");
 }
 
 TEST_F(DataLoaderTest, ScenarioMusicRules) {
@@ -545,6 +595,61 @@ TEST_F(DataLoaderTest, MapEntryIsFoundAndPrepared) {
     }
 }
 
+// A loose 8-bit picture of the given size.
+Bytes small_pcx(int w, int h) {
+    Bytes pal(768, 0);
+    pal[3] = 255;
+    return datakit::pcx8(w, h, Bytes(std::size_t(w) * h, 1), pal);
+}
+
+TEST_F(DataLoaderTest, MapLoadBringsItsFullPictureAndOverlaySet) {
+    struct Case {
+        uint8_t map;
+        int width, height;  // of "map\\sma%02d.pct"
+        int32_t overlay;     // overlay_map afterwards
+    } cases[] = {{3, 7, 5, -1}, {5, 9, 6, 5}};
+    std::vector<Bytes> maps(6, pattern(10, 0));
+    for (const auto& c : cases) maps[c.map] = datakit::map_entry(sample_map(false, false));
+    write_game_file("orgdata/scen/S00.MAP", datakit::console_archive(maps));
+    write_game_file("map/sma03.pct", small_pcx(7, 5));
+    write_game_file("map/sma05.pct", small_pcx(9, 6));
+    fs::create_directories("mao");
+    ASSERT_TRUE(datakit::write_qk("mao/stg05.qk", {{"spr06.pcx", small_pcx(3, 2)},
+                                                   {"spr08.pcx", small_pcx(4, 2)}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.map));
+        map_number = c.map;
+        overlay_map = 7;
+        if (screen_picture) pic_init(screen_picture);
+        pic_init(&overlay_pictures[0]);
+        DLOAD_Request(LOAD_MAP);
+        ASSERT_EQ(run_queue(), 2);
+        ASSERT_NE(screen_picture, nullptr);
+        EXPECT_EQ(screen_picture->width, c.width);
+        EXPECT_EQ(screen_picture->height, c.height);
+        EXPECT_FALSE(screen_picture->empty());
+        EXPECT_EQ(overlay_map, c.overlay);
+        EXPECT_EQ(overlay_pictures[0].width, c.overlay == 5 ? 3 : 0);
+    }
+    for (auto& p : overlay_pictures) pic_release(&p);
+}
+
+TEST_F(DataLoaderTest, RefusedMapEntryStillLoadsTheMapSpriteCache) {
+    fs::create_directories("mapsp");
+    ASSERT_TRUE(datakit::write_qk("mapsp/s003.qk", {{"s0031a2b.pcx", small_pcx(2, 2)}}));
+    map_sprite_cache_reset();
+    map_number = 3;
+    map_info = point_table = nullptr;
+    DLOAD_Request(LOAD_MAP);  // no S00.MAP
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_TRUE(log.contains("That file not opened, ignore data.\n"));
+    EXPECT_EQ(map_info, nullptr);
+    EXPECT_EQ(point_table, nullptr);
+    EXPECT_EQ(map_sprite_cache.count, 1);
+    EXPECT_NE(map_sprite_cache_find(0x1a2b), nullptr);
+    map_sprite_cache_reset();
+}
+
 TEST_F(DataLoaderTest, BadMapEntriesAreRefused) {
     struct Case {
         const char* name;
@@ -690,6 +795,109 @@ TEST_F(DataLoaderTest, TroopAndSummonSpritesFromTheTables) {
     DLOAD_Request(LOAD_HERO_TROOPS);
     ASSERT_EQ(run_queue(), 2);
     EXPECT_TRUE(memory_equals(emu_work_ram + 0x8000, before));
+}
+
+TEST_F(DataLoaderTest, SummonKeysKeepBitFourteenAndSoldiersNeedSoldiers) {
+    struct Case {
+        uint8_t unit;
+        uint16_t troop;
+        uint8_t soldiers;
+        bool soldier_sprites;
+    } cases[] = {
+        {10, 0x4040, 2, true},   // key 0x4040: found only when bit 14 is kept
+        {11, 0x6040, 1, true},   // bit 13 is dropped
+        {12, 0x4040, 0, false},  // a troop class without soldiers
+    };
+    summon_unit_count = 0;
+    for (const auto& c : cases) {
+        UnitRecord& u = unit_table[c.unit];
+        u.flags = 0;
+        u.character_id = 0x4001;
+        u.class_code = 0x6005;  // key 0x4005
+        u.troop_class = c.troop;
+        u.soldier_count = c.soldiers;
+        summon_units[summon_unit_count++] = c.unit;
+    }
+    write_game_file("orgdata/pc_dat/PCSUMMON.DAT",
+                    datakit::sprite_source_table_file(
+                        {{0x4005, 1, pattern(4, 2)}, {0x4040, 2, pattern(4, 3)}}));
+    log.texts.clear();
+    DLOAD_Request(LOAD_SUMMONS);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_FALSE(log.contains("DLOAD_main ld_ssp spsrc not found.\n"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.unit));
+        const UnitSpriteSource& src = unit_sprite_sources[c.unit];
+        EXPECT_NE(src.leader, nullptr);
+        EXPECT_EQ(src.leader_bank, 16);
+        EXPECT_EQ(src.soldier != nullptr, c.soldier_sprites);
+        EXPECT_EQ(src.soldier_bank, c.soldier_sprites ? 32 : 0);
+    }
+}
+
+// Every sprite source of a refused file is reported missing, and each unit keeps its sources.
+TEST_F(DataLoaderTest, RefusedSpriteFilesReportTheirSourcesMissing) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* text;
+        int times;
+    } cases[] = {
+        {"hero troops", LOAD_HERO_TROOPS, "DLOAD_main ld_ysp spsrc not found.\n", 1},
+        {"summons", LOAD_SUMMONS, "DLOAD_main ld_ssp spsrc not found.\n", 1},
+        {"heroes on the field", LOAD_HERO_SPRITES, "DLOAD_main ld_pcsp spsrc not found.\n", 2},
+        {"one unit", LOAD_UNIT_SPRITES, "DLOAD_main ld_pcsp spsrc not found.\n", 1},
+    };
+    add_hero(0, 1, 0x0001, 0x0021);
+    add_hero(4, 2, 0x0002);
+    unit_table[10].flags = 0;
+    unit_table[10].character_id = 0x4001;
+    unit_table[10].class_code = 0x8005;
+    summon_units[0] = 10;
+    summon_unit_count = 1;
+    uint8_t* const kept = emu_work_ram + 0x7F000;
+    for (int u : {0, 4, 10}) unit_sprite_sources[u] = {kept, 1, kept, 2};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.texts.clear();
+        if (c.kind == LOAD_UNIT_SPRITES)
+            DLOAD_RequestUnitData(c.kind, 0);
+        else
+            DLOAD_Request(c.kind);
+        ASSERT_GE(run_queue(), 2);
+        EXPECT_EQ(std::count(log.texts.begin(), log.texts.end(), c.text), c.times);
+        for (int u : {0, 4, 10}) {
+            EXPECT_EQ(unit_sprite_sources[u].leader, kept);
+            EXPECT_EQ(unit_sprite_sources[u].soldier, kept);
+        }
+    }
+}
+
+TEST_F(DataLoaderTest, OneUnitsSpritesPackThePoolEvenWhenRefused) {
+    // The pool starts behind the message table: 0x70000.
+    message_table = emu_work_ram + 0x6F000;
+    datakit::Bytes word(4);
+    datakit::put_be32(word, 0, 0x1000);
+    std::memcpy(message_table, word.data(), 4);
+    // Unit 3, a hero with a troop but no soldiers yet: both its sources lie behind a gap.
+    add_hero(3, 1, 0x0001, 0x0021);
+    const Bytes leader = datakit::sprite_block(pattern(14, 1));   // 16 bytes
+    const Bytes soldier = datakit::sprite_block(pattern(6, 2));   // 8 bytes
+    std::memcpy(emu_work_ram + 0x70100, leader.data(), leader.size());
+    std::memcpy(emu_work_ram + 0x70200, soldier.data(), soldier.size());
+    unit_sprite_sources[3] = {emu_work_ram + 0x70100, 0, emu_work_ram + 0x70200, 0};
+    // Unit 2, whose sprites are asked for, has its leader source left out.
+    add_hero(2, 5, 0x0001);
+    unit_sprite_sources[2].leader = emu_work_ram + 0x70300;
+    DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, 2);  // no PC_DATA.DAT
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_EQ(unit_sprite_sources[3].leader, emu_work_ram + 0x70000);
+    EXPECT_EQ(unit_sprite_sources[3].soldier, emu_work_ram + 0x70000 + leader.size());
+    EXPECT_TRUE(memory_equals(emu_work_ram + 0x70000, leader));
+    EXPECT_TRUE(memory_equals(emu_work_ram + 0x70000 + leader.size(), soldier));
+    EXPECT_EQ(sprite_pool, emu_work_ram + 0x70000 + leader.size() + soldier.size());
+    EXPECT_EQ(unit_sprite_sources[2].leader, emu_work_ram + 0x70300);
+    EXPECT_TRUE(log.contains("DLOAD_main ld_pcsp spsrc not found.\n"));
 }
 
 }  // namespace

@@ -145,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A kind other than 1 is followed as a node index (kind 3 from node 0 to node 1).
         HuffCase{"OtherKindIsANode", {2, 0x01, 0x5A, 0x13, 0x41, 0x42, 0x11, 0x20}, 2, 0,
                  {0x41, 0x5A}},
+        // Only kind 2 names a child when looking for the root: node 1's kind-3 side to node 0
+        // leaves node 0 the root, so bit 1 gives node 0's right leaf.
+        HuffCase{"RootSearchCountsOnlyKindTwo", {2, 0x41, 0x42, 0x11, 0x00, 0x43, 0x13, 0x80}, 1, 0,
+                 {0x42}},
         HuffCase{"NoNodes", {0, 0xFF, 0xFF}, 1, -1, {}},
         HuffCase{"EmptyBlock", {}, 1, -1, {}},
         HuffCase{"TableLongerThanBlock", {3, 0x41, 0x42, 0x11, 0x43}, 1, -1, {}},

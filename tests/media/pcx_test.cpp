@@ -323,7 +323,7 @@ TEST_P(PcxTest, SavingAnEmptyPictureWritesNothing) {
 }
 
 // Outside input that is refused or cut. "Unchanged" keeps the picture as it was, "Empty" leaves it
-// 0 x 0 without pixels (a picture over the size limit).
+// 0 x 0 without pixels (an 8-bit picture over the size limit).
 enum class Outcome { Unchanged, Empty };
 struct BadCase {
     const char* name;
@@ -362,8 +362,8 @@ const BadCase kBadCases[] = {
          return b;
      },
      Outcome::Unchanged},
-    {"24-bit width over the limit", [] { return with_u16(good24(), 8, 5000); }, Outcome::Empty},
-    {"24-bit height over the limit", [] { return with_u16(good24(), 10, 65535); }, Outcome::Empty},
+    {"24-bit width over the limit", [] { return with_u16(good24(), 8, 5000); }, Outcome::Unchanged},
+    {"24-bit height over the limit", [] { return with_u16(good24(), 10, 65535); }, Outcome::Unchanged},
     {"24-bit huge size claimed by a short file", [] { return with_u16(with_u16(good24(), 8, 4999), 10, 4999); },
      Outcome::Unchanged},
 };
