@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/core.h"
 #include "map/map.h"
@@ -11,6 +13,47 @@
 #include "map/map_services.h"
 
 namespace maptest {
+
+// The rule-table rows a test may rewrite to show one rule; restored when the test ends.
+class RuleTableSnapshot {
+public:
+    void save() {
+        std::memcpy(classes_, class_table, sizeof classes_);
+        std::memcpy(troops_, troop_class_table, sizeof troops_);
+        std::memcpy(monsters_, monster_class_table, sizeof monsters_);
+        std::memcpy(resists_, resistance_rows, sizeof resists_);
+        std::memcpy(spells_, class_spell_rows, sizeof spells_);
+        std::memcpy(abilities_, class_ability_rows, sizeof abilities_);
+        std::memcpy(troop_kinds_, class_troop_rows, sizeof troop_kinds_);
+        std::memcpy(class_lists_, hero_class_lists, sizeof class_lists_);
+        std::memcpy(troop_lists_, hero_troop_lists, sizeof troop_lists_);
+        std::memcpy(paths_, hero_class_paths, sizeof paths_);
+    }
+    void restore() const {
+        std::memcpy(class_table, classes_, sizeof classes_);
+        std::memcpy(troop_class_table, troops_, sizeof troops_);
+        std::memcpy(monster_class_table, monsters_, sizeof monsters_);
+        std::memcpy(resistance_rows, resists_, sizeof resists_);
+        std::memcpy(class_spell_rows, spells_, sizeof spells_);
+        std::memcpy(class_ability_rows, abilities_, sizeof abilities_);
+        std::memcpy(class_troop_rows, troop_kinds_, sizeof troop_kinds_);
+        std::memcpy(hero_class_lists, class_lists_, sizeof class_lists_);
+        std::memcpy(hero_troop_lists, troop_lists_, sizeof troop_lists_);
+        std::memcpy(hero_class_paths, paths_, sizeof paths_);
+    }
+
+private:
+    ClassRecord classes_[CLASS_ROWS];
+    TroopClassRecord troops_[TROOP_ROWS];
+    MonsterClassRecord monsters_[MONSTER_ROWS];
+    uint8_t resists_[RESIST_ROWS][7];
+    uint8_t spells_[CLASS_SPELL_ROWS][8];
+    uint8_t abilities_[CLASS_ABILITY_ROWS][4];
+    uint8_t troop_kinds_[CLASS_TROOP_ROWS][2];
+    int16_t class_lists_[HERO_MAX][32];
+    int16_t troop_lists_[HERO_MAX][32];
+    uint8_t paths_[HERO_MAX][8];
+};
 
 constexpr uint32_t TERRAIN_OFFSET = 0x100000;
 
@@ -26,6 +69,28 @@ inline void use_map(int w, int h, bool with_terrain) {
 
 inline void set_terrain(int x, int y, uint8_t kind) { terrain_map[y * map_width + x] = kind; }
 
+// The message list of the last level-up as (code, value) pairs.
+inline std::vector<std::pair<int, int>> messages() {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i + 1 < unit_message_count; i += 2)
+        out.emplace_back(unit_message_list[i], unit_message_list[i + 1]);
+    return out;
+}
+
+// Seeds rand16 so that the next n rolls (rand16 mod 100) are all at least min_roll: level-ups
+// whose class-spell learning must miss.
+inline void seed_rolls_at_least(int n, int min_roll) {
+    for (uint32_t seed = 1;; ++seed) {
+        rand16_seed(seed);
+        bool ok = true;
+        for (int i = 0; i < n && ok; ++i) ok = rand16() % 100 >= min_roll;
+        if (ok) {
+            rand16_seed(seed);
+            return;
+        }
+    }
+}
+
 class MapFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,6 +98,7 @@ protected:
             ASSERT_EQ(alloc_console_memory(), 0);
         }
         ASSERT_TRUE(rule_tables_load());
+        tables_.save();
         UNIT_TableClear();
         deploy_square_count = 0;
         view_x = view_y = 0;
@@ -59,7 +125,12 @@ protected:
         return u;
     }
 
+    void TearDown() override { tables_.restore(); }
+
     static uint16_t pts(int x, int y) { return range_grid[y * map_width + x] & RANGE_POINTS; }
+
+private:
+    RuleTableSnapshot tables_;
 };
 
 }  // namespace maptest

@@ -297,3 +297,61 @@ TEST_F(OutlineTest, WindowOffTheMapIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// The neighbour step of the path walk, on a hand-made grid (size 1, every cell costs 1): the
+// target (8, 8) holds 5 points and each usable neighbour 6 with the mark. The straight line's
+// first wanted step is never usable here, so the walk's second entry is the neighbour step:
+// the axis with the larger remaining distance (horizontal on a tie) when it has a usable
+// neighbour, then left before right and up before down.
+TEST_F(RouteTest, NeighbourStepPrefersTheLongerAxisThenLeftOrUp) {
+    enum : int { LEFT = 1, RIGHT = 2, UP = 4, DOWN = 8 };
+    struct Case {
+        const char* name;
+        int unit_x, unit_y;
+        int usable;
+        int want_x, want_y;
+    } cases[] = {
+        {"horizontal distance larger: the horizontal one", 4, 7, RIGHT | UP | DOWN, 9, 8},
+        {"no horizontal one: up before down", 4, 7, UP | DOWN, 8, 7},
+        {"vertical distance larger: the vertical one", 7, 4, LEFT | RIGHT | DOWN, 8, 9},
+        {"no vertical one: left before right", 7, 4, LEFT | RIGHT, 7, 8},
+        {"equal distances: the horizontal one", 4, 4, RIGHT | DOWN, 9, 8},
+        {"unit to the right: left before up and down", 12, 8, LEFT | UP | DOWN, 7, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MAP_CostGridClear(0);
+        unit(0, c.unit_x, c.unit_y, 1);
+        range_fill_size = 1;
+        range_grid[8 * 24 + 8] = RANGE_MARK | 5;
+        const int step[4][3] = {{LEFT, -1, 0}, {RIGHT, 1, 0}, {UP, 0, -1}, {DOWN, 0, 1}};
+        for (const auto& s : step)
+            if (c.usable & s[0]) range_grid[(8 + s[2]) * 24 + 8 + s[1]] = RANGE_MARK | 6;
+        MAP_PathWalk(static_cast<uint8_t>(c.unit_x), static_cast<uint8_t>(c.unit_y), 8, 8, 0);
+        ASSERT_GE(path_length, 2);
+        EXPECT_EQ(cell_queue[1].x, c.want_x);
+        EXPECT_EQ(cell_queue[1].y, c.want_y);
+    }
+}
+
+// Two equally cheap detours around a wall (x = 7, rows 4..8): the walk follows the line to the
+// wall, then the neighbour steps choose up over down, and the line resumes past the wall.
+TEST_F(RouteTest, EqualDetoursTakeTheUpperOne) {
+    use_map(24, 24, true);
+    for (int y = 4; y <= 8; ++y) set_terrain(7, y, WALL);
+    unit(0, 5, 6, 1);
+    MAP_RangeSeed(0, 0, 5, 6, 20);
+    ASSERT_EQ(MAP_RouteMark(5, 6, 9, 6, 0), 0);
+    ASSERT_EQ(MAP_PathWalk(5, 6, 9, 6, 0), 0);
+    const int want[][2] = {{9, 6}, {8, 6}, {8, 5}, {8, 4}, {8, 3}, {7, 3},
+                           {6, 3}, {6, 4}, {5, 4}, {5, 5}, {5, 6}};
+    ASSERT_EQ(path_length, 11);
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(cell_queue[i].x, want[i][0]) << i;
+        EXPECT_EQ(cell_queue[i].y, want[i][1]) << i;
+    }
+}
+
+}  // namespace

@@ -413,3 +413,206 @@ TEST_F(ClassRefreshTest, ClassChangeResizesAndReplacesTheUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Level share of a monster (growth columns AT, DF, command AT, command DF, HP, MP) on the base
+// row of its category, f = level x 65536 / 99; `at` and `df` add growth x level / 99 to the
+// record's base values.
+TEST_F(StageSetupTest, MonsterValuesAfterTheLevelShare) {
+    struct Case {
+        uint16_t class_code;
+        uint8_t level;
+        int base_at, base_df, hp_base, mp_base, command_at, command_df, at, df;
+        int strike_base, max_hp, max_mp;
+        uint32_t spells0, spells1, abilities;
+    } cases[] = {
+        // Row 0: base row 5 (36, 15, 30, 19, 1, 1); growth 41, 40, 46, 44, 40, 20; HP 70 %, MP
+        // 60 %; spell row 40 (2, 15, 33, 37), ability row 6 (8, 17).
+        {0x8000, 50, 56, 35, 50, 29, 24, 23, 56, 35, 3, 35, 17, 0x8004, 0x22, 0x20100},
+        // Row 12: base row 10 (29, 15, 35, 15, 1, 1); growth 42, 53, 44, 56, 58, 11; HP 82 %,
+        // MP 62 %; spell row 35 (8, 47, 48), ability row 18 (8, 15).
+        {0x800C, 50, 50, 41, 64, 20, 23, 29, 50, 41, 5, 52, 12, 0x100, 0x18000, 0x8100},
+        {0x800C, 99, 71, 68, 93, 26, 45, 57, 71, 68, 5, 76, 16, 0x100, 0x18000, 0x8100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.class_code << " level " << int(c.level));
+        ScenarioEntrySpec s;
+        s.units = {enemy(c.class_code, 20, c.level)};
+        load(s);
+        UNIT_StageUnitSet(1);
+        const UnitRecord& u = unit_table[0];
+        EXPECT_EQ(u.base_at, c.base_at);
+        EXPECT_EQ(u.base_df, c.base_df);
+        EXPECT_EQ(u.hp_base, c.hp_base);
+        EXPECT_EQ(u.mp_base, c.mp_base);
+        EXPECT_EQ(u.command_at, c.command_at);
+        EXPECT_EQ(u.command_df, c.command_df);
+        EXPECT_EQ(u.at, c.at);
+        EXPECT_EQ(u.df, c.df);
+        EXPECT_EQ(u.strike_base, c.strike_base);
+        EXPECT_EQ(u.max_hp, c.max_hp);
+        EXPECT_EQ(u.hp[0], c.max_hp);
+        EXPECT_EQ(u.max_mp, c.max_mp);
+        EXPECT_EQ(u.spells[0], c.spells0);
+        EXPECT_EQ(u.spells[1], c.spells1);
+        EXPECT_EQ(u.abilities, c.abilities);
+    }
+}
+
+// Hero 3 (class path row 3: 17, 14, 15, 0, so group 0 is at position 3) takes entry
+// 12 + ((class_options >> 3) & 15) of its class list (0, 5, 10, 15 there), 0 read as 1; an
+// entry of -1 keeps the class. Only a unit whose category is not 0 changes.
+TEST_F(StageSetupTest, StoryGuestHero3TakesItsGroupZeroClass) {
+    struct Case {
+        uint16_t class_code;
+        uint32_t class_options;
+        uint16_t want;
+    } cases[] = {
+        {109, 0x00, 5},  // 0 read as 1
+        {109, 0x08, 5},
+        {109, 0x10, 10},
+        {109, 0x18, 15},
+        {109, 0x20, 109},  // entry 16 is -1: kept
+        {0, 0x10, 0},      // category 0: no change
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.class_code << " options " << c.class_options);
+        UNIT_GameInit();
+        hero_table[3].class_code = c.class_code;
+        hero_table[3].class_options = c.class_options;
+        game_flags[3] = 0x08;  // hero 3's story flag
+        ScenarioEntrySpec s;
+        s.deployment.heroes = {{3, 255}};
+        s.deployment.story_guests = {3};
+        load(s);
+        UNIT_StageUnitSet(1);
+        EXPECT_EQ(hero_table[3].class_code, c.want);
+        EXPECT_EQ(unit_table[0].class_code, c.want);
+        EXPECT_EQ(unit_table[0].leader_size, class_table[c.want].size);
+        EXPECT_EQ(unit_table[0].side, 3);
+    }
+}
+
+// Hero 5 in a class of category 14 takes entry (class_options & 15) of its class list
+// (43, 47, 52, 56, 2, 7, 12, -1), 0 read as 1; -1 or a unit of another category keeps it.
+TEST_F(StageSetupTest, StoryGuestHero5TakesTheEntryOfItsOptions) {
+    struct Case {
+        uint16_t class_code;  // 65: category 14; 52: category 31
+        uint32_t class_options;
+        uint16_t want;
+    } cases[] = {
+        {65, 0x0, 47}, {65, 0x1, 47}, {65, 0x3, 56}, {65, 0x6, 12},
+        {65, 0x7, 65},  // entry 7 is -1
+        {65, 0xF, 65},  // entry 15 is -1
+        {52, 0x3, 52},  // not category 14
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.class_code << " options " << c.class_options);
+        UNIT_GameInit();
+        hero_table[5].class_code = c.class_code;
+        hero_table[5].class_options = c.class_options;
+        game_flags[3] = 0x20;  // hero 5's story flag
+        ScenarioEntrySpec s;
+        s.deployment.heroes = {{5, 255}};
+        s.deployment.story_guests = {5};
+        load(s);
+        UNIT_StageUnitSet(1);
+        EXPECT_EQ(hero_table[5].class_code, c.want);
+        EXPECT_EQ(unit_table[0].class_code, c.want);
+        EXPECT_EQ(unit_table[0].side, 3);
+    }
+}
+
+// The troop of a hero unit: the kinds of the class's group (hero 0: group 0 troops 1, 0, 2, -1;
+// group 1 troops 78, 77, 79, -1) are walked while their troop_kinds bits are set, and the last
+// one that is not -1 is taken, the first when none is set.
+TEST_F(StageSetupTest, HeroUnitTroopFromItsOpenKinds) {
+    struct Case {
+        uint16_t class_code;
+        uint32_t troop_kinds;
+        uint16_t want;
+    } cases[] = {
+        {0, 0x0, 1},   {0, 0x1, 1},   {0, 0x3, 0},  {0, 0x7, 2},
+        {0, 0xF, 2},   // kind 3 is -1: kind 2 stays
+        {0, 0x5, 1},   // the walk stops at the first clear bit
+        {0, 0x6, 1},
+        {139, 0x30, 77},  // group 1
+        {139, 0x0F, 78},
+        {27, 0xF, 0x1234},  // class not in the hero's list: troop unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.class_code << " kinds " << c.troop_kinds);
+        UNIT_GameInit();
+        hero_table[0].class_code = c.class_code;
+        hero_table[0].troop_kinds = c.troop_kinds;
+        unit_table[0].troop_class = 0x1234;
+        UNIT_HeroUnitMake(0, 0);
+        EXPECT_EQ(unit_table[0].troop_class, c.want);
+    }
+    // A kind of -1 as the group's first troop gives no troop.
+    UNIT_GameInit();
+    hero_troop_lists[0][0] = -1;
+    hero_table[0].troop_kinds = 0;
+    UNIT_HeroUnitMake(0, 0);
+    EXPECT_EQ(unit_table[0].troop_class, NO_TROOP);
+}
+
+// Leader resistance: 4 x the hero's bonus nibble + the class's resistance row (class 0: seven
+// times 50), held to 0..100.
+TEST_F(StageSetupTest, HeroResistBonusIsClampedAt100) {
+    UNIT_GameInit();
+    hero_table[0].resist_bonus = 0x0FDC5310;  // nibbles 0, 1, 3, 5, 12, 13, 15
+    UNIT_HeroUnitMake(0, 0);
+    const int want[7] = {50, 54, 62, 70, 98, 100, 100};
+    for (int e = 0; e < 7; ++e) EXPECT_EQ(unit_table[0].leader_resist[e], want[e]) << e;
+    // The class change refreshes them the same way.
+    hero_table[0].resist_bonus = 0xF;
+    unit_table[0].flags |= UNIT_F_NOT_DEPLOYED;
+    UNIT_ClassChangeSet(0);
+    EXPECT_EQ(unit_table[0].leader_resist[0], 100);  // 60 + 50
+    EXPECT_EQ(unit_table[0].leader_resist[1], 50);
+}
+
+// Ability 0x400: the class refresh of a hero adds 5 (class 0: movement 12) and the last set-up
+// step adds 5 to every unit that has it, both held to 99.
+TEST_F(StageSetupTest, MovementAbilityAddsFiveAtSetUp) {
+    struct Case {
+        const char* name;
+        bool hero;
+        uint8_t move_bonus;
+        uint16_t troop;  // with two soldiers
+        uint32_t abilities;
+        int want;
+    } cases[] = {
+        {"computer unit", false, 0, NO_TROOP, UNIT_AB_MOVE5, 12 + 5},
+        {"computer unit lowered to its troop first", false, 0, 35, UNIT_AB_MOVE5, 8 + 5},
+        {"computer unit without the ability", false, 0, NO_TROOP, 0, 12},
+        {"hero: class refresh and last step", true, 3, NO_TROOP, UNIT_AB_MOVE5, 12 + 3 + 5 + 5},
+        {"hero without the ability", true, 3, NO_TROOP, 0, 12 + 3},
+        {"hero held to 99", true, 90, NO_TROOP, UNIT_AB_MOVE5, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UNIT_GameInit();
+        ScenarioEntrySpec s;
+        if (c.hero) {
+            hero_table[0].abilities = c.abilities;
+            hero_table[0].move_bonus = c.move_bonus;
+            s.deployment.heroes = {{0, 3}};
+        } else {
+            ScenarioUnitSpec e = enemy(0, 20, 5);
+            e.abilities = c.abilities;
+            if (c.troop != NO_TROOP) {
+                e.troop_class = c.troop;
+                e.soldier_count = 2;
+            }
+            s.units = {e};
+        }
+        load(s);
+        UNIT_StageUnitSet(1);
+        EXPECT_EQ(unit_table[0].movement, c.want);
+    }
+}
+
+}  // namespace

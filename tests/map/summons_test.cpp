@@ -160,3 +160,53 @@ TEST_F(SpritePoolTest, LeaderReloadDropsOnlyTheLeader) {
 }
 
 }  // namespace
+
+namespace {
+
+// A summoned creature's values: the base row of its category plus f x growth / 65536 with
+// f = level x 65536 / 99 (monster growth columns AT, DF, command AT, command DF, HP, MP), then
+// the troop of the monster row (M20) adds its command bonuses.
+TEST_F(SummonsTest, CreatureValuesFromItsMonsterRowAndTroop) {
+    struct Case {
+        uint8_t spell;
+        int base_at, base_df, hp_base, mp_base, command_at, command_df, strike_base, max_hp, max_mp;
+        int category, leader_size, rest_recovery, soldiers;
+    } cases[] = {
+        // Row 0: base row 5 (36, 15, 30, 19, 1, 1); growth 41, 40, 46, 44, 40, 20; HP 70 %,
+        // MP 60 %; troop 100 (category 20, command bonuses 25/12, rest 13) with 3 soldiers.
+        {34, 56, 35, 50, 29, 24 + 25, 23 + 12, 3, 35, 17, 20, 2, 13, 3},
+        // Row 12: base row 10 (29, 15, 35, 15, 1, 1); growth 42, 53, 44, 56, 58, 11; HP 82 %,
+        // MP 62 %; troop 112 (category 0, command bonuses 28/14, rest 14) with 3 soldiers.
+        {46, 50, 41, 64, 20, 23 + 28, 29 + 14, 5, 52, 12, 0, 3, 14, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.spell));
+        UNIT_TableClear();
+        UnitRecord& s = unit(0, 8, 8, 2, 1);
+        s.character_id = 2;
+        s.level = 50;
+        cast_spell = c.spell;
+        ASSERT_EQ(UNIT_SummonMake(0), 1);
+        const UnitRecord& u = unit_table[1];
+        EXPECT_EQ(u.base_at, c.base_at);
+        EXPECT_EQ(u.base_df, c.base_df);
+        EXPECT_EQ(u.hp_base, c.hp_base);
+        EXPECT_EQ(u.mp_base, c.mp_base);
+        EXPECT_EQ(u.command_at, c.command_at);
+        EXPECT_EQ(u.command_df, c.command_df);
+        EXPECT_EQ(u.at, c.base_at);
+        EXPECT_EQ(u.df, c.base_df);
+        EXPECT_EQ(u.strike_base, c.strike_base);
+        EXPECT_EQ(u.max_hp, c.max_hp);
+        EXPECT_EQ(u.max_mp, c.max_mp);
+        EXPECT_EQ(u.mp, c.max_mp);
+        EXPECT_EQ(u.category, c.category);
+        EXPECT_EQ(u.leader_size, c.leader_size);
+        EXPECT_EQ(u.rest_recovery, c.rest_recovery);
+        EXPECT_EQ(u.soldier_count, c.soldiers);
+        EXPECT_EQ(u.alive_mask, (1 << c.soldiers) - 1);
+        for (int m = 1; m <= c.soldiers; ++m) EXPECT_EQ(u.hp[m], 10) << m;
+    }
+}
+
+}  // namespace

@@ -252,3 +252,308 @@ TEST_F(ParamsTest, MessageListNeverOverflows) {
 }
 
 }  // namespace
+
+namespace {
+
+using maptest::messages;
+using maptest::seed_rolls_at_least;
+using Messages = std::vector<std::pair<int, int>>;
+
+// Messages from the class rules (codes 10 and up), in order.
+Messages class_messages() {
+    Messages out;
+    for (const auto& m : messages())
+        if (m.first >= 10) out.push_back(m);
+    return out;
+}
+
+// Levelling from 1 to 99 adds each growth total but the level-1 step (1 for a non-zero total):
+// a swap of two growth columns shows at once.
+TEST_F(ParamsTest, LevelUpGrowthFollowsTheClassColumns) {
+    struct Case {
+        uint16_t class_code;
+        int at, df, hp, mp, command_at, command_df;  // growth totals of the class row
+    } cases[] = {
+        {0, 38, 37, 30, 22, 42, 41},
+        {220, 52, 45, 50, 60, 49, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.class_code);
+        UnitRecord& u = unit(0, 5, 5, 2, 2);  // a computer unit: no minimum growth
+        u.class_code = c.class_code;
+        u.base_at = u.base_df = u.hp_base = u.mp_base = u.command_at = u.command_df = 10;
+        for (int l = 2; l <= 99; ++l) {
+            u.level = static_cast<uint8_t>(l);
+            unit_message_count = 0;
+            UNIT_LevelUp(0, -1, -1);
+        }
+        EXPECT_EQ(u.base_at, 10 + c.at - 1);
+        EXPECT_EQ(u.base_df, 10 + c.df - 1);
+        EXPECT_EQ(u.hp_base, 10 + c.hp - 1);
+        EXPECT_EQ(u.mp_base, 10 + c.mp - 1);
+        EXPECT_EQ(u.command_at, 10 + c.command_at - 1);
+        EXPECT_EQ(u.command_df, 10 + c.command_df - 1);
+        EXPECT_EQ(u.at, u.base_at);
+        EXPECT_EQ(u.df, u.base_df);
+    }
+}
+
+// After a level-up: E x (1 + (l - 1) / 10) in 16.16 steps, one level less than the set-up's.
+TEST_F(ParamsTest, NextLevelExperienceAfterALevelUp) {
+    struct Case {
+        uint16_t class_code;  // class 0: base 18; class 27: base 28
+        uint8_t level;
+        int want;
+    } cases[] = {{0, 2, 19}, {0, 10, 34}, {0, 15, 43}, {0, 37, 82}, {27, 37, 128}};
+    for (const Case& c : cases) {
+        UnitRecord& u = unit(0, 5, 5, 2, 2);
+        u.class_code = c.class_code;
+        u.level = c.level;
+        UNIT_LevelUp(0, -1, -1);
+        EXPECT_EQ(u.next_level_exp, c.want) << c.class_code << " level " << int(c.level);
+    }
+}
+
+// Hero 0 (class 0, category 0) at level 37: growth steps AT 1, DF 0, HP 1, MP 1, command AT 0,
+// command DF 1; the minimums of row 0 at t = 37 x 65536 / 99 are AT 14, DF 11, HP 14, MP 11,
+// command AT 16, command DF 13.
+TEST_F(ParamsTest, HeroLevelUpGainsMinimumsAndMessages) {
+    UnitRecord& u = hero_unit(0, 0);
+    HeroRecord& h = hero_table[0];
+    u.level = 37;
+    u.base_at = 20;
+    u.base_df = 5;   // below its minimum
+    u.hp_base = 30;
+    u.mp_base = 9;   // below its minimum after the step
+    u.command_at = 30;  // the unit's command values hold the troop bonus too
+    u.command_df = 20;
+    h.command_at = 20;
+    h.command_df = 3;  // below its minimum
+    u.max_hp = 25;     // 30 x 84 %
+    u.hp[0] = 20;
+    u.max_mp = 4;      // 9 x 50 %
+    u.mp = 2;
+    u.spells[0] = (1u << 2) | (1u << 3);
+    u.spells[1] = 1u << (40 - 32);
+    u.spell_levels[1] = 0xF4;   // spell 2 at 4, spell 3 at 15
+    u.spell_levels[20] = 0x70;  // spell 40 at 0, spell 41 (unknown) at 7
+    unit_message_count = 0;
+    UNIT_LevelUp(0, -1, -1);
+
+    EXPECT_EQ(u.base_at, 21);
+    EXPECT_EQ(u.base_df, 6);
+    EXPECT_EQ(u.hp_base, 31);
+    EXPECT_EQ(u.mp_base, 11);
+    EXPECT_EQ(u.command_at, 30);
+    EXPECT_EQ(u.command_df, 22);
+    EXPECT_EQ(h.base_at, 21);
+    EXPECT_EQ(h.base_df, 6);
+    EXPECT_EQ(h.hp_base, 31);
+    EXPECT_EQ(h.mp_base, 11);
+    EXPECT_EQ(h.command_at, 20);
+    EXPECT_EQ(h.command_df, 5);
+    EXPECT_EQ(u.at, 21);
+    EXPECT_EQ(u.df, 6);
+    EXPECT_EQ(u.max_hp, 26);  // 31 x 84 %
+    EXPECT_EQ(u.hp[0], 21);
+    EXPECT_EQ(u.max_mp, 5);   // 11 x 50 %
+    EXPECT_EQ(u.mp, 3);
+    EXPECT_EQ(u.spell_levels[1], 0xF5);
+    EXPECT_EQ(u.spell_levels[20], 0x71);
+    EXPECT_EQ(h.spell_levels[1], 0xF5);
+    EXPECT_EQ(h.spell_levels[20], 0x71);
+    EXPECT_EQ(u.next_level_exp, 82);
+    const Messages want = {{1, 0}, {2, 1}, {3, 1}, {6, 1}, {7, 2}, {9, 2}, {4, 1}, {5, 1}};
+    EXPECT_EQ(messages(), want);
+}
+
+// Which group opens: level 10, 30, 50 give positions 1, 2, 3, translated for hero 0 through
+// main_hero_class_path (row 0 of the paths: 0, 13, 22, 20, ...); a group id v gives its position.
+TEST_F(ParamsTest, GroupOpeningPositionAndMainHeroTranslation) {
+    struct Case {
+        int hero, level;
+        int8_t v;
+        bool swapped;  // main_hero_class_path entries 1 and 2 exchanged
+        int position;  // -1: nothing opens
+    } cases[] = {
+        {0, 10, -1, false, 1}, {0, 10, -1, true, 2}, {0, 30, -1, true, 1},
+        {0, 50, -1, true, 3},  {1, 10, -1, true, 1},  // other heroes are not translated
+        {0, 7, 20, false, 3},  {0, 7, 99, false, -1},  // group 99 is not on the path
+        {0, 7, 0, false, -1},  // group 0 is already open
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hero " << c.hero << " level " << c.level << " v " << int(c.v)
+                                        << (c.swapped ? " swapped" : ""));
+        UNIT_GameInit();
+        if (c.swapped) std::swap(main_hero_class_path[1], main_hero_class_path[2]);
+        UnitRecord& u = hero_unit(0, c.hero);
+        HeroRecord& h = hero_table[c.hero];
+        h.class_options = 1;
+        u.level = static_cast<uint8_t>(c.level);
+        unit_message_count = 0;
+        UNIT_LevelUp(0, -1, c.v);
+        const uint32_t want = c.position < 0 ? 1u : 1u | (1u << (4 * c.position));
+        EXPECT_EQ(h.class_options, want);
+        Messages opened;
+        for (const auto& m : class_messages())
+            if (m.first == 14) opened.push_back(m);
+        if (c.position < 0) {
+            EXPECT_TRUE(opened.empty());
+        } else {
+            EXPECT_EQ(opened, (Messages{{14, hero_class_lists[c.hero][4 * c.position]}}));
+        }
+    }
+}
+
+// Opening hero 0's group 1 (first class 139, given here troop-limit step 1, troop kinds 78 and 2,
+// spells 5, 40, 7 and abilities 10 and 3).
+TEST_F(ParamsTest, GroupOpeningGivesTroopLimitKindsSpellsAndAbilities) {
+    struct Case {
+        const char* name;
+        bool held;  // troop kind 78 and ability 3 held before
+        uint8_t movement;
+        uint8_t want_movement;
+        Messages want;
+    } cases[] = {
+        {"all new", false, 12, 17, {{14, 139}, {13, 78}, {13, 2}, {11, 10}, {11, 3}}},
+        {"some held", true, 97, 99, {{14, 139}, {13, 2}, {11, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UNIT_GameInit();
+        ClassRecord& e = class_table[139];
+        e.troop_limit_step = 1;
+        e.troop_row = CLASS_TROOP_ROWS - 1;
+        e.spell_row = CLASS_SPELL_ROWS - 1;
+        e.ability_row = CLASS_ABILITY_ROWS - 1;
+        const uint8_t kinds[2] = {78, 2};  // 78 at entry 4 of hero 0's troop list, 2 at 2 and 22
+        std::memcpy(class_troop_rows[CLASS_TROOP_ROWS - 1], kinds, 2);
+        const uint8_t spells[8] = {5, 40, 7, 255, 255, 255, 255, 255};
+        std::memcpy(class_spell_rows[CLASS_SPELL_ROWS - 1], spells, 8);
+        const uint8_t abilities[4] = {10, 3, 255, 255};
+        std::memcpy(class_ability_rows[CLASS_ABILITY_ROWS - 1], abilities, 4);
+
+        UnitRecord& u = hero_unit(0, 0);
+        HeroRecord& h = hero_table[0];
+        h.spells[0] = 1u << 7;  // spell 7 is known already
+        h.troop_kinds = c.held ? 0x13 : 0x03;
+        h.abilities = c.held ? 1u << 3 : 0;
+        u.abilities = h.abilities;
+        u.movement = c.movement;
+        const int8_t limit = h.troop_limit;
+        u.level = 10;
+        unit_message_count = 0;
+        seed_rolls_at_least(2, 60);  // the two class spells are not learnt at once
+        UNIT_LevelUp(0, -1, -1);
+
+        EXPECT_EQ(class_messages(), c.want);
+        EXPECT_EQ(h.troop_limit, limit + 1);
+        EXPECT_EQ(h.troop_kinds, 0x03u | (1u << 2) | (1u << 4) | (1u << 22));
+        EXPECT_EQ(h.class_spells[0], 1u << 5);
+        EXPECT_EQ(h.class_spells[1], 1u << (40 - 32));
+        EXPECT_EQ(h.abilities, (1u << 10) | (1u << 3));
+        EXPECT_EQ(u.abilities, (1u << 10) | (1u << 3));
+        EXPECT_EQ(u.movement, c.want_movement);
+    }
+}
+
+// Hero 0 advances from class 0 to class 5 (counter 14 + 1 reaches 15). Class 5 is given here
+// resistance row 1 (30, 50, 30, 70, 50, 40, 60), size 3, troop-limit step 1, movement 9, HP 95 %,
+// MP 80 % and troop kind 77.
+TEST_F(ParamsTest, ClassAdvanceRefreshesTheUnit) {
+    struct Case {
+        const char* name;
+        bool has_move5;        // the unit has ability 0x400 before
+        bool gives_ability10;  // the new class gives ability 10
+        bool soldiers;         // two soldiers of troop 35 (movement 8)
+        uint8_t class_movement;
+        int want_movement;  // the unit starts with movement 7
+    } cases[] = {
+        {"ability held", true, false, false, 9, 9 + 5},
+        {"ability held, slower troop", true, false, true, 9, 8 + 5},
+        {"ability given by the class", false, true, false, 9, 9 + 5},
+        {"no ability: movement kept", false, false, false, 9, 7},
+        {"held to 99", true, false, false, 97, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UNIT_GameInit();
+        UNIT_TableClear();
+        UNIT_MapOccupyInit(0, 0);
+        ClassRecord& n = class_table[5];
+        n.resist_row = 1;
+        n.size = 3;
+        n.troop_limit_step = 1;
+        n.movement = c.class_movement;
+        n.hp_percent = 95;
+        n.mp_percent = 80;
+        n.spell_row = 0;
+        n.ability_row = c.gives_ability10 ? 3 : 0;  // row 3 is ability 10
+        n.troop_row = CLASS_TROOP_ROWS - 1;
+        const uint8_t kinds[2] = {77, 255};  // entry 5 of hero 0's troop list
+        std::memcpy(class_troop_rows[CLASS_TROOP_ROWS - 1], kinds, 2);
+
+        UnitRecord& u = hero_unit(0, 0);
+        HeroRecord& h = hero_table[0];
+        h.group_counters = 14;
+        h.resist_bonus = 0xF0A1;  // nibbles 1, 10, 0, 15
+        h.abilities = c.has_move5 ? uint32_t{UNIT_AB_MOVE5} : 0u;
+        u.abilities = h.abilities;
+        u.level = 2;  // no growth step and no minimum at level 2
+        u.hp_base = 40;
+        u.mp_base = 50;
+        u.max_hp = 33;  // 40 x 84 %
+        u.hp[0] = 20;
+        u.max_mp = 25;  // 50 x 50 %
+        u.mp = 10;
+        u.movement = 7;
+        u.cell_x[0] = 8;
+        u.cell_y[0] = 8;
+        if (c.soldiers) {
+            u.troop_class = 35;
+            u.soldier_count = 2;
+            u.alive_mask = 0x03;
+            u.hp[1] = u.hp[2] = 10;
+            u.cell_x[1] = 4;
+            u.cell_x[2] = 6;
+            u.cell_y[1] = u.cell_y[2] = 14;
+        }
+        unit(1, 10, 8, 2, 2);  // a foe right of the leader: a 3-wide leader must move left
+        UNIT_MapOccupyInit(2, 0);
+        const int8_t limit = h.troop_limit;
+        unit_message_count = 0;
+        UNIT_LevelUp(0, -1, -1);
+
+        EXPECT_EQ(u.class_code, 5);
+        EXPECT_EQ(h.class_code, 5);
+        EXPECT_EQ(h.class_options & 2, 2u);
+        EXPECT_EQ(h.group_counters & 15, 0u);
+        EXPECT_EQ(summon_unit_count, 255);  // entry 1 needs no sprite reload
+        const int resist[7] = {34, 90, 30, 100, 50, 40, 60};
+        for (int e = 0; e < 7; ++e) EXPECT_EQ(u.leader_resist[e], resist[e]) << e;
+        EXPECT_EQ(u.max_hp, 38);  // 40 x 95 %
+        EXPECT_EQ(u.hp[0], 25);
+        EXPECT_EQ(u.max_mp, 40);  // 50 x 80 %
+        EXPECT_EQ(u.mp, 25);
+        EXPECT_EQ(h.troop_limit, limit + 1);
+        EXPECT_TRUE(h.troop_kinds & (1u << 5));
+        EXPECT_EQ(u.movement, c.want_movement);
+        EXPECT_EQ(u.next_level_exp, 23);  // class 5's base 21 at level 2
+        Messages want = {{12, 5}, {13, 77}};
+        if (c.gives_ability10) want.push_back({11, 10});
+        EXPECT_EQ(class_messages(), want);
+        // The 3-wide leader no longer fits at (8, 8) and stands at the nearest free cell.
+        EXPECT_EQ(u.leader_size, 3);
+        EXPECT_EQ(u.cell_x[0], 7);
+        EXPECT_EQ(u.cell_y[0], 8);
+        for (int y = 8; y < 11; ++y)
+            for (int x = 7; x < 10; ++x) EXPECT_EQ(occupancy_map[y * map_width + x], 0) << x << "," << y;
+        EXPECT_EQ(occupancy_map[8 * map_width + 10], 1);
+        if (c.soldiers) {
+            EXPECT_EQ(occupancy_map[14 * map_width + 4], 0);
+            EXPECT_EQ(occupancy_map[14 * map_width + 6], 0);
+        }
+    }
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include "map/unit_placement.h"
 
+#include <utility>
+#include <vector>
+
 #include "map_fixture.h"
 
 namespace {
@@ -143,6 +146,40 @@ TEST_F(PlacementTest, OccupySetSkipsUnitsOutOfPlayAndHiddenSoldiers) {
     u.flags = UNIT_F_GONE;
     UNIT_MapOccupySet(0, 1, 2);
     EXPECT_EQ(occ(8, 8), 255);
+}
+
+}  // namespace
+
+namespace {
+
+// A 2-wide leader wanted at (8, 8) where a foe stands: the free cells nearest the origin are
+// (8, 6), (6, 8), (10, 8) and (8, 10), in scan order, all at distance 2. Among equal distances
+// the later one in the scan wins when its remaining points are not smaller; forest (cost 2)
+// under the far side of a candidate's footprint costs it 2 points.
+TEST_F(PlacementTest, FreeSpotTieBreakAmongEqualDistances) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> forest;
+        int want_x, want_y;
+    } cases[] = {
+        {"all equal: the last in the scan", {}, 8, 10},
+        {"the last one dearer", {{8, 11}, {9, 11}}, 10, 8},
+        {"the last two dearer", {{8, 11}, {9, 11}, {11, 8}, {11, 9}}, 6, 8},
+        {"only the first one cheaper", {{8, 11}, {9, 11}, {11, 8}, {11, 9}, {6, 8}, {6, 9}}, 8, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_map(24, 24, true);
+        for (const auto& [x, y] : c.forest) set_terrain(x, y, 3);  // forest: 2 on foot
+        UNIT_TableClear();
+        unit(1, 8, 8, 2, 2);
+        UNIT_MapOccupyInit(2, 0);
+        unit(0, 8, 8, 2, 1);
+        int x = 8, y = 8;
+        UNIT_FreeSpotFind(0, 0, &x, &y);
+        EXPECT_EQ(x, c.want_x);
+        EXPECT_EQ(y, c.want_y);
+    }
 }
 
 }  // namespace

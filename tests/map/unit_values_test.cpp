@@ -1,5 +1,9 @@
 #include "map/unit_values.h"
 
+#include <array>
+#include <cstring>
+#include <vector>
+
 #include "map_fixture.h"
 
 namespace {
@@ -163,6 +167,101 @@ TEST_F(UnitValuesTest, AlternativeMovementOnlyForCategory21) {
     EXPECT_TRUE(UNIT_AltMoveCheck(&u));
     u.category = 20;
     EXPECT_FALSE(UNIT_AltMoveCheck(&u));
+}
+
+}  // namespace
+
+namespace {
+
+struct BonusEntry {
+    int index, value;
+};
+
+// Each effect code goes to its entry; codes 11, 14, 39, 40 count items, codes 31..38 set bit
+// (code - 31) of entry 22, codes not listed (5, 7, 8, 9, 13, 16, 18, 29, 30) add nothing, and
+// the sums wrap as bytes. Every entry not listed in a case is 0.
+TEST_F(UnitValuesTest, EquipBonusEntriesByCode) {
+    struct Case {
+        const char* name;
+        std::array<uint8_t, 5> equipment;
+        std::vector<BonusEntry> want;
+    } cases[] = {
+        {"values to their entries",
+         {1, 94, 99, 102, 129},  // {0 -4, 1 -2, 15 -2, 19 2}, {1 2, 3 8}, {1 3, 10 5},
+                                 // {12 5, 20..26 4}, {6 10, 31}
+         {{0, -4}, {1, 3}, {3, 10}, {5, 5}, {6, 5}, {7, 4}, {8, 4}, {9, 4}, {10, 4}, {11, 4},
+          {12, 4}, {13, 4}, {16, 8}, {17, -2}, {21, 2}, {22, 1}}},
+        {"counted codes ignore their values",
+         {8, 61, 126, 111, 119},  // {0 6, 40 5}, {0 11, 39 3}, {14 0}, {11 50}, {11 50, 27 1, 20 30}
+         {{0, 17}, {7, 30}, {14, 1}, {19, 2}, {20, 1}, {23, 1}, {24, 1}}},
+        {"flag codes set bits once",
+         {13, 18, 29, 31, 129},  // {.., 33, 34}, {0 10, 2 -1, 35}, {0 8, 38}, {0 10, 31}, {6 10, 31}
+         {{0, 41}, {1, 1}, {2, -1}, {3, 10}, {7, 8}, {8, 8}, {9, 8}, {10, 8}, {11, 8}, {12, 8},
+          {13, 8}, {22, static_cast<int8_t>(0x9D)}}},
+        {"codes not listed add nothing", {143, 144, 145, 146, 0}, {}},
+        {"codes not listed beside a listed one", {137, 140, 141, 142, 122}, {{18, 2}}},
+        {"sums wrap as bytes",
+         {117, 118, 119, 117, 118},
+         {{7, static_cast<int8_t>(150)}, {8, 120}, {9, 120}, {10, 120}, {11, 120}, {12, 40},
+          {13, static_cast<int8_t>(150)}, {14, 1}, {17, 20}, {18, 16}, {19, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitRecord& u = unit(0, 5, 5);
+        std::memcpy(u.equipment, c.equipment.data(), 5);
+        int8_t bonus[EQUIP_BONUS_SIZE];
+        std::memset(bonus, 0x55, sizeof bonus);
+        UNIT_EquipBonusGet(&u, bonus);
+        int want[EQUIP_BONUS_SIZE] = {};
+        for (const BonusEntry& e : c.want) want[e.index] = e.value;
+        for (int i = 0; i < EQUIP_BONUS_SIZE; ++i) EXPECT_EQ(bonus[i], want[i]) << "entry " << i;
+    }
+}
+
+// Maximum MP: mp_base x 50 % (class 0) + entry 6, then one half more when any item has code 11,
+// however many do.
+TEST_F(UnitValuesTest, MaxMpWithCode11ItemsRisesByHalfOnce) {
+    struct Case {
+        std::array<uint8_t, 5> equipment;  // 111, 119: code 11; 102: MP + 5
+        uint8_t mp_base;
+        int want;
+    } cases[] = {
+        {{0, 0, 0, 0, 0}, 40, 20},   {{111, 0, 0, 0, 0}, 40, 30},    {{111, 119, 0, 0, 0}, 40, 30},
+        {{111, 119, 102, 0, 0}, 40, 37}, {{111, 0, 0, 0, 0}, 150, 99}, {{111, 0, 0, 0, 0}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        UnitRecord& u = unit(0, 5, 5);
+        u.class_code = 0;
+        u.mp_base = c.mp_base;
+        std::memcpy(u.equipment, c.equipment.data(), 5);
+        int8_t bonus[EQUIP_BONUS_SIZE];
+        UNIT_EquipBonusGet(&u, bonus);
+        EXPECT_EQ(UNIT_MaxMpGet(&u), c.want) << int(c.mp_base) << " with code-11 items " << int(bonus[19]);
+    }
+}
+
+// Maximum HP: (hp_base x 84 %) kept to 8 bits plus entry 5 (items 99: 5, 127: 10, 131: 30),
+// kept to 8 bits; 0 becomes 1, above 99 becomes 99.
+TEST_F(UnitValuesTest, MaxHpWithItemBonus) {
+    struct Case {
+        std::array<uint8_t, 5> equipment;
+        uint8_t hp_base;
+        int want;
+    } cases[] = {
+        {{99, 0, 0, 0, 0}, 30, 25 + 5},
+        {{99, 127, 131, 0, 0}, 30, 25 + 45},
+        {{99, 127, 131, 0, 0}, 60, 50 + 45},
+        {{99, 127, 131, 0, 0}, 80, 99},
+        {{99, 0, 0, 0, 0}, 0, 5},
+        {{131, 131, 131, 131, 131}, 200, (168 + 150) % 256},
+    };
+    for (const Case& c : cases) {
+        UnitRecord& u = unit(0, 5, 5);
+        u.class_code = 0;
+        u.hp_base = c.hp_base;
+        std::memcpy(u.equipment, c.equipment.data(), 5);
+        EXPECT_EQ(UNIT_MaxHpGet(&u), c.want) << int(c.hp_base) << " item " << int(c.equipment[0]);
+    }
 }
 
 }  // namespace
