@@ -30,6 +30,9 @@ struct Display {
     bool headless = false;
     int width = 0;
     int height = 0;
+    // The renderer's output size the logical scaling was last worked out for.
+    int output_width = 0;
+    int output_height = 0;
     Surface* front = nullptr;
     Surface* back = nullptr;
     std::vector<uint16_t> presented;
@@ -201,6 +204,15 @@ DisplayResult display_flip(Display* display) {
         SDL_UnlockTexture(display->texture);
     }
     display->presented = f->pixels;
+    // A full-screen window can reach its desktop size after the mode was set; the letterbox is
+    // worked out again whenever the output size changes.
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(display->renderer, &ow, &oh) == 0 &&
+        (ow != display->output_width || oh != display->output_height)) {
+        SDL_RenderSetLogicalSize(display->renderer, display->width, display->height);
+        display->output_width = ow;
+        display->output_height = oh;
+    }
     SDL_RenderClear(display->renderer);
     if (display->texture) SDL_RenderCopy(display->renderer, display->texture, nullptr, nullptr);
     SDL_RenderPresent(display->renderer);

@@ -141,7 +141,16 @@ Window* window_create(const char* title, WindowProc proc) {
     // Without a display (SDL's dummy driver) the window is just the display's size.
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool headless = driver && std::strcmp(driver, "dummy") == 0;
-    w->sdl = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+    // Elsewhere it is made at the desktop's size in the top-left corner as well as asked to be
+    // full screen, so it covers the screen even where nothing manages windows.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = 640, height = 480;
+    SDL_DisplayMode desktop{};
+    if (!headless && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+        x = y = 0;
+        width = desktop.w;
+        height = desktop.h;
+    }
+    w->sdl = SDL_CreateWindow(title ? title : "", x, y, width, height,
                               headless ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!w->sdl) {
         delete w;
