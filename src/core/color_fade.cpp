@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "media/dd_context.h"
 
 uint8_t fade_running = 0;
 uint16_t fade_plane_mask = 0;
@@ -97,3 +98,16 @@ void dissolve_step_into(uint16_t* pixels, int pitch, int level) {
         }
     }
 }
+
+void dissolve_fade() {
+    const int n = dissolve_level_of(fade_level);
+    if (n == 0 || !screen_buffer) return;
+    if (n >= 16) {
+        for (int y = 0; y < GAME_HEIGHT; ++y)
+            std::memset(screen_buffer + static_cast<long>(y) * screen_buffer_width, 0, GAME_WIDTH * 2);
+        return;
+    }
+    dissolve_step(n);
+}
+
+void dissolve_step(int level) { dissolve_step_into(screen_buffer, screen_buffer_width, level); }

@@ -46,3 +46,8 @@ int dissolve_level_of(int32_t level);
 // Blanks the first level (0..16) dither positions of every 4 x 4 block of a 640 x 448 area of
 // 16-bit pixels with the given pitch in pixels.
 void dissolve_step_into(uint16_t* pixels, int pitch, int level);
+// Shows fade_level as a dissolve of the game area of the screen buffer.
+void dissolve_fade();
+// Blanks the first level (0..16) dither positions of every 4 x 4 block of the screen buffer's
+// game area.
+void dissolve_step(int level);

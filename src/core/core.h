@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/action_table.h"
+#include "core/blocking_screens.h"
 #include "core/color_fade.h"
 #include "core/console_stubs.h"
 #include "core/data_loader.h"
@@ -13,8 +14,11 @@
 #include "core/event_interpreter.h"
 #include "core/fixed_point.h"
 #include "core/input_state.h"
+#include "core/main_loop.h"
 #include "core/map_overlay.h"
 #include "core/scenario_flow.h"
+#include "core/shell.h"
+#include "core/title_screens.h"
 
 struct Picture16;
 

@@ -2,3 +2,4 @@
 
 uint8_t map_number = 0;  // placeholder: core scenario flow
 uint8_t battle_in_progress = 0;  // placeholder: core scenario flow
+void SCEN_Main() {}  // placeholder: core scenario flow

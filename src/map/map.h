@@ -5,6 +5,7 @@
 
 #include "core/core.h"
 #include "map/class_tables.h"
+#include "map/map_view.h"
 #include "map/move_range.h"
 #include "map/range_overlay.h"
 #include "map/stage_setup.h"

@@ -11,6 +11,8 @@
 #include "media/palette.h"
 #include "media/pcx.h"
 #include "media/sound_control.h"
+#include "media/cd_player.h"
+#include "media/opening_movie.h"
 #include "media/sprite_caches.h"
 #include "media/run_pack.h"
 #include "media/dir_list.h"

@@ -66,6 +66,9 @@ struct FaceRequest {
     int32_t pending;
 };
 extern FaceRequest face_requests[2];
+struct Picture16;
+// The conversation faces; elements 0 and 1 are drawn for face_requests.
+extern Picture16 face_pictures[5];  // placeholder: ui
 
 // The story name of the main hero replaces the entered one while both are 1.
 extern uint8_t hero_story_name_on;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "media/picture16.h"
+
 constinit const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts = [] {
     std::array<const char*, SYSTEM_TEXT_COUNT> t{};
     t.fill("");
@@ -20,6 +22,7 @@ constinit const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts = [] {
 
 uint8_t talk_wide_lines;
 FaceRequest face_requests[2];
+Picture16 face_pictures[5];  // placeholder: ui
 uint8_t hero_story_name_on;
 uint8_t hero_name_entered;
 uint8_t status_sheet_hero;

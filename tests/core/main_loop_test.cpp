@@ -1,0 +1,167 @@
+// The CD-music watchdog, the dissolve of the fade level and the Shift with Esc reset.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/core.h"
+#include "media/media.h"
+#include "ui/ui.h"
+
+namespace {
+
+// A CD player that reports the track it was last told to play, if it plays at all.
+struct FakeCd {
+    static inline int32_t playing = -1;
+    static inline bool plays = true;
+    static inline int play_calls = 0;
+    static int32_t status() { return playing; }
+    static int32_t play(int32_t track) {
+        ++play_calls;
+        if (plays) playing = track;
+        return plays ? 0 : -1;
+    }
+};
+
+class CdWatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FakeCd::playing = -1;
+        FakeCd::plays = true;
+        FakeCd::play_calls = 0;
+        cd_music_ok = 1;
+        option_bgm_off = 0;
+        bgm_number = 0;  // track 2
+        bgm_watch_counter = 0;
+    }
+    void TearDown() override { cd_music_ok = 0; }
+    // Frames until the counter is back at 0, at most limit.
+    int run(int limit) {
+        for (int i = 1; i <= limit; ++i) {
+            cd_music_watch(FakeCd::status, FakeCd::play);
+            if (bgm_watch_counter == 0) return i;
+        }
+        return -1;
+    }
+};
+
+TEST_F(CdWatch, WantedTrackPlayingNeedsNothing) {
+    FakeCd::playing = 2;
+    EXPECT_EQ(run(10), 1);
+    EXPECT_EQ(FakeCd::play_calls, 0);
+    EXPECT_EQ(cd_music_ok, 1);
+}
+
+TEST_F(CdWatch, MissingTrackIsRestartedAfterAHundredFramesAndMusicStaysOn) {
+    EXPECT_EQ(run(1000), 100);
+    EXPECT_EQ(FakeCd::play_calls, 1);
+    EXPECT_EQ(FakeCd::playing, 2);
+    EXPECT_EQ(cd_music_ok, 1);
+    // The track ends by itself later: the watch starts over and music is still on.
+    FakeCd::playing = -1;
+    EXPECT_EQ(run(1000), 100);
+    EXPECT_EQ(FakeCd::play_calls, 2);
+    EXPECT_EQ(cd_music_ok, 1);
+}
+
+TEST_F(CdWatch, FailedRestartSwitchesCdMusicOffWhenTheCountEnds) {
+    FakeCd::plays = false;
+    EXPECT_EQ(run(1000), 500);
+    EXPECT_EQ(FakeCd::play_calls, 1);
+    EXPECT_EQ(cd_music_ok, 0);
+    // Off for the rest of the run.
+    EXPECT_EQ(run(600), 1);
+    EXPECT_EQ(FakeCd::play_calls, 1);
+}
+
+TEST_F(CdWatch, TrackThatStartsLateWithinTheCountKeepsMusicOn) {
+    FakeCd::plays = false;
+    for (int i = 0; i < 450; ++i) cd_music_watch(FakeCd::status, FakeCd::play);
+    FakeCd::playing = 2;
+    cd_music_watch(FakeCd::status, FakeCd::play);
+    EXPECT_EQ(bgm_watch_counter, 0);
+    EXPECT_EQ(cd_music_ok, 1);
+}
+
+TEST_F(CdWatch, NothingWatchedForSilenceBgmOffOrNoCd) {
+    struct Case {
+        const char* what;
+        uint8_t number;
+        uint8_t bgm_off;
+        int32_t ok;
+    } cases[] = {
+        {"silence", BGM_SILENCE, 0, 1},
+        {"bgm off", 0, 1, 1},
+        {"no cd music", 0, 0, 0},
+        {"number past the table before its request is carried out", 60, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        bgm_number = c.number;
+        option_bgm_off = c.bgm_off;
+        cd_music_ok = c.ok;
+        for (int i = 0; i < 600; ++i) cd_music_watch(FakeCd::status, FakeCd::play);
+        EXPECT_EQ(FakeCd::play_calls, 0) << c.what;
+        EXPECT_EQ(bgm_watch_counter, 0) << c.what;
+        EXPECT_EQ(cd_music_ok, c.ok) << c.what;
+    }
+    option_bgm_off = 0;
+}
+
+class ScreenDissolve : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(alloc_screen_buffer(), 0); }
+    void TearDown() override { fade_level = 0; }
+    // Fills the buffer, dissolves and counts the blanked pixels of the game area and below it.
+    std::pair<int, int> blanked(int32_t level) {
+        std::fill(screen_buffer, screen_buffer + 640 * 480, uint16_t{0xFFFF});
+        fade_level = level;
+        dissolve_fade();
+        const int game = static_cast<int>(std::count(screen_buffer, screen_buffer + 640 * 448, 0));
+        const int below = static_cast<int>(std::count(screen_buffer + 640 * 448, screen_buffer + 640 * 480, 0));
+        return {game, below};
+    }
+};
+
+TEST_F(ScreenDissolve, FadeLevelBlanksItsShareOfEveryBlock) {
+    struct Case {
+        int32_t level;
+        int sixteenths;
+    } cases[] = {{0, 0}, {40, 0}, {-8, 0}, {-16, 1}, {-128, 8}, {-254, 15}, {-255, 16}, {-300, 16}};
+    for (const auto& c : cases) {
+        const auto [game, below] = blanked(c.level);
+        EXPECT_EQ(game, c.sixteenths * 640 * 448 / 16) << c.level;
+        EXPECT_EQ(below, 0) << c.level;
+    }
+}
+
+TEST_F(ScreenDissolve, HalfDarknessBlanksTheFirstEightDitherPositions) {
+    blanked(-128);
+    for (int k = 0; k < 16; ++k) {
+        const auto [row, col] = dither_order[k];
+        EXPECT_EQ(screen_buffer[(4 * 5 + row) * 640 + 4 * 7 + col] == 0, k < 8) << k;
+    }
+}
+
+TEST(ResetKeys, ShiftWithEscResetsToTheTitleReset) {
+    ASSERT_EQ(alloc_console_memory(), 0);
+    input_reset();
+    top_state = 14;
+    flow_step = 7;
+    play_mode = 1;
+    stage_result = 2;
+    key_held[KEY_ESC] = 1;
+    main_reset_key_check();
+    EXPECT_EQ(top_state, 14) << "Esc alone";
+    key_held[KEY_SHIFT] = 1;
+    main_reset_key_check();
+    EXPECT_EQ(top_state, 1);
+    EXPECT_EQ(flow_step, 0);
+    EXPECT_EQ(play_mode, 0);
+    EXPECT_EQ(stage_result, 0);
+    EXPECT_EQ(key_held[KEY_ESC], 0);
+    EXPECT_EQ(display_enabled, 0);
+    input_reset();
+    free_console_memory();
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "game_harness.h"
+
+#include <cstring>
+
+namespace e2e {
+
+std::vector<ShownBox> boxes;
+int box_answer = plat::BOX_ANSWER_YES;
+int exit_code = -1;
+std::function<void()> on_pump;
+
+namespace {
+
+std::deque<Cue> cues;
+
+// A blocking screen that never ends would hang the test: past this many presents in one step the
+// window is closed, which ends every screen.
+constexpr int presents_per_step_limit = 5000;
+int step_start_presents = 0;
+bool step_overran = false;
+
+void pump_hook() {
+    if (!step_overran && Game::presents() - step_start_presents > presents_per_step_limit) {
+        step_overran = true;
+        ADD_FAILURE() << "a frame did not end";
+        plat::post_message(main_window, plat::MSG_CLOSE, 0, 0);
+    }
+    while (!cues.empty() && Game::presents() >= cues.front().after_presents) {
+        const Cue c = cues.front();
+        cues.pop_front();
+        plat::post_message(main_window, c.message, c.wparam, c.lparam);
+    }
+    if (on_pump) on_pump();
+}
+
+}  // namespace
+
+void Game::SetUp() {
+    ASSERT_TRUE(demo::write_demo_data("."));
+    plat::use_test_clock(1000, 12345);
+    boxes.clear();
+    box_answer = plat::BOX_ANSWER_YES;
+    exit_code = -1;
+    cues.clear();
+    on_pump = nullptr;
+    step_overran = false;
+    input_reset();
+    plat::set_message_box_responder([](const char* text, const char* title, uint32_t kind) {
+        boxes.push_back({text, title, kind});
+        return (kind & 0x0F) == plat::BOX_YES_NO ? box_answer : plat::BOX_ANSWER_OK;
+    });
+    shell_set_process_end([](int code) { exit_code = code; });
+    shell_set_pump_hook(pump_hook);
+}
+
+void Game::TearDown() {
+    shell_set_pump_hook(nullptr);
+    on_pump = nullptr;
+    cues.clear();
+    // Empties the queue of whatever the test left in it.
+    plat::Message m;
+    while (plat::peek_message(&m)) {
+    }
+    shell_release();
+    shell_set_process_end(nullptr);
+    plat::set_message_box_responder(nullptr);
+    plat::use_real_clock();
+    input_reset();
+}
+
+bool Game::start() {
+    if (!shell_startup()) return false;
+    main_loop_start();
+    return true;
+}
+
+void Game::step(int frames) {
+    for (int i = 0; i < frames && !shell_process_ended(); ++i) {
+        step_start_presents = presents();
+        main_loop_frame();
+    }
+}
+
+bool Game::run_until(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (done()) return true;
+        if (shell_process_ended()) return false;
+        step();
+    }
+    return done();
+}
+
+void Game::post(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    plat::post_message(main_window, message, wparam, lparam);
+}
+
+void Game::key_down(uint32_t vk, bool repeat) {
+    post(plat::MSG_KEYDOWN, vk, static_cast<intptr_t>(1u | (repeat ? plat::KEY_FLAG_WAS_DOWN : 0u)));
+}
+
+void Game::key_up(uint32_t vk) {
+    post(plat::MSG_KEYUP, vk, static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED));
+}
+
+void Game::type(char c) { post(plat::MSG_CHAR, static_cast<unsigned char>(c), 1); }
+
+void Game::cue(const Cue& c) { cues.push_back(c); }
+
+int Game::presents() { return dd_context ? plat::display_present_count(dd_context->draw) : 0; }
+
+uint16_t Game::presented_pixel(int x, int y) {
+    int32_t pitch = 0;
+    const uint16_t* frame = dd_context ? plat::display_presented_frame(dd_context->draw, &pitch) : nullptr;
+    if (!frame) return 0;
+    return frame[static_cast<size_t>(y + game_area_top) * (pitch / 2) + x];
+}
+
+bool Game::presented_equals(const Picture16& picture) {
+    int32_t pitch = 0;
+    const uint16_t* frame = dd_context ? plat::display_presented_frame(dd_context->draw, &pitch) : nullptr;
+    if (!frame || picture.empty()) return false;
+    for (int y = 0; y < picture.height && y < game_area_height; ++y) {
+        const uint16_t* row = frame + static_cast<size_t>(y + game_area_top) * (pitch / 2);
+        if (std::memcmp(row, picture.pixels + static_cast<size_t>(y) * picture.width,
+                        static_cast<size_t>(std::min(picture.width, game_area_width)) * 2) != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace e2e

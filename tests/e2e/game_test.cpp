@@ -1,0 +1,479 @@
+// The program from its start to the title, its keys and mouse, the screenshot key, the exit
+// question, the resets and the closing of the window, on the demo data.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game_harness.h"
+#include "ui/ui.h"
+
+namespace e2e {
+namespace {
+
+using plat::MSG_CHAR;
+using plat::MSG_CLOSE;
+using plat::MSG_KEYDOWN;
+using plat::MSG_KEYUP;
+using plat::MSG_LBUTTONDOWN;
+using plat::MSG_MOUSEMOVE;
+using plat::MSG_RBUTTONDBLCLK;
+using plat::MSG_RBUTTONDOWN;
+using plat::MSG_SYSKEYDOWN;
+using plat::MSG_SYSKEYUP;
+
+constexpr const char* cd_text = "audio cd player를 초기화 할수 없습니다.\n\n계속하시겠습니까?";
+constexpr const char* box_title = "코르바네 III 에러메세지";
+
+Picture16 load(const char* member, const char* archive) {
+    Picture16 p;
+    pic_load_pack(&p, member, archive);
+    return p;
+}
+
+TEST_F(Game, StartsOnTheDemoDataAndReachesTheTitle) {
+    testsupport::LogCapture log;
+    Picture16 maker = load("uxlogo.pcx", "fs\\fs.qk");
+    ASSERT_FALSE(maker.empty());
+    bool maker_logo_shown = false;
+    on_pump = [&] {
+        if (top_state == 4 && presented_equals(maker)) maker_logo_shown = true;
+    };
+
+    ASSERT_TRUE(start());
+    ASSERT_NE(main_window, nullptr);
+    // The demo data has no music tracks: the CD question, answered by going on.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, cd_text);
+    EXPECT_EQ(boxes[0].title, box_title);
+    EXPECT_EQ(boxes[0].kind, plat::BOX_YES_NO | plat::BOX_ICON_WARNING);
+    EXPECT_EQ(cd_music_ok, 0);
+
+    std::vector<int> states;
+    int frames_in_boot_loads = 0;
+    const uint32_t started = plat::clock_ms();
+    for (int i = 0; i < 100 && top_state != 8; ++i) {
+        if (top_state == 2) ++frames_in_boot_loads;
+        step();
+        if (states.empty() || states.back() != top_state) states.push_back(top_state);
+    }
+    ASSERT_EQ(top_state, 8);
+    // One frame for each of the six boot files (font, system windows, animations, program bank,
+    // system font, title) and one that finds the queue empty.
+    EXPECT_EQ(frames_in_boot_loads, 7);
+    EXPECT_EQ(states, (std::vector<int>{2, 3, 4, 5, 7, 8}));
+    EXPECT_TRUE(maker_logo_shown);
+    EXPECT_EQ(boot_done, 1);
+    EXPECT_EQ(money, 50u);
+    EXPECT_EQ(display_enabled, 1);
+    // The maker logo holds 3 s and dissolves in 34 steps of 40 ms; the missing movie pauses 1.1 s.
+    EXPECT_GE(plat::clock_ms() - started, 3000u + 34u * 40u + 1100u);
+    for (const auto& t : log.texts) EXPECT_EQ(t.find("not opened"), std::string::npos) << t;
+
+    // The title keeps running.
+    step(30);
+    EXPECT_EQ(top_state, 8);
+    EXPECT_FALSE(shell_process_ended());
+}
+
+// One frame of scripted input and the pad words it must give.
+struct PadCase {
+    const char* what;
+    std::vector<plat::Message> messages;
+    uint16_t held;
+    uint16_t pressed;
+};
+
+plat::Message msg(uint32_t message, uintptr_t wparam, intptr_t lparam = 1) {
+    return plat::Message{main_window, message, wparam, lparam};
+}
+
+TEST_F(Game, KeysAndMouseMakeThePadWordsOfTheJoypadTable) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    const intptr_t repeat = static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN);
+    const intptr_t release = static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED);
+    const PadCase cases[] = {
+        {"right down", {msg(MSG_KEYDOWN, plat::VKEY_RIGHT)}, PAD_RIGHT, PAD_RIGHT},
+        {"right repeats", {msg(MSG_KEYDOWN, plat::VKEY_RIGHT, repeat)}, PAD_RIGHT, 0},
+        {"nothing new", {}, PAD_RIGHT, 0},
+        {"numeric 8 with right", {msg(MSG_KEYDOWN, plat::VKEY_NUMPAD0 + 8)}, PAD_RIGHT | PAD_UP, PAD_UP},
+        {"both up", {msg(MSG_KEYUP, plat::VKEY_RIGHT, release), msg(MSG_KEYUP, plat::VKEY_NUMPAD0 + 8, release)}, 0, 0},
+        {"alt then enter",
+         {msg(MSG_SYSKEYDOWN, plat::VKEY_MENU), msg(MSG_SYSKEYDOWN, plat::VKEY_RETURN)},
+         PAD_ALT | PAD_ENTER,
+         PAD_ALT | PAD_ENTER},
+        {"alt and enter up",
+         {msg(MSG_SYSKEYUP, plat::VKEY_RETURN, release), msg(MSG_KEYUP, plat::VKEY_MENU, release)},
+         0,
+         0},
+        {"shift ctrl tab space",
+         {msg(MSG_KEYDOWN, plat::VKEY_SHIFT), msg(MSG_KEYDOWN, plat::VKEY_CONTROL), msg(MSG_KEYDOWN, plat::VKEY_TAB),
+          msg(MSG_KEYDOWN, plat::VKEY_SPACE)},
+         PAD_SHIFT | PAD_CTRL | PAD_TAB | PAD_SPACE,
+         PAD_SHIFT | PAD_CTRL | PAD_TAB | PAD_SPACE},
+        {"released",
+         {msg(MSG_KEYUP, plat::VKEY_SHIFT, release), msg(MSG_KEYUP, plat::VKEY_CONTROL, release),
+          msg(MSG_KEYUP, plat::VKEY_TAB, release), msg(MSG_KEYUP, plat::VKEY_SPACE, release)},
+         0,
+         0},
+        {"esc feeds no bit", {msg(MSG_KEYDOWN, plat::VKEY_ESCAPE), msg(MSG_KEYUP, plat::VKEY_ESCAPE, release)}, 0, 0},
+        {"right click", {msg(MSG_RBUTTONDOWN, 0, position(100, 100))}, 0, PAD_CTRL},
+        {"left click off the menus", {msg(MSG_LBUTTONDOWN, 0, position(100, 100))}, 0, 0},
+        {"right double click off the corner",
+         {msg(MSG_MOUSEMOVE, 0, position(5, 5)), msg(MSG_RBUTTONDBLCLK, 0, position(5, 5))},
+         0,
+         PAD_TAB},
+    };
+    for (const auto& c : cases) {
+        for (const auto& m : c.messages) post(m.message, m.wparam, m.lparam);
+        step();
+        EXPECT_EQ(pad_held, c.held) << c.what;
+        EXPECT_EQ(pad_pressed, c.pressed) << c.what;
+    }
+    EXPECT_EQ(exit_question_request, 0);
+
+    // Alt with Enter types '~'.
+    post(MSG_SYSKEYDOWN, plat::VKEY_RETURN);
+    step();
+    EXPECT_EQ(last_char, '~');
+    post(MSG_SYSKEYUP, plat::VKEY_RETURN, release);
+
+    // A left click counts as Alt while a menu entry is under the pointer, and a move of the
+    // pointer in the same frame clears that only after the click was taken.
+    menu_pointer_hit = 1;
+    post(MSG_MOUSEMOVE, 0, position(200, 120));
+    post(MSG_LBUTTONDOWN, 0, position(200, 120));
+    step();
+    EXPECT_EQ(pad_pressed, PAD_ALT);
+    EXPECT_EQ(menu_pointer_hit, 0);
+    EXPECT_EQ(mouse_x, 200);
+    EXPECT_EQ(mouse_y, 120);
+    EXPECT_EQ(mouse_moved, 1);
+}
+
+TEST_F(Game, SdlKeyEventsTakeTheSamePath) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_KP_2;
+    e.key.keysym.scancode = SDL_SCANCODE_KP_2;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    step();
+    EXPECT_EQ(pad_held, PAD_DOWN);
+    EXPECT_EQ(pad_pressed, PAD_DOWN);
+    e.type = SDL_KEYUP;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    step();
+    EXPECT_EQ(pad_held, 0);
+}
+
+TEST_F(Game, CapitalCWritesTheNextScreenshotOfTheGameArea) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    namespace fs = std::filesystem;
+
+    type('c');
+    step();
+    EXPECT_FALSE(fs::exists("kvc000.pcx"));
+
+    Picture16 maker = load("uxlogo.pcx", "fs\\fs.qk");
+    ASSERT_EQ(maker.width, 640);
+    ASSERT_EQ(maker.height, 448);
+    type('C');
+    // The frame composed before the pump clears the game area; the logo is laid over it when the
+    // pump runs, so the shot must hold the logo.
+    on_pump = [&] { pic_put(&maker, 0, 0); };
+    step();
+    on_pump = nullptr;
+    ASSERT_TRUE(fs::exists("kvc000.pcx"));
+    Picture16 shot;
+    pic_load_pcx(&shot, "kvc000.pcx");
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 448);
+    int differing = 0;
+    for (int i = 0; i < 640 * 448; ++i) {
+        // A 24-bit picture has no opaque black: 0 reads back as 1.
+        const uint16_t want = maker.pixels[i] == 0 ? 1 : maker.pixels[i];
+        if (shot.pixels[i] != want) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+
+    type('C');
+    step();
+    EXPECT_TRUE(fs::exists("kvc001.pcx"));
+
+    // ImageMagick reads it as the 640 x 448 game area.
+    if (std::system("identify -version >/dev/null 2>&1") == 0) {
+        ASSERT_EQ(std::system("identify -format '%w %h' kvc000.pcx > size.txt 2>/dev/null"), 0);
+        std::ifstream in("size.txt");
+        std::string size;
+        std::getline(in, size);
+        EXPECT_EQ(size, "640 448");
+    }
+
+    // The number never runs past 999: after kvc999 the next shot is kvc000 again.
+    fs::remove("kvc000.pcx");
+    screenshot_number = 999;
+    type('C');
+    type('C');
+    step();
+    EXPECT_TRUE(fs::exists("kvc999.pcx"));
+    EXPECT_TRUE(fs::exists("kvc000.pcx"));
+    EXPECT_FALSE(fs::exists("kvc1000.pcx"));
+    EXPECT_EQ(screenshot_number, 1);
+}
+
+class ExitQuestion : public Game {
+protected:
+    // Opens the question with F10 and answers with the cues, which are posted once the question
+    // has presented its first pass.
+    void ask(std::vector<Cue> answers) {
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(run_to_title());
+        const int base = presents() + 3;  // the shade, the question, the first pass
+        for (auto c : answers) {
+            c.after_presents += base;
+            cue(c);
+        }
+        post(MSG_SYSKEYDOWN, plat::VKEY_F10);
+        post(MSG_SYSKEYUP, plat::VKEY_F10);
+        step();
+    }
+};
+
+TEST_F(ExitQuestion, ShowsTheQuestionAndStaysOnTheSecondChoice) {
+    Picture16 question = load("exitq.pcx", "cs\\cs.qk");
+    ASSERT_FALSE(question.empty());
+    bool question_shown = false;
+    const int qx = (640 - question.width) / 2;
+    on_pump = [&] {
+        // A pixel of the question picture that is not transparent, as presented.
+        for (int i = 0; i < question.width * question.height; ++i) {
+            if (question.pixels[i] == 0) continue;
+            const int x = i % question.width, y = i / question.width;
+            if (presented_pixel(qx + x, 150 + y) == question.pixels[i]) question_shown = true;
+            break;
+        }
+    };
+    ask({{0, MSG_KEYDOWN, plat::VKEY_DOWN, 1},
+         {1, MSG_KEYUP, plat::VKEY_DOWN, 1},
+         {2, MSG_KEYDOWN, plat::VKEY_UP, 1},
+         {3, MSG_KEYUP, plat::VKEY_UP, 1},
+         {4, MSG_KEYDOWN, plat::VKEY_UP, 1},
+         {5, MSG_KEYUP, plat::VKEY_UP, 1},
+         {6, MSG_KEYDOWN, plat::VKEY_RETURN, 1}});
+    EXPECT_TRUE(question_shown);
+    EXPECT_EQ(quit_requested, 0);
+    EXPECT_EQ(last_char, 0);
+    step(5);
+    EXPECT_FALSE(shell_process_ended());
+    EXPECT_EQ(top_state, 8);
+}
+
+TEST_F(ExitQuestion, RightClickAlwaysStays) {
+    ask({{0, MSG_RBUTTONDOWN, 0, position(400, 250)}});
+    EXPECT_EQ(quit_requested, 0);
+}
+
+TEST_F(ExitQuestion, PointerOverTheSecondChoiceAndLeftClickStays) {
+    ask({{0, MSG_MOUSEMOVE, 0, position(400, 300)}, {1, MSG_LBUTTONDOWN, 0, position(400, 300)}});
+    EXPECT_EQ(quit_requested, 0);
+}
+
+TEST_F(ExitQuestion, YesQuitsThroughTheClosingPictureWithExitCodeZero) {
+    Picture16 closing = load("logo.pcx", "fs\\fs.qk");
+    ASSERT_FALSE(closing.empty());
+    ask({{0, MSG_KEYDOWN, plat::VKEY_RETURN, 1}});
+    EXPECT_EQ(quit_requested, 1);
+    const uint32_t before = plat::clock_ms();
+    step();  // the frame tick posts the close; the pump then closes the window
+    ASSERT_TRUE(shell_process_ended());
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(main_window, nullptr);
+    EXPECT_EQ(emu_work_ram, nullptr);
+    EXPECT_GE(plat::clock_ms() - before, 3000u);
+    EXPECT_TRUE(presented_equals(closing));
+    // Stepping on after the end does nothing.
+    step(3);
+}
+
+TEST_F(ExitQuestion, RightDoubleClickAtTheCornerAsksToo) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    cue({presents() + 3, MSG_KEYDOWN, plat::VKEY_MENU, 1});
+    post(MSG_MOUSEMOVE, 0, position(0, 0));
+    post(MSG_RBUTTONDBLCLK, 0, position(0, 0));
+    step();
+    EXPECT_EQ(quit_requested, 1);
+}
+
+TEST_F(Game, ClosingTheWindowShowsTheClosingPictureForThreeSeconds) {
+    Picture16 closing = load("logo.pcx", "fs\\fs.qk");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    const uint32_t before = plat::clock_ms();
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    step();
+    ASSERT_TRUE(shell_process_ended());
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_GE(plat::clock_ms() - before, 3000u);
+    EXPECT_TRUE(presented_equals(closing));
+}
+
+TEST_F(Game, ShiftEscResetsToTheTitleResetAndOnWithoutTheLogo) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    money = 999;
+    key_down(plat::VKEY_SHIFT);
+    key_down(plat::VKEY_ESCAPE);
+    const uint32_t before = plat::clock_ms();
+    step();
+    // State 1 ran in the same frame: it set the money and went on to the title loads.
+    EXPECT_EQ(money, 50u);
+    EXPECT_EQ(top_state, 6);
+    EXPECT_EQ(key_held[KEY_ESC], 0);
+    EXPECT_EQ(key_held[KEY_SHIFT], 1);
+    ASSERT_TRUE(run_until([] { return top_state == 8; }, 10));
+    // No maker logo and no movie this time.
+    EXPECT_LT(plat::clock_ms() - before, 1000u);
+}
+
+TEST_F(Game, StartAndTheShouldersResetOnlyPastTheTitle) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    // L on Space and R on Tab.
+    button_assign[6] = PAD_SPACE;
+    button_assign[7] = PAD_TAB;
+    const uint32_t keys[] = {plat::VKEY_SPACE, plat::VKEY_TAB, plat::VKEY_RETURN};
+    auto hold_all = [&] {
+        for (uint32_t k : keys) key_down(k);
+        step();
+    };
+    auto release_all = [&] {
+        for (uint32_t k : keys) key_up(k);
+        step();
+    };
+    hold_all();
+    EXPECT_EQ(top_state, 8);
+    EXPECT_EQ(soft_reset_flag, 0);
+    release_all();
+
+    top_state = 14;
+    flow_step = 0;
+    hold_all();
+    EXPECT_EQ(top_state, 1);
+    EXPECT_EQ(soft_reset_flag, 1);
+    release_all();
+    EXPECT_EQ(top_state, 6);
+}
+
+TEST_F(Game, LosingTheFocusFreezesTheGameUntilItComesBack) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(plat::window_native(main_window)));
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    step();
+    ASSERT_FALSE(plat::window_has_focus(main_window));
+    const uint32_t frames = frame_counter;
+    const int shown = presents();
+    const uint32_t before = plat::clock_ms();
+    int pumps = 0;
+    on_pump = [&] {
+        if (++pumps == 4) {
+            e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            SDL_PushEvent(&e);
+        }
+    };
+    step();
+    EXPECT_TRUE(plat::window_has_focus(main_window));
+    // Four waits of 500 ms with one message each; then the frame goes on and is presented.
+    EXPECT_GE(plat::clock_ms() - before, 2000u);
+    EXPECT_EQ(frame_counter, frames + 1);
+    EXPECT_EQ(presents(), shown + 1);
+}
+
+class RouteShow : public Game {
+protected:
+    // Runs the ending route show from the title with the cues, counted from the frame's start;
+    // returns the frames it presented.
+    int run_show(std::vector<Cue> cues_from_start) {
+        EXPECT_TRUE(start());
+        EXPECT_TRUE(run_to_title());
+        const int base = presents();
+        for (auto c : cues_from_start) {
+            c.after_presents += base;
+            cue(c);
+        }
+        top_state = 11;
+        step();
+        EXPECT_EQ(top_state, 12);
+        return presents() - base;
+    }
+};
+
+TEST_F(RouteShow, ShowsAllNineteenPicturesWithTheirDissolves) {
+    Picture16 last = load("19.pcx", "oped\\oped.qk");
+    ASSERT_FALSE(last.empty());
+    bool last_shown = false;
+    on_pump = [&] {
+        if (presented_equals(last)) last_shown = true;
+    };
+    // The frame, the screen dissolved out, then 34 dissolve steps for each picture.
+    EXPECT_EQ(run_show({}), 1 + 17 + 19 * 34);
+    EXPECT_TRUE(last_shown);
+    EXPECT_EQ(picture_mode, 0);
+}
+
+TEST_F(RouteShow, CtrlEndsItOnlyFromTheSecondPictureOn) {
+    // Presents 19..35 dissolve the first picture in, 53..69 the second.
+    const int shown = run_show({{20, MSG_KEYDOWN, plat::VKEY_CONTROL, 1},
+                                {30, MSG_KEYUP, plat::VKEY_CONTROL, 1},
+                                {55, MSG_KEYDOWN, plat::VKEY_CONTROL, 1}});
+    EXPECT_GE(shown, 55);
+    EXPECT_LE(shown, 57);
+}
+
+// The program itself, with no display: the question goes to standard error, is answered as by a
+// player who goes on, the display does not start and the process ends with 0.
+TEST(Program, WithoutADisplayEndsQuietlyWithExitCodeZero) {
+    char self[PATH_MAX] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    const std::filesystem::path program = std::filesystem::path(self).parent_path() / "korvane";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "no program beside the tests";
+    testsupport::TempWorkDir dir;
+    ASSERT_TRUE(demo::write_demo_data("."));
+    const std::string command =
+        "SDL_VIDEODRIVER=no-such-driver SDL_AUDIODRIVER=dummy " + program.string() + " 2> errors.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in("errors.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find(cd_text), std::string::npos) << text.str();
+}
+
+TEST_F(Game, NoToTheCdQuestionEndsTheStartUp) {
+    box_answer = plat::BOX_ANSWER_NO;
+    EXPECT_FALSE(start());
+    EXPECT_EQ(main_window, nullptr);
+    EXPECT_EQ(emu_work_ram, nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, cd_text);
+}
+
+}  // namespace
+}  // namespace e2e
