@@ -262,7 +262,7 @@ TEST_F(DataLoaderTest, WholeFileKindsGoToTheirPlace) {
 }
 
 TEST_F(DataLoaderTest, TitlePictureDataListsItsImages) {
-    datakit::MapEntrySpec a, b;
+    datakit::MapEntryDesc a, b;
     a.width = 40;
     b.width = 64;
     b.terrain = false;
@@ -336,8 +336,8 @@ TEST_F(DataLoaderTest, SystemFontIsSwappedOnlyAfterARead) {
 
 // ---- Scenario entry ----
 
-datakit::ScenarioEntrySpec sample_scenario() {
-    datakit::ScenarioEntrySpec s;
+datakit::ScenarioEntryDesc sample_scenario() {
+    datakit::ScenarioEntryDesc s;
     s.music = 5;
     s.deployment.heroes = {{0, 255}, {1, 3}};
     s.units.resize(2);
@@ -549,8 +549,8 @@ TEST_F(DataLoaderTest, FaceAndMapSpriteEntriesGoToTheirPlaces) {
     EXPECT_TRUE(memory_equals(emu_video_ram + MAP_SPRITES_VIDEO_OFFSET, sprites[2]));
 }
 
-datakit::MapEntrySpec sample_map(bool point_offset, bool terrain) {
-    datakit::MapEntrySpec m;
+datakit::MapEntryDesc sample_map(bool point_offset, bool terrain) {
+    datakit::MapEntryDesc m;
     m.header[0x1E] = point_offset ? 1 : 0;
     datakit::Bytes h(m.header.begin(), m.header.end());
     datakit::put_be32(h, 0x08, 0x400);

@@ -8,8 +8,8 @@
 
 namespace {
 
-using datakit::ScenarioEntrySpec;
-using datakit::ScenarioUnitSpec;
+using datakit::ScenarioEntryDesc;
+using datakit::ScenarioUnitDesc;
 
 class StageSetupTest : public maptest::MapFixture {
 protected:
@@ -27,15 +27,15 @@ protected:
         datakit::place_point_table(points);
     }
 
-    void load(const ScenarioEntrySpec& s) {
+    void load(const ScenarioEntryDesc& s) {
         // Clear what an earlier entry left, then place the new one.
         auto old = work_span(0x60000, 0x8000);
         std::memset(old.data(), 0, old.size());
         ASSERT_TRUE(datakit::place_scenario_entry(datakit::scenario_entry(s)));
     }
 
-    static ScenarioUnitSpec enemy(uint16_t cls, uint8_t point, uint8_t level) {
-        ScenarioUnitSpec u;
+    static ScenarioUnitDesc enemy(uint16_t cls, uint8_t point, uint8_t level) {
+        ScenarioUnitDesc u;
         u.character_id = 30;
         u.class_code = cls;
         u.point = point;
@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(StageSetupTest, HeroesWithAndWithoutPoints) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.deployment.heroes = {{0, 255}, {1, 17}};
     s.deployment.squares = {2, 3};
     load(s);
@@ -69,7 +69,7 @@ TEST_F(StageSetupTest, HeroesWithAndWithoutPoints) {
 }
 
 TEST_F(StageSetupTest, ExtraHeroesFollowFlag22) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.deployment.extra_heroes = {2, 5, 7};
     load(s);
     game_flags[2] = 0x40;
@@ -84,7 +84,7 @@ TEST_F(StageSetupTest, ExtraHeroesFollowFlag22) {
 }
 
 TEST_F(StageSetupTest, StoryGuestSetsFlag25AndLeavesTheDeployment) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.deployment.heroes = {{0, 255}, {1, 255}};
     s.deployment.story_point = 40;
     s.deployment.story_guests = {1, 4, 9};  // 4 has no flag, 9 is outside 1..5
@@ -103,7 +103,7 @@ TEST_F(StageSetupTest, StoryGuestSetsFlag25AndLeavesTheDeployment) {
 }
 
 TEST_F(StageSetupTest, StoryGuestWithoutAUnitIsSkipped) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.deployment.heroes = {{0, 255}};
     s.deployment.story_guests = {2};
     load(s);
@@ -114,8 +114,8 @@ TEST_F(StageSetupTest, StoryGuestWithoutAUnitIsSkipped) {
 }
 
 TEST_F(StageSetupTest, ComputerUnitFromItsRecord) {
-    ScenarioEntrySpec s;
-    ScenarioUnitSpec e = enemy(0, 20, 10);
+    ScenarioEntryDesc s;
+    ScenarioUnitDesc e = enemy(0, 20, 10);
     e.stat_offsets = {2, -1, 0, 0, 0, 0};
     e.soldier_count = 3;
     e.troop_class = 35;  // movement 8, below the class's 12
@@ -166,8 +166,8 @@ TEST_F(StageSetupTest, SpellLevelsOfComputerUnits) {
                  {learn + 20 <= 99 ? learn + 20 : 99, 15},
                  {learn > 1 ? learn - 1 : 1, learn > 1 ? 1 : 1 - learn}};
     for (const Case& c : cases) {
-        ScenarioEntrySpec s;
-        ScenarioUnitSpec e = enemy(0, 20, static_cast<uint8_t>(c.level));
+        ScenarioEntryDesc s;
+        ScenarioUnitDesc e = enemy(0, 20, static_cast<uint8_t>(c.level));
         e.spell_bank0 = 1u << 2;
         s.units = {e};
         load(s);
@@ -177,7 +177,7 @@ TEST_F(StageSetupTest, SpellLevelsOfComputerUnits) {
 }
 
 TEST_F(StageSetupTest, MonsterUnit) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.units = {enemy(0xA000, 20, 50)};  // bit 13 ignored: monster row 0
     load(s);
     UNIT_StageUnitSet(1);
@@ -192,7 +192,7 @@ TEST_F(StageSetupTest, MonsterUnit) {
 }
 
 TEST_F(StageSetupTest, RecordCountIsASignedByte) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.units = {enemy(0, 20, 5)};
     s.unit_count_override = 0x80;
     load(s);
@@ -205,7 +205,7 @@ TEST_F(StageSetupTest, RecordCountIsASignedByte) {
 }
 
 TEST_F(StageSetupTest, MoreRecordsThanUnitSlotsAreDropped) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.deployment.heroes = {{0, 255}};
     for (int i = 0; i < 60; ++i) s.units.push_back(enemy(static_cast<uint16_t>(i), 20, 3));
     s.unit_count_override = 60;
@@ -216,8 +216,8 @@ TEST_F(StageSetupTest, MoreRecordsThanUnitSlotsAreDropped) {
 }
 
 TEST_F(StageSetupTest, BadValuesFromRecordsAreBroughtIntoRange) {
-    ScenarioEntrySpec s;
-    ScenarioUnitSpec e = enemy(0x1FFF, 20, 0);  // class row past the table, level 0
+    ScenarioEntryDesc s;
+    ScenarioUnitDesc e = enemy(0x1FFF, 20, 0);  // class row past the table, level 0
     e.stance = 9;
     e.formation = 200;
     e.soldier_count = 40;
@@ -234,7 +234,7 @@ TEST_F(StageSetupTest, BadValuesFromRecordsAreBroughtIntoRange) {
 }
 
 TEST_F(StageSetupTest, TooManyDeploymentEntriesAreClamped) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     for (int i = 0; i < 30; ++i) s.deployment.heroes.push_back({static_cast<uint8_t>(i % 19), 255});
     for (int i = 0; i < 40; ++i) s.deployment.squares.push_back(static_cast<uint8_t>(i));
     load(s);
@@ -244,14 +244,14 @@ TEST_F(StageSetupTest, TooManyDeploymentEntriesAreClamped) {
 }
 
 TEST_F(StageSetupTest, PlayerMovementIsNotLoweredByTheTroop) {
-    ScenarioEntrySpec s;
-    ScenarioUnitSpec ally = enemy(0, 20, 5);
+    ScenarioEntryDesc s;
+    ScenarioUnitDesc ally = enemy(0, 20, 5);
     ally.side = 1;
     ally.soldier_count = 2;
     ally.troop_class = 35;  // troop movement 8, class movement 12
-    ScenarioUnitSpec foe = ally;
+    ScenarioUnitDesc foe = ally;
     foe.side = 2;
-    ScenarioUnitSpec fast = ally;
+    ScenarioUnitDesc fast = ally;
     fast.side = 2;
     fast.troop_class = 0;  // troop movement 14 is above the class's 12
     s.units = {ally, foe, fast};
@@ -266,7 +266,7 @@ TEST_F(StageSetupTest, NextLevelExperienceAtTierLevels) {
     for (auto [level, want] : {std::pair{10, 36}, std::pair{15, 45}}) {
         UNIT_GameInit();
         hero_table[0].level = static_cast<uint8_t>(level);
-        ScenarioEntrySpec s;
+        ScenarioEntryDesc s;
         s.deployment.heroes = {{0, 3}};
         load(s);
         UNIT_StageUnitSet(1);
@@ -275,8 +275,8 @@ TEST_F(StageSetupTest, NextLevelExperienceAtTierLevels) {
 }
 
 TEST_F(StageSetupTest, TalkPartDoesNotPositionMembers) {
-    ScenarioEntrySpec s;
-    ScenarioUnitSpec e = enemy(0, 20, 5);
+    ScenarioEntryDesc s;
+    ScenarioUnitDesc e = enemy(0, 20, 5);
     e.soldier_count = 2;
     e.troop_class = 0;
     s.units = {e};
@@ -291,7 +291,7 @@ TEST_F(StageSetupTest, TalkPartDoesNotPositionMembers) {
 
 TEST_F(StageSetupTest, SidesSwappedExchangesFacings) {
     sides_swapped = 1;
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.deployment.heroes = {{0, 3}};
     s.units = {enemy(0, 20, 5)};
     s.units[0].side = 4;
@@ -302,7 +302,7 @@ TEST_F(StageSetupTest, SidesSwappedExchangesFacings) {
 }
 
 TEST_F(StageSetupTest, HeroStoreCopiesLevelsAndCountsDowns) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.deployment.heroes = {{0, 3}, {2, 4}};
     load(s);
     UNIT_StageUnitSet(1);
@@ -326,7 +326,7 @@ TEST_F(StageSetupTest, HeroStoreCopiesLevelsAndCountsDowns) {
 }
 
 TEST_F(StageSetupTest, DeployPointSetRebuildsListsForLoadedUnits) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.deployment.heroes = {{0, 255}, {1, 255}};
     s.deployment.squares = {0, 2};
     load(s);
@@ -362,7 +362,7 @@ namespace {
 class ClassRefreshTest : public StageSetupTest {};
 
 TEST_F(ClassRefreshTest, ClassParamSetTakesTheSlowerOfClassAndTroop) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.deployment.heroes = {{0, 3}};
     load(s);
     UNIT_StageUnitSet(1);
@@ -387,7 +387,7 @@ TEST_F(ClassRefreshTest, ClassParamSetTakesTheSlowerOfClassAndTroop) {
 }
 
 TEST_F(ClassRefreshTest, ClassChangeResizesAndReplacesTheUnit) {
-    ScenarioEntrySpec s;
+    ScenarioEntryDesc s;
     s.deployment.heroes = {{0, 20}};
     load(s);
     UNIT_StageUnitSet(1);
@@ -437,7 +437,7 @@ TEST_F(StageSetupTest, MonsterValuesAfterTheLevelShare) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.class_code << " level " << int(c.level));
-        ScenarioEntrySpec s;
+        ScenarioEntryDesc s;
         s.units = {enemy(c.class_code, 20, c.level)};
         load(s);
         UNIT_StageUnitSet(1);
@@ -482,7 +482,7 @@ TEST_F(StageSetupTest, StoryGuestHero3TakesItsGroupZeroClass) {
         hero_table[3].class_code = c.class_code;
         hero_table[3].class_options = c.class_options;
         game_flags[3] = 0x08;  // hero 3's story flag
-        ScenarioEntrySpec s;
+        ScenarioEntryDesc s;
         s.deployment.heroes = {{3, 255}};
         s.deployment.story_guests = {3};
         load(s);
@@ -513,7 +513,7 @@ TEST_F(StageSetupTest, StoryGuestHero5TakesTheEntryOfItsOptions) {
         hero_table[5].class_code = c.class_code;
         hero_table[5].class_options = c.class_options;
         game_flags[3] = 0x20;  // hero 5's story flag
-        ScenarioEntrySpec s;
+        ScenarioEntryDesc s;
         s.deployment.heroes = {{5, 255}};
         s.deployment.story_guests = {5};
         load(s);
@@ -595,13 +595,13 @@ TEST_F(StageSetupTest, MovementAbilityAddsFiveAtSetUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UNIT_GameInit();
-        ScenarioEntrySpec s;
+        ScenarioEntryDesc s;
         if (c.hero) {
             hero_table[0].abilities = c.abilities;
             hero_table[0].move_bonus = c.move_bonus;
             s.deployment.heroes = {{0, 3}};
         } else {
-            ScenarioUnitSpec e = enemy(0, 20, 5);
+            ScenarioUnitDesc e = enemy(0, 20, 5);
             e.abilities = c.abilities;
             if (c.troop != NO_TROOP) {
                 e.troop_class = c.troop;

@@ -37,7 +37,7 @@ Bytes console_archive(const std::vector<Bytes>& entries) {
 
 // ---- Scenario entry ----
 
-Bytes scenario_unit_record(const ScenarioUnitSpec& u) {
+Bytes scenario_unit_record(const ScenarioUnitDesc& u) {
     Bytes r(56, 0);
     put_be16(r, 0, u.character_id);
     put_be16(r, 2, u.class_code);
@@ -63,7 +63,7 @@ Bytes scenario_unit_record(const ScenarioUnitSpec& u) {
     return r;
 }
 
-Bytes deployment_list(const DeploymentSpec& d) {
+Bytes deployment_list(const DeploymentDesc& d) {
     Bytes b;
     b.push_back(static_cast<uint8_t>(d.heroes.size()));
     for (const auto& h : d.heroes) {
@@ -80,7 +80,7 @@ Bytes deployment_list(const DeploymentSpec& d) {
     return b;
 }
 
-Bytes scenario_entry(const ScenarioEntrySpec& s, ScenarioEntryLayout* layout) {
+Bytes scenario_entry(const ScenarioEntryDesc& s, ScenarioEntryLayout* layout) {
     ScenarioEntryLayout l;
     Bytes b(0x40, 0);
 
@@ -185,7 +185,7 @@ Bytes scenario_entry(const ScenarioEntrySpec& s, ScenarioEntryLayout* layout) {
 
 // ---- Map entry ----
 
-Bytes map_entry(const MapEntrySpec& m, MapEntryLayout* layout) {
+Bytes map_entry(const MapEntryDesc& m, MapEntryLayout* layout) {
     MapEntryLayout l;
     Bytes b(m.header.begin(), m.header.end());
     l.info = static_cast<uint32_t>(b.size());
@@ -236,7 +236,7 @@ Bytes sprite_block(const Bytes& body) {
 }
 
 static Bytes sprite_records(std::size_t head, std::size_t slots,
-                            const std::vector<SpriteSourceSpec>& records) {
+                            const std::vector<SpriteSourceDesc>& records) {
     Bytes b(head + 8 * slots, 0);
     for (std::size_t i = 0; i < slots; ++i) {
         const std::size_t r = head + 8 * i;
@@ -252,11 +252,11 @@ static Bytes sprite_records(std::size_t head, std::size_t slots,
     return b;
 }
 
-Bytes sprite_source_table_file(const std::vector<SpriteSourceSpec>& records) {
+Bytes sprite_source_table_file(const std::vector<SpriteSourceDesc>& records) {
     return sprite_records(4, 256, records);
 }
 
-Bytes sprite_source_entry(const std::vector<SpriteSourceSpec>& records) {
+Bytes sprite_source_entry(const std::vector<SpriteSourceDesc>& records) {
     Bytes b = sprite_records(8, records.size(), records);
     put_be32(b, 4, static_cast<uint32_t>(records.size()));
     return b;
@@ -295,7 +295,7 @@ Bytes fnt_sys_file(const std::vector<uint32_t>& target_offsets,
 
 // ---- Picture data ----
 
-Bytes picture_data_file(const std::vector<MapEntrySpec>& images) {
+Bytes picture_data_file(const std::vector<MapEntryDesc>& images) {
     Bytes b(16 * images.size(), 0);
     for (std::size_t i = 0; i < images.size(); ++i) {
         pad_to(b, 4);

@@ -33,7 +33,7 @@ Bytes console_archive(const std::vector<Bytes>& entries);
 // ---- Scenario entry (the D-archive entry loaded at work memory + 0x60000) ----
 
 // One computer unit (or scripted hero) of a stage: the 56-byte big-endian record.
-struct ScenarioUnitSpec {
+struct ScenarioUnitDesc {
     uint16_t character_id = 19;
     uint16_t class_code = 0;
     uint8_t point = 0;
@@ -56,28 +56,28 @@ struct ScenarioUnitSpec {
     uint32_t abilities = 0;
     uint32_t flags = 0;
 };
-Bytes scenario_unit_record(const ScenarioUnitSpec& u);
+Bytes scenario_unit_record(const ScenarioUnitDesc& u);
 
 // The deployment list of a stage.
-struct DeploymentSpec {
+struct DeploymentDesc {
     std::vector<std::array<uint8_t, 2>> heroes;  // {hero id, point}; point 255: placed by the player
     std::vector<uint8_t> squares;                 // points of the deployment squares
     std::vector<uint8_t> extra_heroes;            // heroes joining without a square
     uint8_t story_point = 255;
     std::vector<uint8_t> story_guests;
 };
-Bytes deployment_list(const DeploymentSpec& d);
+Bytes deployment_list(const DeploymentDesc& d);
 
 // One entry of the stage sprite-source list: two colour banks and the sprite-source record it
 // names (placed inside the scenario entry by the writer).
-struct StageSpriteSpec {
+struct StageSpriteDesc {
     uint8_t bank_a = 0;
     uint8_t bank_b = 0;
     Bytes record;
 };
 
 // One entry of the speaker face table.
-struct FaceEntrySpec {
+struct FaceEntryDesc {
     uint16_t character = 0;
     uint8_t byte2 = 0;
     uint8_t byte3 = 0;
@@ -87,7 +87,7 @@ struct FaceEntrySpec {
 // naming them by index, subroutines (raw action bytes), the condition text list and the message
 // base. Offsets inside the records are the caller's (relative to the event table's start, use
 // ScenarioEntryLayout when needed).
-struct EventDataSpec {
+struct EventDataDesc {
     std::vector<Bytes> events;
     std::array<std::vector<int>, 12> triggers;
     std::vector<Bytes> subroutines;
@@ -95,16 +95,16 @@ struct EventDataSpec {
     uint32_t message_base = 0;
 };
 
-struct ScenarioEntrySpec {
+struct ScenarioEntryDesc {
     uint8_t music = 0;
-    DeploymentSpec deployment;
-    std::vector<ScenarioUnitSpec> units;
+    DeploymentDesc deployment;
+    std::vector<ScenarioUnitDesc> units;
     // Written as the record count at +0x18 when set; else the number of units.
     int32_t unit_count_override = -1;
-    std::vector<StageSpriteSpec> stage_sprites;
-    std::vector<FaceEntrySpec> faces;
+    std::vector<StageSpriteDesc> stage_sprites;
+    std::vector<FaceEntryDesc> faces;
     std::array<uint32_t, 8> shop_stock{};
-    EventDataSpec events;
+    EventDataDesc events;
     // Console texts (16-bit character codes) of the message table, in message-number order.
     std::vector<std::vector<uint16_t>> messages;
 };
@@ -130,10 +130,10 @@ struct ScenarioEntryLayout {
 // lists, event records, subroutine table and subroutines, condition text list, music byte,
 // deployment list, unit records, stage sprite list with its records, face table, and last the
 // message table (be32 length, be16 text offsets, texts).
-Bytes scenario_entry(const ScenarioEntrySpec& s, ScenarioEntryLayout* layout = nullptr);
+Bytes scenario_entry(const ScenarioEntryDesc& s, ScenarioEntryLayout* layout = nullptr);
 
 // ---- Map entry (the S..MAP entry loaded at work memory + 0) ----
-struct MapEntrySpec {
+struct MapEntryDesc {
     // Raw header bytes (0x60); the writer sets +0x00 (offset of the information record). Byte
     // +0x1E non-zero makes the cell data begin with the offset of the point table.
     std::array<uint8_t, 0x60> header{};
@@ -156,12 +156,12 @@ struct MapEntryLayout {
     uint32_t pc_data = 0;
 };
 
-Bytes map_entry(const MapEntrySpec& m, MapEntryLayout* layout = nullptr);
+Bytes map_entry(const MapEntryDesc& m, MapEntryLayout* layout = nullptr);
 
 // ---- Sprite-source files ----
 // One sprite-source record: its class key, bank byte and sprite block (the bytes after the
 // block's 2-byte length word; the writer pads the block to a multiple of 4 bytes).
-struct SpriteSourceSpec {
+struct SpriteSourceDesc {
     uint16_t key = 0;
     uint8_t bank = 0;
     Bytes block;
@@ -170,9 +170,9 @@ struct SpriteSourceSpec {
 Bytes sprite_block(const Bytes& body);
 // PC_YOHE.DAT / PCSUMMON.DAT: 256 records of 8 bytes from byte 4 (unused records get key
 // 0xFFFF), then the blocks.
-Bytes sprite_source_table_file(const std::vector<SpriteSourceSpec>& records);
+Bytes sprite_source_table_file(const std::vector<SpriteSourceDesc>& records);
 // One PC_DATA.DAT entry: the record count at byte 4, the records from byte 8, then the blocks.
-Bytes sprite_source_entry(const std::vector<SpriteSourceSpec>& records);
+Bytes sprite_source_entry(const std::vector<SpriteSourceDesc>& records);
 
 // ---- Pointer-table system files ----
 // A file whose first pointer_count words are console pointers to offsets (from the file's start)
@@ -191,6 +191,6 @@ Bytes fnt_sys_file(const std::vector<uint32_t>& target_offsets,
 // ---- Title and ending picture data ----
 // TITLE.DG2 / ENDING.DG2: one 16-byte entry per image (be32 at byte 12 the offset of the image
 // header), then the images, each a map entry.
-Bytes picture_data_file(const std::vector<MapEntrySpec>& images);
+Bytes picture_data_file(const std::vector<MapEntryDesc>& images);
 
 }  // namespace datakit

@@ -222,7 +222,7 @@ std::vector<ConsoleFile> console_files() {
     std::vector<uint16_t> glyphs(datakit::FNT_SYS_GLYPH_WORDS);
     for (size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = static_cast<uint16_t>(i * 0x0101);
     f.push_back({"orgdata/FNT_SYS.BIN", datakit::fnt_sys_file(system_targets, glyphs)});
-    datakit::MapEntrySpec title_image;
+    datakit::MapEntryDesc title_image;
     f.push_back({"orgdata/TITLE.DG2", datakit::picture_data_file({title_image})});
     f.push_back({"orgdata/ENDING.DG2", datakit::picture_data_file({title_image})});
     f.push_back({"orgdata/PROG_E.DUM", Bytes(16, 0)});
