@@ -5,33 +5,17 @@
 #include <new>
 #include <utility>
 
+#include "media/picture_storage.h"
 #include "media/pixel_format.h"
 #include "platform/files.h"
 
 namespace {
 
+using namespace picture_storage;
+
 constexpr int kRawSizeLimit = 5000;
 
-// New pixel storage of w x h, or null for a failed allocation or a size that is not positive.
-uint16_t* alloc_pixels(int w, int h) {
-    if (w <= 0 || h <= 0) return nullptr;
-    return new (std::nothrow) uint16_t[static_cast<size_t>(w) * static_cast<size_t>(h)];
-}
 
-// Gives the picture new pixels of w x h (old ones freed first); false when none could be had.
-bool replace_pixels(Picture16* pic, int w, int h) {
-    delete[] pic->pixels;
-    pic->pixels = alloc_pixels(w, h);
-    pic->width = w;
-    pic->height = h;
-    return pic->pixels != nullptr;
-}
-
-size_t pixel_count(const Picture16* pic) {
-    return static_cast<size_t>(pic->width) * static_cast<size_t>(pic->height);
-}
-
-bool has_pixels(const Picture16* pic) { return pic && pic->pixels && pic->width > 0 && pic->height > 0; }
 
 bool rect_inside(const Picture16* src, int x1, int y1, int x2, int y2) {
     return x1 >= 0 && y1 >= 0 && x1 <= x2 && y1 <= y2 && x2 < src->width && y2 < src->height;
@@ -39,28 +23,15 @@ bool rect_inside(const Picture16* src, int x1, int y1, int x2, int y2) {
 
 void put_into(const Picture16* src, Picture16* dest, int x, int y, bool keyed) {
     if (!has_pixels(src) || !has_pixels(dest)) return;
-    if (x + src->width <= 0 || x >= dest->width - 1 || y + src->height <= 0 || y >= dest->height - 1) return;
-    int sx = 0, dx = x, count = src->width;
-    if (x < 0) {
-        sx = -x;
-        count = src->width + x;
-        dx = 0;
-    }
-    if (dx + count > dest->width - 1) count = dest->width - 1 - dx;
-    int sy = 0, dy = y, rows = src->height;
-    if (y < 0) {
-        sy = -y;
-        rows = src->height + y;
-        dy = 0;
-    }
-    if (dy + rows > dest->height - 1) rows = dest->height - 1 - dy;
-    for (int r = 0; r < rows; ++r) {
-        const uint16_t* s = src->pixels + static_cast<size_t>(sy + r) * src->width + sx;
-        uint16_t* d = dest->pixels + static_cast<size_t>(dy + r) * dest->width + dx;
+    PutSpan sp;
+    if (!put_span(src->width, src->height, dest->width, dest->height, x, y, &sp)) return;
+    for (int r = 0; r < sp.rows; ++r) {
+        const uint16_t* s = src->pixels + static_cast<size_t>(sp.sy + r) * src->width + sp.sx;
+        uint16_t* d = dest->pixels + static_cast<size_t>(sp.dy + r) * dest->width + sp.dx;
         if (keyed)
-            row_copy16_key(s, d, count);
+            row_copy16_key(s, d, sp.count);
         else
-            row_copy16(s, d, count);
+            row_copy16(s, d, sp.count);
     }
 }
 
@@ -274,7 +245,7 @@ int pic_trim(Picture16* pic) {
                 if (x > right) right = x;
             }
     int nw = right - left + 1, nh = bottom - top + 1;
-    uint16_t* p = alloc_pixels(nw, nh);
+    uint16_t* p = alloc_pixels<uint16_t>(nw, nh);
     if (!p) return -1;
     for (int y = 0; y < nh; ++y)
         std::memcpy(p + static_cast<size_t>(y) * nw, pic->pixels + static_cast<size_t>(top + y) * w + left,

@@ -14,34 +14,18 @@
 #include "media/palette.h"
 #include "media/pcx.h"
 #include "media/picture16.h"
+#include "media/picture_storage.h"
 #include "platform/files.h"
 
 uint8_t* draw_target8 = nullptr;
 
 namespace {
 
+using namespace picture_storage;
+
 constexpr int kTargetWidth = 640;
 constexpr int kTargetHeight = 480;
 constexpr size_t kRecordHeader = 16;
-
-bool has_pixels(const Picture8* pic) { return pic && pic->pixels && pic->width > 0 && pic->height > 0; }
-
-size_t pixel_count(const Picture8* pic) {
-    return static_cast<size_t>(pic->width) * static_cast<size_t>(pic->height);
-}
-
-uint8_t* alloc_pixels(int w, int h) {
-    if (w <= 0 || h <= 0) return nullptr;
-    return new (std::nothrow) uint8_t[static_cast<size_t>(w) * static_cast<size_t>(h)];
-}
-
-bool replace_pixels(Picture8* pic, int w, int h) {
-    delete[] pic->pixels;
-    pic->pixels = alloc_pixels(w, h);
-    pic->width = w;
-    pic->height = h;
-    return pic->pixels != nullptr;
-}
 
 uint32_t get_u32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -119,28 +103,15 @@ uint8_t* dst_row(const Span& s, int r) { return draw_target8 + static_cast<size_
 
 void put_into(const Picture8* src, Picture8* dest, int x, int y, int threshold, bool keyed) {
     if (!has_pixels(src) || !has_pixels(dest)) return;
-    if (x + src->width <= 0 || x >= dest->width - 1 || y + src->height <= 0 || y >= dest->height - 1) return;
-    int sx = 0, dx = x, count = src->width;
-    if (x < 0) {
-        sx = -x;
-        count = src->width + x;
-        dx = 0;
-    }
-    if (dx + count > dest->width - 1) count = dest->width - 1 - dx;
-    int sy = 0, dy = y, rows = src->height;
-    if (y < 0) {
-        sy = -y;
-        rows = src->height + y;
-        dy = 0;
-    }
-    if (dy + rows > dest->height - 1) rows = dest->height - 1 - dy;
-    for (int r = 0; r < rows; ++r) {
-        const uint8_t* s = src->pixels + static_cast<size_t>(sy + r) * src->width + sx;
-        uint8_t* d = dest->pixels + static_cast<size_t>(dy + r) * dest->width + dx;
+    PutSpan sp;
+    if (!put_span(src->width, src->height, dest->width, dest->height, x, y, &sp)) return;
+    for (int r = 0; r < sp.rows; ++r) {
+        const uint8_t* s = src->pixels + static_cast<size_t>(sp.sy + r) * src->width + sp.sx;
+        uint8_t* d = dest->pixels + static_cast<size_t>(sp.dy + r) * dest->width + sp.dx;
         if (keyed)
-            row_copy8_threshold(s, d, count, threshold);
+            row_copy8_threshold(s, d, sp.count, threshold);
         else
-            row_copy8(s, d, count);
+            row_copy8(s, d, sp.count);
     }
 }
 
@@ -362,7 +333,7 @@ int pic8_trim(Picture8* pic) {
             }
     if (bottom < 0) return 1;
     int nw = right - left + 1, nh = bottom - top + 1;
-    uint8_t* p = alloc_pixels(nw, nh);
+    uint8_t* p = alloc_pixels<uint8_t>(nw, nh);
     if (!p) return -1;
     for (int y = 0; y < nh; ++y)
         std::memcpy(p + static_cast<size_t>(y) * nw, pic->pixels + static_cast<size_t>(top + y) * w + left,
