@@ -113,7 +113,7 @@ void draw_entry_draw(SpriteDrawEntry* entry) {
     } else if (control & 2) {
         draw_textured_quad(pic, entry->corner_x, entry->corner_y);
     } else {
-        // Above 48 the mode is out of range and draws nothing.
+        // The mirror kind is control / 16; kinds 4 and above draw nothing.
         pic_put_flip(pic, entry->x, entry->y, control / 16);
     }
 }

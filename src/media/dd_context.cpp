@@ -1,5 +1,7 @@
 #include "media/dd_context.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <new>
 
@@ -47,8 +49,13 @@ void log_failure(plat::DisplayResult r, bool creating) {
 }  // namespace
 
 int alloc_screen_buffer() {
-    if (screen_buffer) return 0;
-    screen_buffer = new (std::nothrow) uint16_t[static_cast<size_t>(screen_buffer_width) * screen_buffer_height]();
+    // An existing buffer is kept (the draw target may point at it) and cleared.
+    const size_t n = static_cast<size_t>(screen_buffer_width) * screen_buffer_height;
+    if (screen_buffer) {
+        std::fill(screen_buffer, screen_buffer + n, uint16_t{0});
+        return 0;
+    }
+    screen_buffer = new (std::nothrow) uint16_t[n]();
     return screen_buffer ? 0 : -1;
 }
 
@@ -170,8 +177,8 @@ int fill_surface(plat::Surface* surface, const plat::Rect* rect, int32_t colour)
 
 void clear_surfaces() {
     if (!dd_context) return;
-    fill_surface(dd_context->primary, nullptr, 0);
-    fill_surface(dd_context->back, nullptr, 0);
+    // The back buffer only when the primary surface could be filled.
+    if (fill_surface(dd_context->primary, nullptr, 0)) fill_surface(dd_context->back, nullptr, 0);
 }
 
 int dd_get_display_mode(DisplayMode* mode) {

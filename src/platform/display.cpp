@@ -78,6 +78,14 @@ Display* display_create(Window* window) {
     SDL_RendererInfo info{};
     if (!d->headless && SDL_GetRendererInfo(d->renderer, &info) == 0)
         d->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // Every duration of the game is a count of frames, so only a display refreshing at about 60 Hz
+    // may pace it; on any other rate the frame limiter does.
+    SDL_DisplayMode mode{};
+    if (d->vsync && SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(w), &mode) == 0 &&
+        mode.refresh_rate != 0 && (mode.refresh_rate < 59 || mode.refresh_rate > 61)) {
+        SDL_RenderSetVSync(d->renderer, 0);
+        d->vsync = false;
+    }
     return d;
 }
 

@@ -57,7 +57,7 @@ TEST_F(DrawListTest, InOrderListDrawsInOrderOfAddingAndOwnCopiesKeepThePicture) 
     make(a, 2, 1, 4);
     make(b, 1, 1, 5);
     draw_list_add(&a, 10, 10, 0, 1);
-    a.pixels[0] = 7;  // the entry drew its copy taken at adding
+    a.pixels[1] = 7;  // the entry draws its copy taken at adding, not the changed picture
     draw_list_add(&b, 10, 10, 0, 0);
     draw_list_flush();
     EXPECT_EQ(at(10, 10), 5);

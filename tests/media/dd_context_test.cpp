@@ -80,9 +80,15 @@ TEST_F(DisplayTest, BordersKeepTheLastFillOfTheSurface) {
     EXPECT_EQ(presented(&pitch)[5 * 640], 0xFFFF);
     EXPECT_EQ(presented(&pitch)[470 * 640], 0xFFFF);
     EXPECT_EQ(presented(&pitch)[20 * 640], 0);
+    // Both pages white, then cleared: the borders of the next two frames are black.
+    ASSERT_EQ(fill_surface(dd_context->primary, nullptr, 0xFFFFFF), 1);
+    ASSERT_EQ(fill_surface(dd_context->back, nullptr, 0xFFFFFF), 1);
     clear_surfaces();
-    ASSERT_EQ(present_screen(), 1);
-    EXPECT_EQ(presented(&pitch)[5 * 640], 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_EQ(present_screen(), 1);
+        EXPECT_EQ(presented(&pitch)[5 * 640], 0) << frame;
+        EXPECT_EQ(presented(&pitch)[475 * 640 + 639], 0) << frame;
+    }
 }
 
 TEST_F(DisplayTest, FillTakesTheRectangleOrTheWholeSurface) {
