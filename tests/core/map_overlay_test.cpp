@@ -76,6 +76,7 @@ TEST_F(Overlay, DepthFollowsTheMapEntryOrTheMapObjects) {
     } cases[] = {
         {7, 0, 0, 13, 4990 * 65536},
         {7, 3, 0, 13, (4990 - 1200) * 65536},
+        {7, 255, 0, 13, static_cast<int32_t>(static_cast<uint32_t>(4990 - 400 * 255) << 16)},
         {5, 0, 40, 2, 39 * 65536},
         {5, 0, 0, 2, -65536},
     };
