@@ -161,10 +161,21 @@ TEST_F(FightResolveTest, DoubleExperienceDoublesTheReward) {
     EXPECT_EQ(unit_table[1].hp[2], 5);
 }
 
-TEST_F(FightResolveTest, SeededFightOfFullUnitsOnlyLosesHitPoints) {
+struct PairCase {
+    const char* name;
+    uint16_t attacker_class, attacker_troop;
+    uint16_t defender_class, defender_troop;
+};
+
+class SeededFight : public FightTest, public ::testing::WithParamInterface<PairCase> {};
+
+// Full units fight for real: members only lose hit points, someone loses some, and the same
+// generator state gives the same fight.
+TEST_P(SeededFight, FullUnitsOnlyLoseHitPointsAndRepeat) {
+    const PairCase& c = GetParam();
     const std::initializer_list<int> full = {10, 10, 10, 10, 10, 10, 10, 10};
-    make_unit(0, FOOT, 40, 40, TROOP_HP1, full);
-    make_unit(1, LANCER, 40, 40, TROOP_HP5, full);
+    make_unit(0, c.attacker_class, 40, 40, c.attacker_troop, full);
+    make_unit(1, c.defender_class, 40, 40, c.defender_troop, full);
     const UnitRecord b0 = unit_table[0];
     const UnitRecord b1 = unit_table[1];
     AT_Resolve();
@@ -176,14 +187,26 @@ TEST_F(FightResolveTest, SeededFightOfFullUnitsOnlyLosesHitPoints) {
     }
     EXPECT_GT(lost, 0);
     EXPECT_EQ(unit_table[0].alive_mask, b0.alive_mask);
-    // The same generator state gives the same fight.
     const UnitRecord a0 = unit_table[0];
+    const UnitRecord a1 = unit_table[1];
     unit_table[0] = b0;
     unit_table[1] = b1;
     rand16_seed(12345);
     AT_Resolve();
-    for (int k = 0; k < 9; ++k) EXPECT_EQ(unit_table[0].hp[k], a0.hp[k]) << k;
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(unit_table[0].hp[k], a0.hp[k]) << k;
+        EXPECT_EQ(unit_table[1].hp[k], a1.hp[k]) << k;
+    }
+    EXPECT_EQ(unit_table[0].experience, a0.experience);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, SeededFight,
+    ::testing::Values(PairCase{"GroundPair", FOOT, TROOP_HP1, LANCER, TROOP_HP5},
+                      PairCase{"AirborneDefender", LANCER, TROOP_HP5, FLYER, TROOP_HP10},
+                      PairCase{"MonsterAttacker", MONSTER, TROOP_HP1, FOOT, TROOP_HP1},
+                      PairCase{"CommanderAgainstTroops", FOOT, NO_TROOP, LANCER, TROOP_HP1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The attacker's fire weapon against the target side's fire resistance.
 struct ElementCase {
