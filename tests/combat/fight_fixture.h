@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "combat/combat.h"
+#include "globals_snapshot.h"
 #include "core/core.h"
 #include "map/map.h"
 #include "map/map_services.h"
@@ -26,10 +27,10 @@ class FightTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rule_tables_load();
-        std::memcpy(saved_classes_, class_table, sizeof class_table);
-        std::memcpy(saved_troops_, troop_class_table, sizeof troop_class_table);
-        std::memcpy(saved_monsters_, monster_class_table, sizeof monster_class_table);
-        std::memcpy(saved_terrain_row_, terrain_bonus_row, sizeof terrain_bonus_row);
+        saved_.keep(class_table);
+        saved_.keep(troop_class_table);
+        saved_.keep(monster_class_table);
+        saved_.keep(terrain_bonus_row);
         set_class(FOOT, 0, 0, 0);
         set_class(FLYER, 1, 3, 1);
         set_class(LANCER, 0, 3, 0);
@@ -61,10 +62,7 @@ protected:
 
     void TearDown() override {
         AT_FreeTables();
-        std::memcpy(class_table, saved_classes_, sizeof class_table);
-        std::memcpy(troop_class_table, saved_troops_, sizeof troop_class_table);
-        std::memcpy(monster_class_table, saved_monsters_, sizeof monster_class_table);
-        std::memcpy(terrain_bonus_row, saved_terrain_row_, sizeof terrain_bonus_row);
+        saved_.restore();
         for (UnitRecord& u : unit_table) {
             u = UnitRecord{};
             u.flags = UNIT_F_EMPTY;
@@ -121,10 +119,7 @@ protected:
     static BattleGroup& group(int side, int g) { return battle_group_table(side)[g]; }
 
 private:
-    ClassRecord saved_classes_[CLASS_ROWS];
-    TroopClassRecord saved_troops_[TROOP_ROWS];
-    MonsterClassRecord saved_monsters_[MONSTER_ROWS];
-    uint8_t saved_terrain_row_[32];
+    testsupport::GlobalsSnapshot saved_;
 };
 
 }  // namespace fight_fixture

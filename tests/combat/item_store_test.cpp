@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "combat/combat.h"
+#include "globals_snapshot.h"
 #include "core/core.h"
 #include "map/map.h"
 
@@ -18,12 +19,12 @@ class ItemStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rule_tables_load();
-        std::memcpy(saved_classes_, class_table, sizeof class_table);
-        std::memcpy(saved_troops_, troop_class_table, sizeof troop_class_table);
-        std::memcpy(saved_heroes_, hero_table, sizeof hero_table);
-        std::memcpy(saved_paths_, hero_class_paths, sizeof hero_class_paths);
-        std::memcpy(saved_lists_, hero_class_lists, sizeof hero_class_lists);
-        saved_money_ = money;
+        saved_.keep(class_table);
+        saved_.keep(troop_class_table);
+        saved_.keep(hero_table);
+        saved_.keep(hero_class_paths);
+        saved_.keep(hero_class_lists);
+        saved_.keep(money);
         class_table[HERO_CLASS] = ClassRecord{};
         class_table[HERO_CLASS].category = 0;
         class_table[HERO_CLASS].hp_percent = 100;
@@ -38,12 +39,7 @@ protected:
         hero(0, 0);
     }
     void TearDown() override {
-        std::memcpy(class_table, saved_classes_, sizeof class_table);
-        std::memcpy(troop_class_table, saved_troops_, sizeof troop_class_table);
-        std::memcpy(hero_table, saved_heroes_, sizeof hero_table);
-        std::memcpy(hero_class_paths, saved_paths_, sizeof hero_class_paths);
-        std::memcpy(hero_class_lists, saved_lists_, sizeof hero_class_lists);
-        money = saved_money_;
+        saved_.restore();
         for (UnitRecord& u : unit_table) {
             u = UnitRecord{};
             u.flags = UNIT_F_EMPTY;
@@ -75,12 +71,7 @@ protected:
     }
 
 private:
-    ClassRecord saved_classes_[CLASS_ROWS];
-    TroopClassRecord saved_troops_[TROOP_ROWS];
-    HeroRecord saved_heroes_[HERO_MAX];
-    uint8_t saved_paths_[HERO_MAX][8];
-    int16_t saved_lists_[HERO_MAX][32];
-    uint32_t saved_money_ = 0;
+    testsupport::GlobalsSnapshot saved_;
 };
 
 struct EquipCase {

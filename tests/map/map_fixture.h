@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "globals_snapshot.h"
 #include "map/map.h"
 #include "combat/combat.h"
 #include "map/map_services.h"
@@ -18,41 +19,21 @@ namespace maptest {
 class RuleTableSnapshot {
 public:
     void save() {
-        std::memcpy(classes_, class_table, sizeof classes_);
-        std::memcpy(troops_, troop_class_table, sizeof troops_);
-        std::memcpy(monsters_, monster_class_table, sizeof monsters_);
-        std::memcpy(resists_, resistance_rows, sizeof resists_);
-        std::memcpy(spells_, class_spell_rows, sizeof spells_);
-        std::memcpy(abilities_, class_ability_rows, sizeof abilities_);
-        std::memcpy(troop_kinds_, class_troop_rows, sizeof troop_kinds_);
-        std::memcpy(class_lists_, hero_class_lists, sizeof class_lists_);
-        std::memcpy(troop_lists_, hero_troop_lists, sizeof troop_lists_);
-        std::memcpy(paths_, hero_class_paths, sizeof paths_);
+        saved_.keep(class_table);
+        saved_.keep(troop_class_table);
+        saved_.keep(monster_class_table);
+        saved_.keep(resistance_rows);
+        saved_.keep(class_spell_rows);
+        saved_.keep(class_ability_rows);
+        saved_.keep(class_troop_rows);
+        saved_.keep(hero_class_lists);
+        saved_.keep(hero_troop_lists);
+        saved_.keep(hero_class_paths);
     }
-    void restore() const {
-        std::memcpy(class_table, classes_, sizeof classes_);
-        std::memcpy(troop_class_table, troops_, sizeof troops_);
-        std::memcpy(monster_class_table, monsters_, sizeof monsters_);
-        std::memcpy(resistance_rows, resists_, sizeof resists_);
-        std::memcpy(class_spell_rows, spells_, sizeof spells_);
-        std::memcpy(class_ability_rows, abilities_, sizeof abilities_);
-        std::memcpy(class_troop_rows, troop_kinds_, sizeof troop_kinds_);
-        std::memcpy(hero_class_lists, class_lists_, sizeof class_lists_);
-        std::memcpy(hero_troop_lists, troop_lists_, sizeof troop_lists_);
-        std::memcpy(hero_class_paths, paths_, sizeof paths_);
-    }
+    void restore() { saved_.restore(); }
 
 private:
-    ClassRecord classes_[CLASS_ROWS];
-    TroopClassRecord troops_[TROOP_ROWS];
-    MonsterClassRecord monsters_[MONSTER_ROWS];
-    uint8_t resists_[RESIST_ROWS][7];
-    uint8_t spells_[CLASS_SPELL_ROWS][8];
-    uint8_t abilities_[CLASS_ABILITY_ROWS][4];
-    uint8_t troop_kinds_[CLASS_TROOP_ROWS][2];
-    int16_t class_lists_[HERO_MAX][32];
-    int16_t troop_lists_[HERO_MAX][32];
-    uint8_t paths_[HERO_MAX][8];
+    testsupport::GlobalsSnapshot saved_;
 };
 
 constexpr uint32_t TERRAIN_OFFSET = 0x100000;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "combat/combat.h"
+#include "globals_snapshot.h"
 #include "core/core.h"
 #include "map/map.h"
 #include "ui/ui.h"
@@ -17,10 +18,10 @@ class UnitAttributesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rule_tables_load();
-        std::memcpy(saved_classes_, class_table, sizeof class_table);
-        std::memcpy(saved_troops_, troop_class_table, sizeof troop_class_table);
-        std::memcpy(saved_heroes_, hero_table, sizeof hero_table);
-        std::memcpy(saved_lists_, hero_class_lists, sizeof hero_class_lists);
+        saved_.keep(class_table);
+        saved_.keep(troop_class_table);
+        saved_.keep(hero_table);
+        saved_.keep(hero_class_lists);
         ClassRecord& c = class_table[CLASS];
         c = ClassRecord{};
         c.movement = 12;
@@ -39,10 +40,7 @@ protected:
         battle_in_progress = 0;
     }
     void TearDown() override {
-        std::memcpy(class_table, saved_classes_, sizeof class_table);
-        std::memcpy(troop_class_table, saved_troops_, sizeof troop_class_table);
-        std::memcpy(hero_table, saved_heroes_, sizeof hero_table);
-        std::memcpy(hero_class_lists, saved_lists_, sizeof hero_class_lists);
+        saved_.restore();
         for (UnitRecord& u : unit_table) {
             u = UnitRecord{};
             u.flags = UNIT_F_EMPTY;
@@ -83,10 +81,7 @@ protected:
     static int get(int code) { return static_cast<int>(PARAM_Get(0, code)); }
 
 private:
-    ClassRecord saved_classes_[CLASS_ROWS];
-    TroopClassRecord saved_troops_[TROOP_ROWS];
-    HeroRecord saved_heroes_[HERO_MAX];
-    int16_t saved_lists_[HERO_MAX][32];
+    testsupport::GlobalsSnapshot saved_;
 };
 
 // The leader codes test Attack 0x02 before 0x01 (and Protection 0x08 before 0x04); the troop
