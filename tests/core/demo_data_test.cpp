@@ -4,6 +4,7 @@
 #include "core/core.h"
 #include "demo_data.h"
 #include "media/media.h"
+#include "ui/ui.h"
 #include "test_support.h"
 
 namespace {
@@ -62,4 +63,17 @@ TEST_F(DemoData, PicturesHaveTheCellGeometryTheBanksCut) {
     Picture16 font;
     pic_load_pcx(&font, "FONT.PCX");
     EXPECT_EQ(font.width, 128);
+}
+
+TEST_F(DemoData, NameTablesFillTheCharacterClassTroopAndFaceTexts) {
+    ASSERT_EQ(load_sname_table("tdt\\gt\\sname.tdt"), 0);
+    ASSERT_EQ(load_cname_table("tdt\\gt\\cname.tdt"), 0);
+    ASSERT_EQ(load_yname_table("tdt\\gt\\yname.tdt"), 0);
+    load_face_texts();
+    // Code page 949 bytes of the first hero's name and of the first class and troop names.
+    EXPECT_STREQ(character_names[0].text(), "\xbe\xc6\xb8\xb0");
+    EXPECT_STREQ(character_names[19].text(), "\xc0\xfb\xc0\xe5 1");
+    EXPECT_NE(class_names[235].text(), nullptr);
+    EXPECT_NE(troop_type_names[167].text(), nullptr);
+    EXPECT_STREQ(face_numbers[124 * FACE_COLUMNS + 7].text(), "7");
 }

@@ -8,6 +8,7 @@
 #include "canvas.h"
 #include "datakit/console_data_writer.h"
 #include "datakit/qk_writer.h"
+#include "datakit/tdt_writer.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;
@@ -197,7 +198,7 @@ Canvas debug_font() {
 // The console data files the boot and title loads read. Their records are small but whole: every
 // pointer table points inside its file.
 struct ConsoleFile {
-    const char* path;
+    std::string path;
     Bytes data;
 };
 
@@ -229,6 +230,45 @@ std::vector<ConsoleFile> console_files() {
     return f;
 }
 
+// The name tables the start-up reads: characters, classes and troop types, and one face-number
+// file per scenario. The names are this data set's own.
+std::vector<ConsoleFile> name_tables() {
+    static const char* const heroes[] = {
+        "아린", "다온", "하람", "세린", "도윤", "가온", "이솔", "마루", "누리", "한별",
+        "소담", "라온", "여름", "바다", "초롱", "해솔", "나래", "보람", "은솔",
+    };
+    static const char* const kinds[] = {"검사", "기사", "궁수", "마도사", "사제", "창병", "기병", "도적"};
+    std::vector<std::string> characters(heroes, heroes + 19);
+    for (int i = 19; i < 100; ++i) characters.push_back("적장 " + std::to_string(i - 18));
+    std::vector<std::string> classes;
+    for (int row = 0; row < 236; ++row)
+        classes.push_back(std::string(kinds[row % 8]) + " " + std::to_string(row / 8 + 1) + "급");
+    std::vector<std::string> troops;
+    for (int row = 0; row < 168; ++row)
+        troops.push_back(std::string(kinds[row % 8]) + "대 " + std::to_string(row / 8 + 1));
+    std::vector<ConsoleFile> f;
+    const struct {
+        const char* path;
+        const std::vector<std::string>* names;
+    } tables[] = {{"tdt/gt/sname.tdt", &characters},
+                  {"tdt/gt/cname.tdt", &classes},
+                  {"tdt/gt/yname.tdt", &troops}};
+    for (const auto& t : tables) {
+        Bytes b;
+        if (datakit::tdt_lines(*t.names, b)) f.push_back({t.path, b});
+    }
+    // Face numbers: a row of picture numbers per scenario, one for each speaker slot.
+    for (int scenario = 0; scenario < 125; ++scenario) {
+        std::vector<std::string> faces;
+        for (int slot = 0; slot < 8; ++slot) faces.push_back(std::to_string(slot));
+        Bytes b;
+        char path[32];
+        std::snprintf(path, sizeof path, "tdt/fidx/face%03d.tdt", scenario);
+        if (datakit::tdt_lines(faces, b)) f.push_back({path, b});
+    }
+    return f;
+}
+
 bool write(const fs::path& p, const Bytes& data) {
     fs::create_directories(p.parent_path());
     if (datakit::write_file(p.string(), data)) return true;
@@ -248,6 +288,7 @@ bool write_demo_data(const std::string& directory) {
     ok = write(dir / "oped" / "oped.qk", datakit::qk_archive(route_members())) && ok;
     ok = write(dir / "mao" / "stg05.qk", datakit::qk_archive(overlay_members())) && ok;
     for (const auto& c : console_files()) ok = write(dir / c.path, c.data) && ok;
+    for (const auto& c : name_tables()) ok = write(dir / c.path, c.data) && ok;
     return ok;
 }
 
