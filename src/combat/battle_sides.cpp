@@ -124,6 +124,9 @@ int figures_per_soldier(int hp_per_figure) {
     }
 }
 
+// The table row of a class code in the fight: its low 13 bits, whatever the flag bits above say.
+uint16_t low_row(uint16_t code) { return static_cast<uint16_t>(code & 0x1FFF); }
+
 void make_figures(int s, BattleSide& b, const UnitRecord& u) {
     BattleGroup* groups = battle_group_table(s);
     BattleFigure* figs = battle_figure_table();
@@ -134,7 +137,7 @@ void make_figures(int s, BattleSide& b, const UnitRecord& u) {
     int next = base;
     int j = 0;
     bool troop_figure_made = false;
-    const TroopClassRecord& troop = troop_row(u.troop_class);
+    const TroopClassRecord& troop = troop_row(low_row(u.troop_class));
     const bool holds_back = (attack_is_ranged == 1 && s != striking_side) || (u.ai_params[0] & 0x02);
     for (int k = 0; k < members; ++k) {
         int g_hp;
@@ -231,11 +234,11 @@ void setup_side(int s) {
         if (u.character_id & SUMMON_ID_BIT) b.flags |= SIDE_F_SUMMONED;
         const int summoner = UNIT_IdSearch(u.carried_item);
         b.summoner = summoner < 0 ? 255 : static_cast<uint8_t>(summoner);
-        const MonsterClassRecord& m = monster_row(u.class_code);
+        const MonsterClassRecord& m = monster_row(low_row(u.class_code));
         b.attack_type[0] = m.combat_kind;
         kind_index = m.draw_layer;
     } else {
-        const ClassRecord& c = class_row(u.class_code);
+        const ClassRecord& c = class_row(low_row(u.class_code));
         b.attack_type[0] = c.combat_kind == 20 ? 7 : c.combat_kind;
         kind_index = c.draw_layer;
     }
@@ -249,7 +252,7 @@ void setup_side(int s) {
         b.attack_type[1] = 255;
         b.figure_max[1] = 0;
     } else {
-        const TroopClassRecord& t = troop_row(b.troop_class_code);
+        const TroopClassRecord& t = troop_row(low_row(b.troop_class_code));
         b.attack_type[1] = t.combat_kind;
         b.figure_max[1] = t.figure_hp;
     }

@@ -140,7 +140,8 @@ uint16_t ITEM_ListMake(int mode, uint8_t unit, uint8_t* list) {
     uint16_t n = 0;
     auto add_if = [&](auto pred) {
         for (int i = 0; i < ITEM_STORE_SIZE; ++i)
-            if (pred(item_store[i])) list[n++] = static_cast<uint8_t>(i);
+            // The list holds at most one entry per store slot, even for damaged equipment.
+            if (n < ITEM_STORE_SIZE && pred(item_store[i])) list[n++] = static_cast<uint8_t>(i);
     };
     auto stored = [](const ItemStoreEntry& e) {
         return e.item_id != ITEM_STORE_EMPTY && e.owner == ITEM_NO_OWNER;

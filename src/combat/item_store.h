@@ -25,7 +25,7 @@ int ITEM_IsUsable(uint8_t unit, uint8_t item);
 int ITEM_UseCheck(uint8_t unit, uint8_t item);
 int ITEM_ClassUpCheck(uint8_t unit, uint8_t group);
 // Fills list with store indices by mode (0..4 equipment of a slot, 5 usable, 6 worn and stored,
-// 8 stored); returns their number.
+// 8 stored); returns their number. The list must hold 256 entries.
 uint16_t ITEM_ListMake(int mode, uint8_t unit, uint8_t* list);
 void ITEM_UnequipInvalid(uint8_t unit);
 void ITEM_UnitRecalc(uint8_t unit);

@@ -110,8 +110,20 @@ int fm_text_load(const char* path) {
     std::size_t len = 0;
     int stored = 0;
     // An entry longer than the buffer keeps what fits; the rest of it up to its "@" is dropped.
+    // A cut never splits a two-byte character: its lead byte alone would take the terminator as
+    // its second byte.
     auto append = [&](const char* s) {
-        const std::size_t n = std::min(std::strlen(s), sizeof entry - 1 - len);
+        const std::size_t whole = std::strlen(s);
+        std::size_t n = std::min(whole, sizeof entry - 1 - len);
+        if (n < whole) {
+            std::size_t i = 0;
+            while (i < n) {
+                const std::size_t step = static_cast<uint8_t>(s[i]) >= 0x80 ? 2 : 1;
+                if (i + step > n) break;
+                i += step;
+            }
+            n = i;
+        }
         std::memcpy(entry + len, s, n);
         len += n;
         entry[len] = 0;

@@ -161,6 +161,22 @@ TEST_F(TextTablesTest, OverlongMessageEntryIsBounded) {
     EXPECT_EQ(std::strlen(text_link_text(0)), MESSAGE_TEXT_SIZE - 1);
 }
 
+// The cut of an overlong entry falls between two-byte characters, never inside one.
+TEST_F(TextTablesTest, OverlongEntryIsNotCutInsideATwoByteCharacter) {
+    std::string line;
+    for (int i = 0; i < 500; ++i) line += "\xb0\xa1";
+    write_raw("tdt/sibr/sibr004.tdt", line + "\r\n" + line + "\r\n" + line + "\r\n@\r\n");
+    ASSERT_EQ(fm_text_load("tdt\\sibr\\sibr004.tdt"), 0);
+    const char* t = message_texts[0].text();
+    ASSERT_NE(t, nullptr);
+    // Two lines and their line feeds (2002 bytes), then 996 of the 997 bytes left: the third
+    // line's last whole character, and its line feed in the one byte that remains.
+    ASSERT_EQ(std::strlen(t), 2999u);
+    EXPECT_EQ(static_cast<uint8_t>(t[2996]), 0xb0);
+    EXPECT_EQ(static_cast<uint8_t>(t[2997]), 0xa1);
+    EXPECT_EQ(t[2998], '\n');
+}
+
 TEST_F(TextTablesTest, LinksParseAndLookUp) {
     Bytes b = datakit::tdt_links({{0x1a2b, 0x0003, 2}, {0x00ff, 0, 1}, {0x1a2b, 0, 1}, {0x0042, 0, 501}});
     const std::string junk = "\r\nnot a link\r\n";
