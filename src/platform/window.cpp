@@ -136,6 +136,10 @@ void translate(const SDL_Event& e) {
 
 Window* window_create(const char* title, WindowProc proc) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    // SDL falls back on its off-screen driver when no display can be reached; a window there is
+    // one nobody can see or close, so there is none.
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current && std::strcmp(current, "offscreen") == 0) return nullptr;
     auto* w = new (std::nothrow) Window;
     if (!w) return nullptr;
     // Without a display (SDL's dummy driver) the window is just the display's size.
