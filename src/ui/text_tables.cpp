@@ -56,8 +56,8 @@ constexpr int LINK_LINE_BUFFER = 300;
 // Reads one line of at most size - 1 bytes, newline kept; false at the end of the file.
 bool read_line(std::FILE* f, char* buf, int size) { return std::fgets(buf, size, f) != nullptr; }
 
-template <std::size_t N>
-int load_lines(const char* path, TextTable<N>& table, std::size_t first, std::size_t count) {
+// One line an entry into table[first .. first + count).
+int load_lines(const char* path, TextString* table, std::size_t first, std::size_t count) {
     std::FILE* f = plat::open_file(path ? path : "", "rt");
     if (!f) return -1;
     char line[LINE_BUFFER];
@@ -77,25 +77,25 @@ void clear_table(TextTable<N>& table) {
 }  // namespace
 
 int load_sname_table(const char* path) {
-    return load_lines(path, character_names, 0, character_names.size());
+    return load_lines(path, character_names.data(), 0, character_names.size());
 }
 
-int load_cname_table(const char* path) { return load_lines(path, class_names, 0, class_names.size()); }
+int load_cname_table(const char* path) { return load_lines(path, class_names.data(), 0, class_names.size()); }
 
 int load_yname_table(const char* path) {
-    return load_lines(path, troop_type_names, 0, troop_type_names.size());
+    return load_lines(path, troop_type_names.data(), 0, troop_type_names.size());
 }
 
 int load_spare_table(const char* path) {
     clear_table(spare_texts);
-    return load_lines(path, spare_texts, 0, spare_texts.size());
+    return load_lines(path, spare_texts.data(), 0, spare_texts.size());
 }
 
 int load_face_texts() {
     char path[64];
     for (int n = 0; n < FACE_FILES; ++n) {
         std::snprintf(path, sizeof path, "tdt\\fidx\\face%03d.tdt", n);
-        load_lines(path, face_numbers, static_cast<std::size_t>(n) * FACE_COLUMNS, FACE_COLUMNS);
+        load_lines(path, face_numbers.data(), static_cast<std::size_t>(n) * FACE_COLUMNS, FACE_COLUMNS);
     }
     return FACE_FILES;
 }

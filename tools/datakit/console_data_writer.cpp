@@ -1,5 +1,7 @@
 #include "datakit/console_data_writer.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 namespace datakit {
@@ -17,7 +19,12 @@ void put_be32(Bytes& b, std::size_t off, uint32_t v) {
 
 void append_be16(Bytes& b, uint16_t v) { put_be16(b, b.size(), v); }
 void append_be32(Bytes& b, uint32_t v) { put_be32(b, b.size(), v); }
-void append_bytes(Bytes& b, const Bytes& tail) { b.insert(b.end(), tail.begin(), tail.end()); }
+void append_bytes(Bytes& b, const Bytes& tail) {
+    // Resized and copied rather than inserted: g++ 12 warns falsely on the inlined insert.
+    const std::size_t at = b.size();
+    b.resize(at + tail.size());
+    if (!tail.empty()) std::memcpy(b.data() + at, tail.data(), tail.size());
+}
 
 void pad_to(Bytes& b, std::size_t n) {
     if (n > 1 && b.size() % n) b.resize(b.size() + n - b.size() % n, 0);
@@ -82,7 +89,9 @@ Bytes deployment_list(const DeploymentDesc& d) {
 
 Bytes scenario_entry(const ScenarioEntryDesc& s, ScenarioEntryLayout* layout) {
     ScenarioEntryLayout l;
-    Bytes b(0x40, 0);
+    Bytes b;
+    b.reserve(0x1000);
+    b.resize(0x40, 0);
 
     // Event table: 17 words, then the trigger lists, the records, the subroutine table and
     // subroutines, and the condition text list; offsets from the event table's start.
