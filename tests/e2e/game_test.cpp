@@ -237,6 +237,10 @@ protected:
     void ask(std::vector<Cue> answers) {
         ASSERT_TRUE(start());
         ASSERT_TRUE(run_to_title());
+        open(std::move(answers));
+    }
+    // The same on a game already at the title.
+    void open(std::vector<Cue> answers) {
         const int base = presents() + 3;  // the shade, the question, the first pass
         for (auto c : answers) {
             c.after_presents += base;
@@ -284,6 +288,58 @@ TEST_F(ExitQuestion, RightClickAlwaysStays) {
 
 TEST_F(ExitQuestion, PointerOverTheSecondChoiceAndLeftClickStays) {
     ask({{0, MSG_MOUSEMOVE, 0, position(400, 300)}, {1, MSG_LBUTTONDOWN, 0, position(400, 300)}});
+    EXPECT_EQ(quit_requested, 0);
+}
+
+TEST_F(ExitQuestion, PointerOverTheFirstChoiceAndLeftClickQuits) {
+    // Down first, so that only the pointer brings the choice back to quitting.
+    ask({{0, MSG_KEYDOWN, plat::VKEY_DOWN, 1},
+         {1, MSG_KEYUP, plat::VKEY_DOWN, 1},
+         {2, MSG_MOUSEMOVE, 0, position(369, 279)},
+         {3, MSG_LBUTTONDOWN, 0, position(369, 279)}});
+    EXPECT_EQ(quit_requested, 1);
+}
+
+TEST_F(ExitQuestion, PointerJustOutsideTheFirstChoiceKeepsTheSecond) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    const struct {
+        int x, y;
+    } edges[] = {{368, 250}, {520, 250}, {400, 232}, {400, 280}};
+    for (const auto& e : edges) {
+        open({{0, MSG_KEYDOWN, plat::VKEY_DOWN, 1},
+              {1, MSG_KEYUP, plat::VKEY_DOWN, 1},
+              {2, MSG_MOUSEMOVE, 0, position(e.x, e.y)},
+              {3, MSG_LBUTTONDOWN, 0, position(e.x, e.y)}});
+        EXPECT_EQ(quit_requested, 0) << e.x << ", " << e.y;
+        ASSERT_FALSE(shell_process_ended());
+        ASSERT_EQ(top_state, 8);
+    }
+}
+
+TEST_F(ExitQuestion, HandPointsAtTheChosenAnswer) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    // The hand's first picture, for the first nine passes.
+    const Picture16& hand = ui_pictures[UI_SLOT_CURSOR];
+    ASSERT_FALSE(hand.empty());
+    auto hand_at = [&](int y) {
+        for (int j = 0; j < hand.height; ++j)
+            for (int i = 0; i < hand.width; ++i) {
+                const uint16_t p = hand.pixels[j * hand.width + i];
+                if (p != 0 && presented_pixel(376 + hand.x_offset + i, y + hand.y_offset + j) != p) return false;
+            }
+        return true;
+    };
+    std::vector<int> seen;
+    on_pump = [&] {
+        const int y = hand_at(248) ? 248 : hand_at(280) ? 280 : 0;
+        if (y != 0 && (seen.empty() || seen.back() != y)) seen.push_back(y);
+    };
+    open({{0, MSG_KEYDOWN, plat::VKEY_DOWN, 1},
+          {1, MSG_KEYUP, plat::VKEY_DOWN, 1},
+          {3, MSG_KEYDOWN, plat::VKEY_RETURN, 1}});
+    EXPECT_EQ(seen, (std::vector<int>{248, 280}));
     EXPECT_EQ(quit_requested, 0);
 }
 

@@ -178,3 +178,65 @@ TEST_F(GlyphTest, ALockedSurfaceLeavesTheGlyphAsItWasButCountsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+struct InkBox {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+// The first and last column and row holding the colour.
+InkBox ink(const uint16_t* pixels, int width, int height, uint16_t colour) {
+    InkBox b;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (pixels[y * width + x] != colour) continue;
+            if (b.left < 0 || x < b.left) b.left = x;
+            if (x > b.right) b.right = x;
+            if (b.top < 0) b.top = y;
+            b.bottom = y;
+        }
+    return b;
+}
+
+TEST_F(GlyphTest, CharacterSitsCentredInItsCellOneOrThreeRowsDown) {
+    struct Case {
+        uint32_t code;
+        int cell;  // the glyph is cell + 1 pixels wide
+        int top;   // row of the top of the character's cell
+    };
+    const Case cases[] = {
+        {'i', 20, 1},
+        {'A', 20, 1},
+        {'.', 20, 1},
+        {'g', 20, 1},
+        {0xA1B0, 31, 3},  // a Korean syllable
+        {0xD1C7, 31, 3},
+    };
+    const uint16_t colour = plat::color_to_pixel(0xFFFFFF);
+    for (const Case& c : cases) {
+        const char bytes[2] = {static_cast<char>(c.code & 0xFF), static_cast<char>(c.code >> 8)};
+        const int length = c.code > 0xFF ? 2 : 1;
+        // The character as the 32-pixel font draws it with its cell at (0, 0).
+        const int measured = plat::text_measure(glyph_fonts[2], bytes, length).width;
+        ASSERT_GT(measured, 0);
+        constexpr int w = 80, h = 60;
+        std::vector<uint16_t> alone(w * h, 0);
+        plat::text_draw(glyph_fonts[2], alone.data(), w, h, w * 2, 0, 0, bytes, length, colour, nullptr);
+        const InkBox at_origin = ink(alone.data(), w, h, colour);
+        ASSERT_GE(at_origin.left, 0);
+
+        glyph_clear();
+        glyph_put_char(0, 0, c.code);
+        const Picture16& g = glyphs[0].picture;
+        ASSERT_EQ(g.width, c.cell + 1);
+        const InkBox got = ink(g.pixels, g.width, g.height, colour);
+        const int dx = (c.cell - measured) / 2 + 1;
+        EXPECT_EQ(got.left, std::max(0, at_origin.left + dx)) << c.code;
+        EXPECT_EQ(got.right, std::min(c.cell, at_origin.right + dx)) << c.code;
+        EXPECT_EQ(got.top, at_origin.top + c.top) << c.code;
+        EXPECT_EQ(got.bottom, std::min(31, at_origin.bottom + c.top)) << c.code;
+    }
+}
+
+}  // namespace
