@@ -54,7 +54,21 @@ constexpr int LINE_BUFFER = 3000;
 constexpr int LINK_LINE_BUFFER = 300;
 
 // Reads one line of at most size - 1 bytes, newline kept; false at the end of the file.
-bool read_line(std::FILE* f, char* buf, int size) { return std::fgets(buf, size, f) != nullptr; }
+// One line as the original platform's text mode reads it: a CR before the LF is dropped.
+bool read_line(std::FILE* f, char* buf, int size) {
+    if (!std::fgets(buf, size, f)) return false;
+    std::size_t len = std::strlen(buf);
+    if (len >= 2 && buf[len - 2] == '\r' && buf[len - 1] == '\n') {
+        buf[len - 2] = '\n';
+        buf[len - 1] = 0;
+    } else if (len >= 1 && buf[len - 1] == '\r') {
+        // The buffer filled up on the CR: its LF belongs to this line.
+        const int next = std::fgetc(f);
+        if (next == '\n') buf[len - 1] = '\n';
+        else if (next != EOF) std::ungetc(next, f);
+    }
+    return true;
+}
 
 // One line an entry into table[first .. first + count).
 int load_lines(const char* path, TextString* table, std::size_t first, std::size_t count) {

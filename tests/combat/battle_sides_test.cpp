@@ -254,6 +254,44 @@ TEST_F(BattleSidesTest, EquipmentAddsItsStatCodes) {
     EXPECT_EQ(kind_attack_bonus[0][0], 3);
 }
 
+// The items' kind bonuses go to the commander's attack by the opponent's category: the first
+// (stat code 39) against 0..12, 20 and 21, the second (code 40) against 28.
+struct KindBonusCase {
+    const char* name;
+    uint8_t item;
+    uint8_t opponent_category;
+    int attack;
+};
+
+void PrintTo(const KindBonusCase& c, std::ostream* os) { *os << c.name; }
+
+class KindBonus : public FightTest, public ::testing::WithParamInterface<KindBonusCase> {};
+
+TEST_P(KindBonus, OpponentCategoryPicksTheBonus) {
+    const KindBonusCase& c = GetParam();
+    make_unit(0, FOOT, 10, 10).equipment[1] = c.item;
+    make_unit(1, FOOT, 10, 10).category = c.opponent_category;
+    AT_SetupSides();
+    EXPECT_EQ(battle_sides[0].attack[0], c.attack);
+    EXPECT_EQ(battle_sides[0].attack[1], 25);
+    EXPECT_EQ(battle_sides[1].attack[0], 30);
+}
+
+// Item 8: attack +6, +5 against category 28. Item 61: attack +11, +3 against the first group.
+INSTANTIATE_TEST_SUITE_P(
+    Items, KindBonus,
+    ::testing::Values(KindBonusCase{"SecondAgainst28", 8, 28, 30 + 6 + 5},
+                      KindBonusCase{"SecondNotAgainst0", 8, 0, 30 + 6},
+                      KindBonusCase{"SecondNotAgainst27", 8, 27, 30 + 6},
+                      KindBonusCase{"FirstNotAgainst28", 61, 28, 30 + 11},
+                      KindBonusCase{"FirstAgainst0", 61, 0, 30 + 11 + 3},
+                      KindBonusCase{"FirstAgainst12", 61, 12, 30 + 11 + 3},
+                      KindBonusCase{"FirstNotAgainst13", 61, 13, 30 + 11},
+                      KindBonusCase{"FirstAgainst20", 61, 20, 30 + 11 + 3},
+                      KindBonusCase{"FirstAgainst21", 61, 21, 30 + 11 + 3},
+                      KindBonusCase{"FirstNotAgainst22", 61, 22, 30 + 11}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Values past their tables, as a damaged save can hold them, fight without reading outside any
 // table.
 TEST_F(BattleSidesTest, DamagedRecordsFightWithinTheTables) {

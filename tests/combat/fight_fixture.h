@@ -31,6 +31,7 @@ protected:
         saved_.keep(troop_class_table);
         saved_.keep(monster_class_table);
         saved_.keep(terrain_bonus_row);
+        saved_.keep(terrain_bonus_table);
         set_class(FOOT, 0, 0, 0);
         set_class(FLYER, 1, 3, 1);
         set_class(LANCER, 0, 3, 0);

@@ -272,6 +272,85 @@ TEST_F(FightResolveTest, HitRateSettlesOnTheDamageTerm) {
     }
 }
 
+// The drain acts for a commander with the drain flag when magic + level + 1 reaches 256 and the
+// target side's dark resistance is at most 50; then hits heal the striker.
+struct DrainCase {
+    const char* name;
+    uint8_t magic;
+    uint8_t level;
+    uint8_t dark;  // the target side's resistance to element 6
+    bool flag;
+    bool troop_striker;
+    bool drains;
+};
+
+void PrintTo(const DrainCase& c, std::ostream* os) { *os << c.name; }
+
+class Drain : public FightTest, public ::testing::WithParamInterface<DrainCase> {};
+
+TEST_P(Drain, OnlyMagicAndLevelOf256AgainstLowDarkResistanceDrain) {
+    const DrainCase& c = GetParam();
+    UnitRecord& a = make_unit(0, FOOT, 1, 255, TROOP_HP10, {10});
+    a.mp_base = c.magic;
+    a.level = c.level;
+    make_unit(1, FOOT, 99, 99).leader_resist[6] = c.dark;
+    AT_SetupSides();
+    if (c.flag) battle_sides[0].flags |= SIDE_F_DRAIN;
+    battle_sides[0].sure_hit = 97;
+    const int striker = c.troop_striker ? 1 : 0;
+    fig(striker).hp = 1;  // room below the figure maximum for what the drain gives back
+    fig(striker).strikes_left = 20;
+    AT_FigureAttack(striker, 81);
+    const int hits = -fig(81).pending;
+    ASSERT_GT(hits, 10);
+    if (c.drains) {
+        // Each drawn hit takes back the target's whole pending so far: at most 1 + 2 + ... + hits.
+        EXPECT_GT(fig(striker).pending, 0);
+        EXPECT_LE(fig(striker).pending, hits * (hits + 1) / 2);
+    } else {
+        EXPECT_EQ(fig(striker).pending, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Drain,
+    ::testing::Values(DrainCase{"Sum256DarkAt50", 245, 10, 50, true, false, true},
+                      DrainCase{"Sum255", 244, 10, 0, true, false, false},
+                      DrainCase{"DarkAbove50", 245, 10, 51, true, false, false},
+                      DrainCase{"HighMagicAndLevel", 255, 99, 0, true, false, true},
+                      DrainCase{"NoDrainFlag", 255, 99, 0, false, false, false},
+                      DrainCase{"TroopStriker", 255, 99, 0, true, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the drain gives back stops at the striker's figure maximum.
+TEST_F(FightResolveTest, DrainHealsUpToTheFigureMaximum) {
+    make_unit(0, FOOT, 254, 255).mp_base = 255;
+    make_unit(1, FOOT, 99, 99);
+    AT_SetupSides();
+    battle_sides[0].flags |= SIDE_F_DRAIN;
+    battle_sides[0].sure_hit = 97;
+    fig(0).strikes_left = 20;
+    AT_FigureAttack(0, 81);
+    EXPECT_LT(fig(81).pending, -10);
+    EXPECT_EQ(fig(0).pending, 1);
+}
+
+// Soldiers of 40 HP (only a damaged record holds them) sum to 320 HP: the settlement keeps the
+// sum in one byte, 64, and the reward is worked out from that.
+TEST_F(FightResolveTest, SettlementKeepsTheTroopSumInOneByte) {
+    set_troop(4, 40, 7);
+    make_unit(0, FOOT, 10, 10);
+    make_unit(1, FOOT, 10, 10, 4, {40, 40, 40, 40, 40, 40, 40, 40});
+    AT_SetupSides();
+    ASSERT_EQ(battle_sides[1].group_count, 9);
+    const int reward = UNIT_ExpValueGet(&unit_table[1], 10, 64);
+    AT_Settle();
+    // Troop experience 3 per 10 HP lost: 3 * (320 - 64) / 10.
+    EXPECT_EQ(reward, 76);
+    EXPECT_EQ(unit_table[0].experience, 76);
+    for (int k = 1; k <= 8; ++k) EXPECT_EQ(unit_table[1].hp[k], 40) << k;
+}
+
 TEST(FightRandom, RandomStaysInRangeAndZeroYieldsZero) {
     rand16_seed(7);
     EXPECT_EQ(AT_Random(0), 0);

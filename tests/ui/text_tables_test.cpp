@@ -94,6 +94,20 @@ TEST_F(TextTablesTest, NameTableFillsFromEntryZeroAndStopsWhenFull) {
     EXPECT_STREQ(text_of(character_names[399]), "n399");
 }
 
+// The line reader stops at 2999 bytes: a longer name line reads as two entries, one that fits
+// with its line feed as one.
+TEST_F(TextTablesTest, NameLineLongerThan2999BytesReadsAsTwoEntries) {
+    // Lines end in CR LF, as the game's files do; a CR LF counts as one line end.
+    write_raw("tdt/gt/sname.tdt",
+              std::string(3100, 'a') + "\r\n" + std::string(2998, 'b') + "\r\nnext\r\n");
+    ASSERT_EQ(load_sname_table("tdt\\gt\\sname.tdt"), 0);
+    EXPECT_EQ(text_of(character_names[0]), std::string(2999, 'a'));
+    EXPECT_EQ(text_of(character_names[1]), std::string(101, 'a'));
+    EXPECT_EQ(text_of(character_names[2]), std::string(2998, 'b'));
+    EXPECT_STREQ(text_of(character_names[3]), "next");
+    EXPECT_EQ(character_names[4].text(), nullptr);
+}
+
 TEST_F(TextTablesTest, MissingNameFileLeavesTheTable) {
     text_string_assign(character_names[0], "kept");
     EXPECT_EQ(load_sname_table("tdt\\gt\\none.tdt"), -1);
