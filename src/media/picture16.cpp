@@ -254,8 +254,8 @@ int pic_trim(Picture16* pic) {
     pic->pixels = p;
     pic->width = nw;
     pic->height = nh;
-    pic->x_offset += left;
-    pic->y_offset += top;
+    pic->x_offset = moved_offset(pic->x_offset, left);
+    pic->y_offset = moved_offset(pic->y_offset, top);
     return 0;
 }
 

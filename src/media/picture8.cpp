@@ -64,7 +64,7 @@ struct Span {
     int sx, sy, dx, dy, w, h;
 };
 
-bool clip_span(int x, int y, int w, int h, int x1, int y1, int x2, int y2, Span* s) {
+bool clip_span(long long x, long long y, int w, int h, int x1, int y1, int x2, int y2, Span* s) {
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
     x2 = std::min(x2, kTargetWidth);
@@ -85,8 +85,8 @@ bool clip_span(int x, int y, int w, int h, int x1, int y1, int x2, int y2, Span*
 // Clipped to the clip rectangle, the picture's offsets added.
 bool clip_to_rect(const Picture8* pic, int x, int y, Span* s) {
     if (!draw_target8 || !has_pixels(pic)) return false;
-    return clip_span(x + pic->x_offset, y + pic->y_offset, pic->width, pic->height, clip_x1, clip_y1, clip_x2,
-                     clip_y2, s);
+    return clip_span(static_cast<long long>(x) + pic->x_offset, static_cast<long long>(y) + pic->y_offset, pic->width,
+                     pic->height, clip_x1, clip_y1, clip_x2, clip_y2, s);
 }
 
 // Limited to the 640 x 480 target, no offsets.
@@ -342,8 +342,8 @@ int pic8_trim(Picture8* pic) {
     pic->pixels = p;
     pic->width = nw;
     pic->height = nh;
-    pic->x_offset += left;
-    pic->y_offset += top;
+    pic->x_offset = moved_offset(pic->x_offset, left);
+    pic->y_offset = moved_offset(pic->y_offset, top);
     return 0;
 }
 
@@ -388,7 +388,7 @@ void pic8_put_key_to(const Picture8* pic, uint8_t* buffer, int x, int y, int thr
 
 void pic8_put_cell16(const Picture8* pic, int x, int y) {
     if (!draw_target8 || !has_pixels(pic) || pic->width < 16) return;
-    if (x < 0 || y < 0 || x + 16 > kTargetWidth || y + pic->height > kTargetHeight) return;
+    if (x < 0 || y < 0 || x > kTargetWidth - 16 || pic->height > kTargetHeight - y) return;
     for (int r = 0; r < pic->height; ++r)
         std::memcpy(draw_target8 + static_cast<size_t>(y + r) * draw_pitch + x, pic->pixels + static_cast<size_t>(r) * pic->width, 16);
 }

@@ -2,6 +2,8 @@
 // Pixel storage shared by the 16-bit and the 8-bit pictures: both own `pixels` (width x height,
 // row-major) and treat a picture without pixels as empty.
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -32,6 +34,15 @@ bool replace_pixels(Pic* pic, int w, int h) {
     pic->width = w;
     pic->height = h;
     return pic->pixels != nullptr;
+}
+
+// An offset read from a file moved by d, in 64 bits and held to the 32-bit range: an offset near
+// either end stays there instead of overflowing.
+inline int32_t moved_offset(int32_t offset, int d) {
+    int64_t v = int64_t{offset} + d;
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
 }
 
 // Where a source of sw x sh put at (x, y) into a destination of dw x dh lands, clipped so that
