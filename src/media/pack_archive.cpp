@@ -5,6 +5,7 @@
 #include <new>
 
 #include "media/block_codec.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 namespace {
@@ -14,19 +15,19 @@ constexpr long kMinEntrySize = 2 + 1 + 1 + 4 + 4 + 4;
 
 bool read_bytes(std::FILE* f, void* dest, size_t n) { return std::fread(dest, 1, n, f) == n; }
 
-bool read_u16(std::FILE* f, uint16_t& v) {
-    uint8_t b[2];
-    if (!read_bytes(f, b, 2)) return false;
-    v = static_cast<uint16_t>(b[0] | (b[1] << 8));
-    return true;
-}
+// Reads n (at most 16) bytes of the file into a reader over them; a short read gives a failed one.
+struct FileBytes {
+    uint8_t buf[16] = {};
+    plat::ByteReader in;
+    FileBytes(std::FILE* f, size_t n) : in(buf, read_bytes(f, buf, n) ? n : 0) {
+        if (in.size() != n) in.fail();
+    }
+};
 
-bool read_u32(std::FILE* f, uint32_t& v) {
-    uint8_t b[4];
-    if (!read_bytes(f, b, 4)) return false;
-    v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-    return true;
+bool read_u16(std::FILE* f, uint16_t& v) {
+    FileBytes b(f, 2);
+    v = b.in.le16();
+    return b.in.ok();
 }
 
 // Length of an open file, or -1; the file position is left where it was.
@@ -44,8 +45,12 @@ bool read_entry(std::FILE* f, PackEntry& e) {
     if (!e.name) return false;
     if (!read_bytes(f, e.name, e.name_length + 1u)) return false;
     if (e.name[e.name_length] != '\0') return false;  // unterminated name
-    return read_bytes(f, &e.flag, 1) && read_u32(f, e.extra) && read_u32(f, e.size) &&
-           read_u32(f, e.offset);
+    FileBytes b(f, 1 + 4 + 4 + 4);
+    e.flag = b.in.u8();
+    e.extra = b.in.le32();
+    e.size = b.in.le32();
+    e.offset = b.in.le32();
+    return b.in.ok();
 }
 
 const PackEntry* find_entry(const PackArchive& archive, const char* name) {
@@ -68,9 +73,10 @@ bool member_fits(const PackEntry& e, long file_length) {
 
 // Unpacks one block of `chunk` bytes into out; false when the block is damaged.
 bool load_block(std::FILE* f, uint8_t* packed, uint8_t* out, uint32_t chunk) {
-    block_method = 0;
-    uint16_t packed_length = 0;
-    if (!read_bytes(f, &block_method, 1) || !read_u16(f, packed_length)) return false;
+    FileBytes head(f, 1 + 2);
+    block_method = head.in.u8();
+    const uint16_t packed_length = head.in.le16();
+    if (!head.in.ok()) return false;
     if (packed_length > kPackMaxBlockSize) return false;
     if (!read_bytes(f, packed, packed_length)) return false;
     const int32_t in_length = packed_length;
@@ -96,7 +102,10 @@ int32_t pack_open(PackArchive& archive, const char* path) {
     if (!archive.file) return -1;
     std::FILE* f = archive.file;
     const long length = open_file_length(f);
-    bool ok = length >= 7 && read_bytes(f, archive.header, 3) && read_u32(f, archive.member_count);
+    FileBytes head(f, 3 + 4);
+    head.in.copy(archive.header, 3);
+    archive.member_count = head.in.le32();
+    bool ok = length >= 7 && head.in.ok();
     // A count the file cannot hold is refused before anything is allocated for it.
     ok = ok && archive.member_count <= static_cast<unsigned long>((length - 7) / kMinEntrySize);
     if (ok) {

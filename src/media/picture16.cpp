@@ -7,6 +7,7 @@
 
 #include "media/picture_storage.h"
 #include "media/pixel_format.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 namespace {
@@ -35,12 +36,12 @@ void put_into(const Picture16* src, Picture16* dest, int x, int y, bool keyed) {
     }
 }
 
-// A little-endian i32 or u16 file field.
+// A little-endian i32 file field.
 bool read_i32(std::FILE* f, int32_t* v) {
     uint8_t b[4];
-    if (std::fread(b, 1, 4, f) != 4) return false;
-    *v = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
-    return true;
+    plat::ByteReader in(b, std::fread(b, 1, sizeof b, f));
+    *v = in.sle32();
+    return in.ok();
 }
 
 bool write_i32(std::FILE* f, int32_t v) {
@@ -299,11 +300,12 @@ int pic_load_raw16(Picture16* pic, const char* path) {
         ok = p != nullptr;
         for (size_t i = 0; ok && i < n; ++i) {
             uint8_t b[2];
-            if (std::fread(b, 1, 2, f) != 2) {
+            plat::ByteReader in(b, std::fread(b, 1, sizeof b, f));
+            uint16_t v = in.le16();
+            if (!in.ok()) {
                 ok = false;
                 break;
             }
-            uint16_t v = static_cast<uint16_t>(b[0] | (b[1] << 8));
             if (pixel_format_is_565()) v = static_cast<uint16_t>(((v & (red_mask | green_mask)) << 1) | (v & blue_mask));
             p[i] = v;
         }

@@ -15,6 +15,7 @@
 #include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/picture_storage.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 uint8_t* draw_target8 = nullptr;
@@ -26,10 +27,6 @@ using namespace picture_storage;
 constexpr int kTargetWidth = 640;
 constexpr int kTargetHeight = 480;
 constexpr size_t kRecordHeader = 16;
-
-uint32_t get_u32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 void put_u32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -117,23 +114,26 @@ void put_into(const Picture8* src, Picture8* dest, int x, int y, int threshold, 
 
 // Reads a raw record from memory into a new picture; false when it does not hold one.
 bool parse_record(const uint8_t* rec, size_t size, Picture8* out) {
-    if (!rec || size < kRecordHeader) return false;
-    uint32_t w = get_u32(rec), h = get_u32(rec + 4);
+    if (!rec) return false;
+    plat::ByteReader in(rec, size);
+    const uint32_t w = in.le32(), h = in.le32();
+    const int32_t xo = in.sle32(), yo = in.sle32();
+    if (!in.ok()) return false;
     if (w > static_cast<uint32_t>(pic8_size_limit) || h > static_cast<uint32_t>(pic8_size_limit)) return false;
-    size_t n = static_cast<size_t>(w) * h;
-    if (size - kRecordHeader < n) return false;
+    const auto body = in.bytes(static_cast<size_t>(w) * h);
+    if (!in.ok()) return false;
     uint8_t* p = nullptr;
-    if (n > 0) {
-        p = new (std::nothrow) uint8_t[n];
+    if (!body.empty()) {
+        p = new (std::nothrow) uint8_t[body.size()];
         if (!p) return false;
-        std::memcpy(p, rec + kRecordHeader, n);
+        std::memcpy(p, body.data(), body.size());
     }
     delete[] out->pixels;
     out->pixels = p;
     out->width = static_cast<int32_t>(w);
     out->height = static_cast<int32_t>(h);
-    out->x_offset = static_cast<int32_t>(get_u32(rec + 8));
-    out->y_offset = static_cast<int32_t>(get_u32(rec + 12));
+    out->x_offset = xo;
+    out->y_offset = yo;
     return true;
 }
 
@@ -243,8 +243,10 @@ int hf_write_stream(const Picture8* pic, std::FILE* file) {
 int pic8_load_raw_pcx(Picture8* pic, const char* path) {
     if (!pic || !path) return -1;
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, &bytes) || bytes.size() < 12) return -1;
-    int w = bytes[8] | (bytes[9] << 8), h = bytes[10] | (bytes[11] << 8);
+    if (!read_whole_file(path, &bytes)) return -1;
+    plat::ByteReader in(bytes, 8);
+    const int w = in.le16(), h = in.le16();
+    if (!in.ok()) return -1;
     if (w > pic8_size_limit || h > pic8_size_limit) return -1;
     size_t n = static_cast<size_t>(w) * h;
     if (bytes.size() < n) return -1;
@@ -513,14 +515,17 @@ int palette16_from_pcx_file(const char* path) {
 int pic_load_raw8(Picture16* pic, const char* path) {
     if (!pic) return -1;
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, &bytes) || bytes.size() < kRecordHeader) return -1;
-    uint32_t w = get_u32(bytes.data()), h = get_u32(bytes.data() + 4);
+    if (!read_whole_file(path, &bytes)) return -1;
+    plat::ByteReader in(bytes);
+    const uint32_t w = in.le32(), h = in.le32();
+    in.skip(kRecordHeader - 8);
+    if (!in.ok()) return -1;
     if (w > static_cast<uint32_t>(pic8_size_limit) || h > static_cast<uint32_t>(pic8_size_limit)) return -1;
-    size_t n = static_cast<size_t>(w) * h;
-    if (bytes.size() - kRecordHeader < n) return -1;
+    const auto body = in.bytes(static_cast<size_t>(w) * h);
+    if (!in.ok()) return -1;
     pic_create(pic, static_cast<int>(w), static_cast<int>(h));
-    if (!pic->pixels) return n == 0 ? 0 : -1;
-    for (size_t i = 0; i < n; ++i) pic->pixels[i] = palette16[bytes[kRecordHeader + i]];
+    if (!pic->pixels) return body.empty() ? 0 : -1;
+    for (size_t i = 0; i < body.size(); ++i) pic->pixels[i] = palette16[body[i]];
     return 0;
 }
 
@@ -552,22 +557,25 @@ int pset_load(PictureSet* set, const char* path) {
     if (!set) return -1;
     pset_clear(set);
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, &bytes) || bytes.size() < 4) return -1;
-    uint32_t n = get_u32(bytes.data());
+    if (!read_whole_file(path, &bytes)) return -1;
+    plat::ByteReader in(bytes);
+    const uint32_t n = in.le32();
     // Every frame needs its offset and at least a record header.
-    if (n > (bytes.size() - 4) / (4 + kRecordHeader)) return -1;
-    size_t base = 4 + static_cast<size_t>(n) * 4;
-    size_t data_len = bytes.size() - base;
+    if (!in.ok() || n > in.remaining() / (4 + kRecordHeader)) return -1;
+    plat::ByteReader offsets(in.bytes(static_cast<size_t>(n) * 4));
+    const size_t base = in.pos();
+    const size_t data_len = in.remaining();
     Picture8* frames = new (std::nothrow) Picture8[n > 0 ? n : 1];
     if (!frames) return -1;
+    size_t start = offsets.le32();
     for (uint32_t i = 0; i < n; ++i) {
-        size_t start = get_u32(bytes.data() + 4 + i * 4);
-        size_t end = i + 1 < n ? get_u32(bytes.data() + 4 + (i + 1) * 4) : data_len;
+        const size_t end = i + 1 < n ? offsets.le32() : data_len;
         if (start > end || end > data_len ||
             pic8_from_record(&frames[i], bytes.data() + base + start, end - start) != 0) {
             delete[] frames;
             return -1;
         }
+        start = end;
     }
     set->frames = frames;
     set->frame_count = static_cast<int32_t>(n);

@@ -9,6 +9,7 @@
 #include "media/draw_target.h"
 #include "media/picture16.h"
 #include "media/picture8.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 namespace {
@@ -66,7 +67,7 @@ void walk(const Unit* data, long length, Put put) {
     auto read_count = [&](long* n) {
         if constexpr (sizeof(Unit) == 1) {
             if (length - k < 2) return false;
-            *n = data[k] | (data[k + 1] << 8);
+            *n = plat::ByteReader(data + k, 2).le16();
             k += 2;
         } else {
             if (length - k < 1) return false;
@@ -135,20 +136,18 @@ int load(Run* run, const char* path) {
     std::FILE* f = plat::open_file(path, "rb");
     if (!f) return -1;
     uint8_t head[20];
-    bool ok = std::fread(head, 1, 20, f) == 20;
+    plat::ByteReader fields(head, std::fread(head, 1, sizeof head, f));
     int32_t v[5] = {};
-    for (int i = 0; ok && i < 5; ++i)
-        v[i] = static_cast<int32_t>(head[i * 4] | (head[i * 4 + 1] << 8) | (head[i * 4 + 2] << 16) |
-                                    (static_cast<uint32_t>(head[i * 4 + 3]) << 24));
-    ok = ok && v[0] >= 0 && v[1] >= 0 && v[4] >= 0;
+    for (int32_t& field : v) field = fields.sle32();
+    bool ok = fields.ok() && v[0] >= 0 && v[1] >= 0 && v[4] >= 0;
     std::vector<Unit> data;
     // The data is read in pieces so that a stored length larger than the file allocates nothing.
     for (int32_t got = 0; ok && got < v[4];) {
         uint8_t buf[4096];
         size_t want = std::min<size_t>(sizeof buf / sizeof(Unit), static_cast<size_t>(v[4] - got)) * sizeof(Unit);
         if (std::fread(buf, 1, want, f) != want) ok = false;
-        for (size_t i = 0; ok && i < want; i += sizeof(Unit))
-            data.push_back(sizeof(Unit) == 1 ? static_cast<Unit>(buf[i]) : static_cast<Unit>(buf[i] | (buf[i + 1] << 8)));
+        plat::ByteReader piece(buf, want);
+        while (ok && !piece.at_end()) data.push_back(sizeof(Unit) == 1 ? piece.u8() : piece.le16());
         got += static_cast<int32_t>(want / sizeof(Unit));
     }
     std::fclose(f);
