@@ -183,7 +183,7 @@ int UNIT_SpMemPack(uint8_t unit, int drop_soldiers) {
             continue;
         }
         if (end - from < 2) continue;
-        const uint32_t size = (static_cast<uint32_t>(from[0]) << 8 | from[1]) & ~3u;
+        const uint32_t size = peek_be16(std::span<const uint8_t>(from, 2), 0) & ~3u;
         // A record whose size runs past the work memory is left where it is.
         if (static_cast<uint64_t>(end - from) < size) continue;
         // Overlapping records (a size from damaged data) can leave a source below the pool's

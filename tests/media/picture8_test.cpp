@@ -17,6 +17,7 @@
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "media/pixel_format.h"
+#include "platform/byte_reader.h"
 #include "test_support.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST_F(Picture8Test, PictureSetSaveWritesOffsetsFromTheTableEnd) {
     ASSERT_EQ(pset_save(&set, "out.set"), 0);
     Bytes file = read_host_file((dir.path / "out.set").string());
     ASSERT_EQ(file.size(), 4u + 8u + 116u + 32u);
-    auto u32 = [&](size_t at) { return file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) | (file[at + 3] << 24); };
+    auto u32 = [&](size_t at) { return static_cast<int>(plat::ByteReader(file, at).le32()); };
     EXPECT_EQ(u32(0), 2);
     EXPECT_EQ(u32(4), 0);
     EXPECT_EQ(u32(8), 116);
