@@ -144,6 +144,17 @@ uint8_t* console_ptr_at(std::span<const uint8_t> data, std::size_t off) {
     return console_ptr(v);
 }
 
+std::span<uint8_t> console_span_at(std::span<const uint8_t> data, std::size_t off) {
+    uint32_t v;
+    if (!read_be32(data, off, &v) || !console_ptr(v)) return {};
+    return work_tail(v - EMU_WORK_RAM_BASE);
+}
+
+std::span<uint8_t> work_tail(uint64_t off) {
+    if (off >= EMU_WORK_RAM_SIZE) return {};
+    return work_span(off, EMU_WORK_RAM_SIZE - off);
+}
+
 uint32_t console_address_of(const void* p) {
     if (!inside(p, 0, emu_work_ram, EMU_WORK_RAM_SIZE - 1)) return 0;
     return EMU_WORK_RAM_BASE +

@@ -96,7 +96,7 @@ protected:
     }
     void SetUp() override {
         SummonsTest::SetUp();
-        message_table = at(TABLE);
+        message_table = {at(TABLE), POOL - TABLE};
         message_table[0] = 0;
         message_table[1] = 0;
         message_table[2] = 0x01;
@@ -133,7 +133,7 @@ TEST_F(SpritePoolTest, SourcesBeforeThePoolAndBadSizesStay) {
     EXPECT_EQ(UNIT_SpMemPack(5, 0), 0);
     EXPECT_EQ(unit_sprite_sources[0].leader, at(TABLE - 0x40));
     EXPECT_EQ(unit_sprite_sources[1].leader, at(EMU_WORK_RAM_SIZE - 4));
-    message_table = nullptr;
+    message_table = {};
     EXPECT_EQ(UNIT_SpMemPack(0, 0), 0);
 }
 
