@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "media/mem_file.h"
@@ -189,8 +190,7 @@ int pcx8_decode(Picture8* pic, MemFile* stream) {
     pic->height = height;
     pic->x_offset = pic->y_offset = 0;
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
-    pic->pixels = new (std::nothrow) uint8_t[total];
-    if (!pic->pixels) {
+    if (!pic->pixels.allocate(total)) {
         mf_close(stream);
         return -1;
     }
@@ -232,8 +232,8 @@ void pcx24_decode(Picture16* pic, MemFile* stream) {
         return;
     }
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
-    uint16_t* pixels = new (std::nothrow) uint16_t[total];
-    if (!pixels) {
+    PixelBuffer<uint16_t> pixels;
+    if (!pixels.allocate(total)) {
         mf_close(stream);
         pic_release(pic);
         pic->width = width;
@@ -274,12 +274,9 @@ void pcx24_decode(Picture16* pic, MemFile* stream) {
         }
     }
     mf_close(stream);
-    if (!complete) {
-        delete[] pixels;
-        return;
-    }
+    if (!complete) return;
     pic_release(pic);
-    pic->pixels = pixels;
+    pic->pixels = std::move(pixels);
     pic->width = width;
     pic->height = height;
     pic->x_offset = pic->y_offset = 0;
@@ -302,8 +299,7 @@ void pic_from_indexed(Picture16* pic, const Picture8* src, const uint8_t* colour
     pic->y_offset = src->y_offset;
     if (!src->pixels || src->width <= 0 || src->height <= 0) return;
     size_t total = static_cast<size_t>(src->width) * static_cast<size_t>(src->height);
-    pic->pixels = new (std::nothrow) uint16_t[total];
-    if (!pic->pixels) return;
+    if (!pic->pixels.allocate(total)) return;
     for (size_t i = 0; i < total; ++i) pic->pixels[i] = palette16[src->pixels[i]];
 }
 

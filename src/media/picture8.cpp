@@ -122,14 +122,12 @@ bool parse_record(const uint8_t* rec, size_t size, Picture8* out) {
     if (w > static_cast<uint32_t>(pic8_size_limit) || h > static_cast<uint32_t>(pic8_size_limit)) return false;
     const auto body = in.bytes(static_cast<size_t>(w) * h);
     if (!in.ok()) return false;
-    uint8_t* p = nullptr;
+    PixelBuffer<uint8_t> p;
     if (!body.empty()) {
-        p = new (std::nothrow) uint8_t[body.size()];
-        if (!p) return false;
+        if (!p.allocate(body.size())) return false;
         std::memcpy(p, body.data(), body.size());
     }
-    delete[] out->pixels;
-    out->pixels = p;
+    out->pixels = std::move(p);
     out->width = static_cast<int32_t>(w);
     out->height = static_cast<int32_t>(h);
     out->x_offset = xo;
@@ -154,24 +152,6 @@ size_t record_length(const Picture8* pic) { return kRecordHeader + (has_pixels(p
 
 }  // namespace
 
-Picture8::~Picture8() { pic8_free(this); }
-
-Picture8::Picture8(Picture8&& other) noexcept { *this = std::move(other); }
-
-Picture8& Picture8::operator=(Picture8&& other) noexcept {
-    if (this != &other) {
-        delete[] pixels;
-        width = other.width;
-        height = other.height;
-        x_offset = other.x_offset;
-        y_offset = other.y_offset;
-        pixels = other.pixels;
-        other.pixels = nullptr;
-        other.width = other.height = other.x_offset = other.y_offset = 0;
-    }
-    return *this;
-}
-
 void pic8_init(Picture8* pic, const char* path, uint8_t* buffer) {
     if (!pic) return;
     pic8_free(pic);
@@ -182,7 +162,6 @@ void pic8_init(Picture8* pic, const char* path, uint8_t* buffer) {
 
 void pic8_free(Picture8* pic) {
     if (!pic) return;
-    delete[] pic->pixels;
     pic->pixels = nullptr;
 }
 
@@ -335,13 +314,12 @@ int pic8_trim(Picture8* pic) {
             }
     if (bottom < 0) return 1;
     int nw = right - left + 1, nh = bottom - top + 1;
-    uint8_t* p = alloc_pixels<uint8_t>(nw, nh);
+    PixelBuffer<uint8_t> p = alloc_pixels<uint8_t>(nw, nh);
     if (!p) return -1;
     for (int y = 0; y < nh; ++y)
         std::memcpy(p + static_cast<size_t>(y) * nw, pic->pixels + static_cast<size_t>(top + y) * w + left,
                     static_cast<size_t>(nw));
-    delete[] pic->pixels;
-    pic->pixels = p;
+    pic->pixels = std::move(p);
     pic->width = nw;
     pic->height = nh;
     pic->x_offset = moved_offset(pic->x_offset, left);
@@ -529,8 +507,6 @@ int pic_load_raw8(Picture16* pic, const char* path) {
     return 0;
 }
 
-PictureSet::~PictureSet() { pset_free(this); }
-
 void pset_init(PictureSet* set, const char* path) {
     if (!set) return;
     pset_clear(set);
@@ -542,8 +518,7 @@ void pset_init(PictureSet* set, const char* path) {
 
 void pset_free(PictureSet* set) {
     if (!set) return;
-    delete[] set->frames;
-    set->frames = nullptr;
+    set->frames.reset();
 }
 
 void pset_clear(PictureSet* set) {
@@ -565,19 +540,17 @@ int pset_load(PictureSet* set, const char* path) {
     plat::ByteReader offsets(in.bytes(static_cast<size_t>(n) * 4));
     const size_t base = in.pos();
     const size_t data_len = in.remaining();
-    Picture8* frames = new (std::nothrow) Picture8[n > 0 ? n : 1];
+    std::unique_ptr<Picture8[]> frames(new (std::nothrow) Picture8[n > 0 ? n : 1]);
     if (!frames) return -1;
     size_t start = offsets.le32();
     for (uint32_t i = 0; i < n; ++i) {
         const size_t end = i + 1 < n ? offsets.le32() : data_len;
         if (start > end || end > data_len ||
-            pic8_from_record(&frames[i], bytes.data() + base + start, end - start) != 0) {
-            delete[] frames;
+            pic8_from_record(&frames[i], bytes.data() + base + start, end - start) != 0)
             return -1;
-        }
         start = end;
     }
-    set->frames = frames;
+    set->frames = std::move(frames);
     set->frame_count = static_cast<int32_t>(n);
     set->current = n > 0 ? 0 : -1;
     return 0;
@@ -608,10 +581,10 @@ void pset_copy(PictureSet* set, const PictureSet* other) {
     pset_clear(set);
     int n = other->frames ? other->frame_count : 0;
     if (n <= 0) return;
-    Picture8* frames = new (std::nothrow) Picture8[n];
+    std::unique_ptr<Picture8[]> frames(new (std::nothrow) Picture8[n]);
     if (!frames) return;
     for (int i = 0; i < n; ++i) pic8_copy(&frames[i], &other->frames[i]);
-    set->frames = frames;
+    set->frames = std::move(frames);
     set->frame_count = n;
     set->current = 0;
 }

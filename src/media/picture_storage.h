@@ -7,12 +7,16 @@
 #include <new>
 #include <type_traits>
 
+#include "media/pixel_buffer.h"
+
 namespace picture_storage {
 
+// w x h new pixels, none when either is not positive or they cannot be had.
 template <typename Pixel>
-Pixel* alloc_pixels(int w, int h) {
-    if (w <= 0 || h <= 0) return nullptr;
-    return new (std::nothrow) Pixel[static_cast<size_t>(w) * static_cast<size_t>(h)];
+PixelBuffer<Pixel> alloc_pixels(int w, int h) {
+    PixelBuffer<Pixel> p;
+    if (w > 0 && h > 0) p.allocate(static_cast<size_t>(w) * static_cast<size_t>(h));
+    return p;
 }
 
 template <typename Pic>
@@ -28,8 +32,7 @@ size_t pixel_count(const Pic* pic) {
 // Gives the picture new pixels of w x h (old ones freed first); false when none could be had.
 template <typename Pic>
 bool replace_pixels(Pic* pic, int w, int h) {
-    using Pixel = std::remove_pointer_t<decltype(pic->pixels)>;
-    delete[] pic->pixels;
+    using Pixel = std::remove_pointer_t<decltype(pic->pixels.get())>;
     pic->pixels = alloc_pixels<Pixel>(w, h);
     pic->width = w;
     pic->height = h;

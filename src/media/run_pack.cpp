@@ -192,13 +192,13 @@ RunPicture16::~RunPicture16() { run16_free(this); }
 
 int run8_pack(RunPicture8* run, const Picture8* pic) {
     if (!run || !pic) return -1;
-    return store(run, pack_pixels(pic->pixels, pic->width, pic->height), pic->width, pic->height, pic->x_offset,
+    return store(run, pack_pixels(pic->pixels.get(), pic->width, pic->height), pic->width, pic->height, pic->x_offset,
                  pic->y_offset);
 }
 
 int run16_pack(RunPicture16* run, const Picture16* pic) {
     if (!run || !pic) return -1;
-    return store(run, pack_pixels(pic->pixels, pic->width, pic->height), pic->width, pic->height, pic->x_offset,
+    return store(run, pack_pixels(pic->pixels.get(), pic->width, pic->height), pic->width, pic->height, pic->x_offset,
                  pic->y_offset);
 }
 

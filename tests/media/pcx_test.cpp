@@ -244,7 +244,7 @@ TEST_P(PcxTest, EightBitRunLengthDecoding) {
         ASSERT_EQ(pcx8_decode(&pic, stream_of(pcx)), 0);
         ASSERT_EQ(pic.width, c.w);
         ASSERT_EQ(pic.height, c.h);
-        EXPECT_EQ(Bytes(pic.pixels, pic.pixels + c.want.size()), c.want);
+        EXPECT_EQ(Bytes(pic.pixels.get(), pic.pixels + c.want.size()), c.want);
     }
 }
 

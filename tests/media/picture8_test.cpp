@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,7 @@ TEST_F(Picture8Test, PictureSetFrameSteps) {
 
 TEST_F(Picture8Test, PictureSetSaveWritesOffsetsFromTheTableEnd) {
     PictureSet set;
-    set.frames = new Picture8[2];
+    set.frames = std::make_unique<Picture8[]>(2);
     set.frame_count = 2;
     set.current = 0;
     numbered(set.frames[0], 10, 10);
