@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "media/draw_target.h"
@@ -118,9 +119,9 @@ int save(const Run* run, const char* path, size_t unit_size) {
     for (int32_t i = 0; ok && i < len; ++i) {
         uint8_t b[2];
         if (unit_size == 1) {
-            b[0] = reinterpret_cast<const uint8_t*>(run->data)[i];
+            b[0] = reinterpret_cast<const uint8_t*>(run->data.get())[i];
         } else {
-            uint16_t v = reinterpret_cast<const uint16_t*>(run->data)[i];
+            uint16_t v = reinterpret_cast<const uint16_t*>(run->data.get())[i];
             b[0] = static_cast<uint8_t>(v);
             b[1] = static_cast<uint8_t>(v >> 8);
         }
@@ -152,14 +153,12 @@ int load(Run* run, const char* path) {
     }
     std::fclose(f);
     if (!ok) return -1;
-    Unit* copy = nullptr;
+    PixelBuffer<Unit> copy;
     if (!data.empty()) {
-        copy = new (std::nothrow) Unit[data.size()];
-        if (!copy) return -1;
+        if (!copy.allocate(data.size())) return -1;
         std::memcpy(copy, data.data(), data.size() * sizeof(Unit));
     }
-    delete[] run->data;
-    run->data = copy;
+    run->data = std::move(copy);
     run->width = v[0];
     run->height = v[1];
     run->x_offset = v[2];
@@ -170,7 +169,6 @@ int load(Run* run, const char* path) {
 
 template <typename Run, typename Unit>
 int store(Run* run, const std::vector<Unit>& packed, int width, int height, int xo, int yo) {
-    delete[] run->data;
     run->data = nullptr;
     run->width = width;
     run->height = height;
@@ -178,17 +176,13 @@ int store(Run* run, const std::vector<Unit>& packed, int width, int height, int 
     run->y_offset = yo;
     run->packed_length = 0;
     if (packed.empty()) return 0;
-    run->data = new (std::nothrow) Unit[packed.size()];
-    if (!run->data) return -1;
+    if (!run->data.allocate(packed.size())) return -1;
     std::memcpy(run->data, packed.data(), packed.size() * sizeof(Unit));
     run->packed_length = static_cast<int32_t>(packed.size());
     return 0;
 }
 
 }  // namespace
-
-RunPicture8::~RunPicture8() { run8_free(this); }
-RunPicture16::~RunPicture16() { run16_free(this); }
 
 int run8_pack(RunPicture8* run, const Picture8* pic) {
     if (!run || !pic) return -1;
@@ -213,12 +207,10 @@ int run16_load(RunPicture16* run, const char* path) { return load<RunPicture16, 
 
 void run8_free(RunPicture8* run) {
     if (!run) return;
-    delete[] run->data;
     run->data = nullptr;
 }
 
 void run16_free(RunPicture16* run) {
     if (!run) return;
-    delete[] run->data;
     run->data = nullptr;
 }
