@@ -41,10 +41,10 @@ long open_file_length(std::FILE* f) {
 
 bool read_entry(std::FILE* f, PackEntry& e) {
     if (!read_u16(f, e.name_length)) return false;
-    e.name = new (std::nothrow) char[e.name_length + 1u];
-    if (!e.name) return false;
-    if (!read_bytes(f, e.name, e.name_length + 1u)) return false;
-    if (e.name[e.name_length] != '\0') return false;  // unterminated name
+    e.name.resize(e.name_length + 1u);
+    if (!read_bytes(f, e.name.data(), e.name_length + 1u)) return false;
+    if (e.name.back() != '\0') return false;  // unterminated name
+    e.name.pop_back();
     FileBytes b(f, 1 + 4 + 4 + 4);
     e.flag = b.in.u8();
     e.extra = b.in.le32();
@@ -54,11 +54,9 @@ bool read_entry(std::FILE* f, PackEntry& e) {
 }
 
 const PackEntry* find_entry(const PackArchive& archive, const char* name) {
-    if (!archive.directory || !name) return nullptr;
-    for (uint32_t i = 0; i < archive.member_count; ++i) {
-        const PackEntry& e = archive.directory[i];
-        if (e.name && pack_name_compare(e.name, name) == 0) return &e;
-    }
+    if (!name) return nullptr;
+    for (const PackEntry& e : archive.directory)
+        if (pack_name_compare(e.name.c_str(), name) == 0) return &e;
     return nullptr;
 }
 
@@ -108,10 +106,7 @@ int32_t pack_open(PackArchive& archive, const char* path) {
     bool ok = length >= 7 && head.in.ok();
     // A count the file cannot hold is refused before anything is allocated for it.
     ok = ok && archive.member_count <= static_cast<unsigned long>((length - 7) / kMinEntrySize);
-    if (ok) {
-        archive.directory = new (std::nothrow) PackEntry[archive.member_count];
-        ok = archive.directory != nullptr;
-    }
+    if (ok) archive.directory.resize(archive.member_count);
     for (uint32_t i = 0; ok && i < archive.member_count; ++i) ok = read_entry(f, archive.directory[i]);
     if (!ok) {
         pack_close(archive);
@@ -120,7 +115,7 @@ int32_t pack_open(PackArchive& archive, const char* path) {
     return 0;
 }
 
-uint8_t* pack_load(PackArchive& archive, const char* name) {
+PackMember pack_load(PackArchive& archive, const char* name) {
     const PackEntry* e = find_entry(archive, name);
     if (!e || !archive.file) return nullptr;
     if (e->size == 0) {
@@ -130,21 +125,17 @@ uint8_t* pack_load(PackArchive& archive, const char* name) {
     std::FILE* f = archive.file;
     if (!member_fits(*e, open_file_length(f))) return nullptr;
     if (std::fseek(f, static_cast<long>(e->offset), SEEK_SET) != 0) return nullptr;
-    auto* packed = static_cast<uint8_t*>(std::malloc(kPackMaxBlockSize));
-    auto* result = static_cast<uint8_t*>(std::malloc(e->size));
-    bool ok = packed && result;
+    std::vector<uint8_t> packed(kPackMaxBlockSize);
+    PackMember result(static_cast<uint8_t*>(std::malloc(e->size)));
+    bool ok = result != nullptr;
     // Blocks unpack straight into their place in the result; the chunk bounds every write.
     for (uint32_t done = 0; ok && done < e->size;) {
         const uint32_t left = e->size - done;
         const uint32_t chunk = left < kPackChunkSize ? left : kPackChunkSize;
-        ok = load_block(f, packed, result + done, chunk);
+        ok = load_block(f, packed.data(), result.get() + done, chunk);
         done += chunk;
     }
-    std::free(packed);
-    if (!ok) {
-        std::free(result);
-        return nullptr;
-    }
+    if (!ok) return nullptr;
     return result;
 }
 
@@ -163,11 +154,7 @@ int32_t pack_close(PackArchive& archive) {
         std::fclose(archive.file);
         archive.file = nullptr;
     }
-    if (archive.directory) {
-        for (uint32_t i = 0; i < archive.member_count; ++i) delete[] archive.directory[i].name;
-        delete[] archive.directory;
-        archive.directory = nullptr;
-    }
+    archive.directory.clear();
     archive.member_count = 0;
     return 0;
 }

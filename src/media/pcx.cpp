@@ -128,17 +128,9 @@ void pic_load_pack(Picture16* pic, const char* member, const char* archive_path)
     if (!pic || !member || !archive_path) return;
     PackArchive archive;
     if (pack_open(archive, archive_path) != 0) return;
-    uint8_t* data = pack_load(archive, member);
-    if (!data) {
-        pack_close(archive);
-        return;
-    }
-    uint32_t size = pack_member_size(archive, member);
-    MemFile* stream = size <= 0x7FFFFFFF ? mf_wrap(data, static_cast<int32_t>(size)) : nullptr;
-    if (!stream)
-        std::free(data);
-    else
-        load_from_stream(pic, stream);
+    PackMember data = pack_load(archive, member);
+    MemFile* stream = mf_wrap_member(std::move(data), pack_member_size(archive, member));
+    if (stream) load_from_stream(pic, stream);
     pack_close(archive);
 }
 

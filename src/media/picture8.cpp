@@ -177,14 +177,10 @@ int pcx8_load_pack(Picture8* pic, const char* member, const char* archive_path) 
     PackArchive archive;
     if (pack_open(archive, archive_path) != 0) return -1;
     uint32_t size = pack_member_size(archive, member);
-    uint8_t* data = pack_load(archive, member);
+    PackMember data = pack_load(archive, member);
     pack_close(archive);
-    if (!data) return -1;
-    MemFile* stream = mf_wrap(data, static_cast<int32_t>(size));
-    if (!stream) {
-        std::free(data);
-        return -1;
-    }
+    MemFile* stream = mf_wrap_member(std::move(data), size);
+    if (!stream) return -1;
     return pcx8_decode(pic, stream);
 }
 
