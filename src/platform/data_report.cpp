@@ -24,10 +24,12 @@ void emit_once(std::string line) {
 }  // namespace
 
 std::string data_file_line(std::string_view game_path, std::string_view reason) {
-    std::string line = "korvane: ";
-    line += game_path;
+    std::string shown(game_path);
+    for (auto& c : shown)
+        if (c == '\\') c = '/';
+    std::string line = "korvane: " + shown;
     const auto resolved = resolve_path(game_path);
-    if (resolved && *resolved != game_path) {
+    if (resolved && *resolved != shown) {
         line += " (";
         line += *resolved;
         line += ")";

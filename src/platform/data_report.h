@@ -8,8 +8,8 @@
 
 namespace plat {
 
-// A game data file that is missing or refused. The line names the game path and, where the
-// resolver maps it elsewhere, the resolved path: "korvane: cs\qk.qk (cs/CS.QK): damaged archive".
+// A game data file that is missing or refused. The line names the game path (with slashes) and,
+// where the resolver maps it elsewhere, the resolved path: "korvane: cs/cs.qk (cs/CS.QK): ...".
 void report_data_file(std::string_view game_path, std::string_view reason);
 // A file the game could not write.
 void report_write_failure(std::string_view game_path, std::string_view reason);
