@@ -45,15 +45,10 @@ bool ends_with_nocase(const char* path, const char* ext) {
 
 bool read_whole_file(const char* path, std::vector<uint8_t>* out) {
     if (!path || !*path) return false;
-    std::FILE* f = plat::open_file(path, "rb");
-    if (!f) return false;
-    out->clear();
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    auto bytes = plat::read_file(path);
+    if (!bytes) return false;
+    *out = std::move(*bytes);
+    return true;
 }
 
 // The part of a w x h picture at (x, y) that falls inside [x1, x2) x [y1, y2) of the target.
