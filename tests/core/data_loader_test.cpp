@@ -13,6 +13,7 @@
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
 #include "datakit/tdt_writer.h"
+#include "load_state.h"
 #include "map/map.h"
 #include "map/unit_sprites.h"
 #include "map/summons.h"
@@ -51,21 +52,7 @@ class DataLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(alloc_console_memory(), 0);
-        DLOAD_Reset(0);
-        for (auto& u : unit_table) {
-            std::memset(&u, 0, sizeof(u));
-            u.flags = UNIT_F_EMPTY;
-        }
-        for (auto& s : unit_sprite_sources) s = {};
-        std::memset(event_flags, 0, sizeof(event_flags));
-        scenario_number = 0;
-        scenario_part = 0;
-        map_number = 0;
-        battle_in_progress = 0;
-        pc_data = emu_work_ram + 0x8000;
-        sprite_pool = emu_work_ram + 0x70000;
-        summon_unit_count = 0;
-        std::memset(loaded_banks, 0, sizeof(loaded_banks));
+        testsupport::reset_load_state();
     }
     void TearDown() override {
         DLOAD_Reset(0);

@@ -4,12 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
 #include "core/data_loader.h"
-#include "core/data_prepare.h"
 #include "core/emu_memory.h"
 #include "fuzz_support.h"
-#include "map/map.h"
+#include "load_state.h"
 
 namespace {
 
@@ -49,20 +47,7 @@ void reset_state() {
     }
     std::memset(emu_work_ram, 0, EMU_WORK_RAM_SIZE);
     std::memset(emu_video_ram, 0, EMU_VIDEO_RAM_SIZE);
-    DLOAD_Reset(0);
-    for (auto& u : unit_table) {
-        std::memset(&u, 0, sizeof(u));
-        u.flags = UNIT_F_EMPTY;
-    }
-    for (auto& s : unit_sprite_sources) s = {};
-    scenario_number = 0;
-    scenario_part = 0;
-    map_number = 0;
-    battle_in_progress = 0;
-    pc_data = emu_work_ram + 0x8000;
-    sprite_pool = emu_work_ram + 0x70000;
-    summon_unit_count = 0;
-    std::memset(loaded_banks, 0, sizeof(loaded_banks));
+    testsupport::reset_load_state();
 }
 
 }  // namespace
