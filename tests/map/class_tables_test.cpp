@@ -1,6 +1,8 @@
 #include "map/class_tables.h"
 
+#include <cstdint>
 #include <set>
+#include <vector>
 
 #include "map/rule_tables_text.h"
 #include "map_fixture.h"
@@ -210,4 +212,37 @@ TEST_F(TablesTest, AuthoredDataIsConsistent) {
         }
 }
 
+TEST(RuleTableParse, ReadsNumbersCommentsAndSeparatorsOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::vector<int64_t> numbers;
+    };
+    const Case cases[] = {
+        {"", true, {}},
+        {"1 2\t3\r\n4\n", true, {1, 2, 3, 4}},
+        {"-7 0 -0", true, {-7, 0, 0}},
+        {"# only a comment", true, {}},
+        {"5 # comment 6\n7", true, {5, 7}},
+        {"8#9\n10", true, {8, 10}},
+        {"9223372036854775807", true, {INT64_MAX}},    // the largest
+        {"9223372036854775808", false, {}},            // one past it
+        {"-9223372036854775808", true, {INT64_MIN}},   // the smallest
+        {"-9223372036854775809", false, {}},
+        {"-", false, {}},
+        {"1 x 2", false, {}},
+        {"1,2", false, {}},
+        {"1\v2", false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int64_t> out = {99};
+        const bool ok = rule_table_parse(c.text, out);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(out, c.numbers) << c.text;
+        }
+    }
+}
+
 }  // namespace
+
