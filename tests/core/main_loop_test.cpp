@@ -146,16 +146,16 @@ TEST_F(ScreenDissolve, HalfDarknessBlanksTheFirstEightDitherPositions) {
 TEST(ResetKeys, ShiftWithEscResetsToTheTitleReset) {
     ASSERT_EQ(alloc_console_memory(), 0);
     input_reset();
-    top_state = 14;
+    top_state = TOP_SCENARIO;
     flow_step = 7;
     play_mode = 1;
     stage_result = 2;
     key_held[KEY_ESC] = 1;
     main_reset_key_check();
-    EXPECT_EQ(top_state, 14) << "Esc alone";
+    EXPECT_EQ(top_state, TOP_SCENARIO) << "Esc alone";
     key_held[KEY_SHIFT] = 1;
     main_reset_key_check();
-    EXPECT_EQ(top_state, 1);
+    EXPECT_EQ(top_state, TOP_TITLE_RESET);
     EXPECT_EQ(flow_step, 0);
     EXPECT_EQ(play_mode, 0);
     EXPECT_EQ(stage_result, 0);
