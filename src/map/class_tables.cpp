@@ -41,6 +41,22 @@ const int8_t formation_offsets[5][8][2] = {
     {{-1, 1}, {1, -1}, {-2, 2}, {2, -2}, {-3, 3}, {3, -3}, {-4, 4}, {4, -4}},
 };
 
+void unit_spells_from_row(UnitRecord& u, uint8_t row) {
+    u.spells[0] = u.spells[1] = 0;
+    const uint8_t* r = spell_row(row);
+    for (int i = 0; i < 8 && r[i] != 255; ++i) {
+        if (r[i] >= 64) continue;
+        u.spells[r[i] >> 5] |= 1u << (r[i] & 31);
+    }
+}
+
+void unit_abilities_from_row(UnitRecord& u, uint8_t row) {
+    u.abilities = 0;
+    const uint8_t* r = ability_row(row);
+    for (int i = 0; i < 4 && r[i] != 255; ++i)
+        if (r[i] < 32) u.abilities |= 1u << r[i];
+}
+
 bool rule_table_parse(std::string_view text, std::vector<int64_t>& out) {
     out.clear();
     std::size_t i = 0;

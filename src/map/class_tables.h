@@ -44,6 +44,11 @@ extern uint8_t hero_equipment_class[HERO_MAX];
 extern const int32_t stance_percent_table[3][3];
 extern const int8_t formation_offsets[5][8][2];
 
+// The unit's spells become the ids of a class spell row (up to 8, ended by 255; ids of 64 or more
+// are skipped), its abilities the bits of a class ability row (up to 4, ended by 255; 32 or more
+// skipped).
+void unit_spells_from_row(UnitRecord& u, uint8_t row);
+void unit_abilities_from_row(UnitRecord& u, uint8_t row);
 // Every integer of a rule table text in order ('#' starts a comment that runs to the end of the
 // line; blanks, tabs and line ends separate). False when the text holds anything else or a
 // number out of range.

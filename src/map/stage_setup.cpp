@@ -87,22 +87,6 @@ void npc_spell_levels(UnitRecord& u) {
     }
 }
 
-void spells_from_row(UnitRecord& u, uint8_t row) {
-    u.spells[0] = u.spells[1] = 0;
-    const uint8_t* r = spell_row(row);
-    for (int i = 0; i < 8 && r[i] != 255; ++i) {
-        if (r[i] >= 64) continue;
-        u.spells[r[i] >> 5] |= 1u << (r[i] & 31);
-    }
-}
-
-void abilities_from_row(UnitRecord& u, uint8_t row) {
-    u.abilities = 0;
-    const uint8_t* r = ability_row(row);
-    for (int i = 0; i < 4 && r[i] != 255; ++i)
-        if (r[i] < 32) u.abilities |= 1u << r[i];
-}
-
 uint16_t class_next_exp(uint8_t exp_base, int level) {
     return static_cast<uint16_t>((exp_base * (65536LL + level * 65536LL / 10)) / 65536);
 }
@@ -364,8 +348,8 @@ void class_values_at_level(UnitRecord& u) {
         u.df = static_cast<uint8_t>(u.base_df + m.growth[1] * lv / 99);
         std::memcpy(u.leader_resist, resist_row(m.resist_row), 7);
         u.leader_combat_kind = m.combat_kind;
-        spells_from_row(u, m.spell_row);
-        abilities_from_row(u, m.ability_row);
+        unit_spells_from_row(u, m.spell_row);
+        unit_abilities_from_row(u, m.ability_row);
         u.movement = m.movement;
         u.leader_size = m.size;
     } else {

@@ -1,6 +1,7 @@
 #include "map/class_tables.h"
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -241,6 +242,36 @@ TEST(RuleTableParse, ReadsNumbersCommentsAndSeparatorsOnly) {
         if (c.ok) {
             EXPECT_EQ(out, c.numbers) << c.text;
         }
+    }
+}
+
+TEST_F(TablesTest, SpellAndAbilityRowsBecomeTheUnitsBits) {
+    struct Case {
+        uint8_t spells[8];
+        uint32_t want_spells[2];
+        uint8_t abilities[4];
+        uint32_t want_abilities;
+    };
+    const Case cases[] = {
+        // The last ids that fit (63, 31) and the first past them (64, 32).
+        {{0, 31, 32, 63, 64, 255, 1, 2}, {0x80000001u, 0x80000001u}, {0, 31, 32, 255}, 0x80000001u},
+        // All eight entries used, no terminator; all four abilities.
+        {{1, 2, 3, 4, 5, 6, 7, 40}, {0xFEu, 0x100u}, {1, 2, 3, 4}, 0x1Eu},
+        // An empty row.
+        {{255, 1, 1, 1, 1, 1, 1, 1}, {0, 0}, {255, 1, 1, 1}, 0},
+    };
+    const uint8_t row = 3;
+    for (const Case& c : cases) {
+        std::memcpy(class_spell_rows[row], c.spells, 8);
+        std::memcpy(class_ability_rows[row], c.abilities, 4);
+        UnitRecord u{};
+        u.spells[0] = u.spells[1] = 0xFFFFFFFFu;
+        u.abilities = 0xFFFFFFFFu;
+        unit_spells_from_row(u, row);
+        unit_abilities_from_row(u, row);
+        EXPECT_EQ(u.spells[0], c.want_spells[0]);
+        EXPECT_EQ(u.spells[1], c.want_spells[1]);
+        EXPECT_EQ(u.abilities, c.want_abilities);
     }
 }
 
