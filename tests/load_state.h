@@ -23,7 +23,7 @@ inline void reset_load_state() {
     scenario_part = 0;
     map_number = 0;
     battle_in_progress = 0;
-    pc_data = emu_work_ram + 0x8000;
+    pc_data = work_tail(0x8000);
     sprite_pool = emu_work_ram + 0x70000;
     summon_unit_count = 0;
     std::memset(loaded_banks, 0, sizeof(loaded_banks));
