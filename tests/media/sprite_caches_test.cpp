@@ -102,7 +102,7 @@ TEST_F(SpriteCacheTest, EffectFramesLoadOnceAndTheLastEntryIsReused) {
     EXPECT_EQ(effect_sprite_cache.next, 1);
 
     for (int n = 100; n < 100 + EFFECT_SPRITE_CACHE_SIZE - 2; ++n) effect_sprite_cache_get(n);
-    EXPECT_EQ(effect_sprite_cache.next, EFFECT_SPRITE_CACHE_SIZE - 1);  // 309 frames held
+    EXPECT_EQ(effect_sprite_cache.next, EFFECT_SPRITE_CACHE_SIZE - 1);  // all but one slot held
     Picture16* a = effect_sprite_cache_get(6);
     Picture16* b = effect_sprite_cache_get(7);
     EXPECT_EQ(a, b);
