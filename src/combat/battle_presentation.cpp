@@ -40,13 +40,13 @@ void record_values(uint8_t (&v)[2][2]) {
 
 void draw_number(const NumberPlace& at, int value) {
     value = std::clamp(value, 0, 99);
-    if (value >= 10) draw_list_add(&ui_pictures[UI_SLOT_HP_DIGITS + value / 10], at.tens_x, at.y, 0, 1);
-    draw_list_add(&ui_pictures[UI_SLOT_HP_DIGITS + value % 10], at.units_x, at.y, 0, 1);
+    if (value >= 10) draw_list_add(&ui_pictures[UI_SLOT_HP_DIGITS + value / 10], at.tens_x, at.y, 0, 0);
+    draw_list_add(&ui_pictures[UI_SLOT_HP_DIGITS + value % 10], at.units_x, at.y, 0, 0);
 }
 
 void draw_panels(const PanelWork& w) {
-    draw_list_add(&ui_pictures[UI_SLOT_PANEL_LEFT], 128, 200, 0, 1);
-    draw_list_add(&ui_pictures[UI_SLOT_PANEL_RIGHT], 400, 200, 0, 1);
+    draw_list_add(&ui_pictures[UI_SLOT_PANEL_LEFT], 128, 200, 0, 0);
+    draw_list_add(&ui_pictures[UI_SLOT_PANEL_RIGHT], 400, 200, 0, 0);
     for (int s = 0; s < 2; ++s)
         for (int v = 0; v < 2; ++v) draw_number(number_places[s][v], w.shown[s][v]);
 }

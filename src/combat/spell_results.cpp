@@ -22,7 +22,8 @@ int entry_count(const uint8_t* list) {
 }
 
 void put_cell(int code, int x, int y) {
-    draw_list_add(&font16_cells[code & 0xFF], 2 * x, 2 * y, 0, 1);
+    // The font cells live for the whole run, so the list need not copy them.
+    draw_list_add(&font16_cells[code & 0xFF], 2 * x, 2 * y, 0, 0);
 }
 
 void draw_entry(const uint8_t* e, int k, uint32_t frame) {
