@@ -356,6 +356,26 @@ TEST_F(MagicEffectsTest, TargetSearchFindsMarkedMembersOnceBySide) {
     }
 }
 
+// One call walks 12 spiral cells: the 12th (west, two out) is still found by the first call.
+TEST_F(MagicEffectsTest, TargetNextWalksTwelveCellsACall) {
+    for (int west : {2, 1}) {
+        UnitRecord& t = caster_or_target(1, 20 - west, 20, 2);
+        t.leader_size = 1;
+        t.leader_hit = 1;
+        place();
+        MAP_CostGridClear(0);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) range_grid[(20 + dy) * 40 + 20 + dx] = RANGE_MARK;
+        start(0);
+        effect_radius = 3 << 19;
+        EXPECT_EQ(EFF_TargetNext(1), 1) << west;
+        EXPECT_EQ(effect_found[0], 1);
+        EXPECT_EQ(effect_spiral.ring, 2) << west;
+        EXPECT_EQ(effect_spiral.step, west == 2 ? 7 : 0) << west;
+        EXPECT_EQ(EFF_TargetNext(1), 0);  // the next 12 cells hold nobody
+    }
+}
+
 TEST_F(MagicEffectsTest, MemberAtSkipsFallenAndOutOfPlayMembers) {
     UnitRecord& t = caster_or_target(1, 20, 20, 2, FOOT_TROOP, {10, 0});
     EFF_SearchReset();

@@ -82,6 +82,19 @@ TEST_F(SpellChoiceTest, EqualHealsGoToTheLowerCost) {
     EXPECT_EQ(ally.hp[0], 35);  // planning changes no unit
 }
 
+// Heals 28 and 30 cost 8 each and both restore the 5 HP missing: the first evaluated stays.
+TEST_F(SpellChoiceTest, EqualHealsOfEqualCostKeepTheFirst) {
+    UnitRecord& u = thinker({28, 30});
+    UnitRecord& ally = caster_or_target(1, 14, 10, 2);
+    ally.hp[0] = 35;
+    place();
+    u.hp[0] = 40;
+    ai_planning = 1;
+    snapshot();
+    MAG_ThinkSelect(0, 0);
+    EXPECT_EQ(u.intent_code, 28);
+}
+
 TEST_F(SpellChoiceTest, RetreatHealsOnlyAboveTheThresholdElseRests) {
     struct Case {
         const char* name;
@@ -174,6 +187,21 @@ TEST_F(SpellChoiceTest, LowScoreFallsBackToTheDearestAttackOnAnOddDraw) {
             EXPECT_EQ(u.intent, 0);
             EXPECT_EQ(u.waypoints[0][0], 77);
         }
+    }
+}
+
+// Fire with magic 16 scores exactly 2 x 8 = 16: cast on its score even when the fallback's draw
+// would refuse; magic 12 scores 14 and the even draw refuses.
+TEST_F(SpellChoiceTest, ScoreOfSixteenIsEnough) {
+    for (int magic : {16, 12}) {
+        UnitRecord& u = thinker({0});
+        u.mp_base = static_cast<uint8_t>(magic);
+        caster_or_target(1, 16, 10, 1);
+        place();
+        uint8_t x = 0, y = 0;
+        EXPECT_EQ(MAG_ThinkTargetEval(0, 0, &x, &y, 0), magic == 16 ? 16 : 14);
+        rand16_seed(seed_with(1, false));
+        EXPECT_EQ(MAG_ThinkSelectRoll(0, 1), magic == 16 ? 1 : 0) << magic;
     }
 }
 

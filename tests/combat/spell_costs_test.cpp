@@ -182,6 +182,22 @@ TEST_F(SpellCostsTest, BerserkGrowsUntilTheDrawReachesHundred) {
     }
 }
 
+// A flag of 3 with a draw of 10 makes exactly 100: the skill ends.
+TEST_F(SpellCostsTest, BerserkEndsAtExactlyHundred) {
+    for (int want_draw : {10, 9}) {
+        uint32_t seed = 1;
+        for (;; ++seed) {
+            rand16_seed(seed);
+            if (rand16() % 51 == want_draw) break;
+        }
+        UnitRecord& u = caster_or_target(0, 10, 10, 1);
+        u.turn_effects[TURN_BERSERK] = 3;
+        rand16_seed(seed);
+        MAG_StatusTick();
+        EXPECT_EQ(u.turn_effects[TURN_BERSERK], want_draw == 10 ? 0 : 4) << want_draw;
+    }
+}
+
 TEST_F(SpellCostsTest, UnitsOutOfPlayAreNotCounted) {
     UnitRecord& u = caster_or_target(0, 10, 10, 1);
     u.flags |= UNIT_F_AT8 | UNIT_F_NOT_DEPLOYED;

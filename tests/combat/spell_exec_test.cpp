@@ -53,6 +53,44 @@ TEST_F(SpellExecTest, ResistanceScalesDamageAndAboveHundredHeals) {
     }
 }
 
+// Resist adds 40 to every resistance, at most 255; Decline takes 15, at least 0. Fire's D of 10
+// on a leader of 50 HP: 60 + 40 cancels it, 5 - 15 doubles it, 240 + 40 heals by 31.
+TEST_F(SpellExecTest, ResistAndDeclineShiftTheResistances) {
+    const struct {
+        uint32_t flags;
+        uint8_t resist;
+        int hp_after;
+    } cases[] = {{UNIT_F_RESIST, 60, 50}, {UNIT_F_RESIST, 59, 49}, {UNIT_F_DECLINE, 5, 30},
+                 {UNIT_F_DECLINE, 15, 30}, {UNIT_F_DECLINE, 16, 31}, {UNIT_F_DECLINE, 65, 40},
+                 {UNIT_F_RESIST, 240, 81}};
+    for (const auto& c : cases) {
+        caster();
+        UnitRecord& t = caster_or_target(1, 20, 20, 2);
+        t.max_hp = 99;
+        t.hp[0] = 50;
+        t.flags = c.flags;
+        t.leader_resist[0] = c.resist;
+        place();
+        MAG_AreaMark(5, 0, 20, 20);
+        MAG_Exec(5, 0, 1);
+        EXPECT_EQ(t.hp[0], c.hp_after) << c.flags << " " << int(c.resist);
+    }
+}
+
+// Soldiers held off the map are not hit, but a whole-unit heal still lists each of them.
+TEST_F(SpellExecTest, ForceHealListsEverySoldierEvenWhenNothingIsGained) {
+    caster();
+    UnitRecord& t = caster_or_target(1, 14, 14, 1, FOOT_TROOP, {10, 10});
+    t.flags = UNIT_F_OFF_MAP;
+    place();
+    for (uint8_t spell : {29, 26}) {
+        MAG_AreaMark(5, spell, 14, 14);
+        EXPECT_EQ(t.soldier_hit, 0);
+        MAG_Exec(5, spell, 1);
+        EXPECT_EQ(results().size(), spell == 29 ? 3u : 1u) << int(spell);
+    }
+}
+
 TEST_F(SpellExecTest, PartlyCoveredLeaderTakesItsShare) {
     caster();
     UnitRecord& t = caster_or_target(1, 20, 20, 2);
@@ -187,6 +225,25 @@ TEST_F(SpellExecTest, StatusSpellSucceedsOrFailsByTheChance) {
         EXPECT_EQ((t.flags & UNIT_F_SLEEP) != 0, c.set);
         EXPECT_EQ(status_counter(t, UNIT_F_SLEEP), c.set ? 1 : 0);
         EXPECT_EQ(results(), (Results{{1, 0, c.set ? 0 : -1}}));
+    }
+}
+
+// With the caster's level plus magic equal to the target's level, the chance is the target's dark
+// resistance: a draw equal to it still succeeds, one above it fails.
+TEST_F(SpellExecTest, StatusChanceAtTheDrawSucceedsAndOneBelowFails) {
+    rand16_seed(21);
+    const int r = rand16() % 101;
+    ASSERT_GT(r, 0);
+    for (int dark : {r, r - 1, r + 1}) {
+        caster();
+        UnitRecord& t = caster_or_target(1, 20, 20, 2);
+        t.level = 20;
+        t.leader_resist[6] = static_cast<uint8_t>(dark);
+        place();
+        MAG_AreaMark(5, 16, 20, 20);
+        rand16_seed(21);
+        MAG_Exec(5, 16, 1);
+        EXPECT_EQ((t.flags & UNIT_F_CONFUSE) != 0, dark >= r) << dark << " against " << r;
     }
 }
 

@@ -96,6 +96,8 @@ TEST_F(SpellResultsTest, DigitsAndSetsByAmountAndSpell) {
         {"a failed sleep reads X", 15, -1, {{' ', 336, 328}, {'X', 320, 328}}},
         {"25 is still a status spell", 25, 0, {{'K', 336, 328}, {'O', 320, 328}}},
         {"26 is not", 26, 0, {{160, 336, 328}}},
+        {"31 is a heal", 31, 5, {{165, 336, 328}}},
+        {"32 is not", 32, 5, {{149, 336, 328}}},
         {"14 is not", 14, 0, {{144, 336, 328}}},
     };
     for (const Case& c : cases) {
