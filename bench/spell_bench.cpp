@@ -16,8 +16,8 @@ void stage() {
     rule_tables_load();
     map_width = 64;
     map_height = 64;
-    terrain_map = emu_work_ram + 0x100000;
-    std::memset(terrain_map, 0, 64 * 64);
+    terrain_map = work_span(0x100000, 64 * 64);
+    std::memset(terrain_map.data(), 0, terrain_map.size());
     UNIT_TableClear();
     for (int i = 0; i < 20; ++i) {
         UnitRecord& u = unit_table[i];

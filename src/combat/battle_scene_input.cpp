@@ -67,7 +67,8 @@ void AT_SceneSetup() {
     uint8_t terrain = 0;
     const int x = a.cell_x[0];
     const int y = a.cell_y[0];
-    if (terrain_map != nullptr && x < map_width && y < map_height) terrain = terrain_map[y * map_width + x];
+    const std::size_t at = static_cast<std::size_t>(y) * map_width + x;
+    if (x < map_width && y < map_height && at < terrain_map.size()) terrain = terrain_map[at];
     in.background = AT_SceneBackground(terrain, scenario_number);
 }
 

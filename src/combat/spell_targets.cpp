@@ -102,7 +102,7 @@ void MAG_MemberMark(uint8_t unit, uint8_t member) {
 uint8_t MAG_CellCount(uint8_t unit, uint8_t member, uint8_t water) {
     if (unit >= UNIT_MAX || member > 8) return 0;
     const UnitRecord& u = unit_table[unit];
-    if (water && (terrain_map == nullptr || member_airborne(u, member))) return 0;
+    if (water && (terrain_map.empty() || member_airborne(u, member))) return 0;
     const int s = member_size(u, member);
     int n = 0;
     for (int dy = 0; dy < s; ++dy)
@@ -111,7 +111,8 @@ uint8_t MAG_CellCount(uint8_t unit, uint8_t member, uint8_t water) {
             const int cy = u.cell_y[member] + dy;
             if (grid_at(cx, cy) == 0) continue;
             if (water) {
-                const uint8_t t = terrain_map[cy * map_width + cx];
+                const std::size_t at = static_cast<std::size_t>(cy) * map_width + cx;
+                const uint8_t t = at < terrain_map.size() ? terrain_map[at] : 0;
                 if (t != 6 && t != 19) continue;
             }
             ++n;

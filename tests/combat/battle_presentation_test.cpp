@@ -90,7 +90,9 @@ TEST_F(BattlePresentationTest, SceneOrPanelsBySettingSidesAndRange) {
         EXPECT_EQ(panels() != nullptr, !c.scene);
         EXPECT_EQ(battle_input_block.finished, c.scene ? 1u : 0u);
         EXPECT_EQ(battle_input_block.attacker, c.scene ? 0u : 99u);
-        if (!c.scene) EXPECT_EQ(work(panels()).step, c.ranged ? PANEL_STEP_SHOT : 0);
+        if (!c.scene) {
+            EXPECT_EQ(work(panels()).step, c.ranged ? PANEL_STEP_SHOT : 0);
+        }
     }
 }
 
@@ -146,7 +148,9 @@ TEST_F(BattlePresentationTest, CountdownMovesTowardsTheAfterValues) {
     const std::map<int, int> shown = {{1, 40}, {2, 39}, {30, 25}, {59, 11}, {60, 10}};
     for (int c = 1; c <= 60; ++c) {
         AT_OFF_Act(s);
-        if (auto it = shown.find(c); it != shown.end()) EXPECT_EQ(w.shown[0][0], it->second) << c;
+        if (auto it = shown.find(c); it != shown.end()) {
+            EXPECT_EQ(w.shown[0][0], it->second) << c;
+        }
         EXPECT_EQ(w.shown[0][1], 12) << c;
     }
     EXPECT_EQ(w.step, PANEL_STEP_HOLD);

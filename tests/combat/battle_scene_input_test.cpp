@@ -67,7 +67,7 @@ TEST_F(BattleSceneInputTest, BackgroundByTerrainAndScenario) {
 TEST_F(BattleSceneInputTest, NoTerrainMapOrUnknownUnitsAreSafe) {
     caster_or_target(3, 10, 10, 1);
     caster_or_target(7, 12, 10, 2);
-    terrain_map = nullptr;
+    terrain_map = {};
     scenario_number = 2;
     AT_SceneSetup();
     EXPECT_EQ(battle_input_block.background, 0u);

@@ -118,7 +118,9 @@ TEST_F(SpellChoiceTest, RetreatHealsOnlyAboveTheThresholdElseRests) {
         snapshot();
         MAG_ThinkSelect(0, c.kind);
         EXPECT_EQ(u.intent, c.intent);
-        if (c.intent == INTENT_REST) EXPECT_EQ(unit_turn_scratch[0][0], std::min(40, 40 - c.missing + 10));
+        if (c.intent == INTENT_REST) {
+            EXPECT_EQ(unit_turn_scratch[0][0], std::min(40, 40 - c.missing + 10));
+        }
     }
 }
 

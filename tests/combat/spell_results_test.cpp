@@ -75,7 +75,9 @@ TEST_F(SpellResultsTest, OneDamageRisesSettlesAndEnds) {
         if (auto it = rise.find(f); it != rise.end()) {
             EXPECT_EQ(d, (std::vector<Drawn>{{144 + 7, 2 * 168, 2 * it->second}})) << "frame " << f;
         }
-        if (f > 50) EXPECT_TRUE(d.empty()) << "frame " << f;
+        if (f > 50) {
+            EXPECT_TRUE(d.empty()) << "frame " << f;
+        }
     }
     EXPECT_FALSE(slot->active);
 }
