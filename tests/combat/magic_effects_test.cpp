@@ -31,7 +31,7 @@ protected:
         depth_list_discard();
         plane_positions[0] = {0, 0};
         effect_sprite_cache_reset();
-        for (int n : {0, 5, 6, 7, 80, 120, 280, 300, 320}) pic_create(effect_sprite_cache_get(n), 4, 4);
+        for (int n : {0, 5, 6, 7, 80, 120, 244, 280, 300, 320, 328}) pic_create(effect_sprite_cache_get(n), 4, 4);
         handler_calls = 0;
         handler_life = 1000;
         caster_or_target(0, 10, 10, 1);
@@ -139,12 +139,12 @@ TEST_F(MagicEffectsTest, SpriteCornersByAnchorScaleAndAngle) {
         // The turned extents fall a fraction short of whole pixels and are cut toward zero.
         {"half a turn", 0, -32768, {EFFECT_ONE, EFFECT_ONE}, {115, 65, 85, 65, 85, 35, 115, 35}, 0x12},
         {"bottom edge, 20 high", 80, 0, {EFFECT_ONE, 20 * EFFECT_ONE}, {84, 30, 115, 30, 115, 50, 84, 50}, 0x12},
-        {"large sprites are scaled after rotation", 280, 0, {EFFECT_ONE / 2, EFFECT_ONE / 2},
+        {"large sprites are scaled after rotation", 244, 0, {EFFECT_ONE / 2, EFFECT_ONE / 2},
          {68, 18, 131, 18, 131, 81, 68, 81}, 0x12},
         {"sheared bottom edge", 300, 0, {EFFECT_ONE, 10 * EFFECT_ONE}, {84, 42, 115, 38, 115, 48, 84, 52}, 0x12},
         // cos of -1 is just below 1: the shear of 2 x 1.0 x cos rounds down to 1.
         {"sheared, negative angle", 300, -1, {EFFECT_ONE, 10 * EFFECT_ONE}, {84, 39, 115, 41, 115, 51, 84, 49}, 0x12},
-        {"control word 2", 320, 0, {EFFECT_ONE, EFFECT_ONE}, {68, 34, 131, 34, 131, 65, 68, 65}, 2},
+        {"control word 2", 328, 0, {EFFECT_ONE, EFFECT_ONE}, {68, 34, 131, 34, 131, 65, 68, 65}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +184,8 @@ TEST_F(MagicEffectsTest, SpritesTableCoversEveryNumber) {
     EXPECT_EQ(effect_sprite_table[0].width, 32);
     EXPECT_EQ(effect_sprite_table[335].width, 64);
     EXPECT_EQ(effect_sprite_table[335].flags, 32);
-    EXPECT_EQ(effect_sprite_table[280].colour, 640);
+    EXPECT_EQ(effect_sprite_table[244].colour, 640);
+    EXPECT_EQ(effect_sprite_table[245].colour, 352);
     EXPECT_EQ(effect_sprite_table[279].colour, 352);
     EXPECT_EQ(effect_sprite_table[7].source, 7 * 64);
     for (int n = 0; n < EFFECT_SPRITES; ++n) EXPECT_GT(effect_sprite_table[n].height, 0) << n;
@@ -200,8 +201,9 @@ TEST_F(MagicEffectsTest, KindOfSpellTable) {
     for (const auto& c : cases) EXPECT_EQ(effect_kind_of_spell[c.spell], c.kind) << c.spell;
 }
 
-// A kind whose family is not built ends on its first frame; so do ids past the kind table.
+// A kind whose slot is empty ends on its first frame; so do ids past the kind table.
 TEST_F(MagicEffectsTest, UnbuiltOrUnknownEffectEndsAtOnce) {
+    for (EffectKind& k : effect_kind_table) k.handler = nullptr;
     for (uint8_t spell : {0, 10, 55, 57, 58, 63, 64, 200}) {
         start(spell);
         EXPECT_EQ(EFF_MagicMain(), EFF_STATE_DONE) << int(spell);
@@ -211,6 +213,8 @@ TEST_F(MagicEffectsTest, UnbuiltOrUnknownEffectEndsAtOnce) {
 }
 
 TEST_F(MagicEffectsTest, SummonWaitsForTheHandOver) {
+    effect_kind_table[21].handler = nullptr;
+    effect_arrival_handler = nullptr;
     start(34);
     EXPECT_EQ(EFF_MagicMain(), EFF_STATE_WAIT);
     EXPECT_EQ(EFF_MagicSummonGo(0), 1);
