@@ -2,6 +2,13 @@
 
 #include <vector>
 
+#include "combat/effects_fire_ice.h"
+#include "combat/effects_gates.h"
+#include "combat/effects_holy_drain_blast.h"
+#include "combat/effects_lightning_wind_earth.h"
+#include "combat/effects_shot.h"
+#include "combat/effects_status.h"
+#include "combat/effects_support_heal.h"
 #include "media/picture16.h"
 #include "media/sprite_caches.h"
 #include "spell_fixture.h"
@@ -519,6 +526,100 @@ TEST_F(MagicEffectsTest, MemberInRowsAndInView) {
     EXPECT_EQ(EFF_MemberAlive(1, 0), 1);
     EXPECT_EQ(EFF_MemberAlive(1, 1), 0);
     EXPECT_EQ(EFF_MemberAlive(52, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every spell's effect against the spell table: the kind, the family that plays it, and the side
+// that family searches, which must be the side the spell's target rule names.
+TEST_F(MagicEffectsTest, SpellToEffectMappingAgreesWithTheSpellTable) {
+    enum Side { ENEMIES, ALLIES, NONE };
+    const struct {
+        int first, last;
+        int kind;  // -1: the kind is the spell's own number
+        EffectHandler handler;
+        Side side;
+    } rows[] = {
+        {0, 0, 0, EFF_BoltCast, ENEMIES},        {1, 1, 1, EFF_RainCast, ENEMIES},
+        {2, 2, 2, EFF_BoltCast, ENEMIES},        {3, 3, 3, EFF_RainCast, ENEMIES},
+        {4, 5, -1, EFF_StrikeCast, ENEMIES},     {6, 6, 6, EFF_CutterCast, ENEMIES},
+        {7, 8, -1, EFF_StrikeCast, ENEMIES},     {9, 9, 9, EFF_CutterCast, ENEMIES},
+        {10, 10, 11, EFF_HolyCast, ENEMIES},     {11, 11, 10, EFF_TurnUndeadCast, ENEMIES},
+        {12, 13, -1, EFF_DrainCast, ENEMIES},    {14, 14, 14, EFF_BlastCast, ENEMIES},
+        {15, 18, -1, EFF_StatusCast, ENEMIES},   {19, 19, 19, EFF_GateCast, ENEMIES},
+        {20, 25, -2, EFF_SupportCast, ALLIES},   {26, 31, -2, EFF_HealCast, ALLIES},
+        {32, 32, 20, EFF_GateCast, ALLIES},      {33, 33, 20, EFF_GateCast, NONE},
+        {34, 54, 21, EFF_GateCast, NONE},        {55, 55, 35, EFF_BlastCast, ENEMIES},
+        {56, 56, 34, EFF_GateCast, NONE},        {57, 57, 36, EFF_ShotCast, NONE},
+        {58, 58, 37, EFF_CutterCast, ENEMIES},
+    };
+    int covered = 0;
+    for (const auto& r : rows) {
+        for (int spell = r.first; spell <= r.last; ++spell, ++covered) {
+            SCOPED_TRACE(testing::Message() << "spell " << spell);
+            const int want = r.kind == -1 ? spell : r.kind == -2 ? spell + 2 : r.kind;
+            const int kind = effect_kind_of_spell[spell];
+            EXPECT_EQ(kind, want);
+            ASSERT_GE(kind, 0);
+            ASSERT_LT(kind, EFFECT_KINDS);
+            EXPECT_EQ(effect_kind_table[kind].handler, r.handler);
+            const SpellRecord& s = spell_record(spell);
+            const bool own = s.targets == SPELL_TARGET_OWN || s.targets == SPELL_TARGET_OWN_TROOPS;
+            const bool enemy = s.targets == SPELL_TARGET_ENEMY || s.targets == SPELL_TARGET_ENEMY_TROOPS;
+            if (r.side == ALLIES) EXPECT_TRUE(own);
+            if (r.side == ENEMIES) EXPECT_TRUE(enemy);
+            EXPECT_EQ(s.heal == 1, r.handler == EFF_HealCast);
+            // A whole-unit spell centres on the member under its cell.
+            if (s.area == SPELL_AREA_UNIT) EXPECT_EQ(effect_kind_table[kind].centre_mode, 0);
+        }
+    }
+    EXPECT_EQ(covered, SPELL_COUNT);
+    EXPECT_EQ(effect_arrival_handler, EFF_GateCast);
+    for (int spell = SPELL_COUNT; spell < EFFECT_KIND_OF_SPELL_SIZE; ++spell) EXPECT_EQ(effect_kind_of_spell[spell], 0);
+}
+
+// An effect whose objects never end is cut at its kind's frame bound, exactly there: the first
+// half of a two-half kind then waits for the hand-over as usual, the others end, and a running
+// shake stops with the view asked back.
+void endless(int) { effect_objects[1].script = nullptr; }
+
+TEST_F(MagicEffectsTest, FrameBoundCutsAnEndlessEffect) {
+    const struct {
+        uint8_t spell;
+        int kind;
+        int16_t after;
+    } cases[] = {{0, 0, EFF_STATE_DONE}, {34, 21, EFF_STATE_WAIT}, {8, 8, EFF_STATE_DONE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        effect_kind_table[c.kind].handler = endless;
+        effect_kind_table[c.kind].frame_bound = 50;
+        start(c.spell);
+        EFF_ShakeSet(2);
+        // The start's frame, then 50 frames of running; the next one is past the bound.
+        for (int f = 0; f <= 50; ++f) ASSERT_EQ(EFF_MagicMain(), EFF_STATE_RUN) << f;
+        EXPECT_EQ(EFF_MagicMain(), c.after);
+        EXPECT_EQ(effect_shake_state, -1);
+        EXPECT_EQ(effect_scroll_target.x, effect_saved_scroll.x);
+        EXPECT_EQ(effect_scroll_target.y, effect_saved_scroll.y);
+    }
+    // The arrival half has a bound of its own, counted from the hand-over.
+    effect_arrival_handler = endless;
+    start(34);
+    for (int f = 0; f < 100 && EFF_MagicMain() != EFF_STATE_WAIT; ++f) {}
+    ASSERT_EQ(effect_state, EFF_STATE_WAIT);
+    EFF_MagicSummonGo(1);
+    for (int f = 0; f < 51; ++f) ASSERT_GE(EFF_MagicMain(), 0) << f;
+    EXPECT_EQ(EFF_MagicMain(), EFF_STATE_DONE);
+}
+
+// Every kind has a bound, and none is so short that a full effect could not play.
+TEST_F(MagicEffectsTest, EveryKindHasAFrameBound) {
+    for (const EffectKind& k : effect_kind_table) {
+        EXPECT_NE(k.handler, nullptr);
+        EXPECT_GE(k.frame_bound, 600);
+    }
 }
 
 }  // namespace
