@@ -48,6 +48,10 @@ int MAG_ThinkTargetEval(uint8_t unit, uint8_t spell, uint8_t* target_x, uint8_t*
 // ---- Map magic effect ----
 
 // Starts the map effect of cast_spell by the first unit of battle_pair at its target cell.
+// Event spell casts: the actions 75..79 with their five operand bytes, and one step of the cast
+// sequence in event phases 6..15.
+void EVT_SpellCastAction(uint8_t opcode, const uint8_t operands[5]);  // placeholder: combat
+void EVT_SpellCastStep();  // placeholder: combat
 void EFF_MagicStart();
 // Runs the effect one frame; bit 15 is set once it has ended.
 uint16_t EFF_MagicMain();

@@ -73,3 +73,10 @@ uint8_t EFF_MagicSummonGo(uint8_t) {
     // placeholder: combat
     return 0;
 }
+
+void EVT_SpellCastAction(uint8_t, const uint8_t*) {
+    // placeholder: combat
+}
+void EVT_SpellCastStep() {
+    // placeholder: combat
+}

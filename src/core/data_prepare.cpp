@@ -19,6 +19,7 @@
 #include "ui/ui.h"
 
 uint8_t* event_table = nullptr;
+uint32_t event_data_size = 0;
 uint16_t message_base = 0;
 uint8_t* message_table = nullptr;
 uint8_t* cond_text_ids = nullptr;
@@ -166,6 +167,7 @@ void scenario_clear() {
     auto header = work_span(SCENARIO_ENTRY_OFFSET, SCENARIO_HEADER_SIZE);
     if (!header.empty()) std::memset(header.data(), 0, header.size());
     event_table = nullptr;
+    event_data_size = 0;
     message_base = 0;
     message_table = nullptr;
     cond_text_ids = nullptr;
@@ -194,6 +196,7 @@ void scenario_prepare(bool read, uint32_t size) {
 
     uint8_t* base = emu_work_ram + SCENARIO_ENTRY_OFFSET;
     event_table = base + l.event_table;
+    event_data_size = static_cast<uint32_t>(l.pool - l.event_table);
     message_base = static_cast<uint16_t>(peek_be32(e, l.event_table + ET_MESSAGE_BASE));
     message_table = base + l.message_table;
     cond_text_ids = event_table + peek_be32(e, l.event_table + ET_COND_TEXTS);

@@ -38,6 +38,8 @@ constexpr uint32_t MAP_SPRITES_VIDEO_OFFSET = 0x68000;
 
 // ---- The scenario entry (null and 0 after a scenario entry that could not be loaded) ----
 extern uint8_t* event_table;
+// Bytes of event data from event_table to the end of the message table.
+extern uint32_t event_data_size;
 extern uint16_t message_base;
 extern uint8_t* message_table;
 extern uint8_t* cond_text_ids;

@@ -4,3 +4,6 @@
 extern uint8_t map_number;  // placeholder: core scenario flow
 extern uint8_t battle_in_progress;  // placeholder: core scenario flow
 void SCEN_Main();  // placeholder: core scenario flow
+extern uint8_t turn_number;  // placeholder: core scenario flow
+extern uint8_t battle_music_on;  // placeholder: core scenario flow
+extern uint8_t branch_code;  // placeholder: core scenario flow

@@ -18,3 +18,6 @@ void snd_frame_hook() {}  // placeholder: media sound
 int smgr_init(plat::Window*) { return 0; }  // placeholder: media sound
 int smgr_shutdown() { return 0; }  // placeholder: media sound
 int smgr_stop(int) { return -1; }  // placeholder: media sound
+
+void se_stop_all() {}  // placeholder: media sound
+void play_voice(int32_t number) { (void)number; }  // placeholder: media sound

@@ -18,6 +18,8 @@ extern uint8_t bgm_request_state;  // placeholder: media sound
 extern int32_t pcm_stream_number;  // placeholder: media sound
 extern int32_t pcm_stream_playing;  // placeholder: media sound
 void se_play(uint16_t id, int32_t channel = 0);  // placeholder: media sound
+void se_stop_all();  // placeholder: media sound
+void play_voice(int32_t number);  // placeholder: media sound
 void snd_update();  // placeholder: media sound
 void snd_frame_hook();  // placeholder: media sound
 int smgr_init(plat::Window* window);  // placeholder: media sound
