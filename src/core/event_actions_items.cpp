@@ -5,6 +5,7 @@
 
 #include "combat/item_store.h"
 #include "core/core.h"
+#include "core/event_actions_messages.h"
 #include "core/event_actions_units.h"
 #include "core/map_effects.h"
 #include "map/map.h"
@@ -429,7 +430,7 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
 
 void EVT_HeroConfirmStep() {
     uint8_t answer = 0;
-    if (ENTRY_ConfirmMain(&answer) != 1) return;
+    if (event_window_ops.confirm(&answer) != 1) return;
     if (answer != 1) {
         UNIT_GameInit();
         money = NEW_GAME_MONEY;

@@ -8,6 +8,7 @@
 
 TalkRecord event_talk;
 TalkRecord event_talk_next;
+EventWindowOps event_window_ops;
 
 namespace {
 
@@ -360,16 +361,16 @@ void EVT_WindowStep() {
     case 6: m = 4; break;
     case 7: m = 2; break;
     case 8:
-        if (INFO_TextDisp(message_text) == 1) event_window_state = 0;
+        if (event_window_ops.text_disp(message_text) == 1) event_window_state = 0;
         break;
     case 9:
-        if (INFO_ScenarioDisp(scenario_number) == 1) event_window_state = 0;
+        if (event_window_ops.scenario_disp(scenario_number) == 1) event_window_state = 0;
         break;
     default: event_window_state = 0; break;
     }
     if (m < 0) return;
     if (m == 1) event_window_state = 4;
-    const uint8_t result = static_cast<uint8_t>(TALK_Main(&event_talk, static_cast<uint8_t>(m)));
+    const uint8_t result = static_cast<uint8_t>(event_window_ops.talk_main(&event_talk, static_cast<uint8_t>(m)));
     if (result == 2) event_window_state = 1;
     if (result == 1) event_window_state = 0;
 }
@@ -381,7 +382,7 @@ void EVT_ChoiceStep() {
         event_choice_state = -1;
     }
     uint8_t c = 0;
-    if (TALK_Select(&event_talk, &c) != 1) return;
+    if (event_window_ops.talk_select(&event_talk, &c) != 1) return;
     event_choice_state = 0;
     plat::ByteReader r(event_data());
     const int branches = event_talk.mode < 2 ? 2 : event_talk.mode;

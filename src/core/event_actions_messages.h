@@ -10,6 +10,18 @@
 extern TalkRecord event_talk;
 extern TalkRecord event_talk_next;
 
+// The window operations the event actions and their service steps call, so that a test can
+// stand in for the player.
+struct EventWindowOps {
+    uint16_t (*talk_main)(TalkRecord*, uint8_t) = TALK_Main;
+    int (*talk_select)(TalkRecord*, uint8_t*) = TALK_Select;
+    int (*text_disp)(const char*) = INFO_TextDisp;
+    int (*scenario_disp)(uint8_t) = INFO_ScenarioDisp;
+    int (*name_input)() = ENTRY_NameInput;
+    int (*confirm)(uint8_t*) = ENTRY_ConfirmMain;
+};
+extern EventWindowOps event_window_ops;
+
 EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r);
 // The console text of message m (null when the data has none), with its link id.
 const uint8_t* EVT_MessageText(uint16_t m, uint16_t* link_id);

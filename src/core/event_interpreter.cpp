@@ -219,7 +219,7 @@ int service() {
         event_wait_bits &= ~EVW_CLEAR;
     }
     if (level_up_step()) return 1;
-    if (event_phase == 4 && event_window_state == 0 && ENTRY_NameInput() == 1) event_phase = 2;
+    if (event_phase == 4 && event_window_state == 0 && event_window_ops.name_input() == 1) event_phase = 2;
     if (event_phase == 5 && event_window_state == 0) EVT_HeroConfirmStep();
     if (event_phase >= 6 && event_phase <= 15) EVT_SpellCastStep();
     EVT_UnitAppearStep();
