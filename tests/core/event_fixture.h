@@ -1,6 +1,7 @@
 #pragma once
-// A scenario with an assembled event script in the emulated memory, a point table, an empty
-// unit table and stand-ins for the player's answers in the conversation windows.
+// A scenario with an assembled event script in the emulated memory, a point table (point p is
+// the cell (p % 16, p / 16)), an empty unit table and stand-ins for the player's answers in the
+// conversation windows.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,7 +68,7 @@ inline int confirm(uint8_t* answer) {
 }
 
 class EventTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         ASSERT_EQ(alloc_console_memory(), 0);
         saved_.keep(hero_table);
@@ -115,8 +116,8 @@ protected:
         summon_unit_count = 255;
         point_table = emu_work_ram + POINTS_OFFSET;
         for (int p = 0; p < 256; ++p) {
-            point_table[2 * p] = static_cast<uint8_t>(p % 40);
-            point_table[2 * p + 1] = static_cast<uint8_t>(p / 40);
+            point_table[2 * p] = static_cast<uint8_t>(p % 16);
+            point_table[2 * p + 1] = static_cast<uint8_t>(p / 16);
         }
         windows = Windows{};
         event_window_ops = {talk_main, talk_select, banner, scenario_banner, name_input, confirm};
