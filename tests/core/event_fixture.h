@@ -100,6 +100,11 @@ public:
         saved_.keep(branch_code);
         saved_.keep(pending_item);
         saved_.keep(message_text);
+        saved_.keep(map_number);
+        saved_.keep(talk_wide_lines);
+        saved_.keep(status_sheet_hero);
+        saved_.keep(cursor_enabled);
+        saved_.keep(cursor_follow_animate);
         for (auto& u : unit_table) {
             std::memset(&u, 0, sizeof(u));
             u.flags = UNIT_F_EMPTY;
