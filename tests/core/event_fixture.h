@@ -119,6 +119,7 @@ public:
         view_x = view_y = 0;
         turn_number = 1;
         summon_unit_count = 255;
+        UNIT_MapOccupyInit(0, 0);
         point_table = emu_work_ram + POINTS_OFFSET;
         for (int p = 0; p < 256; ++p) {
             point_table[2 * p] = static_cast<uint8_t>(p % 16);
