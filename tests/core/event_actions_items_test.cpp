@@ -31,6 +31,7 @@ TEST_F(EventTest, EnteringAtAPointNeedsAUnitOffTheMap) {
     };
     for (const Case& c : cases) {
         EVT_Reset(1);
+        UNIT_MapOccupyInit(0, 0);
         UnitRecord& u = unit(3, 30, 2, 1, 1);
         u.flags = c.flags;
         u.soldier_count = 1;
