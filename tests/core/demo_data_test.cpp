@@ -1,7 +1,11 @@
 // The demo data set holds what the boot and title read, in forms the readers accept.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/core.h"
+#include "core/event_actions_messages.h"
+#include "globals_snapshot.h"
 #include "demo_data.h"
 #include "media/media.h"
 #include "ui/ui.h"
@@ -76,4 +80,46 @@ TEST_F(DemoData, NameTablesFillTheCharacterClassTroopAndFaceTexts) {
     EXPECT_NE(class_names[235].text(), nullptr);
     EXPECT_NE(troop_type_names[167].text(), nullptr);
     EXPECT_STREQ(face_numbers[124 * FACE_COLUMNS + 7].text(), "7");
+}
+
+namespace {
+
+// Every message is read at once; closing leaves no window.
+uint16_t demo_talk(TalkRecord*, uint8_t mode) { return mode >= 2 ? 1 : 2; }
+int demo_select(TalkRecord*, uint8_t* answer) {
+    *answer = 1;  // no
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(DemoData, TheFirstScenarioTellsItsStory) {
+    testsupport::GlobalsSnapshot saved;
+    saved.keep(scenario_number);
+    saved.keep(scenario_part);
+    saved.keep(game_flags);
+    saved.keep(event_window_ops);
+    scenario_number = 1;
+    scenario_part = 0;
+    event_window_ops.talk_main = demo_talk;
+    event_window_ops.talk_select = demo_select;
+    DLOAD_Request(LOAD_SCENARIO);
+    int calls = 0;
+    while (DLOAD_main() == 0 && calls < 100) ++calls;
+    ASSERT_NE(event_table, nullptr);
+    EVT_Reset(1);
+    std::memset(game_flags, 0, sizeof(game_flags));
+    game_flags[100 / 8] = 1 << (100 % 8);
+    int frames = 1;
+    while (EVT_Run(0) == 0 && frames < 500) ++frames;
+    EXPECT_LT(frames, 500);
+    // Two messages and the question were shown; the answer "no" clears flag 100 of the set that
+    // outlives the scenario.
+    EXPECT_EQ(event_talk.mode, 1);
+    EXPECT_EQ(event_talk.speaker, 0);
+    EXPECT_EQ(game_flags[100 / 8] & (1 << (100 % 8)), 0);
+    EXPECT_TRUE(evt_flag_get(event_flags, EVENT_FLAG_COUNT, 1));
+    EVT_Reset(1);
+    event_table = message_table = cond_text_ids = scenario_face_table = nullptr;
+    event_data_size = 0;
 }

@@ -7,6 +7,7 @@
 
 #include "canvas.h"
 #include "datakit/console_data_writer.h"
+#include "datakit/event_assembler.h"
 #include "datakit/qk_writer.h"
 #include "datakit/tdt_writer.h"
 
@@ -195,6 +196,52 @@ Canvas debug_font() {
     return cell_grid(256, 16, 8, 8, [](Canvas& c, int code) { c.text(1, 0, glyph_text(code), WHITE, 1); });
 }
 
+// The story of the first scenario's talk part: the hero fades in, two speakers talk, the player
+// answers a question whose answer a lasting flag keeps, and the windows close.
+constexpr const char* DEMO_SCRIPT = R"(
+base 0
+condtexts 0 1
+event 1 trigger 0
+  always
+  fade 0 30 0
+  msg 0 0 0 0 0 0 0
+  msg 0 0 1 19 0 0 1
+  ask 0 0 0 0 0 0 2 yes no
+yes:
+  game_flag 0 100
+  goto done
+no:
+  game_flag 1 100
+done:
+  close 2
+  end
+)";
+
+// The console text of a message: one 16-bit code a character, ended by 0.
+std::vector<uint16_t> console_text(const char* text) {
+    std::vector<uint16_t> t;
+    for (const char* c = text; *c; ++c) t.push_back(static_cast<uint8_t>(*c));
+    t.push_back(0);
+    return t;
+}
+
+// The scenario archive: entry 41, the first scenario's talk part, holds the demo story; the
+// other entries are empty.
+Bytes scenario_archive() {
+    datakit::ScenarioEntryDesc s;
+    std::string error;
+    if (!datakit::assemble_events(DEMO_SCRIPT, &s.events, &error)) {
+        std::fprintf(stderr, "make_demo_data: demo script: %s\n", error.c_str());
+        return {};
+    }
+    s.messages = {console_text("WELCOME"), console_text("THE ROAD IS LONG"),
+                  console_text("SHALL WE GO")};
+    s.faces = {{0, 0, 0}, {19, 1, 0}};
+    std::vector<Bytes> entries(42);
+    entries[41] = datakit::scenario_entry(s);
+    return datakit::console_archive(entries);
+}
+
 // The console data files the boot and title loads read. Their records are small but whole: every
 // pointer table points inside its file.
 struct ConsoleFile {
@@ -227,6 +274,7 @@ std::vector<ConsoleFile> console_files() {
     f.push_back({"orgdata/TITLE.DG2", datakit::picture_data_file({title_image})});
     f.push_back({"orgdata/ENDING.DG2", datakit::picture_data_file({title_image})});
     f.push_back({"orgdata/PROG_E.DUM", Bytes(16, 0)});
+    f.push_back({"orgdata/scen/D00.DAT", scenario_archive()});
     return f;
 }
 
