@@ -16,6 +16,8 @@ namespace {
 constexpr uint32_t MONEY_MAX = 999999;
 constexpr uint32_t VICTORY_SKIP_FLAGS = 0xA1000000;
 constexpr uint8_t NEW_GAME_MONEY = 50;
+// Branch codes from this one on end the campaign route instead of naming a scenario.
+constexpr uint8_t ROUTE_END_CODE = 253;
 // Calls of the appear step one appear action makes at most (a leader and eight soldiers).
 constexpr int APPEAR_STEPS = 16;
 
@@ -84,8 +86,13 @@ void exchange(uint8_t a, uint8_t b) {
     UNIT_MapOccupySet(b, 1, 3);
 }
 
-void victory(uint8_t b, uint16_t e, uint16_t m) {
+void victory(uint8_t b, uint16_t e, uint16_t m, uint32_t pos) {
     branch_code = EVT_VictoryBranch(b);
+    // A code naming no scenario would send the flow past its part table.
+    if (branch_code >= SCENARIO_COUNT && branch_code < ROUTE_END_CODE) {
+        evt_report("victory branch names no scenario", pos);
+        branch_code = 0;
+    }
     for (UnitRecord& u : unit_table)
         if (u.side == 1 && (u.flags & VICTORY_SKIP_FLAGS) == 0 && u.hp[0] > 0)
             u.experience = EVT_ClampAdd(u.experience, e, 65535);
@@ -244,7 +251,7 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         const uint16_t e = r.be16();
         const uint16_t m = r.be16();
         if (!r.ok()) return EVS_BAD;
-        victory(b, e, m);
+        victory(b, e, m, static_cast<uint32_t>(r.pos()));
         return EVS_NEXT;
     }
     case 32:

@@ -148,7 +148,8 @@ TEST_F(EventTest, VictoryRewardsThePlayersUnitsAndEndsAfterTheLevelUps) {
     UnitRecord& dead = unit(2, 32, 1);
     dead.hp[0] = 0;
     UnitRecord& foe = unit(3, 33, 2);
-    for (int i = 0; i < 4; ++i) unit_table[i].level = 99;  // no level-ups to show
+    UnitRecord& guest = unit(4, 34, 3);
+    for (int i = 0; i < 5; ++i) unit_table[i].level = 99;  // no level-ups to show
     money = 999990;
     stage_result = 0;
     load(one("victory 39 1000 50"));
@@ -159,8 +160,25 @@ TEST_F(EventTest, VictoryRewardsThePlayersUnitsAndEndsAfterTheLevelUps) {
     EXPECT_EQ(q.experience, 10);
     EXPECT_EQ(dead.experience, 0);
     EXPECT_EQ(foe.experience, 0);
+    EXPECT_EQ(guest.experience, 0);  // a story guest is not the player's own
     EXPECT_EQ(money, 999999u);
     EXPECT_FALSE(fired(60));  // the run ended with the victory
+}
+
+TEST_F(EventTest, VictoryStoresOnlyBranchCodesThatNameAScenarioOrTheRouteEnd) {
+    struct Case {
+        int operand, code;
+    };
+    // 50, 73 and 81 give 90, 102 and 124, past the scenarios: no branch.
+    const Case cases[] = {{84, 24}, {50, 0}, {73, 0}, {81, 0}, {72, 18}, {253, 253}, {254, 254},
+                          {123, 0}, {36, 36}};
+    for (const Case& c : cases) {
+        EVT_Reset(1);
+        branch_code = 77;
+        load(one("victory " + std::to_string(c.operand) + " 0 0"));
+        EXPECT_EQ(run(0), 1);
+        EXPECT_EQ(branch_code, c.code) << c.operand;
+    }
 }
 
 TEST_F(EventTest, VictoryBranchCodesFollowTheTable) {
@@ -308,6 +326,7 @@ TEST_F(EventTest, HeroSetUpBranchesOnTheAnswer) {
 
 TEST_F(EventTest, ScriptedMovesAndStatesOfUnits) {
     UnitRecord& u = unit(3, 30, 2, 5, 5);
+    u.flags = UNIT_F_MUTE | UNIT_F_ACTED;  // lying clears every other flag
     load(one("wait_unit 30\n hide 30\n lie 30"));
     unit_event_state[3] = 0;
     EXPECT_EQ(run(0), 2);  // the wait for the unit ends at the next service

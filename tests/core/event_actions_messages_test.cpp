@@ -135,6 +135,21 @@ TEST_F(EventTest, AMessageWithoutLinkRowShowsNoOldText) {
     EXPECT_STREQ(message_text, "");
 }
 
+TEST_F(EventTest, AMessageFindsItsPcTextThroughItsLinkId) {
+    load("event 1 trigger 0\n always\n msg 0 0 0 0xFFFF 0 0 1\n end\n", TEXTS);
+    // The link id is message 1's table entry read least significant byte first.
+    const uint32_t e = layout_.message_table + 4 + 2;
+    const uint16_t link = static_cast<uint16_t>((entry_[e + 1] << 8) | entry_[e]);
+    ASSERT_NE(entry_[e], entry_[e + 1]);
+    saved_.keep(text_links);
+    text_links[3] = {link, 0, 2};
+    text_string_assign(message_texts[1], "HELLO");
+    std::strcpy(message_text, "old text");
+    EXPECT_EQ(run(0), 2);
+    EXPECT_STREQ(message_text, "HELLO");
+    text_string_clear(message_texts[1]);
+}
+
 TEST_F(EventTest, AConditionTextMessageShowsTheNamedMessage) {
     load("condtexts 0 1\nevent 1 trigger 0\n always\n msg 0 0 0 0xFFFF 0 0 2\n end\n", TEXTS);
     EXPECT_EQ(run(0), 2);

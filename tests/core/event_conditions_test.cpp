@@ -27,7 +27,8 @@ const std::string P88 = std::to_string(point(8, 8));
 
 const CondCase CONDITION_CASES[] = {
     {"always", "always", [](EventTest&) {}, true},
-    {"turn_any", "turn 0", [](EventTest&) { turn_number = 0; }, true},
+    {"turn_any", "turn 0", [](EventTest&) { turn_number = 5; }, true},
+    {"turn_before_first", "turn 0", [](EventTest&) { turn_number = 0; }, true},
     {"turn_equal", "turn 3", [](EventTest&) { turn_number = 3; }, true},
     {"turn_other", "turn 3", [](EventTest&) { turn_number = 4; }, false},
     // Units gone.
@@ -75,6 +76,12 @@ const CondCase CONDITION_CASES[] = {
      [](EventTest& t) { t.unit(4, 30, 1, 4, 4).leader_size = 2; }, true, 4},
     {"all_in_big_leader_short", "all_in " + P05 + " " + P88 + " 1 30",
      [](EventTest& t) { t.unit(4, 30, 1, 3, 3).leader_size = 2; }, false},
+    {"all_in_left_neighbour", "all_in " + P05 + " " + P88 + " 1 30",
+     [](EventTest& t) { t.unit(4, 30, 1, 4, 6); }, false},
+    {"all_in_upper_neighbour", "all_in " + P05 + " " + P88 + " 1 30",
+     [](EventTest& t) { t.unit(4, 30, 1, 6, 4); }, false},
+    {"all_in_right_edge", "all_in " + P05 + " " + P88 + " 1 30",
+     [](EventTest& t) { t.unit(4, 30, 1, 9, 6); }, false},
     {"all_in_absent_only", "all_in " + P05 + " " + P88 + " 1 30", [](EventTest&) {}, false},
     {"all_in_absent_and_inside", "all_in " + P05 + " " + P88 + " 2 31 30",
      [](EventTest& t) { t.unit(4, 30, 1, 6, 6); }, true, 4},
@@ -119,6 +126,15 @@ const CondCase CONDITION_CASES[] = {
          u.cell_x[2] = 6, u.cell_y[2] = 6;
      },
      false},
+    {"any_in_all_code_soldier", "any_in " + P05 + " " + P88 + " 1 0x8000",
+     [](EventTest& t) {
+         UnitRecord& u = t.unit(4, 30, 2, 0, 0);
+         u.soldier_count = 2;
+         u.alive_mask = member_bit_table[2];
+         u.cell_x[2] = 8, u.cell_y[2] = 8;
+         u.flags = UNIT_F_OFF_MAP;
+     },
+     true, 4},
     {"any_in_dead_soldier", "any_in " + P05 + " " + P88 + " 1 0x8000",
      [](EventTest& t) {
          UnitRecord& u = t.unit(4, 30, 1, 0, 0);

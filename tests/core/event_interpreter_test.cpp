@@ -90,6 +90,16 @@ TEST_F(EventTest, ACameraMoveWaitsOneFrameAfterTheCursorArrives) {
     EXPECT_EQ(cursor_target_y, 10);
 }
 
+TEST_F(EventTest, ACameraMoveToAUnitThatIsNoLongerThereDoesNotWait) {
+    for (uint32_t flags : {UNIT_F_DESTROYED, UNIT_F_GONE}) {
+        EVT_Reset(1);
+        unit(0, 30, 2, 10, 10).flags = flags;
+        load("event 1 trigger 0\n always\n camera 1 30 0 0\n end\n");
+        // A unit gone by an event is still a target; a destroyed one is not.
+        EXPECT_EQ(run(0), flags == UNIT_F_GONE ? 2 : 1) << flags;
+    }
+}
+
 TEST_F(EventTest, ACameraMoveOutsideTheViewWithoutViewFollowDoesNotWait) {
     struct Case {
         int x, y;
