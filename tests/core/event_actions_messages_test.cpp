@@ -192,8 +192,10 @@ TEST_F(EventTest, ThePlayersAnswerPicksTheBranch) {
             labels += " b" + std::to_string(i);
             targets += "b" + std::to_string(i) + ":\n flag 0 " + std::to_string(70 + i) + "\n end\n";
         }
+        // Behind the branch table stand two zero bytes: read as one more branch they would
+        // continue at the flag 75 behind them.
         load("event 1 trigger 0\n always\n msg 0 0 0 0xFFFF 0 0 0\n " + op +
-                 " 0 0 0 0xFFFF 0 0 1" + labels + "\n" + targets,
+                 " 0 0 0 0xFFFF 0 0 1" + labels + "\n db 0 0\n flag 0 75\n end\n" + targets,
              TEXTS);
         windows.talk_results = {2};
         windows.answers = {static_cast<uint8_t>(c.answer)};
@@ -203,7 +205,7 @@ TEST_F(EventTest, ThePlayersAnswerPicksTheBranch) {
         EXPECT_EQ(event_choice_state, -1) << op;
         EXPECT_EQ(event_talk.mode, op == "ask" ? 1 : n) << op;
         EXPECT_EQ(run(0), 2) << op << c.answer;
-        for (int f = 70; f < 75; ++f) EXPECT_EQ(fired(f), f == c.flag) << op << c.answer << f;
+        for (int f = 70; f <= 75; ++f) EXPECT_EQ(fired(f), f == c.flag) << op << c.answer << f;
     }
 }
 
