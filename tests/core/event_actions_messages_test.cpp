@@ -189,8 +189,10 @@ TEST_F(EventTest, ThePlayersAnswerPicksTheBranch) {
         const int n = op == "ask" || op == "choose2" ? 2 : op.back() - '0';
         std::string labels, targets;
         for (int i = 0; i < n; ++i) {
-            labels += " b" + std::to_string(i);
-            targets += "b" + std::to_string(i) + ":\n flag 0 " + std::to_string(70 + i) + "\n end\n";
+            std::string label = "b";
+            label += std::to_string(i);
+            labels.append(" ").append(label);
+            targets.append(label).append(":\n flag 0 ").append(std::to_string(70 + i)).append("\n end\n");
         }
         // Behind the branch table stand two zero bytes: read as one more branch they would
         // continue at the flag 75 behind them.

@@ -35,7 +35,7 @@ void stage() {
         UnitRecord& u = unit_table[i];
         std::memset(&u, 0, sizeof(u));
         u.index = static_cast<uint8_t>(i);
-        u.flags = i < 6 ? 0 : UNIT_F_EMPTY;
+        u.flags = i < 6 ? 0u : uint32_t{UNIT_F_EMPTY};
         u.character_id = static_cast<uint16_t>(i < 3 ? i : 30 + i);
         u.side = static_cast<uint8_t>(i % 2 ? 2 : 1);
         u.level = 99;
