@@ -53,6 +53,10 @@ uint8_t* console_ptr(uint32_t console_address);
 uint8_t* console_ptr(uint32_t console_address, uint32_t n);
 // Reads a big-endian console pointer stored in console data and translates it.
 uint8_t* console_ptr_at(std::span<const uint8_t> data, std::size_t off);
+// The same as a view from the translated place to the end of the work memory (empty outside it).
+std::span<uint8_t> console_span_at(std::span<const uint8_t> data, std::size_t off);
+// The work memory from off to its end (empty when off lies outside it).
+std::span<uint8_t> work_tail(uint64_t off);
 // The console address of a host pointer inside the work memory, or 0 when it lies outside.
 uint32_t console_address_of(const void* p);
 
@@ -69,6 +73,8 @@ int32_t gfs_read(const LoadRequest* request, int32_t sector_count, uint8_t* dest
 // The game's random number, 0..32767, in the original platform's library sequence.
 int32_t rand16();
 void rand16_seed(uint32_t seed);
+// Seeds the game's random generator with the millisecond clock.
+void seed_random_from_clock();
 
 // ---- Copies ----
 // Copies n bytes unless a pointer is null or the destination is not a host buffer we know (the

@@ -67,19 +67,15 @@ EventStep message(uint8_t op, plat::ByteReader& r) {
         actor_lookup = true;
     }
     t.face_byte = 0;
-    if (scenario_face_table != nullptr) {
-        // The loader took the table only when all of its entries lie inside the entry.
-        plat::ByteReader faces(scenario_face_table, 4u * scenario_face_count);
-        for (int i = 0; i < scenario_face_count; ++i) {
-            const uint8_t* e = scenario_face_table + 4 * i;
-            if (faces.be16() != speaker) {
-                faces.skip(2);
-                continue;
-            }
-            if (actor_lookup) t.expression = e[2];
-            t.face_byte = static_cast<int8_t>(e[3]);
-            break;
-        }
+    plat::ByteReader faces(scenario_face_table);
+    while (faces.remaining() >= 4) {
+        const uint16_t code = faces.be16();
+        const uint8_t byte2 = faces.u8();
+        const uint8_t byte3 = faces.u8();
+        if (code != speaker) continue;
+        if (actor_lookup) t.expression = byte2;
+        t.face_byte = static_cast<int8_t>(byte3);
+        break;
     }
     if (speaker >= 0xFFFD) t.expression = 0xFF;
     const int u = speaker < 0xFFFD ? UNIT_IdSearch(speaker) : -1;
@@ -328,7 +324,7 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
     case 101: {
         const uint8_t v = r.u8();
         if (!r.ok()) return EVS_BAD;
-        if (map_header != nullptr) map_header[MAP_HEADER_PRIORITY] = v;
+        if (map_header.size() > MAP_HEADER_PRIORITY) map_header[MAP_HEADER_PRIORITY] = v;
         MAP_RangeOutlineRefresh();
         emu_set_priority(0, v);
         return EVS_NEXT;

@@ -246,10 +246,7 @@ void evt_event_end() {
     UNIT_SpColRefresh();
 }
 
-std::span<const uint8_t> event_data() {
-    if (event_table == nullptr) return {};
-    return {event_table, event_data_size};
-}
+std::span<const uint8_t> event_data() { return event_table; }
 
 bool evt_flag_get(const uint8_t* area, uint32_t count, uint32_t n) {
     return n < count && (area[n >> 3] & (1u << (n & 7))) != 0;
@@ -266,8 +263,9 @@ bool evt_flag_put(uint8_t* area, uint32_t count, uint32_t n, bool on) {
 }
 
 void evt_point(uint8_t p, int* x, int* y) {
-    *x = point_table ? point_table[2 * p] : 0;
-    *y = point_table ? point_table[2 * p + 1] : 0;
+    const bool have = point_table.size() >= 2u * p + 2;
+    *x = have ? point_table[2 * p] : 0;
+    *y = have ? point_table[2 * p + 1] : 0;
 }
 
 bool evt_jump_at(plat::ByteReader& r, std::size_t word_pos) {
@@ -341,7 +339,7 @@ int EVT_Run(int trigger) {
         plat::ByteReader table(event_data(), 4 * static_cast<std::size_t>(trigger));
         const uint32_t list = table.be32();
         if (!table.ok() || list >= event_data().size()) {
-            if (event_table != nullptr) evt_report("trigger list past the data", list);
+            if (!event_table.empty()) evt_report("trigger list past the data", list);
             return 1;
         }
         event_list_pos = list;

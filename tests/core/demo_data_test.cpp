@@ -28,16 +28,17 @@ protected:
 
 TEST_F(DemoData, BootAndTitleLoadsFindEveryFile) {
     testsupport::LogCapture log;
-    for (int kind : {0, 18, 19, 21, 20, 6, 7, 22}) DLOAD_Request(kind);
+    for (int kind : {LOAD_FONT, LOAD_SYSWIN, LOAD_ANIME, LOAD_BANK0_HALF1, LOAD_FNT_SYS, LOAD_TITLE, LOAD_ENDING,
+                     LOAD_BANK0_HALF2}) DLOAD_Request(kind);
     int calls = 0;
     while (DLOAD_main() == 0 && calls < 100) ++calls;
     EXPECT_LT(calls, 100);
     for (const auto& t : log.texts) {
         EXPECT_EQ(t.find("not opened"), std::string::npos) << t;
     }
-    EXPECT_NE(syswin_pointer(0), nullptr);
-    EXPECT_NE(anime_pointer(90), nullptr);
-    EXPECT_NE(system_data_pointers[30], nullptr);
+    EXPECT_FALSE(syswin_pointer(0).empty());
+    EXPECT_FALSE(anime_pointer(90).empty());
+    EXPECT_FALSE(system_data_pointers[30].empty());
 }
 
 TEST_F(DemoData, PicturesHaveTheCellGeometryTheBanksCut) {
@@ -106,7 +107,7 @@ TEST_F(DemoData, TheFirstScenarioTellsItsStory) {
     DLOAD_Request(LOAD_SCENARIO);
     int calls = 0;
     while (DLOAD_main() == 0 && calls < 100) ++calls;
-    ASSERT_NE(event_table, nullptr);
+    ASSERT_FALSE(event_table.empty());
     EVT_Reset(1);
     std::memset(game_flags, 0, sizeof(game_flags));
     game_flags[100 / 8] = 1 << (100 % 8);
@@ -120,6 +121,5 @@ TEST_F(DemoData, TheFirstScenarioTellsItsStory) {
     EXPECT_EQ(game_flags[100 / 8] & (1 << (100 % 8)), 0);
     EXPECT_TRUE(evt_flag_get(event_flags, EVENT_FLAG_COUNT, 1));
     EVT_Reset(1);
-    event_table = message_table = cond_text_ids = scenario_face_table = nullptr;
-    event_data_size = 0;
+    event_table = message_table = cond_text_ids = scenario_face_table = {};
 }

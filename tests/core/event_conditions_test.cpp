@@ -293,7 +293,7 @@ TEST_F(EventTest, AConditionWhoseOperandsPassTheDataDoesNotFire) {
     const uint32_t e = layout_.events[0] - layout_.event_table;
     event_table[e + 2] = 2;
     event_table[e + 3] = 255;
-    ASSERT_LT(event_data_size, e + 4 + 2 * 255);
+    ASSERT_LT(event_table.size(), e + 4 + 2 * 255);
     EXPECT_EQ(run(0), 1);
     EXPECT_FALSE(fired(1));
 }

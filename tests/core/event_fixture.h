@@ -120,7 +120,7 @@ public:
         turn_number = 1;
         summon_unit_count = 255;
         UNIT_MapOccupyInit(0, 0);
-        point_table = emu_work_ram + POINTS_OFFSET;
+        point_table = {emu_work_ram + POINTS_OFFSET, POINT_TABLE_SIZE};
         for (int p = 0; p < 256; ++p) {
             point_table[2 * p] = static_cast<uint8_t>(p % 16);
             point_table[2 * p + 1] = static_cast<uint8_t>(p / 16);
@@ -132,10 +132,9 @@ public:
     }
     void TearDown() override {
         EVT_Reset(1);
-        event_table = message_table = cond_text_ids = scenario_face_table = nullptr;
-        event_data_size = 0;
+        event_table = message_table = cond_text_ids = scenario_face_table = {};
         scenario_face_count = 0;
-        point_table = nullptr;
+        point_table = {};
         for (auto& u : unit_table) {
             std::memset(&u, 0, sizeof(u));
             u.flags = UNIT_F_EMPTY;
@@ -157,12 +156,12 @@ public:
         layout_ = l;
         uint8_t* base = emu_work_ram + SCENARIO_ENTRY_OFFSET;
         std::memcpy(base, entry_.data(), entry_.size());
-        event_table = base + l.event_table;
-        event_data_size = l.end - l.event_table;
+        const std::span<uint8_t> entry(base, entry_.size());
+        event_table = entry.subspan(l.event_table);
         message_base = static_cast<uint16_t>(s.events.message_base);
-        message_table = base + l.message_table;
-        cond_text_ids = base + l.cond_text_ids;
-        scenario_face_table = base + l.faces;
+        message_table = entry.subspan(l.message_table, l.end - l.message_table);
+        cond_text_ids = entry.subspan(l.cond_text_ids);
+        scenario_face_table = entry.subspan(l.faces, 4 * s.faces.size());
         scenario_face_count = static_cast<uint8_t>(s.faces.size());
     }
 

@@ -219,7 +219,7 @@ TEST_F(EventTest, AnActionCutOffByTheEndOfTheDataEndsTheEvent) {
     load("event 1 trigger 0\n always\n goto 0\n end\n");
     // The first action jumps to a flag action written over the data's last two bytes.
     const uint32_t action = layout_.events[0] - layout_.event_table + 4;
-    const uint32_t last = event_data_size - 2;
+    const uint32_t last = static_cast<uint32_t>(event_table.size() - 2);
     const int16_t d = static_cast<int16_t>(last - (action + 4));
     event_table[action + 2] = static_cast<uint8_t>(d >> 8);
     event_table[action + 3] = static_cast<uint8_t>(d);
@@ -281,7 +281,7 @@ TEST_F(EventTest, EventNumbersPastTheFlagsAreSkipped) {
 TEST_F(EventTest, TriggerListsAndEventsOutsideTheDataAreRefused) {
     load("event 1 trigger 0\n always\n flag 0 60\n end\n");
     // Trigger 0's list points past the data; trigger 1's names an event past it.
-    const uint32_t size = event_data_size;
+    const uint32_t size = static_cast<uint32_t>(event_table.size());
     event_table[0] = static_cast<uint8_t>(size >> 24);
     event_table[1] = static_cast<uint8_t>(size >> 16);
     event_table[2] = static_cast<uint8_t>(size >> 8);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t MAX_INPUT = 0x10000;
+constexpr size_t SCRIPT_MAX = 0x10000;
 constexpr uint32_t POINTS_OFFSET = 0x30000;
 constexpr int FRAMES_PER_TRIGGER = 300;
 
@@ -63,20 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         event_window_ops = {talk_main, talk_select, banner, scenario_banner, name_input, confirm};
         ready = true;
     }
-    if (size > MAX_INPUT) size = MAX_INPUT;
+    if (size > SCRIPT_MAX) size = SCRIPT_MAX;
     uint8_t* base = emu_work_ram + SCENARIO_ENTRY_OFFSET;
     std::memcpy(base, data, size);
-    event_table = base;
-    event_data_size = static_cast<uint32_t>(size);
-    message_table = base;
+    event_table = {base, size};
+    message_table = {};
+    cond_text_ids = {};
     message_base = 0;
-    scenario_face_table = nullptr;
+    scenario_face_table = {};
     scenario_face_count = 0;
-    point_table = emu_work_ram + POINTS_OFFSET;
+    point_table = {emu_work_ram + POINTS_OFFSET, POINT_TABLE_SIZE};
     for (int p = 0; p < 512; ++p) point_table[p] = static_cast<uint8_t>(p % 32);
     map_width = 40;
     map_height = 28;
-    map_header = nullptr;
+    map_header = {};
     stage();
     UNIT_MapOccupyInit(0, 0);
     EVT_Reset(1);
@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         EVT_Reset(0);
     }
-    event_table = message_table = nullptr;
-    event_data_size = 0;
-    point_table = nullptr;
+    event_table = {};
+    point_table = {};
     return 0;
 }

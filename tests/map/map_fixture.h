@@ -8,43 +8,24 @@
 #include <vector>
 
 #include "core/core.h"
-#include "globals_snapshot.h"
 #include "map/map.h"
 #include "combat/combat.h"
 #include "map/map_services.h"
+#include "rule_table_snapshot.h"
 
 namespace maptest {
 
-// The rule-table rows a test may rewrite to show one rule; restored when the test ends.
-class RuleTableSnapshot {
-public:
-    void save() {
-        saved_.keep(class_table);
-        saved_.keep(troop_class_table);
-        saved_.keep(monster_class_table);
-        saved_.keep(resistance_rows);
-        saved_.keep(class_spell_rows);
-        saved_.keep(class_ability_rows);
-        saved_.keep(class_troop_rows);
-        saved_.keep(hero_class_lists);
-        saved_.keep(hero_troop_lists);
-        saved_.keep(hero_class_paths);
-    }
-    void restore() { saved_.restore(); }
-
-private:
-    testsupport::GlobalsSnapshot saved_;
-};
+using testsupport::RuleTableSnapshot;
 
 constexpr uint32_t TERRAIN_OFFSET = 0x100000;
 
 inline void use_map(int w, int h, bool with_terrain) {
     map_width = static_cast<uint16_t>(w);
     map_height = static_cast<uint16_t>(h);
-    terrain_map = nullptr;
+    terrain_map = {};
     if (with_terrain) {
-        terrain_map = emu_work_ram + TERRAIN_OFFSET;
-        std::memset(terrain_map, 0, static_cast<size_t>(w) * h);
+        terrain_map = work_span(TERRAIN_OFFSET, static_cast<size_t>(w) * h);
+        std::memset(terrain_map.data(), 0, terrain_map.size());
     }
 }
 

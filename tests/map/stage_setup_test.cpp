@@ -68,6 +68,23 @@ TEST_F(StageSetupTest, HeroesWithAndWithoutPoints) {
     EXPECT_EQ(unit_table[0].mp, unit_table[0].max_mp);
 }
 
+// Points are read only from a view of the whole point table; one byte short, every point is (0, 0).
+TEST_F(StageSetupTest, PointsComeOnlyFromAWholePointTable) {
+    for (std::size_t cut : {0u, 1u}) {
+        SCOPED_TRACE(cut);
+        if (cut) point_table = point_table.first(POINT_TABLE_SIZE - cut);
+        ScenarioEntryDesc s;
+        s.deployment.squares = {255, 17};
+        load(s);
+        UNIT_StageUnitSet(1);
+        ASSERT_EQ(deploy_square_count, 2);
+        EXPECT_EQ(deploy_squares[0].x, cut ? 0 : 4 + 255 % 16);
+        EXPECT_EQ(deploy_squares[0].y, cut ? 0 : 4 + 255 / 16);
+        EXPECT_EQ(deploy_squares[1].x, cut ? 0 : 4 + 17 % 16);
+        EXPECT_EQ(deploy_squares[1].y, cut ? 0 : 4 + 17 / 16);
+    }
+}
+
 TEST_F(StageSetupTest, ExtraHeroesFollowFlag22) {
     ScenarioEntryDesc s;
     s.deployment.extra_heroes = {2, 5, 7};
@@ -342,6 +359,29 @@ TEST_F(StageSetupTest, DeployPointSetRebuildsListsForLoadedUnits) {
     EXPECT_EQ(deploy_square_count, 2);
     EXPECT_EQ(deploy_squares[0].unit, 255);
     EXPECT_EQ(deploy_squares[1].unit, 1);
+}
+
+TEST_F(StageSetupTest, BothSetUpsReadTheSameDeploymentEntries) {
+    ScenarioEntryDesc s;
+    // Point 0 is a real point; only 255 leaves the hero to the player.
+    s.deployment.heroes = {{0, 0}, {1, 255}, {2, 7}};
+    s.deployment.extra_heroes = {4};
+    load(s);
+    game_flags[2] &= static_cast<uint8_t>(~0x40);
+    UNIT_StageUnitSet(1);
+    const DeployUnit want[] = {{0, 1}, {1, 0}, {2, 1}, {3, 0}};
+    ASSERT_EQ(deploy_unit_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(deploy_units[i].unit, want[i].unit) << "stage set-up, entry " << i;
+        EXPECT_EQ(deploy_units[i].fixed, want[i].fixed) << "stage set-up, entry " << i;
+    }
+    UNIT_DeployPointSet();
+    ASSERT_EQ(deploy_unit_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(deploy_units[i].unit, want[i].unit) << "after a load, entry " << i;
+        EXPECT_EQ(deploy_units[i].fixed, want[i].fixed) << "after a load, entry " << i;
+    }
+    EXPECT_EQ(deploy_units[4].unit, 255);
 }
 
 TEST_F(StageSetupTest, DeploymentListOutsideMemoryMakesNoUnits) {

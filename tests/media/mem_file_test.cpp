@@ -55,6 +55,27 @@ TEST_F(MemFileTest, SixteenSlotsThenNoneUntilOneIsClosed) {
     EXPECT_EQ(file, open[5]);
 }
 
+// An archive member is taken over by a stream, or freed (the leak check of the sanitizer build
+// sees a member that is neither).
+TEST_F(MemFileTest, WrappedMembersAreTakenOverOrFreed) {
+    struct Case {
+        uint32_t size;
+        bool wrapped;
+    };
+    for (const Case& c : {Case{4, true}, Case{0x7FFFFFFFu, true}, Case{0x80000000u, false}, Case{0, false}}) {
+        SCOPED_TRACE(c.size);
+        MemFile* m = mf_wrap_member(PackMember(block_of({1, 2, 3, 4})), c.size);
+        ASSERT_EQ(m != nullptr, c.wrapped);
+        if (!m) continue;
+        EXPECT_EQ(mf_size(m), static_cast<int32_t>(c.size));
+        EXPECT_EQ(mf_getc(m), 1);
+        mf_close(m);
+    }
+    EXPECT_EQ(mf_wrap_member(nullptr, 4), nullptr);
+    for (int i = 0; i < kMemFileSlots; ++i) ASSERT_NE(mf_wrap_member(PackMember(block_of({1})), 1), nullptr);
+    EXPECT_EQ(mf_wrap_member(PackMember(block_of({1})), 1), nullptr);  // no slot: freed
+}
+
 TEST_F(MemFileTest, OpensGamePathsWhole) {
     write_host_file("Snd/Voice01.DSF", std::string("\x00\x01\xfe\xff", 4));
     MemFile* m = mf_open_mode("snd\\voice01.dsf", "rb");
@@ -215,5 +236,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceExtension,
                                          ExtensionCase{"noext", ".pcx", "noext.pcx"},
                                          ExtensionCase{"a.b.c", ".x", "a.x"},
                                          ExtensionCase{"", ".pcx", ".pcx"}));
+
+TEST(EndsWithNocase, ComparesTheTailInEitherCase) {
+    struct Case {
+        const char* path;
+        const char* ext;
+        bool want;
+    };
+    const Case cases[] = {
+        {"face.hf", ".hf", true},      {"FACE.HF", ".hf", true},     {"Face.Pcx", ".pcx", true},
+        {".hf", ".hf", true},          // exactly as long as the extension
+        {"hf", ".hf", false},          // one shorter
+        {"face.hfx", ".hf", false},    {"facehf", ".hf", false},      {"face.hf.bak", ".hf", false},
+        {"a.pcc", ".pcx", false},      {"", ".hf", false},            {"x", "", true},
+        {nullptr, ".hf", false},       {"a.hf", nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ends_with_nocase(c.path, c.ext), c.want) << (c.path ? c.path : "null") << " " << (c.ext ? c.ext : "null");
+}
 
 }  // namespace
