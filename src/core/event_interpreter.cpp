@@ -285,7 +285,8 @@ bool evt_jump_pair(plat::ByteReader& r, bool take_first) {
 }
 
 int EVT_UnitIndexGet(uint16_t id) {
-    if (id == 0xFFFC || id == 0xFFFB || id == 0xFFFA) return event_actor;
+    // An actor left past the unit table (by a bad script) names no unit.
+    if (id == 0xFFFC || id == 0xFFFB || id == 0xFFFA) return event_actor < UNIT_MAX ? event_actor : -1;
     return UNIT_IdSearch(id);
 }
 

@@ -471,8 +471,11 @@ TEST_F(EventTest, ActorCodesNameTheActor) {
     for (uint16_t code : {0xFFFC, 0xFFFB, 0xFFFA}) EXPECT_EQ(EVT_UnitIndexGet(code), 7);
     EXPECT_EQ(EVT_UnitIndexGet(30), 7);
     EXPECT_EQ(EVT_UnitIndexGet(0xFFF9), -1);
+    event_actor = 51;
+    EXPECT_EQ(EVT_UnitIndexGet(0xFFFA), 51);
     event_actor = 52;
-    EXPECT_EQ(evt_unit(0xFFFC), -1);  // an actor past the table names no unit
+    EXPECT_EQ(EVT_UnitIndexGet(0xFFFC), -1);  // an actor past the table names no unit
+    EXPECT_EQ(evt_unit(0xFFFC), -1);
 }
 
 TEST_F(EventTest, ReservedOpcodesOnlyTakeTheirRoom) {
