@@ -32,8 +32,8 @@ constexpr std::pair<uint8_t, uint8_t> VICTORY_CODES[] = {
     {119, 74}, {122, 74},
 };
 
-constexpr std::array<std::array<uint8_t, 2>, VICTORY_BRANCH_PAIRS> victory_pairs() {
-    std::array<std::array<uint8_t, 2>, VICTORY_BRANCH_PAIRS> t{};
+constexpr VictoryBranchTable victory_pairs() {
+    VictoryBranchTable t{};
     for (int i = 0; i < VICTORY_BRANCH_PAIRS; ++i) {
         t[i][0] = static_cast<uint8_t>(i);
         t[i][1] = (i <= 36 || i >= 253) ? static_cast<uint8_t>(i) : 0;
@@ -41,7 +41,6 @@ constexpr std::array<std::array<uint8_t, 2>, VICTORY_BRANCH_PAIRS> victory_pairs
     for (const auto& [operand, code] : VICTORY_CODES) t[operand][1] = code;
     return t;
 }
-constexpr auto VICTORY_PAIRS = victory_pairs();
 
 void money_add(int m) {
     const int64_t sum = static_cast<int64_t>(money) + m;
@@ -179,15 +178,7 @@ bool move_target(const UnitRecord& u, uint8_t dir, uint8_t dist, int* x, int* y)
 
 }  // namespace
 
-const uint8_t victory_branch_table[VICTORY_BRANCH_PAIRS][2] = {
-#define ROW(i) {VICTORY_PAIRS[i][0], VICTORY_PAIRS[i][1]}
-#define ROW8(i) ROW(i), ROW(i + 1), ROW(i + 2), ROW(i + 3), ROW(i + 4), ROW(i + 5), ROW(i + 6), ROW(i + 7)
-#define ROW64(i) ROW8(i), ROW8(i + 8), ROW8(i + 16), ROW8(i + 24), ROW8(i + 32), ROW8(i + 40), ROW8(i + 48), ROW8(i + 56)
-    ROW64(0), ROW64(64), ROW64(128), ROW64(192),
-#undef ROW64
-#undef ROW8
-#undef ROW
-};
+const VictoryBranchTable victory_branch_table = victory_pairs();
 
 uint8_t EVT_VictoryBranch(uint8_t operand) {
     for (const auto& pair : victory_branch_table)

@@ -366,7 +366,8 @@ void EVT_WindowStep() {
     }
     if (m < 0) return;
     if (m == 1) event_window_state = 4;
-    const uint8_t result = static_cast<uint8_t>(event_window_ops.talk_main(&event_talk, static_cast<uint8_t>(m)));
+    const uint16_t r = event_window_ops.talk_main(&event_talk, static_cast<uint8_t>(m));
+    const uint8_t result = static_cast<uint8_t>(r);
     if (result == 2) event_window_state = 1;
     if (result == 1) event_window_state = 0;
 }

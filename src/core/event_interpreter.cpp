@@ -219,7 +219,8 @@ int service() {
         event_wait_bits &= ~EVW_CLEAR;
     }
     if (level_up_step()) return 1;
-    if (event_phase == 4 && event_window_state == 0 && event_window_ops.name_input() == 1) event_phase = 2;
+    if (event_phase == 4 && event_window_state == 0 && event_window_ops.name_input() == 1)
+        event_phase = 2;
     if (event_phase == 5 && event_window_state == 0) EVT_HeroConfirmStep();
     if (event_phase >= 6 && event_phase <= 15) EVT_SpellCastStep();
     EVT_UnitAppearStep();
@@ -286,7 +287,8 @@ bool evt_jump_pair(plat::ByteReader& r, bool take_first) {
 
 int EVT_UnitIndexGet(uint16_t id) {
     // An actor left past the unit table (by a bad script) names no unit.
-    if (id == 0xFFFC || id == 0xFFFB || id == 0xFFFA) return event_actor < UNIT_MAX ? event_actor : -1;
+    if (id == 0xFFFC || id == 0xFFFB || id == 0xFFFA)
+        return event_actor < UNIT_MAX ? event_actor : -1;
     return UNIT_IdSearch(id);
 }
 
@@ -438,7 +440,8 @@ EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r) {
         const uint8_t mode = r.u8();
         const uint8_t b = r.u8();
         if (!r.ok() || v >= EVENT_VAR_COUNT) return EVS_BAD;
-        event_vars[v] = mode == 0 ? 0 : static_cast<int8_t>(static_cast<uint8_t>(event_vars[v]) + b);
+        const uint8_t sum = static_cast<uint8_t>(static_cast<uint8_t>(event_vars[v]) + b);
+        event_vars[v] = mode == 0 ? 0 : static_cast<int8_t>(sum);
         return EVS_NEXT;
     }
     case 72: {

@@ -187,7 +187,8 @@ TEST_F(EventTest, VictoryBranchCodesFollowTheTable) {
     };
     const Case cases[] = {{0, 0},    {36, 36},  {37, 62},  {38, 0},   {40, 0},   {73, 102},
                           {81, 124}, {122, 74}, {123, 0},  {252, 0},  {253, 253}, {255, 255}};
-    for (const Case& c : cases) EXPECT_EQ(EVT_VictoryBranch(static_cast<uint8_t>(c.operand)), c.code);
+    for (const Case& c : cases)
+        EXPECT_EQ(EVT_VictoryBranch(static_cast<uint8_t>(c.operand)), c.code) << c.operand;
     for (int i = 0; i < VICTORY_BRANCH_PAIRS; ++i)
         EXPECT_EQ(victory_branch_table[i][0], i);
 }

@@ -192,7 +192,8 @@ TEST_F(EventTest, ThePlayersAnswerPicksTheBranch) {
             std::string label = "b";
             label += std::to_string(i);
             labels.append(" ").append(label);
-            targets.append(label).append(":\n flag 0 ").append(std::to_string(70 + i)).append("\n end\n");
+            targets.append(label).append(":\n flag 0 ").append(std::to_string(70 + i));
+            targets.append("\n end\n");
         }
         // Behind the branch table stand two zero bytes: read as one more branch they would
         // continue at the flag 75 behind them.

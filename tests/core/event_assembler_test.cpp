@@ -69,7 +69,8 @@ TEST(EventAssembler, RawBytesAndTheDestroyForms) {
     const EventDataDesc d =
         assemble("event 1\n always\n db 1 0x80 -1\n dw 0x1234\n op 200\n destroy 30\n"
                  " destroy_all\n");
-    EXPECT_EQ(d.events[0], (Bytes{0, 1, 0, 0, 1, 0x80, 0xFF, 0x12, 0x34, 200, 50, 1, 0, 30, 50, 0}));
+    EXPECT_EQ(d.events[0],
+              (Bytes{0, 1, 0, 0, 1, 0x80, 0xFF, 0x12, 0x34, 200, 50, 1, 0, 30, 50, 0}));
 }
 
 TEST(EventAssembler, ReportsTheLineOfEachError) {
