@@ -79,6 +79,19 @@ void destroy_work() {
     end_process(0);
 }
 
+// What the opening movie asks of the shell and the input.
+const MovieHost movie_host{
+    [] { return main_window; },
+    wait_focus,
+    [] {
+        const bool skip = key_held[KEY_CTRL] || key_held[KEY_ESC] || mouse_event == MOUSE_RIGHT;
+        mouse_event = MOUSE_NONE;
+        return skip;
+    },
+    [] { return quit_requested != 0; },
+    [] { last_char = 0; },
+};
+
 }  // namespace
 
 int WinMain() {
@@ -91,6 +104,8 @@ bool shell_startup() {
     quit_requested = 0;
     screenshot_number = 0;
     rand16_seed(plat::time_of_day());
+    snd_set_options(&option_voice, &option_bgm_off);
+    movie_set_host(movie_host);
 
     cd_music_ok = 1;
     if (cd_state() != 1) {

@@ -10,6 +10,7 @@
 #include "media/picture8.h"
 #include "media/palette.h"
 #include "media/pcx.h"
+#include "media/sound_manager.h"
 #include "media/sound_control.h"
 #include "media/cd_player.h"
 #include "media/opening_movie.h"
