@@ -87,8 +87,11 @@ int movie_open_play(const char* path, plat::Window*) {
     return 0;
 }
 
-int movie_is_playing() {
-    if (!movie.playing) return 0;
+namespace {
+
+// The device plays on its own: every wait of the movie's caller lets it show what is due.
+void show_due() {
+    if (!movie.playing) return;
     // Shows the latest picture that is due (late ones before it are passed over); it stays on the
     // screen until the next is due.
     bool due = false;
@@ -103,6 +106,12 @@ int movie_is_playing() {
         show(latest);
         ++movie.shown;
     }
+}
+
+}  // namespace
+
+int movie_is_playing() {
+    show_due();
     if (!movie.frame_ready) {
         movie.playing = 0;
         return 0;
@@ -130,6 +139,7 @@ void play_opening_movie() {
     movie_open_play(OPENING_MOVIE_PATH, host.window ? host.window() : nullptr);
     for (int i = 0; i < 30; ++i) {
         plat::sleep_ms(10);
+        show_due();
         if (host.wait_focus) host.wait_focus();
     }
     if (host.clear_typed_char) host.clear_typed_char();
