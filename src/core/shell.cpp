@@ -6,6 +6,7 @@
 #include "battle_scene/battle_scene.h"
 #include "combat/battle_sides.h"
 #include "core/core.h"
+#include "map/map.h"
 #include "media/media.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -92,6 +93,21 @@ const MovieHost movie_host{
     [] { last_char = 0; },
 };
 
+// What the character sprite cache reads of a unit and of the scenario.
+const CharSpriteHost char_sprite_host{
+    [](int32_t n, CharSpriteUnit* out) {
+        if (n < 0 || n >= UNIT_MAX || n >= CHAR_SPRITE_SLOT_COUNT) return false;
+        const UnitRecord& u = unit_table[n];
+        out->character_id = u.character_id;
+        out->class_code = u.class_code;
+        out->troop_class = u.troop_class;
+        out->layout[0] = unit_sprite_sources[n].leader;
+        out->layout[1] = unit_sprite_sources[n].soldier;
+        return true;
+    },
+    [] { return static_cast<int32_t>(current_scenario_part().script_entry); },
+};
+
 }  // namespace
 
 int WinMain() {
@@ -106,6 +122,7 @@ bool shell_startup() {
     rand16_seed(plat::time_of_day());
     snd_set_options(&option_voice, &option_bgm_off);
     movie_set_host(movie_host);
+    char_sprites_set_host(char_sprite_host);
 
     cd_music_ok = 1;
     if (cd_state() != 1) {

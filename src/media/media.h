@@ -15,6 +15,7 @@
 #include "media/cd_player.h"
 #include "media/opening_movie.h"
 #include "media/sprite_caches.h"
+#include "media/char_sprites.h"
 #include "media/run_pack.h"
 #include "media/dir_list.h"
 #include "media/mem_utils.h"
