@@ -85,6 +85,8 @@ struct MovieDecoder {
 void MovieDecoderDeleter::operator()(MovieDecoder* movie) const { std::unique_ptr<MovieDecoder> owned(movie); }
 
 MoviePtr movie_open(const std::string& host_path, int width, int height, std::string* why) {
+    // A damaged file is told of in one line by the caller, not in the libraries' own words.
+    av_log_set_level(AV_LOG_QUIET);
     MoviePtr movie(std::make_unique<MovieDecoder>().release());
     if (!movie->video.open(host_path, AVMEDIA_TYPE_VIDEO, why)) return nullptr;
     const AVCodecContext* c = movie->video.codec;
