@@ -2,27 +2,61 @@
 
 #include <cstdio>
 #include <set>
-#include <string>
 
 #include "platform/files.h"
+#include "platform/log_sink.h"
 
 namespace plat {
 
 namespace {
-std::set<std::string>& reported() {
-    static std::set<std::string> s;
-    return s;
+
+std::set<std::string>& printed() {
+    static std::set<std::string> lines;
+    return lines;
 }
+
+void emit_once(std::string line) {
+    if (!printed().insert(line).second) return;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    log_emit(line);
+}
+
 }  // namespace
 
-void report_data_file(std::string_view game_path, std::string_view reason) {
-    if (!reported().emplace(game_path).second) return;
-    const auto host = resolve_path(game_path);
-    std::fprintf(stderr, "%.*s (%s): %.*s\n", static_cast<int>(game_path.size()), game_path.data(),
-                 host ? host->c_str() : "outside the data directory", static_cast<int>(reason.size()),
-                 reason.data());
+std::string data_file_line(std::string_view game_path, std::string_view reason) {
+    std::string shown(game_path);
+    for (auto& c : shown)
+        if (c == '\\') c = '/';
+    std::string line = "korvane: " + shown;
+    const auto resolved = resolve_path(game_path);
+    if (resolved && *resolved != shown) {
+        line += " (";
+        line += *resolved;
+        line += ")";
+    }
+    line += ": ";
+    line += reason;
+    return line;
 }
 
-void report_data_file_reset() { reported().clear(); }
+void report_data_file(std::string_view game_path, std::string_view reason) {
+    emit_once(data_file_line(game_path, reason));
+}
+
+void report_write_failure(std::string_view game_path, std::string_view reason) {
+    std::string line = "korvane: cannot write ";
+    line += game_path;
+    line += ": ";
+    line += reason;
+    emit_once(std::move(line));
+}
+
+void report_problem(std::string_view text) {
+    std::string line = "korvane: ";
+    line += text;
+    emit_once(std::move(line));
+}
+
+void reset_reports() { printed().clear(); }
 
 }  // namespace plat

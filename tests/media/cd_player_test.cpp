@@ -27,7 +27,7 @@ class CdPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::use_test_clock(1000);
-        plat::report_data_file_reset();
+        plat::reset_reports();
     }
     void TearDown() override {
         plat::music_release();
@@ -145,7 +145,7 @@ TEST_F(CdPlayerTest, ADamagedTrackFileIsLeftOutWithALineNamingIt) {
     testing::internal::CaptureStderr();
     ASSERT_EQ(cd_reopen(), 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("music\\track03.ogg"), std::string::npos) << err;
+    EXPECT_NE(err.find("music/track03.ogg"), std::string::npos) << err;
     EXPECT_EQ(cd_player.track_count, 2);
     EXPECT_EQ(cd_play(3), -1);
     EXPECT_EQ(cd_play(2), 0);

@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(demo::write_demo_data("."));
         plat::use_test_clock(1000);
-        plat::report_data_file_reset();
+        plat::reset_reports();
         skip_now = quit_now = false;
         skip_polls = focus_waits = typed_cleared = 0;
         MovieHost host;
@@ -74,7 +74,7 @@ TEST_F(OpeningMovieTest, AMissingMovieCostsTheTwoPausesAndIsToldOfOnce) {
     play_opening_movie();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(plat::clock_ms() - start, 2 * 1100u);
-    EXPECT_NE(err.find("avi\\korv.avi"), std::string::npos) << err;
+    EXPECT_NE(err.find("avi/korv.avi"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     EXPECT_EQ(movie_frames_shown(), 0);
     EXPECT_EQ(skip_polls, 0);
@@ -87,13 +87,13 @@ TEST_F(OpeningMovieTest, ADamagedMovieIsSkipped) {
         for (std::size_t i = 0; i < size; ++i) junk[i] = static_cast<uint8_t>(i * 13);
         if (size >= 4) std::copy_n("RIFF", 4, junk.begin());
         ASSERT_TRUE(datakit::write_file("avi/korv.avi", junk));
-        plat::report_data_file_reset();
+        plat::reset_reports();
         const uint32_t start = plat::clock_ms();
         testing::internal::CaptureStderr();
         play_opening_movie();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(plat::clock_ms() - start, 1100u) << size;
-        EXPECT_NE(err.find("avi\\korv.avi"), std::string::npos) << size << err;
+        EXPECT_NE(err.find("avi/korv.avi"), std::string::npos) << size << err;
         EXPECT_EQ(movie_frames_shown(), 0) << size;
         EXPECT_EQ(smgr_is_ready(), 1) << size;
     }

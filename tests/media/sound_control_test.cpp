@@ -27,7 +27,7 @@ class SoundControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::use_test_clock(1000);
-        plat::report_data_file_reset();
+        plat::reset_reports();
         smgr_shutdown();
         ASSERT_EQ(smgr_init(nullptr), 0);
         se_next_slot = 0;
