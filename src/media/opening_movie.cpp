@@ -22,6 +22,7 @@ struct Movie {
     std::vector<uint16_t> frame;  // the next picture, 640 x 480
     std::vector<uint16_t> shown_frame;
     uint32_t frame_ms = 0;        // its time from the start
+    uint32_t end_ms = 0;          // when the last picture decoded so far has had its time
     bool frame_ready = false;
     uint32_t started_ms = 0;
     int32_t playing = 0;
@@ -46,8 +47,11 @@ void show(const std::vector<uint16_t>& picture) {
 }
 
 bool decode_next() {
+    const uint32_t previous = movie.frame_ms;
     movie.frame_ready = plat::movie_next_frame(movie.decoder.get(), movie.frame.data(), screen_buffer_width * 2,
                                                &movie.frame_ms);
+    // The last picture stays as long as the one before it did.
+    if (movie.frame_ready) movie.end_ms = movie.frame_ms + (movie.frame_ms > previous ? movie.frame_ms - previous : 40);
     return movie.frame_ready;
 }
 
@@ -112,19 +116,23 @@ void show_due() {
 
 int movie_is_playing() {
     show_due();
-    if (!movie.frame_ready) {
+    if (!movie.playing) return 0;
+    const uint32_t now = plat::clock_ms() - movie.started_ms;
+    if (!movie.frame_ready && now >= movie.end_ms) {
         movie.playing = 0;
         return 0;
     }
-    // Waits a little for the next picture rather than spinning.
-    const uint32_t wait = movie.frame_ms - (plat::clock_ms() - movie.started_ms);
-    plat::sleep_ms(std::min<uint32_t>(wait, 5));
+    // Waits a little for the next picture (or the end) rather than spinning.
+    const uint32_t next = movie.frame_ready ? movie.frame_ms : movie.end_ms;
+    plat::sleep_ms(std::min<uint32_t>(next - now, 5));
     return 1;
 }
 
 void movie_close() {
     movie.playing = 0;
     movie.frame_ready = false;
+    movie.frame_ms = 0;
+    movie.end_ms = 0;
     movie.sound.reset();
     movie.decoder.reset();
 }

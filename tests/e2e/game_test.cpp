@@ -70,8 +70,8 @@ TEST_F(Game, StartsOnTheDemoDataAndReachesTheTitle) {
     EXPECT_EQ(money, 50u);
     EXPECT_EQ(display_enabled, 1);
     // The maker logo holds 3 s and dissolves in 34 steps of 40 ms; the movie starts after 0.8 s
-    // and runs to the time of its last picture.
-    const uint32_t movie_ms = 800u + (demo::movie_frames - 1) * 1000u / demo::movie_fps;
+    // and runs to the end of its last picture.
+    const uint32_t movie_ms = 800u + demo::movie_frames * 1000u / demo::movie_fps;
     EXPECT_GE(plat::clock_ms() - started, 3000u + 34u * 40u + movie_ms);
     EXPECT_EQ(movie_frames_shown(), demo::movie_frames);
     for (const auto& t : log.texts) EXPECT_EQ(t.find("not opened"), std::string::npos) << t;

@@ -51,7 +51,8 @@ protected:
     testsupport::TempWorkDir dir;
 };
 
-constexpr uint32_t movie_ms = (demo::movie_frames - 1) * 1000u / demo::movie_fps;
+// The last picture stays for one frame time too.
+constexpr uint32_t movie_ms = demo::movie_frames * 1000u / demo::movie_fps;
 
 TEST_F(OpeningMovieTest, PlaysEveryPictureAtItsTimeAndReturnsWithTheSoundManagerBack) {
     const uint32_t start = plat::clock_ms();
