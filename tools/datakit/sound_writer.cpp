@@ -17,7 +17,9 @@ void put32(Bytes& out, uint32_t v) {
     put16(out, v >> 16);
 }
 
-void put_text(Bytes& out, const char* four) { out.insert(out.end(), four, four + 4); }
+void put_text(Bytes& out, const char* four) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(four[i]));
+}
 
 // The wave format's 18 bytes.
 void put_format(Bytes& out, uint16_t tag, uint32_t rate, uint16_t channels, uint16_t bits) {
