@@ -161,6 +161,7 @@ TEST_F(CharSpritesTest, CellSizesAndCountsAreHeldToTheirLimits) {
         {full(3, 3, 3, 12, 6, 6), 96, 96, 44},
         {full(4, 4, 4, 13, 6, 6), 96, 96, 44},  // more than a group or the extra row holds
         {full(0, 0, 0, 0, 6, 6), 0, 0, -1},
+        {full(4, 0, 0, 0, 6, 6), 96, 96, 11},   // a fourth column would spill into row 1
     };
     ASSERT_TRUE(datakit::write_qk("char/sm.qk", {{"sm500.pcx", sheet(2)}, {"sm000.pcx", sheet(3)}}));
     const Picture16 s = load_sheet("sm500.pcx", "char\\sm.qk");
@@ -175,6 +176,8 @@ TEST_F(CharSpritesTest, CellSizesAndCountsAreHeldToTheirLimits) {
         EXPECT_EQ(last, c.last_filled) << int(c.layout.bytes[2]) << " " << int(c.layout.bytes[10]);
         if (c.width) {
             EXPECT_TRUE(cut_from(set.cells[0], s, 0, 0, c.width, c.height));
+            // Group 2's first cell is never overwritten by a column past the group's three.
+            EXPECT_TRUE(cut_from(set.cells[6], s, 288, 0, c.width, c.height));
         }
     }
 }
