@@ -59,6 +59,8 @@ bool decode_next() {
 
 void movie_set_host(const MovieHost& h) { host = h; }
 
+void movie_set_frame_wait(MovieFrameWait wait) { host.wait_focus = wait; }
+
 int movie_open_play(const char* path, plat::Window*) {
     movie_close();
     if (!path) return -1;

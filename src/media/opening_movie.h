@@ -22,6 +22,9 @@ struct MovieHost {
 };
 
 void movie_set_host(const MovieHost& host);
+// Sets only the host's frame wait (null calls nothing).
+using MovieFrameWait = void (*)();
+void movie_set_frame_wait(MovieFrameWait wait);
 
 void play_opening_movie();
 // Opens the movie (a game path) and starts it: 0, or -1 when it cannot be opened or started.

@@ -130,6 +130,17 @@ TEST_F(OpeningMovieTest, TheMovieShutsTheSoundManagerDownWhileItPlays) {
     EXPECT_EQ(smgr_is_ready(), 1);
 }
 
+TEST_F(OpeningMovieTest, TheFrameWaitAloneCanBeGiven) {
+    movie_set_host({});
+    movie_set_frame_wait([] { ++focus_waits; });
+    fs::remove("avi/korv.avi");
+    play_opening_movie();
+    EXPECT_EQ(focus_waits, 30);
+    movie_set_frame_wait(nullptr);
+    play_opening_movie();
+    EXPECT_EQ(focus_waits, 30);
+}
+
 TEST_F(OpeningMovieTest, CloseIsHarmlessWhenNothingPlays) {
     movie_close();
     movie_close();
