@@ -33,6 +33,48 @@ DsfResult dsf_parse(std::span<const uint8_t> bytes, DsfSound* out) {
     return DsfResult::ok;
 }
 
+DsfResult wav_parse(std::span<const uint8_t> bytes, DsfSound* out) {
+    plat::ByteReader r(bytes);
+    const std::string riff = r.name(4);
+    r.skip(4);
+    const std::string form = r.name(4);
+    if (!r.ok() || riff != "RIFF" || form != "WAVE") return DsfResult::truncated;
+    DsfSound s;
+    bool have_format = false;
+    bool have_data = false;
+    while (r.remaining() >= 8 && !(have_format && have_data)) {
+        const std::string id = r.name(4);
+        const uint32_t size = r.le32();
+        if (size > r.remaining()) return DsfResult::truncated;
+        plat::ByteReader chunk(r.bytes(size));
+        if (id == "fmt ") {
+            if (size < 16) return DsfResult::truncated;
+            s.format.format_tag = chunk.le16();
+            s.format.channels = chunk.le16();
+            s.format.samples_per_second = chunk.le32();
+            s.format.bytes_per_second = chunk.le32();
+            s.format.block_align = chunk.le16();
+            s.format.bits_per_sample = chunk.le16();
+            s.format.extra_size = size >= 18 ? chunk.le16() : 0;
+            have_format = true;
+        } else if (id == "data") {
+            s.samples = chunk.data();
+            have_data = true;
+        }
+        // Chunks are padded to an even length.
+        if (size % 2 && r.remaining()) r.skip(1);
+    }
+    if (!have_format || !have_data) return DsfResult::truncated;
+    if (s.samples.empty()) return DsfResult::empty;
+    s.data_size = static_cast<uint32_t>(s.samples.size());
+    s.frequency = s.format.samples_per_second;
+    const plat::PcmFormat f{static_cast<int>(std::min<uint32_t>(s.frequency, 0x7FFFFFFF)), s.format.channels,
+                            s.format.bits_per_sample};
+    if (s.format.format_tag != 1 || !plat::pcm_format_valid(f)) return DsfResult::bad_format;
+    if (out) *out = s;
+    return DsfResult::ok;
+}
+
 const char* dsf_result_text(DsfResult result) {
     switch (result) {
     case DsfResult::ok: return "read";
@@ -62,10 +104,10 @@ void take_dsf(SoundBuffer& s, const DsfSound& d, const char* name) {
     set_name(s, name);
 }
 
-int read_dsf_bytes(SoundBuffer& s, std::span<const uint8_t> bytes, const std::string& report_path,
-                   const char* name) {
+int read_sound_bytes(SoundBuffer& s, std::span<const uint8_t> bytes, const std::string& report_path,
+                     const char* name, DsfResult (*parse)(std::span<const uint8_t>, DsfSound*)) {
     DsfSound d;
-    const DsfResult r = dsf_parse(bytes, &d);
+    const DsfResult r = parse(bytes, &d);
     if (r != DsfResult::ok) {
         plat::report_data_file(report_path, dsf_result_text(r));
         return -1;
@@ -104,17 +146,26 @@ int sbuf_read_dsf_pack(SoundBuffer& s, const char* member, const char* archive) 
     const std::unique_ptr<uint8_t, decltype(&std::free)> held(raw, &std::free);
     const uint32_t size = pack_member_size(pack, member);
     pack_close(pack);
-    return read_dsf_bytes(s, std::span<const uint8_t>(raw, size), std::string(archive) + "\\" + member, member);
+    return read_sound_bytes(s, std::span<const uint8_t>(raw, size), std::string(archive) + "\\" + member, member,
+                            dsf_parse);
 }
 
-int sbuf_read_dsf(SoundBuffer& s, const char* path) {
+namespace {
+
+int read_sound_file(SoundBuffer& s, const char* path, DsfResult (*parse)(std::span<const uint8_t>, DsfSound*)) {
     if (!path) return -1;
     const uint32_t size = file_length(path);
     uint8_t* raw = size ? file_read_all(path) : nullptr;
     if (!raw) return -1;
     const std::unique_ptr<uint8_t, decltype(&std::free)> held(raw, &std::free);
-    return read_dsf_bytes(s, std::span<const uint8_t>(raw, size), path, path);
+    return read_sound_bytes(s, std::span<const uint8_t>(raw, size), path, path, parse);
 }
+
+}  // namespace
+
+int sbuf_read_dsf(SoundBuffer& s, const char* path) { return read_sound_file(s, path, dsf_parse); }
+
+int sbuf_read_wav(SoundBuffer& s, const char* path) { return read_sound_file(s, path, wav_parse); }
 
 int sbuf_write_dsf(const SoundBuffer& s, const char* path) {
     if (!path || s.data.empty()) return -1;
@@ -287,6 +338,19 @@ int smgr_alloc_slot() {
             return i;
         }
     }
+    return -1;
+}
+
+int smgr_load_wav_slot(const char* path, int slot) {
+    SoundBuffer source;
+    if (sbuf_read_wav(source, path) != 0) return -1;
+    return smgr_load_slot(source, slot);
+}
+
+int smgr_load_wav(const char* path) {
+    if (!sound_manager.initialised) return -1;
+    for (int i = 0; i < SOUND_SLOT_COUNT; ++i)
+        if (!slot_sound(i)) return smgr_load_wav_slot(path, i) == 0 ? i : -1;
     return -1;
 }
 

@@ -58,6 +58,11 @@ struct DsfSound {
 DsfResult dsf_parse(std::span<const uint8_t> bytes, DsfSound* out);
 const char* dsf_result_text(DsfResult result);
 
+// Reads a PCM WAVE file: RIFF form "WAVE" with a "fmt " chunk (format tag 1) and a "data" chunk,
+// in any order and among other chunks. Refused like a ".dsf"; the frequency is the format's rate,
+// volume and pan 0.
+DsfResult wav_parse(std::span<const uint8_t> bytes, DsfSound* out);
+
 struct SoundBuffer {
     std::vector<uint8_t> data;  // the samples
     int32_t start_position = 0;
@@ -74,6 +79,7 @@ struct SoundBuffer {
 // Each returns 0 on success and -1 on failure unless said otherwise.
 int sbuf_read_dsf_pack(SoundBuffer& sound, const char* member, const char* archive);
 int sbuf_read_dsf(SoundBuffer& sound, const char* path);
+int sbuf_read_wav(SoundBuffer& sound, const char* path);
 int sbuf_write_dsf(const SoundBuffer& sound, const char* path);
 int sbuf_copy(SoundBuffer& sound, const SoundBuffer& source);
 int sbuf_release(SoundBuffer& sound);
@@ -116,6 +122,9 @@ int smgr_is_ready();
 int smgr_slot_used(int slot);
 // The first free slot, given a new empty sound; -1 when all 16 are taken.
 int smgr_alloc_slot();
+// A WAVE file made playable in the first free slot (the slot, or -1) or in slot n (0 or -1).
+int smgr_load_wav(const char* path);
+int smgr_load_wav_slot(const char* path, int slot);
 int smgr_set_volume(int slot, int32_t volume);
 int smgr_set_pan(int slot, int32_t pan);
 int smgr_set_frequency(int slot, int32_t frequency);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "datakit/datakit.h"
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
 #include "media/media.h"
@@ -94,6 +95,75 @@ TEST(DsfParse, RefusesWhatItCannotPlayOrDoesNotHold) {
         EXPECT_EQ(d.samples.size(), held) << c.what;
     }
     EXPECT_EQ(dsf_parse({}, nullptr), DsfResult::truncated);
+}
+
+// A RIFF file of the given chunks (id, body), each padded to an even length.
+Bytes riff(const char* form, const std::vector<std::pair<std::string, Bytes>>& chunks) {
+    Bytes body(form, form + 4);
+    for (const auto& [id, data] : chunks) {
+        body.insert(body.end(), id.begin(), id.end());
+        const uint32_t n = static_cast<uint32_t>(data.size());
+        for (int b = 0; b < 4; ++b) body.push_back(static_cast<uint8_t>(n >> (8 * b)));
+        body.insert(body.end(), data.begin(), data.end());
+        if (n % 2) body.push_back(0);
+    }
+    Bytes out = {'R', 'I', 'F', 'F'};
+    const uint32_t n = static_cast<uint32_t>(body.size());
+    for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(n >> (8 * b)));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// The 16-byte PCM format chunk.
+Bytes fmt16(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
+    const Bytes w = datakit::wav(rate, channels, bits, {});
+    Bytes f(w.begin() + 20, w.begin() + 36);
+    f[0] = static_cast<uint8_t>(tag);
+    return f;
+}
+
+TEST(WavParse, ReadsTheFormatAndDataChunksWhereverTheyLie) {
+    const Bytes pcm = samples(101);
+    const Bytes file = datakit::wav(11025, 1, 8, pcm);
+    DsfSound d;
+    ASSERT_EQ(wav_parse(file, &d), DsfResult::ok);
+    EXPECT_EQ(d.frequency, 11025u);
+    EXPECT_EQ(d.format.channels, 1);
+    EXPECT_EQ(d.format.bits_per_sample, 8);
+    EXPECT_EQ(d.volume, 0);
+    EXPECT_EQ(Bytes(d.samples.begin(), d.samples.end()), pcm);
+    // Data first, an odd-sized chunk between, a 16-byte format.
+    const Bytes odd = riff("WAVE", {{"data", pcm}, {"LIST", Bytes(3, 9)}, {"fmt ", fmt16(1, 1, 8000, 8)}});
+    ASSERT_EQ(wav_parse(odd, &d), DsfResult::ok);
+    EXPECT_EQ(d.frequency, 8000u);
+    EXPECT_EQ(Bytes(d.samples.begin(), d.samples.end()), pcm);
+}
+
+TEST(WavParse, RefusesDamagedAndUnplayableFiles) {
+    const Bytes pcm = samples(64);
+    Bytes past = riff("WAVE", {{"fmt ", fmt16(1, 1, 8000, 8)}, {"data", pcm}});
+    past[past.size() - pcm.size() - 4] = 65;  // data size one past the file
+    Bytes exact = riff("WAVE", {{"fmt ", fmt16(1, 1, 8000, 8)}, {"data", pcm}});
+    struct Case {
+        const char* what;
+        Bytes file;
+        DsfResult want;
+    };
+    const Case cases[] = {
+        {"exact", exact, DsfResult::ok},
+        {"data size past the end", past, DsfResult::truncated},
+        {"not RIFF", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, DsfResult::truncated},
+        {"not WAVE", riff("AVI ", {{"fmt ", fmt16(1, 1, 8000, 8)}, {"data", pcm}}), DsfResult::truncated},
+        {"no data", riff("WAVE", {{"fmt ", fmt16(1, 1, 8000, 8)}}), DsfResult::truncated},
+        {"no format", riff("WAVE", {{"data", pcm}}), DsfResult::truncated},
+        {"format of 15 bytes", riff("WAVE", {{"fmt ", Bytes(15, 1)}, {"data", pcm}}), DsfResult::truncated},
+        {"empty data", riff("WAVE", {{"fmt ", fmt16(1, 1, 8000, 8)}, {"data", {}}}), DsfResult::empty},
+        {"format tag 3", riff("WAVE", {{"fmt ", fmt16(3, 1, 8000, 8)}, {"data", pcm}}), DsfResult::bad_format},
+        {"rate 99", riff("WAVE", {{"fmt ", fmt16(1, 1, 99, 8)}, {"data", pcm}}), DsfResult::bad_format},
+        {"header only", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, DsfResult::truncated},
+        {"nothing", {}, DsfResult::truncated},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wav_parse(c.file, nullptr), c.want) << c.what;
 }
 
 class SoundTest : public ::testing::Test {
@@ -258,6 +328,25 @@ TEST_F(SoundTest, ShutdownEmptiesEverySlotAndASecondOneIsHarmless) {
     EXPECT_EQ(smgr_init(nullptr), 0);
     for (int i = 0; i < SOUND_SLOT_COUNT; ++i) EXPECT_EQ(smgr_slot_used(i), 0) << i;
     EXPECT_EQ(smgr_load_slot(loaded("a.dsf"), 10), 0);
+}
+
+TEST_F(SoundTest, WaveFilesLoadIntoTheFirstFreeSlotOrTheOneAsked) {
+    ASSERT_TRUE(datakit::write_file("a.wav", datakit::wav(16000, 2, 16, samples(400))));
+    ASSERT_TRUE(datakit::write_file("bad.wav", Bytes(40, 1)));
+    ASSERT_EQ(smgr_alloc_slot(), 0);
+    EXPECT_EQ(smgr_load_wav("a.wav"), 1);
+    EXPECT_EQ(sound_manager.slots[1]->frequency, 16000);
+    EXPECT_EQ(sound_manager.slots[1]->data, samples(400));
+    EXPECT_STREQ(sound_manager.slots[1]->name, "a.wav");
+    EXPECT_EQ(smgr_play(1), 0);
+    EXPECT_EQ(smgr_load_wav_slot("a.wav", 9), 0);
+    EXPECT_EQ(smgr_load_wav("missing.wav"), -1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(smgr_load_wav_slot("bad.wav", 3), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("bad.wav"), std::string::npos);
+    EXPECT_EQ(smgr_slot_used(3), 0);
+    smgr_shutdown();
+    EXPECT_EQ(smgr_load_wav("a.wav"), -1);
 }
 
 TEST_F(SoundTest, AllocatesTheFirstFreeSlotUntilAllSixteenAreTaken) {
