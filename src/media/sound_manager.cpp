@@ -1,11 +1,9 @@
 #include "media/sound_manager.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "media/mem_file.h"
 #include "media/pack_archive.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"
@@ -138,27 +136,21 @@ int sbuf_read_dsf_pack(SoundBuffer& s, const char* member, const char* archive) 
     if (!member || !archive) return -1;
     PackArchive pack;
     if (pack_open(pack, archive) != 0) return -1;
-    uint8_t* raw = pack_load(pack, member);
-    if (!raw) {
-        pack_close(pack);
-        return -1;
-    }
-    const std::unique_ptr<uint8_t, decltype(&std::free)> held(raw, &std::free);
-    const uint32_t size = pack_member_size(pack, member);
+    const PackMember bytes = pack_load(pack, member);
+    const uint32_t size = bytes ? pack_member_size(pack, member) : 0;
     pack_close(pack);
-    return read_sound_bytes(s, std::span<const uint8_t>(raw, size), std::string(archive) + "\\" + member, member,
-                            dsf_parse);
+    if (!bytes) return -1;
+    return read_sound_bytes(s, std::span<const uint8_t>(bytes.get(), size), std::string(archive) + "\\" + member,
+                            member, dsf_parse);
 }
 
 namespace {
 
 int read_sound_file(SoundBuffer& s, const char* path, DsfResult (*parse)(std::span<const uint8_t>, DsfSound*)) {
     if (!path) return -1;
-    const uint32_t size = file_length(path);
-    uint8_t* raw = size ? file_read_all(path) : nullptr;
-    if (!raw) return -1;
-    const std::unique_ptr<uint8_t, decltype(&std::free)> held(raw, &std::free);
-    return read_sound_bytes(s, std::span<const uint8_t>(raw, size), path, path, parse);
+    const auto bytes = plat::read_file(path);
+    if (!bytes || bytes->empty()) return -1;
+    return read_sound_bytes(s, *bytes, path, path, parse);
 }
 
 }  // namespace
