@@ -84,11 +84,15 @@ TEST_F(SoundControlTest, EffectNamesAreThreeLowerCaseHexDigits) {
     struct Case {
         uint16_t id;
         uint8_t mark;
+        const char* name;
     };
-    for (const Case& c : {Case{0x101, 1}, Case{0x1a, 2}, Case{5, 3}}) {
+    for (const Case& c : {Case{0x101, 1, "se101.dsf"}, Case{0x1a, 2, "se01a.dsf"}, Case{5, 3, "se005.dsf"}}) {
         se_play(c.id);
         EXPECT_EQ(slot_mark(se_next_slot), c.mark) << c.id;
         EXPECT_EQ(se_slot_ids[se_next_slot], c.id);
+        ASSERT_TRUE(smgr_slot_used(se_next_slot));
+        // Archive names match without regard to case; the name asked for is kept as asked.
+        EXPECT_STREQ(sound_manager.slots[static_cast<std::size_t>(se_next_slot)]->name, c.name);
     }
 }
 
