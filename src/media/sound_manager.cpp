@@ -102,12 +102,14 @@ void take_dsf(SoundBuffer& s, const DsfSound& d, const char* name) {
     set_name(s, name);
 }
 
-int read_sound_bytes(SoundBuffer& s, std::span<const uint8_t> bytes, const std::string& report_path,
-                     const char* name, DsfResult (*parse)(std::span<const uint8_t>, DsfSound*)) {
+// Reads a sound file or, when the archive is given, an archive member of that name.
+int read_sound_bytes(SoundBuffer& s, std::span<const uint8_t> bytes, const char* archive, const char* name,
+                     DsfResult (*parse)(std::span<const uint8_t>, DsfSound*)) {
     DsfSound d;
     const DsfResult r = parse(bytes, &d);
     if (r != DsfResult::ok) {
-        plat::report_data_file(report_path, dsf_result_text(r));
+        if (archive) plat::report_data_member(archive, name, dsf_result_text(r));
+        else plat::report_data_file(name, dsf_result_text(r));
         return -1;
     }
     take_dsf(s, d, name);
@@ -140,8 +142,7 @@ int sbuf_read_dsf_pack(SoundBuffer& s, const char* member, const char* archive) 
     const uint32_t size = bytes ? pack_member_size(pack, member) : 0;
     pack_close(pack);
     if (!bytes) return -1;
-    return read_sound_bytes(s, std::span<const uint8_t>(bytes.get(), size), std::string(archive) + "\\" + member,
-                            member, dsf_parse);
+    return read_sound_bytes(s, std::span<const uint8_t>(bytes.get(), size), archive, member, dsf_parse);
 }
 
 namespace {
@@ -150,7 +151,7 @@ int read_sound_file(SoundBuffer& s, const char* path, DsfResult (*parse)(std::sp
     if (!path) return -1;
     const auto bytes = plat::read_file(path);
     if (!bytes || bytes->empty()) return -1;
-    return read_sound_bytes(s, *bytes, path, path, parse);
+    return read_sound_bytes(s, *bytes, nullptr, path, parse);
 }
 
 }  // namespace

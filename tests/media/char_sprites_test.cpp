@@ -289,12 +289,16 @@ TEST_F(CharSpritesTest, AFailedLoadLeavesTheSlotEmptyAndIsLogged) {
         EXPECT_EQ(char_sprite_slots[0].soldier_index, -1);
         EXPECT_EQ(char_sprite_sets[1].kind, CHAR_SET_FREE);
     }
-    EXPECT_EQ(log.texts.size(), 2u * 5u);
-    EXPECT_EQ(log.texts[0], "file not opened.    ");
-    EXPECT_EQ(log.texts[1], "yh002.pcx");
-    EXPECT_EQ(log.texts[2], "  ,  ");
-    EXPECT_EQ(log.texts[3], "char\\yh.qk");
-    EXPECT_EQ(log.texts[4], "\n");
+    // The game's own log lines; the lines for the player (which also reach the log) aside.
+    std::vector<std::string> game_log;
+    for (const auto& t : log.texts)
+        if (t.rfind("korvane: ", 0) != 0) game_log.push_back(t);
+    const std::vector<std::string> one = {"file not opened.    ", "", "  ,  ", "char\\yh.qk", "\n"};
+    ASSERT_EQ(game_log.size(), 2u * one.size());
+    for (std::size_t i = 0; i < game_log.size(); ++i) {
+        const std::string want = i % one.size() == 1 ? (i < one.size() ? "yh002.pcx" : "yh009.pcx") : one[i % one.size()];
+        EXPECT_EQ(game_log[i], want) << i;
+    }
     // Units out of the table's range.
     EXPECT_EQ(char_sprites_get_full(-1, 0), CHAR_SPRITES_NOT_LOADED);
     EXPECT_EQ(char_sprites_get_full(CHAR_SPRITE_SLOT_COUNT, 0), CHAR_SPRITES_NOT_LOADED);
