@@ -5,16 +5,17 @@
 #include <cstdint>
 
 #include "core/core.h"
+#include "ui/banners.h"
+#include "ui/menu_cursor.h"
+#include "ui/message_window.h"
+#include "ui/options.h"
 #include "ui/text_tables.h"
 #include "ui/unit_attributes.h"
+#include "ui/window_boxes.h"
+#include "ui/window_prims.h"
+#include "ui/yes_no.h"
 
 struct UnitRecord;
-
-// ---- Text files and message texts ----
-
-constexpr int SYSTEM_TEXT_COUNT = 238;
-// System message texts in code page 949; entries not filled in are empty texts.
-extern const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts;
 
 // ---- Conversations, faces and reports ----
 
@@ -76,25 +77,6 @@ extern uint8_t hero_name_entered;
 // The hero whose final status sheet is shown.
 extern uint8_t status_sheet_hero;
 
-// ---- Banners and one-line messages ----
-
-// Each returns 1 once its banner has closed.
-int INFO_ScenarioDisp(uint8_t scenario);
-int INFO_TurnDisp(int turn);
-// The text is copied at the first call.
-int INFO_TextDisp(const char* text);
-
-// Spell announcement in the one-line window (mode 0 cast done, 1 effect, 2 self-destruct);
-// 1 when the window has closed.
-int MSG_SpellDone(uint8_t spell, uint8_t mode);
-// One-line description of a unit that is not the player's; 1 when the window has closed.
-int MSG_EnemyUnit(UnitRecord* unit);
-// Draws a one-line window with the text at once.
-void MSG_ShowNoWait(const char* text);
-
-// 1 lets the one-line message window close by itself.
-extern uint32_t message_window_auto_close;
-
 // ---- Menus and screens ----
 
 // Unit command menu of a player commander; 1 when closed. out: 1 move, 4 item use at resolution,
@@ -144,16 +126,7 @@ int SAVE_SaveMenu(int kind, int* out);
 
 // ---- Resets and window layer ----
 
-// Draws a code string (bytes indexing the 16 x 16 font cells) at a cell of the window layer.
-void WIN_ItemCodesPut(int8_t x, int8_t y, const uint8_t* codes, uint8_t attribute);
-
 void SYS_WindowReset();
-// Clears the whole window layer, drops its save-unders and sets the default opening animation.
-void WIN_SystemReset();
-void WIN_LayerClear();
-// Clears the flag that says window contents were drawn this frame.
-void WIN_DrawnFlagClear();
-void WIN_Update();
 void SYS_MenuAllReset();
 // Resets the LOAD, SAVE, title and OPTION screens.
 void SYS_MenuStateInit();
@@ -164,13 +137,3 @@ void SYS_TerrainDispReset();
 // Console window registers of a shown window screen; no effect on the PC's picture.
 void SYS_WindowScreenSet();
 void SYS_WindowScreenReset();
-
-// ---- Settings ----
-
-// Pad masks of the logical buttons A, B, C, X, Y, Z, L, R.
-extern uint16_t button_assign[8];
-extern uint8_t option_turn_time;
-extern uint8_t option_effects;
-extern uint8_t option_voice;         // 0 on, 1 off
-extern uint8_t option_battle_scene;
-extern uint8_t option_bgm_off;       // 0 on, 1 off
