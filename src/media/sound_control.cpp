@@ -18,3 +18,8 @@ void snd_frame_hook() {}  // placeholder: media sound
 int smgr_init(plat::Window*) { return 0; }  // placeholder: media sound
 int smgr_shutdown() { return 0; }  // placeholder: media sound
 int smgr_stop(int) { return -1; }  // placeholder: media sound
+uint8_t voice_pending = 0;  // placeholder: media sound
+void play_voice(int) {}  // placeholder: media sound
+void play_voice_variant(int) {}  // placeholder: media sound
+int smgr_play(int) { return -1; }  // placeholder: media sound
+int smgr_status(int) { return 0; }  // placeholder: media sound

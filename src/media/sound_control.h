@@ -23,3 +23,8 @@ void snd_frame_hook();  // placeholder: media sound
 int smgr_init(plat::Window* window);  // placeholder: media sound
 int smgr_shutdown();  // placeholder: media sound
 int smgr_stop(int slot);  // placeholder: media sound
+extern uint8_t voice_pending;  // placeholder: media sound
+void play_voice(int n);  // placeholder: media sound
+void play_voice_variant(int k);  // placeholder: media sound
+int smgr_play(int slot);  // placeholder: media sound
+int smgr_status(int slot);  // placeholder: media sound

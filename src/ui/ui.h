@@ -6,10 +6,16 @@
 
 #include "core/core.h"
 #include "ui/banners.h"
+#include "ui/conversation.h"
+#include "ui/faces.h"
+#include "ui/info_window.h"
 #include "ui/menu_cursor.h"
 #include "ui/message_window.h"
 #include "ui/options.h"
+#include "ui/result_reports.h"
+#include "ui/talk_choices.h"
 #include "ui/text_tables.h"
+#include "ui/text_windows.h"
 #include "ui/unit_attributes.h"
 #include "ui/window_boxes.h"
 #include "ui/window_prims.h"
@@ -19,57 +25,8 @@ struct UnitRecord;
 
 // ---- Conversations, faces and reports ----
 
-struct TalkRecord {
-    uint8_t mode;         // 0 plain, 1..5 choices
-    int8_t side;          // 1 when the speaker is a unit without the player's side bit
-    uint8_t window;       // 0 upper, 1 lower
-    int8_t face_byte;     // from the speaker face table
-    uint16_t speaker;     // character code, 0x8000 | k a name message, or 0xFFFF, 0xFFFE, 0xFFFD
-    uint8_t expression;   // 0xFF none
-    uint8_t byte_7;
-    const uint8_t* text;  // the console text
-};
-static_assert(offsetof(TalkRecord, speaker) == 4);
-static_assert(offsetof(TalkRecord, expression) == 6);
-
-// Runs the two conversation windows one step. Mode 1 shows the record's message, 0 continues,
-// 2 closes both windows, 3 the upper, 4 the lower. Low byte of the result: 2 when the shown message
-// has been read to its end, 1 when no window is open and nothing was asked, else 0.
-uint16_t TALK_Main(TalkRecord* record, uint8_t mode);
-// Shows the record's message and asks: mode 1 yes (0) or no (1), modes 2..5 that many choices.
-// 1 when answered, the windows closed.
-int TALK_Select(TalkRecord* record, uint8_t* answer);
 // Resets the item-information window, the result reports, the talk windows and the face slots.
 void TALK_AllReset();
-
-// One (code, value) pair of a result report list; a code of 0xFFFF ends the list.
-struct ResultEntry {
-    uint16_t code;
-    uint16_t value;
-};
-static_assert(sizeof(ResultEntry) == 4);
-
-// 1 when the report built from the list of u16 (code, value) words has been shown and closed.
-int TALK_ResultReport(const uint16_t* list);
-
-// 1 gives the conversation windows 17 character cells a line instead of 13.
-extern uint8_t talk_wide_lines;
-
-// Resets the five face slots.
-void FACE_Init();
-// Builds the face-data offset table from the face data just read to emu_work_ram + 0x96000.
-void FACE_OffsetTableSet();
-
-// A conversation face the main loop draws with colour key while pending, then clears pending.
-struct FaceRequest {
-    int32_t x;  // PC pixels
-    int32_t y;
-    int32_t pending;
-};
-extern FaceRequest face_requests[2];
-struct Picture16;
-// The conversation faces; elements 0 and 1 are drawn for face_requests.
-extern Picture16 face_pictures[5];  // placeholder: ui
 
 // The story name of the main hero replaces the entered one while both are 1.
 extern uint8_t hero_story_name_on;

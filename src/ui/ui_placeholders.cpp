@@ -4,40 +4,16 @@
 
 #include "media/picture16.h"
 
-
-uint8_t talk_wide_lines;
-FaceRequest face_requests[2];
-Picture16 face_pictures[5];  // placeholder: ui
 uint8_t hero_story_name_on;
 uint8_t hero_name_entered;
 uint8_t status_sheet_hero;
 
-uint16_t TALK_Main(TalkRecord*, uint8_t) {
-    // placeholder: ui
-    return 1;
-}
-
-int TALK_Select(TalkRecord*, uint8_t* answer) {
-    // placeholder: ui
-    *answer = 0;
-    return 1;
-}
-
 void TALK_AllReset() {
     // placeholder: ui
-}
-
-int TALK_ResultReport(const uint16_t*) {
-    // placeholder: ui
-    return 1;
-}
-
-void FACE_Init() {
-    // placeholder: ui
-}
-
-void FACE_OffsetTableSet() {
-    // placeholder: ui
+    PREP_ItemInfoReset();
+    RESULT_Reset();
+    TALK_Reset();
+    FACE_Init();
 }
 
 int CMD_UnitMenu(UnitRecord*, int* out) {

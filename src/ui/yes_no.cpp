@@ -72,6 +72,7 @@ int YESNO_Win(int layout, uint8_t* out) {
     case 2:
         if (WIN_Close(&yesno_box, yesno_anim)) {
             yesno_step = 0;
+            MENU_PointerHitClear();
             if (out) *out = yesno_answer;
             return 1;
         }
