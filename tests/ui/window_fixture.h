@@ -30,7 +30,7 @@ inline void fill_picture(Picture16& p, int w, int h, uint16_t value) {
 }
 
 class WindowFixture : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite() {
         if (ready) return;
         window = plat::window_create("korvane", nullptr);
