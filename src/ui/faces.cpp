@@ -218,7 +218,8 @@ void FACE_Disp(uint16_t face, uint8_t expression, uint8_t, int x, int y, int slo
     }
     if (face >= FACE_INDEX_COUNT || face >= scenario_face_count) return;
     FaceSlot& shown = face_slots[slot];
-    const uint8_t e = expression > 6 ? 0 : (expression == 0 ? FACE_NEUTRAL : static_cast<uint8_t>(expression - 1));
+    // Values above 6 count as 0, which means neutral; 1..6 are expressions 0..5.
+    const uint8_t e = expression == 0 || expression > 6 ? FACE_NEUTRAL : static_cast<uint8_t>(expression - 1);
     if (face != shown.last_face || (e == FACE_NEUTRAL && !shown.neutral)) {
         if (!shown.armed) {
             shown.armed = 1;
