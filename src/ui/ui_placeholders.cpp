@@ -1,7 +1,5 @@
 #include "ui/ui.h"
 
-#include <algorithm>
-
 #include "media/picture16.h"
 
 uint8_t hero_story_name_on;
@@ -111,10 +109,17 @@ int SAVE_SaveMenu(int, int* out) {
 
 void SYS_WindowReset() {
     // placeholder: ui
+    WIN_SystemReset();
+    YESNO_Reset();
+    MSG_Reset();
+    MENU_StateReset();
 }
 
 void SYS_MenuAllReset() {
     // placeholder: ui
+    INFO_Reset();
+    TALK_Reset();
+    RESULT_Reset();
 }
 
 void SYS_MenuStateInit() {

@@ -252,6 +252,34 @@ TEST_F(Conversation, SpeakersKeepReplaceOrShareTheWindows) {
     EXPECT_TRUE(layer_blank());
 }
 
+TEST_F(Conversation, EitherWindowGoesToTheOpenWindowOfItsSpeaker) {
+    struct Case {
+        uint8_t first_window;
+        uint16_t next_state;
+    };
+    // With only one window open, a record for either window from that window's speaker is shown
+    // there; from another speaker it opens the other window (upper open: the lower).
+    const Case cases[] = {{0, 4}, {1, 5}};
+    for (const Case& k : cases) {
+        TALK_Reset();
+        TalkRecord a = speaker(0x0005, 0, k.first_window);
+        ASSERT_EQ(show(a, "one"), 2);
+        TalkRecord same = speaker(0x0005, 0, 2);
+        std::snprintf(message_text, MESSAGE_TEXT_SIZE, "two");
+        step(&same, TALK_SHOW);
+        EXPECT_EQ(talk_state, k.next_state) << int(k.first_window);
+        EXPECT_EQ(same.window, k.first_window);
+        keep_until_result(same);
+        TalkRecord other = speaker(0x0006, 1, 2);
+        std::snprintf(message_text, MESSAGE_TEXT_SIZE, "three");
+        step(&other, TALK_SHOW);
+        EXPECT_EQ(talk_state, k.first_window == 0 ? 11 : 10) << int(k.first_window);
+        keep_until_result(other);
+        EXPECT_EQ(close_all(other), 1);
+        EXPECT_EQ(window_save_depth(), 0);
+    }
+}
+
 TEST_F(Conversation, SpeakerCodesSetUpTheirWindows) {
     struct Case {
         uint16_t speaker;

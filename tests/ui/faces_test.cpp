@@ -201,6 +201,18 @@ TEST_F(Faces, SlidesStepSixCellsAndStandAtTheirEnds) {
         }
         EXPECT_EQ(xs, k.xs) << k.slide << " mode " << k.mode;
     }
+    // Exactly at each limit the slide still moves; one past it, it stands.
+    struct Edge {
+        int slide, mode, from, to, arrived;
+    };
+    const Edge edges[] = {{0, 1, 11, 5, 0}, {0, 1, 10, 4, 1}, {0, 3, 36, 42, 0}, {0, 3, 37, 43, 1},
+                          {1, 2, 20, 26, 0}, {1, 2, 21, 27, 1}, {1, 1, -2, -8, 0}, {1, 1, -3, -9, 1}};
+    for (const Edge& e : edges) {
+        face_slides[e.slide] = {1, int16_t(e.from)};
+        const int arrived = e.slide == 0 ? FACE_SlideA(e.mode, 5) : FACE_SlideB(e.mode, 5);
+        EXPECT_EQ(face_slides[e.slide].x, e.to) << e.slide << " from " << e.from;
+        EXPECT_EQ(arrived, e.arrived) << e.slide << " from " << e.from;
+    }
     EXPECT_EQ(FACE_SlideA(0, 5), 1);
     EXPECT_EQ(face_slides[0].state, 0);
     // A slid face is shown at its cell, doubled from console cells of 8 pixels.

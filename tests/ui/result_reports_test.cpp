@@ -91,6 +91,17 @@ TEST_F(ResultReports, ListsAreReadOnlyWithinTheirWords) {
     EXPECT_EQ(report_build(many, out, sizeof out), 255);
 }
 
+TEST_F(ResultReports, EntriesCountedUpToTheFirstEndCode) {
+    struct Case {
+        std::vector<uint16_t> list;
+        int entries;
+    };
+    const Case cases[] = {{{21, 1, 0xFFFF}, 1}, {{22, 1, 0xFFFF}, 0}, {{0, 1}, 0}, {{1, 4, 20, 1, 23, 5}, 2},
+                          {{16, 1, 2, 19, 1, 2, 18, 1, 2}, 3}};
+    char out[REPORT_TEXT_SIZE];
+    for (const Case& k : cases) EXPECT_EQ(report_build(k.list, out, sizeof out), k.entries) << k.list[0];
+}
+
 TEST_F(ResultReports, TextStopsAtItsBufferWithWholeLines) {
     // "AT,1올라갔다.\n" is 14 bytes: 73 lines fill 1022 bytes, a 74th would pass 1023.
     std::vector<uint16_t> list;

@@ -158,7 +158,8 @@ TEST_F(TalkChoices, YesNoQuestionUsesTheWindowBesideTheFace) {
         uint8_t window;
         int layout_x, layout_y;
     };
-    const Case cases[] = {{0x0005, 0, 29, 8}, {0x0005, 1, 18, 21}, {0xFFFF, 0, 23, 8}, {0xFFFF, 1, 23, 21}};
+    const Case cases[] = {{0x0005, 0, 29, 8}, {0x0005, 1, 18, 21}, {0xFFFF, 0, 23, 8}, {0xFFFF, 1, 23, 21},
+                          {0xFFFE, 0, 23, 8}, {0xFFFD, 1, 23, 21}};
     for (const Case& k : cases) {
         WIN_SystemReset();
         TALK_Reset();

@@ -17,7 +17,7 @@ TEST_F(WindowBoxes, OpeningAndClosingTakeTheirNumberOfCalls) {
     };
     const Case cases[] = {
         {{0, 6}, 1, 8, 4}, {{1, 4}, 1, 6, 3}, {{0, 4}, 1, 6, 3}, {{0, 1}, 1, 3, 2},
-        {{0, 0}, 1, 3, 2}, {{0, 6}, 0, 1, 4}, {{1, 4}, 0, 1, 3}, {{0, 8}, 1, 10, 5},
+        {{0, 0}, 1, 3, 2}, {{0, 5}, 1, 7, 3}, {{1, 5}, 1, 7, 3}, {{0, 6}, 0, 1, 4}, {{1, 4}, 0, 1, 3}, {{0, 8}, 1, 10, 5},
         // growth ends early: a 3-cell window from the edge.
         {{2, 8}, 1, 5, 3}, {{3, 8}, 1, 5, 3},
     };
@@ -116,8 +116,10 @@ TEST_F(WindowBoxes, KindsDrawFrameFillOrNothing) {
 
 TEST_F(WindowBoxes, ItemsDrawnByKindAtTheirCellsWithTheirCurrentValues) {
     int32_t value = 7;
+    int32_t gain = 5;
     const uint8_t codes[] = {'Z', 0};
     const WindowItem items[] = {
+        {13, 10, 1, 0, &gain},  // " +5" at cells 12..14 of row 3: signed
         {4, 1, 1, 0, &value},   // " 7" at cells 3,3 and 4,3
         {2, 1, 3, 0, codes},    // "Z" at 3,5
         {3, 1, 5, 0, codes},    // skipped
@@ -128,6 +130,8 @@ TEST_F(WindowBoxes, ItemsDrawnByKindAtTheirCellsWithTheirCurrentValues) {
     const WindowBox box = {0, 2, 2, 20, 10, items, 0, 0};
     WIN_Draw(&box, 1);
     EXPECT_EQ(layer(4 * 16 + 8, 3 * 16 + 8), 0x300 + '7');
+    EXPECT_EQ(layer(13 * 16 + 8, 3 * 16 + 8), 0x300 + '+');
+    EXPECT_EQ(layer(14 * 16 + 8, 3 * 16 + 8), 0x300 + '5');
     EXPECT_EQ(layer(3 * 16 + 8, 5 * 16 + 8), 0x300 + 'Z');
     EXPECT_EQ(layer(3 * 16 + 8, 7 * 16 + 8), 0);
     EXPECT_EQ(layer(7 * 16 + 8, 7 * 16 + 8), 0x300 + 'Z');

@@ -102,6 +102,7 @@ TEST_F(YesNo, PointerOnNoAndAClickTurnedIntoConfirmAnswersNo) {
     // "아니오" at cell (7, 10) of the box at (6, 7): its row starts at pixel y 160.
     input_mouse_move(7 * 16 + 8, 10 * 16 + 8);
     input_build_pad_words();
+    pointer_moved = 0;  // the next frame's input starts afresh
     YESNO_Win(0, &out);
     EXPECT_EQ(yesno_cursor, 1);
     EXPECT_EQ(menu_pointer_hit, 1);
