@@ -1,6 +1,7 @@
 #pragma once
 // The information window of the item, spell, skill and troop pages: a four-line window for items
-// and troops, a one-line description in the message window for spells and skills.
+// and troops whose first line names the entry, a one-line description in the message window for
+// spells and skills.
 #include <cstdint>
 
 constexpr int INFO_LINE_COUNT = 4;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "combat/item_table.h"
 #include "window_fixture.h"
 
 namespace {
@@ -55,6 +56,8 @@ TEST_F(InfoWindow, ItemAndTroopWindowsWaitForConfirmCancelOrStart) {
             ++opened;
         }
         EXPECT_EQ(opened, 6);  // {1, 4}: six calls
+        EXPECT_STREQ(k.type == INFO_TYPE_ITEM ? item_info_lines[0] : troop_info_lines[0],
+                     k.type == INFO_TYPE_ITEM ? item_names[5] : "");
         EXPECT_EQ(layer(1 * 16 + 2, 18 * 16 + 2), 0x101);
         EXPECT_EQ(layer(38 * 16 + 14, 27 * 16 + 14), 0x109);
         // A click alone does not end the wait.
