@@ -46,7 +46,7 @@ long open_file_length(std::FILE* f) {
 
 MemFile* mf_open(const char* path) {
     if (!path) return nullptr;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return nullptr;
     MemFile* slot = free_slot();
     const long n = slot ? open_file_length(f) : -1;
@@ -83,6 +83,13 @@ MemFile* mf_wrap(uint8_t* data, int32_t size) {
     slot->position = 0;
     set_name(*slot, "LOGGED");
     return slot;
+}
+
+MemFile* mf_wrap_member(PackMember data, uint32_t size) {
+    if (size > 0x7FFFFFFF) return nullptr;
+    MemFile* stream = mf_wrap(data.get(), static_cast<int32_t>(size));
+    if (stream) data.release();
+    return stream;
 }
 
 int32_t mf_read(void* dest, int32_t element_size, int32_t count, MemFile* stream) {
@@ -139,7 +146,7 @@ uint32_t file_length(const char* path) {
 
 uint8_t* file_read_all(const char* path) {
     if (!path) return nullptr;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return nullptr;
     const long n = open_file_length(f);
     uint8_t* data = n > 0 ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n))) : nullptr;
