@@ -1,5 +1,6 @@
 #include "ui/faces.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,9 +66,9 @@ void expression_mouth(uint32_t header, const FaceHeader& h, int e, uint8_t out[4
 
 // The face table: 4-byte entries {be16 code, face index, colour variant}.
 std::span<const uint8_t> face_table() {
-    const std::size_t n = std::size_t{scenario_face_count} * 4;
-    if (!scenario_face_table || !emu_range_ok(scenario_face_table, n)) return {};
-    return {scenario_face_table, n};
+    const std::size_t n = std::min(std::size_t{scenario_face_count} * 4, scenario_face_table.size());
+    if (n == 0 || !emu_range_ok(scenario_face_table.data(), n)) return {};
+    return scenario_face_table.first(n);
 }
 
 void load_face_picture(FaceSlot& s, int slot, uint16_t face) {

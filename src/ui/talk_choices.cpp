@@ -1,5 +1,6 @@
 #include "ui/talk_choices.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -69,7 +70,8 @@ void build_answers(int n) {
     if (answer == text) return;  // no terminator ends the question
     plat::ByteReader r(std::span<const uint8_t>(text, size), static_cast<std::size_t>(answer - text));
     for (int k = 0; k < n && r.ok() && !r.at_end(); ++k) {
-        const uint16_t offset = static_cast<uint16_t>(answer - message_table);
+        const uint16_t offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(answer) -
+                                                      reinterpret_cast<uintptr_t>(message_table.data()));
         const int row = find_text_link(be16(offset));
         if (row >= 0) {
             append(text_link_text(row));

@@ -45,7 +45,7 @@ protected:
         for (auto& r : face_requests) r = {};
     }
     void TearDown() override {
-        scenario_face_table = nullptr;
+        scenario_face_table = {};
         scenario_face_count = 0;
         scenario_number = 0;
         for (auto& t : face_numbers) text_string_clear(t);
@@ -72,7 +72,7 @@ protected:
             t[4 * n + 3] = e.variant;
             ++n;
         }
-        scenario_face_table = t;
+        scenario_face_table = {t, 4 * std::size_t(n)};
         scenario_face_count = uint8_t(n);
     }
     testsupport::TempWorkDir dir;

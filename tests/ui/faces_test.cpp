@@ -170,7 +170,7 @@ TEST_F(Faces, DamagedFaceDataIsReadInsideTheWorkMemory) {
     EXPECT_EQ(face_data_offsets[3], EMU_WORK_RAM_SIZE - FACE_HEADER_SIZE - 1);
     // A face table outside the console memory reads as empty.
     static uint8_t outside[16] = {0, 5, 0, 0};
-    scenario_face_table = outside;
+    scenario_face_table = {outside, 16};
     scenario_face_count = 4;
     uint16_t face = 0;
     EXPECT_EQ(FACE_Lookup(5, &face, nullptr), -1);

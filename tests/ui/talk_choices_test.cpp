@@ -15,12 +15,12 @@ protected:
         FaceFixture::SetUp();
         window_anim_default = {0, 6};
         talk_wide_text = talk_no_frame = 0;
-        message_table = emu_work_ram + 0x2000;
+        message_table = {emu_work_ram + 0x2000, 0x100};
         const uint16_t codes[] = {0x0041, 0xFFFF,                // question at 0x10
                                   0x0042, 0xFFFF,                // answer 0 at 0x14
                                   0xF600, 0xFFFF, 0x0043, 0xFFFF,  // answer 1 at 0x18: a unit name and its word
                                   0x0044, 0xFFFE};               // answer 2 at 0x20
-        uint8_t* p = message_table + 0x10;
+        uint8_t* p = message_table.data() + 0x10;
         for (uint16_t c : codes) *p++ = uint8_t(c >> 8), *p++ = uint8_t(c);
         std::memset(text_links, 0, sizeof text_links);
         text_link_set(text_links[0], be16(0x14), 0, 1);
@@ -33,11 +33,11 @@ protected:
         record.speaker = 0x0005;
         record.face = 0;
         record.window = 0;
-        record.text = message_table + 0x10;
+        record.text = message_table.data() + 0x10;
         record.text_size = sizeof codes;
     }
     void TearDown() override {
-        message_table = nullptr;
+        message_table = {};
         std::memset(text_links, 0, sizeof text_links);
         for (auto& t : message_texts) text_string_clear(t);
         FaceFixture::TearDown();

@@ -26,7 +26,7 @@ namespace uitest {
 
 inline void fill_picture(Picture16& p, int w, int h, uint16_t value) {
     pic_create(&p, w, h);
-    std::fill(p.pixels, p.pixels + w * h, value);
+    std::fill(p.pixels.get(), p.pixels.get() + w * h, value);
 }
 
 class WindowFixture : public ::testing::Test {
@@ -92,7 +92,7 @@ public:
     }
     static bool layer_blank() { return layer_values(0, 0, 640, 480) == std::set<uint16_t>{0}; }
     static std::vector<uint16_t> layer_copy() {
-        return std::vector<uint16_t>(window_layer.pixels, window_layer.pixels + 640 * 480);
+        return std::vector<uint16_t>(window_layer.pixels.get(), window_layer.pixels.get() + 640 * 480);
     }
     // The frame as the main loop composes it over a black game screen: the layer while a window
     // is saved, the faces, the in-order draw list, then the glyph list.
