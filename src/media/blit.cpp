@@ -4,8 +4,13 @@
 #include <array>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "media/draw_target.h"
 #include "media/pixel_format.h"
+#include "media/picture_storage.h"
 
 namespace {
 
@@ -58,7 +63,7 @@ ChannelAdder::ChannelAdder(int red, int green, int blue) {
     other_bits_ = 0xFFFFu & ~(red_mask | green_mask | blue_mask);
 }
 
-void row_blend_half(const uint16_t* src, uint16_t* dst, int n) {
+void row_blend_half_scalar(const uint16_t* src, uint16_t* dst, int n) {
     const uint32_t rm = red_mask, gm = green_mask, bm = blue_mask;
     for (int i = 0; i < n; ++i) {
         const uint32_t s = src[i];
@@ -67,6 +72,39 @@ void row_blend_half(const uint16_t* src, uint16_t* dst, int n) {
         dst[i] = static_cast<uint16_t>(blend_channel(s, d, rm) | blend_channel(s, d, gm) |
                                        blend_channel(s, d, bm));
     }
+}
+
+// Eight pixels a step. Per channel, with a = s AND m and b = d AND m, (a + b) >> 1 is
+// (a AND b) + ((a XOR b) >> 1): the same value, and it cannot carry out of 16 bits, so any masks
+// work in 16-bit lanes. Lanes whose source is 0 keep the destination through a select. Rows that
+// overlap in memory go pixel by pixel, as the scalar loop does.
+void row_blend_half(const uint16_t* src, uint16_t* dst, int n) {
+#if defined(__SSE2__)
+    if (n >= 8 && !picture_storage::rows_overlap(src, dst, n)) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i masks[3] = {_mm_set1_epi16(static_cast<int16_t>(red_mask & 0xFFFF)),
+                                  _mm_set1_epi16(static_cast<int16_t>(green_mask & 0xFFFF)),
+                                  _mm_set1_epi16(static_cast<int16_t>(blue_mask & 0xFFFF))};
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            __m128i mixed = zero;
+            for (const __m128i& m : masks) {
+                const __m128i a = _mm_and_si128(s, m), b = _mm_and_si128(d, m);
+                const __m128i half = _mm_add_epi16(_mm_and_si128(a, b),
+                                                   _mm_srli_epi16(_mm_xor_si128(a, b), 1));
+                mixed = _mm_or_si128(mixed, _mm_and_si128(half, m));
+            }
+            const __m128i keep = _mm_cmpeq_epi16(s, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, mixed)));
+        }
+        row_blend_half_scalar(src + i, dst + i, n - i);
+        return;
+    }
+#endif
+    row_blend_half_scalar(src, dst, n);
 }
 
 void row_blend_alpha(const uint16_t* src, uint16_t* dst, int n, int weight) {

@@ -5,6 +5,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "media/picture_storage.h"
 #include "media/pixel_format.h"
 #include "platform/files.h"
@@ -211,9 +215,31 @@ void row_copy16_reversed(const uint16_t* src, uint16_t* dest, int n) {
     for (int i = 0; i < n; ++i) dest[n - 1 - i] = src[i];
 }
 
-void row_copy16_key(const uint16_t* src, uint16_t* dest, int n) {
+void row_copy16_key_scalar(const uint16_t* src, uint16_t* dest, int n) {
     for (int i = 0; i < n; ++i)
         if (src[i]) dest[i] = src[i];
+}
+
+// Eight pixels a step: the destination is kept where the source is 0 and the source taken
+// elsewhere, with a compare and a select instead of a branch per pixel. Rows that overlap in
+// memory go pixel by pixel, so that they copy exactly as the scalar loop does.
+void row_copy16_key(const uint16_t* src, uint16_t* dest, int n) {
+#if defined(__SSE2__)
+    if (n >= 8 && !rows_overlap(src, dest, n)) {
+        const __m128i zero = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i keep = _mm_cmpeq_epi16(s, zero);
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i),
+                             _mm_or_si128(_mm_and_si128(keep, d), s));
+        }
+        row_copy16_key_scalar(src + i, dest + i, n - i);
+        return;
+    }
+#endif
+    row_copy16_key_scalar(src, dest, n);
 }
 
 int pic_trim(Picture16* pic) {

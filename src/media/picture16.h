@@ -79,6 +79,8 @@ void row_copy16(const uint16_t* src, uint16_t* dest, int n);
 void row_copy16_reversed(const uint16_t* src, uint16_t* dest, int n);
 // Copies only the non-zero pixels.
 void row_copy16_key(const uint16_t* src, uint16_t* dest, int n);
+// The same one pixel at a time: the fallback of the vector copy, and what it is tested against.
+void row_copy16_key_scalar(const uint16_t* src, uint16_t* dest, int n);
 
 // Offered operations (no caller in the game).
 
