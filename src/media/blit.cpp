@@ -28,6 +28,17 @@ void clipped_rows(Picture16* pic, int x, int y, Row row) {
         row(src + static_cast<std::ptrdiff_t>(r) * pic->width, dst + r * draw_pitch, n);
 }
 
+// The same with a block operation that takes all the rows at once, so that the per-row work
+// (call, checks) of small sprites is paid once a draw.
+template <class Block>
+void clipped_block(Picture16* pic, int x, int y, Block block) {
+    if (!draw_target || !pic || !pic->pixels) return;
+    pic->draw_x = x;
+    pic->draw_y = y;
+    if (pic_clip(pic) != 0) return;
+    block(pic->draw_src, pic->width, pic->draw_dest, draw_pitch, pic->clipped_width, pic->clipped_height);
+}
+
 // Amounts of the channel adjustments in each channel's own units: they count in 5-bit steps, so
 // a 6-bit green doubles them. Amounts past any channel's range saturate alike, so they are held
 // where doubling cannot overflow.
@@ -74,17 +85,18 @@ void row_blend_half_scalar(const uint16_t* src, uint16_t* dst, int n) {
     }
 }
 
+#if defined(__SSE2__)
 // Eight pixels a step. Per channel, with a = s AND m and b = d AND m, (a + b) >> 1 is
 // (a AND b) + ((a XOR b) >> 1): the same value, and it cannot carry out of 16 bits, so any masks
-// work in 16-bit lanes. Lanes whose source is 0 keep the destination through a select. Rows that
-// overlap in memory go pixel by pixel, as the scalar loop does.
-void row_blend_half(const uint16_t* src, uint16_t* dst, int n) {
-#if defined(__SSE2__)
-    if (n >= 8 && !picture_storage::rows_overlap(src, dst, n)) {
+// work in 16-bit lanes. Lanes whose source is 0 keep the destination through a select; the
+// pixels after the last whole step go one at a time (a blend must not be applied twice).
+struct HalfBlender {
+    __m128i masks[3] = {_mm_set1_epi16(static_cast<int16_t>(red_mask & 0xFFFF)),
+                        _mm_set1_epi16(static_cast<int16_t>(green_mask & 0xFFFF)),
+                        _mm_set1_epi16(static_cast<int16_t>(blue_mask & 0xFFFF))};
+
+    void row(const uint16_t* src, uint16_t* dst, int n) const {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i masks[3] = {_mm_set1_epi16(static_cast<int16_t>(red_mask & 0xFFFF)),
-                                  _mm_set1_epi16(static_cast<int16_t>(green_mask & 0xFFFF)),
-                                  _mm_set1_epi16(static_cast<int16_t>(blue_mask & 0xFFFF))};
         int i = 0;
         for (; i + 8 <= n; i += 8) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -101,10 +113,35 @@ void row_blend_half(const uint16_t* src, uint16_t* dst, int n) {
                              _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, mixed)));
         }
         row_blend_half_scalar(src + i, dst + i, n - i);
+    }
+};
+#endif
+
+// Rows that overlap in memory go pixel by pixel, as the scalar loop does.
+void row_blend_half(const uint16_t* src, uint16_t* dst, int n) {
+#if defined(__SSE2__)
+    if (n >= 8 && !picture_storage::rows_overlap(src, dst, n)) {
+        HalfBlender().row(src, dst, n);
         return;
     }
 #endif
     row_blend_half_scalar(src, dst, n);
+}
+
+void rows_blend_half(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows) {
+    if (n <= 0 || rows <= 0) return;
+#if defined(__SSE2__)
+    if (n >= 8 && !picture_storage::blocks_overlap(src, src_pitch, dst, dst_pitch, n, rows)) {
+        const HalfBlender blender;
+        for (int r = 0; r < rows; ++r)
+            blender.row(src + static_cast<std::ptrdiff_t>(r) * src_pitch,
+                        dst + static_cast<std::ptrdiff_t>(r) * dst_pitch, n);
+        return;
+    }
+#endif
+    for (int r = 0; r < rows; ++r)
+        row_blend_half(src + static_cast<std::ptrdiff_t>(r) * src_pitch,
+                       dst + static_cast<std::ptrdiff_t>(r) * dst_pitch, n);
 }
 
 void row_blend_alpha(const uint16_t* src, uint16_t* dst, int n, int weight) {
@@ -122,9 +159,9 @@ void row_blend_alpha(const uint16_t* src, uint16_t* dst, int n, int weight) {
 
 void pic_put(Picture16* pic, int x, int y) { clipped_rows(pic, x, y, row_copy16); }
 
-void pic_put_key(Picture16* pic, int x, int y) { clipped_rows(pic, x, y, row_copy16_key); }
+void pic_put_key(Picture16* pic, int x, int y) { clipped_block(pic, x, y, rows_copy16_key); }
 
-void pic_put_half(Picture16* pic, int x, int y) { clipped_rows(pic, x, y, row_blend_half); }
+void pic_put_half(Picture16* pic, int x, int y) { clipped_block(pic, x, y, rows_blend_half); }
 
 void pic_put_flip(Picture16* pic, int x, int y, int mode) {
     if (mode == 0) {

@@ -220,26 +220,49 @@ void row_copy16_key_scalar(const uint16_t* src, uint16_t* dest, int n) {
         if (src[i]) dest[i] = src[i];
 }
 
+#if defined(__SSE2__)
 // Eight pixels a step: the destination is kept where the source is 0 and the source taken
-// elsewhere, with a compare and a select instead of a branch per pixel. Rows that overlap in
-// memory go pixel by pixel, so that they copy exactly as the scalar loop does.
+// elsewhere, with a compare and a select instead of a branch per pixel. A row that is not a
+// whole number of steps ends with a step that overlaps the one before: a keyed copy may repeat
+// pixels, as long as source and destination do not share memory. n is at least 8.
+inline void key_row_vector(const uint16_t* src, uint16_t* dest, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto step = [&](int i) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i keep = _mm_cmpeq_epi16(s, zero);
+        __m128i* out = reinterpret_cast<__m128i*>(dest + i);
+        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(out)), s));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) step(i);
+    if (i < n) step(n - 8);
+}
+#endif
+
+// Rows that overlap in memory go pixel by pixel, so that they copy exactly as the scalar loop.
 void row_copy16_key(const uint16_t* src, uint16_t* dest, int n) {
 #if defined(__SSE2__)
     if (n >= 8 && !rows_overlap(src, dest, n)) {
-        const __m128i zero = _mm_setzero_si128();
-        int i = 0;
-        for (; i + 8 <= n; i += 8) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            const __m128i keep = _mm_cmpeq_epi16(s, zero);
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i),
-                             _mm_or_si128(_mm_and_si128(keep, d), s));
-        }
-        row_copy16_key_scalar(src + i, dest + i, n - i);
+        key_row_vector(src, dest, n);
         return;
     }
 #endif
     row_copy16_key_scalar(src, dest, n);
+}
+
+void rows_copy16_key(const uint16_t* src, int src_pitch, uint16_t* dest, int dest_pitch, int n, int rows) {
+    if (n <= 0 || rows <= 0) return;
+#if defined(__SSE2__)
+    if (n >= 8 && !blocks_overlap(src, src_pitch, dest, dest_pitch, n, rows)) {
+        for (int r = 0; r < rows; ++r)
+            key_row_vector(src + static_cast<std::ptrdiff_t>(r) * src_pitch,
+                           dest + static_cast<std::ptrdiff_t>(r) * dest_pitch, n);
+        return;
+    }
+#endif
+    for (int r = 0; r < rows; ++r)
+        row_copy16_key(src + static_cast<std::ptrdiff_t>(r) * src_pitch,
+                       dest + static_cast<std::ptrdiff_t>(r) * dest_pitch, n);
 }
 
 int pic_trim(Picture16* pic) {

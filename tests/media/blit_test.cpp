@@ -622,3 +622,31 @@ TEST_P(BlitTest, ClippedVectorBlitsMatchTheScalarRows) {
             EXPECT_TRUE(target == expected);
         }
 }
+
+// The block forms against the scalar rows, row by row, on blocks apart and on blocks that share
+// memory at every distance from one row before to one row after, both pitches.
+TEST_P(BlitTest, VectorBlocksMatchTheScalarRows) {
+    using BlockOp = void (*)(const uint16_t*, int, uint16_t*, int, int, int);
+    struct Block {
+        const char* name;
+        BlockOp fast;
+        RowOp scalar;
+    };
+    const Block blocks[] = {{"rows_copy16_key", rows_copy16_key, row_copy16_key_scalar},
+                            {"rows_blend_half", rows_blend_half, row_blend_half_scalar}};
+    constexpr int kPitch = 40, kRows = 3;
+    for (const Block& b : blocks)
+        for (int w : {0, 1, 7, 8, 9, 17, 32, 40})
+            for (int dst_pitch : {kPitch, kPitch + 3})
+                for (int shift = -kPitch * 2; shift <= kPitch * 2; shift += (shift % 8 == 0 ? 1 : 5)) {
+                    SCOPED_TRACE(std::string(b.name) + " width " + std::to_string(w) + " pitch " +
+                                 std::to_string(dst_pitch) + " shift " + std::to_string(shift));
+                    auto fast = row_pixels(600, static_cast<uint32_t>(w * 100 + shift + 500));
+                    auto slow = fast;
+                    const int s0 = 200, d0 = 200 + shift;
+                    b.fast(fast.data() + s0, kPitch, fast.data() + d0, dst_pitch, w, kRows);
+                    for (int r = 0; r < kRows; ++r)
+                        b.scalar(slow.data() + s0 + r * kPitch, slow.data() + d0 + r * dst_pitch, w);
+                    ASSERT_EQ(fast, slow);
+                }
+}
