@@ -10,6 +10,10 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat {
 
 struct Surface {
@@ -26,6 +30,8 @@ struct Display {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    uint32_t texture_format = 0;
+    bool software = false;  // SDL's software renderer: it draws into the window surface
     bool vsync = false;
     bool headless = false;
     int width = 0;
@@ -50,14 +56,67 @@ void destroy_texture(Display* d) {
     d->texture = nullptr;
 }
 
+// The texture takes the front page as it is wherever the renderer can: a GPU renderer uploads
+// RGB 5-6-5 and the GPU draws it, with nothing converted on the CPU. SDL's software renderer
+// (machines without a GPU, and the dummy driver) draws a texture into the window surface, and
+// an RGB 5-6-5 texture there is converted pixel by pixel at every present by SDL's blitter: on
+// this machine 234-356 us a frame, SDL_ConvertPixels into a texture of the window's format
+// 257-274 us, and the vector conversion below into such a texture 144-181 us, after which the
+// software renderer's copy into the window surface is a plain copy. So the software renderer
+// gets a texture of the window's format when that is 32-bit X-R-G-B and the conversion is ours;
+// a window of 5-6-5 gets the plain copy.
+uint32_t texture_format_for(const Display* d) {
+    if (!d->software) return SDL_PIXELFORMAT_RGB565;
+    const uint32_t window_format = SDL_GetWindowPixelFormat(d->window);
+    if (window_format == SDL_PIXELFORMAT_RGB888 || window_format == SDL_PIXELFORMAT_ARGB8888)
+        return window_format;
+    return SDL_PIXELFORMAT_RGB565;
+}
+
 bool make_texture(Display* d) {
     destroy_texture(d);
-    d->texture = SDL_CreateTexture(d->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+    SDL_RendererInfo info{};
+    d->software = SDL_GetRendererInfo(d->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    d->texture_format = texture_format_for(d);
+    d->texture = SDL_CreateTexture(d->renderer, d->texture_format, SDL_TEXTUREACCESS_STREAMING,
                                    d->width, d->height);
+    d->output_width = d->output_height = 0;
     return d->texture != nullptr;
 }
 
 }  // namespace
+
+void convert_565_to_xrgb8888_scalar(const uint16_t* src, uint32_t* dst, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t p = src[i];
+        const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        dst[i] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
+}
+
+// Eight pixels a step: each channel widened to 8 bits by repeating its top bits below it, the
+// green and blue bytes and the red and X bytes built in 16-bit lanes and interleaved.
+void convert_565_to_xrgb8888(const uint16_t* src, uint32_t* dst, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i low6 = _mm_set1_epi16(0x3F), low5 = _mm_set1_epi16(0x1F);
+    const __m128i x_byte = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i r = _mm_srli_epi16(p, 11);
+        const __m128i g = _mm_and_si128(_mm_srli_epi16(p, 5), low6);
+        const __m128i b = _mm_and_si128(p, low5);
+        const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+        const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+        const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+        const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
+        const __m128i xr = _mm_or_si128(x_byte, r8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi16(gb, xr));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), _mm_unpackhi_epi16(gb, xr));
+    }
+#endif
+    convert_565_to_xrgb8888_scalar(src + i, dst + i, n - i);
+}
 
 Display* display_create(Window* window) {
     SDL_Window* w = window ? static_cast<SDL_Window*>(window_native(window)) : nullptr;
@@ -206,22 +265,35 @@ DisplayResult display_flip(Display* display) {
     void* dst = nullptr;
     int dst_pitch = 0;
     if (display->texture && SDL_LockTexture(display->texture, nullptr, &dst, &dst_pitch) == 0) {
-        for (int y = 0; y < f->height; ++y)
-            std::memcpy(static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * dst_pitch,
-                        f->pixels.data() + static_cast<size_t>(y) * f->width, bytes);
+        if (display->texture_format == SDL_PIXELFORMAT_RGB565) {
+            for (int y = 0; y < f->height; ++y)
+                std::memcpy(static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * dst_pitch,
+                            f->pixels.data() + static_cast<size_t>(y) * f->width, bytes);
+        } else {
+            for (int y = 0; y < f->height; ++y)
+                convert_565_to_xrgb8888(f->pixels.data() + static_cast<size_t>(y) * f->width,
+                                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) +
+                                                                    static_cast<size_t>(y) * dst_pitch),
+                                        f->width);
+        }
         SDL_UnlockTexture(display->texture);
     }
     display->presented = f->pixels;
     // A full-screen window can reach its desktop size after the mode was set; the letterbox is
     // worked out again whenever the output size changes.
     int ow = 0, oh = 0;
+    bool resized = false;
     if (SDL_GetRendererOutputSize(display->renderer, &ow, &oh) == 0 &&
         (ow != display->output_width || oh != display->output_height)) {
         SDL_RenderSetLogicalSize(display->renderer, display->width, display->height);
         display->output_width = ow;
         display->output_height = oh;
+        resized = true;
     }
-    SDL_RenderClear(display->renderer);
+    // A GPU's back buffer holds nothing after a present, so it is cleared every frame; the
+    // software renderer's window surface keeps its black borders, and the frame covers the rest,
+    // so it is cleared only when the letterbox changes.
+    if (!display->software || resized) SDL_RenderClear(display->renderer);
     if (display->texture) SDL_RenderCopy(display->renderer, display->texture, nullptr, nullptr);
     SDL_RenderPresent(display->renderer);
     ++display->present_count;

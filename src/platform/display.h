@@ -82,4 +82,9 @@ Pacing display_pacing(const Display* display);
 const uint16_t* display_presented_frame(const Display* display, int32_t* pitch);
 int display_present_count(const Display* display);
 
+// RGB 5-6-5 pixels to 32-bit X-R-G-B 8-8-8-8 (X all ones), each channel widened by repeating its
+// top bits; the scalar form is the vector one's fallback and what it is tested against.
+void convert_565_to_xrgb8888(const uint16_t* src, uint32_t* dst, int n);
+void convert_565_to_xrgb8888_scalar(const uint16_t* src, uint32_t* dst, int n);
+
 }  // namespace plat
