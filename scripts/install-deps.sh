@@ -11,6 +11,8 @@ packages=(
   fonts-liberation2 fonts-nanum
   imagemagick
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the reference inflaters of the codec bench, linked into nothing else
+  zlib1g-dev libdeflate-dev
 )
 
 missing=()

@@ -347,14 +347,20 @@ int32_t unpack(const uint8_t* packed, int32_t length, uint8_t* out, int32_t want
 void expect_same_huffman(const std::string& name, const Bytes& packed, int32_t chunk) {
     SCOPED_TRACE(name + " (" + std::to_string(packed.size()) + " bytes, chunk " +
                  std::to_string(chunk) + ")");
-    const Unpacked r = unpack(block_unpack_huffman, packed, chunk);
-    Bytes want(static_cast<size_t>(chunk));
+    // Both write into buffers of exactly the chunk holding a different byte at every place, so
+    // a byte written (or put back) where the reference left the buffer alone shows, and so does
+    // a read past the input.
     const Bytes in = packed;
-    const int32_t status = reference_huffman::unpack(in.data(), static_cast<int32_t>(in.size()),
-                                                     want.data(), chunk);
-    // Bytes the decoders never reached are whatever the buffer held; both start from zeros.
-    ASSERT_EQ(r.status, status);
-    ASSERT_EQ(r.out, want);
+    const auto in_length = static_cast<int32_t>(in.size());
+    Bytes got(static_cast<size_t>(chunk));
+    for (size_t k = 0; k < got.size(); ++k) got[k] = static_cast<uint8_t>(k * 37 + 11);
+    Bytes want = got;
+    int32_t out_length = chunk;
+    const int32_t got_status = block_unpack_huffman(in.data(), &in_length, got.data(), &out_length);
+    const int32_t status = reference_huffman::unpack(in.data(), in_length, want.data(), chunk);
+    ASSERT_EQ(got_status, status);
+    ASSERT_EQ(out_length, chunk);
+    ASSERT_EQ(got, want);
 }
 
 Bytes packed_huffman(const Bytes& data) {
