@@ -45,6 +45,18 @@ int find_root(const HuffNode* nodes) {
     return -1;
 }
 
+// Tops up a most-significant-first bit buffer holding `bits` bits from eight bytes at `at`,
+// of which at least eight remain. Bits past the counted ones are the stream's own next bits, so
+// ORing them in again at the next refill changes nothing.
+inline void refill_wide(uint64_t& buffer, int& bits, const uint8_t*& at) {
+    uint64_t v;
+    std::memcpy(&v, at, sizeof v);
+    buffer |= __builtin_bswap64(v) >> bits;
+    const int bytes = (63 - bits) >> 3;
+    at += bytes;
+    bits += bytes * 8;
+}
+
 }  // namespace
 
 int32_t block_unpack_stored(const uint8_t* packed, const int32_t* packed_length, uint8_t* out,
@@ -198,15 +210,7 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
     int count_bits = 0;
     const auto refill = [&] {
         if (end - next >= 8) {
-            uint64_t v;
-            std::memcpy(&v, next, sizeof v);
-            v = __builtin_bswap64(v);
-            // Bits past the counted ones are the stream's own next bits, so ORing them in again
-            // at the next refill changes nothing.
-            buffer |= v >> count_bits;
-            const int bytes = (63 - count_bits) >> 3;
-            next += bytes;
-            count_bits += bytes * 8;
+            refill_wide(buffer, count_bits, next);
             return;
         }
         while (count_bits <= 56 && next != end) {
@@ -285,21 +289,37 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
     };
     // While room for two bytes and eight packed bytes remain, every round refills and writes two
     // bytes, of which the entry's count are kept: no branch on how many codes it held.
-    while (wanted - i >= 2 && end - next >= 8) {
-        refill();
-        const Codes c = codes[buffer >> (64 - kFirstBits)];
-        if (c.count == 0) {
-            if (!decode_one(out + i)) return fail_at(i);
-            ++i;
-            continue;
+    // The reader's state lives in locals here, so that it stays in registers; it is handed back
+    // to the shared state around the rare single look-ups.
+    {
+        uint64_t buf = buffer;
+        int bits = count_bits;
+        const uint8_t* at = next;
+        while (wanted - i >= 2 && end - at >= 8) {
+            refill_wide(buf, bits, at);
+            const Codes c = codes[buf >> (64 - kFirstBits)];
+            if (c.count == 0) {
+                buffer = buf;
+                count_bits = bits;
+                next = at;
+                if (!decode_one(out + i)) return fail_at(i);
+                buf = buffer;
+                bits = count_bits;
+                at = next;
+                ++i;
+                continue;
+            }
+            spare_at = c.count == 1 ? i + 1 : -1;
+            spare_was = out[i + 1];
+            out[i] = c.first_byte;
+            out[i + 1] = c.second_byte;
+            i += c.count;
+            buf <<= c.length;
+            bits -= c.length;
         }
-        spare_at = c.count == 1 ? i + 1 : -1;
-        spare_was = out[i + 1];
-        out[i] = c.first_byte;
-        out[i + 1] = c.second_byte;
-        i += c.count;
-        buffer <<= c.length;
-        count_bits -= c.length;
+        buffer = buf;
+        count_bits = bits;
+        next = at;
     }
     for (; i < wanted; ++i)
         if (!decode_one(out + i)) return fail_at(i);
