@@ -127,8 +127,9 @@ void expand_ring(int size, int head, int tail, Cost cost) {
         const int v = r - c;
         const int old = range_grid[i];
         const int next = ring_next(tail);
-        // Taken when passable (c >= 0), v > 0, the cell holds less than v and the ring has room.
-        const int taken = ((c | (v - 1) | (v - (old & RANGE_POINTS) - 1)) >= 0) & (next != head);
+        // Taken when passable (c >= 0), the cell holds less than v (so v > 0) and the ring has
+        // room.
+        const int taken = ((c | (v - (old & RANGE_POINTS) - 1)) >= 0) & (next != head);
         const int m = -taken;
         range_grid[i] = static_cast<uint16_t>(old ^ ((old ^ ((old & RANGE_MARK) | v)) & m));
         const CellXY entry{static_cast<uint8_t>(nx), static_cast<uint8_t>(ny)};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "map_fixture.h"
@@ -440,6 +441,7 @@ protected:
                 if (roll < 12) kind = WALL;
                 else if (roll < 30) kind = FOREST;
                 else if (roll < 60) kind = static_cast<uint8_t>((r >> 8) % TERRAIN_KINDS);
+                else if (roll == 98) kind = TERRAIN_KINDS;  // one past the table
                 else if (roll == 99) kind = 200;
                 set_terrain(x, y, kind);
             }
@@ -447,7 +449,8 @@ protected:
 
     // Seeds the game's fill and the reference from the same grid and queue and compares every
     // cell of the grid and every entry of the ring.
-    void expect_same_fill(const char* name, int unit_index, int x, int y, uint16_t points) {
+    void expect_same_fill(const char* name, int unit_index, int x, int y, uint16_t points,
+                          int queued = 0) {
         SCOPED_TRACE(name);
         const UnitRecord& u = unit_table[unit_index];
         reference_fill::Stage ref{map_width, map_height, u.leader_size,
@@ -461,12 +464,25 @@ protected:
         ref.grid.assign(range_grid, range_grid + cells);
         ref.queue.assign(cell_queue, cell_queue + CELL_QUEUE_SIZE);
 
-        MAP_RangeSeed(static_cast<uint8_t>(unit_index), 0, static_cast<uint8_t>(x),
-                      static_cast<uint8_t>(y), points);
-        ref.queue[0] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
-        uint16_t& seed_cell = ref.grid[y * map_width + x];
-        seed_cell = static_cast<uint16_t>((seed_cell & RANGE_MARK) | (points & RANGE_POINTS));
-        reference_fill::expand(ref, 0, 1);
+        if (queued == 0) {
+            MAP_RangeSeed(static_cast<uint8_t>(unit_index), 0, static_cast<uint8_t>(x),
+                          static_cast<uint8_t>(y), points);
+            ref.queue[0] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
+            uint16_t& seed_cell = ref.grid[y * map_width + x];
+            seed_cell = static_cast<uint16_t>((seed_cell & RANGE_MARK) | (points & RANGE_POINTS));
+            reference_fill::expand(ref, 0, 1);
+        } else {
+            // Many cells already queued with points, as an extension leaves them: the ring fills.
+            for (int i = 0; i < queued; ++i) {
+                const int cx = (x + i * 7) % map_width, cy = (y + i * 13) % map_height;
+                cell_queue[i] = {static_cast<uint8_t>(cx), static_cast<uint8_t>(cy)};
+                range_grid[cy * map_width + cx] = static_cast<uint16_t>(points - i % 50);
+            }
+            ref.grid.assign(range_grid, range_grid + cells);
+            ref.queue.assign(cell_queue, cell_queue + CELL_QUEUE_SIZE);
+            MAP_RangeExpand(static_cast<uint8_t>(unit_index), 0, 0, queued);
+            reference_fill::expand(ref, 0, queued);
+        }
 
         int grid_diffs = 0, queue_diffs = 0;
         for (int i = 0; i < cells; ++i)
@@ -519,6 +535,23 @@ TEST_F(RangeReferenceTest, FillMatchesTheReferenceOnMapsSizesAndTerrains) {
         u.category = static_cast<uint8_t>(c.category);
         const int points = std::min(c.size * c.size * c.steps + 1, 0x7FFF);
         expect_same_fill(c.name, 0, c.x, c.y, static_cast<uint16_t>(points));
+    }
+}
+
+// An expansion from a ring already almost full: cells that find no room stay as they were, in
+// the same order as the plain fill leaves them.
+TEST_F(RangeReferenceTest, FullRingMatchesTheReference) {
+    for (int size : {1, 2, 4}) {
+        for (int queued : {1, 1500, CELL_QUEUE_SIZE - 1}) {
+            use_map(200, 200, true);
+            mixed_terrain(200, 200, static_cast<uint32_t>(40 + size));
+            unit(0, 100, 100, size);
+            expect_same_fill(("size " + std::to_string(size) + " queued " + std::to_string(queued)).c_str(),
+                             0, 3, 5, static_cast<uint16_t>(size * size * 40 + 60), queued);
+        }
+        use_map(200, 200, false);
+        unit(0, 100, 100, size);
+        expect_same_fill("open ground", 0, 3, 5, static_cast<uint16_t>(size * size * 40 + 60), 1500);
     }
 }
 
