@@ -129,19 +129,20 @@ void row_blend_half(const uint16_t* src, uint16_t* dst, int n) {
 }
 
 void rows_blend_half(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows) {
-    if (n <= 0 || rows <= 0) return;
 #if defined(__SSE2__)
-    if (n >= 8 && !picture_storage::blocks_overlap(src, src_pitch, dst, dst_pitch, n, rows)) {
-        const HalfBlender blender;
-        for (int r = 0; r < rows; ++r)
-            blender.row(src + static_cast<std::ptrdiff_t>(r) * src_pitch,
-                        dst + static_cast<std::ptrdiff_t>(r) * dst_pitch, n);
-        return;
-    }
+    const HalfBlender blender;
 #endif
-    for (int r = 0; r < rows; ++r)
-        row_blend_half(src + static_cast<std::ptrdiff_t>(r) * src_pitch,
-                       dst + static_cast<std::ptrdiff_t>(r) * dst_pitch, n);
+    for (int r = 0; r < rows; ++r) {
+        const uint16_t* s = src + static_cast<std::ptrdiff_t>(r) * src_pitch;
+        uint16_t* d = dst + static_cast<std::ptrdiff_t>(r) * dst_pitch;
+#if defined(__SSE2__)
+        if (n >= 8 && !picture_storage::rows_overlap(s, d, n)) {
+            blender.row(s, d, n);
+            continue;
+        }
+#endif
+        row_blend_half_scalar(s, d, n);
+    }
 }
 
 void row_blend_alpha(const uint16_t* src, uint16_t* dst, int n, int weight) {

@@ -225,7 +225,7 @@ void row_copy16_key_scalar(const uint16_t* src, uint16_t* dest, int n) {
 // elsewhere, with a compare and a select instead of a branch per pixel. A row that is not a
 // whole number of steps ends with a step that overlaps the one before: a keyed copy may repeat
 // pixels, as long as source and destination do not share memory. n is at least 8.
-inline void key_row_vector(const uint16_t* src, uint16_t* dest, int n) {
+[[gnu::always_inline]] inline void key_row_vector(const uint16_t* src, uint16_t* dest, int n) {
     const __m128i zero = _mm_setzero_si128();
     const auto step = [&](int i) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -251,18 +251,17 @@ void row_copy16_key(const uint16_t* src, uint16_t* dest, int n) {
 }
 
 void rows_copy16_key(const uint16_t* src, int src_pitch, uint16_t* dest, int dest_pitch, int n, int rows) {
-    if (n <= 0 || rows <= 0) return;
+    for (int r = 0; r < rows; ++r) {
+        const uint16_t* s = src + static_cast<std::ptrdiff_t>(r) * src_pitch;
+        uint16_t* d = dest + static_cast<std::ptrdiff_t>(r) * dest_pitch;
 #if defined(__SSE2__)
-    if (n >= 8 && !blocks_overlap(src, src_pitch, dest, dest_pitch, n, rows)) {
-        for (int r = 0; r < rows; ++r)
-            key_row_vector(src + static_cast<std::ptrdiff_t>(r) * src_pitch,
-                           dest + static_cast<std::ptrdiff_t>(r) * dest_pitch, n);
-        return;
-    }
+        if (n >= 8 && !rows_overlap(s, d, n)) {
+            key_row_vector(s, d, n);
+            continue;
+        }
 #endif
-    for (int r = 0; r < rows; ++r)
-        row_copy16_key(src + static_cast<std::ptrdiff_t>(r) * src_pitch,
-                       dest + static_cast<std::ptrdiff_t>(r) * dest_pitch, n);
+        row_copy16_key_scalar(s, d, n);
+    }
 }
 
 int pic_trim(Picture16* pic) {

@@ -69,14 +69,4 @@ bool rows_overlap(const Pixel* src, const Pixel* dst, int n) {
     return s < d + bytes && d < s + bytes;
 }
 
-// The same for two blocks of rows rows of n pixels, with their (positive) pitches in pixels.
-template <typename Pixel>
-bool blocks_overlap(const Pixel* src, int src_pitch, const Pixel* dst, int dst_pitch, int n, int rows) {
-    const auto bytes = [n, rows](int pitch) {
-        return (static_cast<uintptr_t>(rows - 1) * static_cast<uintptr_t>(pitch) + n) * sizeof(Pixel);
-    };
-    const auto s = reinterpret_cast<uintptr_t>(src), d = reinterpret_cast<uintptr_t>(dst);
-    return s < d + bytes(dst_pitch) && d < s + bytes(src_pitch);
-}
-
 }  // namespace picture_storage

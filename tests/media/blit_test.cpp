@@ -624,7 +624,8 @@ TEST_P(BlitTest, ClippedVectorBlitsMatchTheScalarRows) {
 }
 
 // The block forms against the scalar rows, row by row, on blocks apart and on blocks that share
-// memory at every distance from one row before to one row after, both pitches.
+// memory, up to one destination starting inside the source's last row and one ending inside its
+// first, with either pitch.
 TEST_P(BlitTest, VectorBlocksMatchTheScalarRows) {
     using BlockOp = void (*)(const uint16_t*, int, uint16_t*, int, int, int);
     struct Block {
@@ -638,7 +639,8 @@ TEST_P(BlitTest, VectorBlocksMatchTheScalarRows) {
     for (const Block& b : blocks)
         for (int w : {0, 1, 7, 8, 9, 17, 32, 40})
             for (int dst_pitch : {kPitch, kPitch + 3})
-                for (int shift = -kPitch * 2; shift <= kPitch * 2; shift += (shift % 8 == 0 ? 1 : 5)) {
+                for (int shift = -kPitch * kRows - 8; shift <= kPitch * kRows + 8;
+                     shift += (shift % 8 == 0 ? 1 : 5)) {
                     SCOPED_TRACE(std::string(b.name) + " width " + std::to_string(w) + " pitch " +
                                  std::to_string(dst_pitch) + " shift " + std::to_string(shift));
                     auto fast = row_pixels(600, static_cast<uint32_t>(w * 100 + shift + 500));
