@@ -108,6 +108,26 @@ TEST_F(RangeTest, TerrainByteOutsideTheTablesIsImpassable) {
     EXPECT_EQ(pts(7, 8), 4);
 }
 
+// The terrain is read only through a view that holds the whole map; one byte short, the map is
+// taken as plain ground.
+TEST_F(RangeTest, TerrainIsReadOnlyFromAViewOfTheWholeMap) {
+    struct Case {
+        std::size_t cut;
+        uint16_t behind_wall;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 4}, Case{24 * 24, 4}}) {
+        SCOPED_TRACE(c.cut);
+        use_map(24, 24, true);
+        set_terrain(9, 8, WALL);
+        terrain_map = terrain_map.first(terrain_map.size() - c.cut);
+        unit(0, 8, 8, 1);
+        MAP_CostGridClear(0);
+        MAP_RangeSeed(0, 0, 8, 8, 5);
+        EXPECT_EQ(pts(9, 8), c.behind_wall);
+        EXPECT_EQ(pts(7, 8), 4);
+    }
+}
+
 TEST_F(RangeTest, HugeFillOnTheLargestMapEndsWithinTheRing) {
     use_map(256, 256, false);
     unit(0, 128, 128, 1);
@@ -455,7 +475,7 @@ protected:
         const UnitRecord& u = unit_table[unit_index];
         reference_fill::Stage ref{map_width, map_height, u.leader_size,
                                   UNIT_AltMoveCheck(&u) ? 15 : category_move_type_of(u.category),
-                                  terrain_map, {}, {}};
+                                  terrain_map.empty() ? nullptr : terrain_map.data(), {}, {}};
         const int cells = map_width * map_height;
         // Marks and stale entries must come through untouched where the fill does not write.
         for (int i = 0; i < cells; ++i) range_grid[i] = (i % 7 == 0) ? RANGE_MARK : 0;

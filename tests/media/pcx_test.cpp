@@ -17,6 +17,8 @@
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "media/pixel_format.h"
+#include "platform/byte_reader.h"
+#include "platform/data_report.h"
 #include "format_cases.h"
 #include "test_support.h"
 
@@ -243,7 +245,7 @@ TEST_P(PcxTest, EightBitRunLengthDecoding) {
         ASSERT_EQ(pcx8_decode(&pic, stream_of(pcx)), 0);
         ASSERT_EQ(pic.width, c.w);
         ASSERT_EQ(pic.height, c.h);
-        EXPECT_EQ(Bytes(pic.pixels, pic.pixels + c.want.size()), c.want);
+        EXPECT_EQ(Bytes(pic.pixels.get(), pic.pixels + c.want.size()), c.want);
     }
 }
 
@@ -293,7 +295,7 @@ TEST_P(PcxTest, ScreenshotHeaderAndRoundTrip) {
     pic_save_pcx24(&shot, "kvc000.pcx");
     Bytes file = read_host_file((dir.path / "kvc000.pcx").string());
     ASSERT_GE(file.size(), 128u);
-    auto u16 = [&](int at) { return file[at] | (file[at + 1] << 8); };
+    auto u16 = [&](int at) { return static_cast<int>(plat::ByteReader(file, static_cast<size_t>(at)).le16()); };
     EXPECT_EQ(file[0], 10);
     EXPECT_EQ(file[1], 5);
     EXPECT_EQ(file[2], 1);
@@ -316,9 +318,25 @@ TEST_P(PcxTest, ScreenshotHeaderAndRoundTrip) {
     EXPECT_EQ(std::memcmp(back.pixels, shot.pixels, 640 * 448 * 2), 0);
 }
 
+// A screenshot that cannot be created says so, once, on standard error and in the log sink.
+TEST_P(PcxTest, AScreenshotThatCannotBeWrittenIsReported) {
+    Picture16 shot;
+    pic_create(&shot, 4, 2);
+    std::filesystem::create_directory(dir.path / "kvc007.pcx");  // a directory in the file's place
+    plat::reset_reports();
+    testsupport::LogCapture log;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(pic_save_pcx24(&shot, "kvc007.pcx"));
+    EXPECT_FALSE(pic_save_pcx24(&shot, "kvc007.pcx"));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "korvane: cannot write kvc007.pcx: Is a directory\n");
+    EXPECT_TRUE(log.contains("korvane: cannot write kvc007.pcx: Is a directory"));
+    EXPECT_TRUE(pic_save_pcx24(&shot, "kvc008.pcx"));
+}
+
 TEST_P(PcxTest, SavingAnEmptyPictureWritesNothing) {
     Picture16 pic;
-    pic_save_pcx24(&pic, "empty.pcx");
+    EXPECT_FALSE(pic_save_pcx24(&pic, "empty.pcx"));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "empty.pcx"));
 }
 
