@@ -14,13 +14,18 @@
 
 namespace {
 
+// Stores the draw position and clips; false when nothing is to be drawn.
+bool clip_draw(Picture16* pic, int x, int y) {
+    if (!draw_target || !pic || !pic->pixels) return false;
+    pic->draw_x = x;
+    pic->draw_y = y;
+    return pic_clip(pic) == 0;
+}
+
 // Runs row(src, dst, n) over every row of a clipped draw of the picture at (x, y).
 template <class Row>
 void clipped_rows(Picture16* pic, int x, int y, Row row) {
-    if (!draw_target || !pic || !pic->pixels) return;
-    pic->draw_x = x;
-    pic->draw_y = y;
-    if (pic_clip(pic) != 0) return;
+    if (!clip_draw(pic, x, y)) return;
     const uint16_t* src = pic->draw_src;
     uint16_t* dst = pic->draw_dest;
     const int n = pic->clipped_width;
@@ -28,14 +33,11 @@ void clipped_rows(Picture16* pic, int x, int y, Row row) {
         row(src + static_cast<std::ptrdiff_t>(r) * pic->width, dst + r * draw_pitch, n);
 }
 
-// The same with a block operation that takes all the rows at once, so that the per-row work
-// (call, checks) of small sprites is paid once a draw.
+// The same with a block operation that takes all the rows at once, so that a small sprite pays
+// for one call instead of one a row.
 template <class Block>
 void clipped_block(Picture16* pic, int x, int y, Block block) {
-    if (!draw_target || !pic || !pic->pixels) return;
-    pic->draw_x = x;
-    pic->draw_y = y;
-    if (pic_clip(pic) != 0) return;
+    if (!clip_draw(pic, x, y)) return;
     block(pic->draw_src, pic->width, pic->draw_dest, draw_pitch, pic->clipped_width, pic->clipped_height);
 }
 
@@ -117,17 +119,7 @@ struct HalfBlender {
 };
 #endif
 
-// Rows that overlap in memory go pixel by pixel, as the scalar loop does.
-void row_blend_half(const uint16_t* src, uint16_t* dst, int n) {
-#if defined(__SSE2__)
-    if (n >= 8 && !picture_storage::rows_overlap(src, dst, n)) {
-        HalfBlender().row(src, dst, n);
-        return;
-    }
-#endif
-    row_blend_half_scalar(src, dst, n);
-}
-
+// A row that shares memory with its source goes pixel by pixel, as the scalar loop does.
 void rows_blend_half(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows) {
 #if defined(__SSE2__)
     const HalfBlender blender;
@@ -144,6 +136,8 @@ void rows_blend_half(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_
         row_blend_half_scalar(s, d, n);
     }
 }
+
+void row_blend_half(const uint16_t* src, uint16_t* dst, int n) { rows_blend_half(src, n, dst, n, n, 1); }
 
 void row_blend_alpha(const uint16_t* src, uint16_t* dst, int n, int weight) {
     const uint32_t w = static_cast<uint32_t>(std::clamp(weight, 0, 16));

@@ -207,17 +207,8 @@ void row_copy16_key_scalar(const uint16_t* src, uint16_t* dest, int n) {
 }
 #endif
 
-// Rows that overlap in memory go pixel by pixel, so that they copy exactly as the scalar loop.
-void row_copy16_key(const uint16_t* src, uint16_t* dest, int n) {
-#if defined(__SSE2__)
-    if (n >= 8 && !rows_overlap(src, dest, n)) {
-        key_row_vector(src, dest, n);
-        return;
-    }
-#endif
-    row_copy16_key_scalar(src, dest, n);
-}
-
+// A row that shares memory with its source goes pixel by pixel, so that it copies exactly as the
+// scalar loop does.
 void rows_copy16_key(const uint16_t* src, int src_pitch, uint16_t* dest, int dest_pitch, int n, int rows) {
     for (int r = 0; r < rows; ++r) {
         const uint16_t* s = src + static_cast<std::ptrdiff_t>(r) * src_pitch;
@@ -231,6 +222,8 @@ void rows_copy16_key(const uint16_t* src, int src_pitch, uint16_t* dest, int des
         row_copy16_key_scalar(s, d, n);
     }
 }
+
+void row_copy16_key(const uint16_t* src, uint16_t* dest, int n) { rows_copy16_key(src, n, dest, n, n, 1); }
 
 int pic_trim(Picture16* pic) {
     if (!has_pixels(pic)) return 1;
