@@ -220,7 +220,17 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     expand_ring(size, head, tail, [&](int x, int y, int i) {
         CostMemo& m = cost_memo[i];
         if (m.stamp != memo_stamp) {
-            m.cost = footprint_cost(f, x, y);
+            // The footprint lies on the map; an impassable cell makes the sum negative-tagged.
+            int sum = 0, any_impassable = 0;
+            for (int cy = y; cy < y + size; ++cy) {
+                const uint8_t* row = terrain + cy * stride + x;
+                for (int cx = 0; cx < size; ++cx) {
+                    const int c = kinds.cost[row[cx]];
+                    sum += c;
+                    any_impassable |= c;
+                }
+            }
+            m.cost = any_impassable < 0 ? IMPASSABLE : sum;
             m.stamp = memo_stamp;
         }
         return m.cost;
