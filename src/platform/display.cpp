@@ -41,7 +41,10 @@ struct Display {
     int output_height = 0;
     Surface* front = nullptr;
     Surface* back = nullptr;
+    // The last presented frame: the front page itself until something may write to that page,
+    // then a copy taken just before (a copy at every flip cost a frame's bytes each frame).
     std::vector<uint16_t> presented;
+    bool presented_is_front = false;
     int present_count = 0;
     FrameLimiter limiter;
 };
@@ -82,6 +85,15 @@ bool make_texture(Display* d) {
                                    d->width, d->height);
     d->output_width = d->output_height = 0;
     return d->texture != nullptr;
+}
+
+// Called before the surface may change: when it is the front page that holds the presented
+// frame, the frame is copied out first.
+void keep_presented(const Surface* surface) {
+    Display* d = surface->page ? surface->display : nullptr;
+    if (!d || d->front != surface || !d->presented_is_front) return;
+    d->presented = surface->pixels;
+    d->presented_is_front = false;
 }
 
 }  // namespace
@@ -208,6 +220,7 @@ DisplayResult display_create_flip_chain(Display* display, Surface** front, Surfa
 
 void surface_destroy(Surface* surface) {
     if (!surface) return;
+    keep_presented(surface);
     if (Display* d = surface->page ? surface->display : nullptr) {
         if (d->front == surface) d->front = nullptr;
         if (d->back == surface) d->back = nullptr;
@@ -224,6 +237,7 @@ DisplayResult surface_lock(Surface* surface, uint16_t** pixels, int32_t* pitch) 
     if (!surface) return DisplayResult::no_device;
     if (device_lost) return DisplayResult::lost;
     if (surface->locked) return DisplayResult::busy;
+    keep_presented(surface);
     surface->locked = true;
     *pixels = surface->pixels.data();
     *pitch = surface->pitch;
@@ -237,6 +251,7 @@ void surface_unlock(Surface* surface) {
 DisplayResult surface_fill(Surface* surface, const Rect* rect, uint16_t value) {
     if (!surface) return DisplayResult::no_device;
     if (device_lost) return DisplayResult::lost;
+    keep_presented(surface);
     Rect r{0, 0, surface->width, surface->height};
     if (rect) {
         r.left = std::max(rect->left, 0);
@@ -278,7 +293,7 @@ DisplayResult display_flip(Display* display) {
         }
         SDL_UnlockTexture(display->texture);
     }
-    display->presented = f->pixels;
+    display->presented_is_front = true;
     // A full-screen window can reach its desktop size after the mode was set; the letterbox is
     // worked out again whenever the output size changes.
     int ow = 0, oh = 0;
@@ -325,9 +340,13 @@ void FrameLimiter::wait() {
 }
 
 const uint16_t* display_presented_frame(const Display* display, int32_t* pitch) {
-    if (!display || display->presented.empty()) return nullptr;
+    if (!display) return nullptr;
+    const std::vector<uint16_t>* frame = display->presented_is_front && display->front
+                                             ? &display->front->pixels
+                                             : &display->presented;
+    if (frame->empty()) return nullptr;
     if (pitch) *pitch = display->width * 2;
-    return display->presented.data();
+    return frame->data();
 }
 
 int display_present_count(const Display* display) { return display ? display->present_count : 0; }

@@ -256,3 +256,36 @@ TEST_F(DisplayTest, BordersStayBlackOverLaterFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The presented frame stays what was flipped when the page on screen is written afterwards: by
+// a fill, through a lock, or when the flip chain is released.
+TEST_F(DisplayTest, PresentedFrameOutlivesWritesToTheFrontPage) {
+    std::fill(screen_buffer, screen_buffer + 640 * 448, 0x1234);
+    ASSERT_EQ(present_screen(), 1);
+    int32_t pitch = 0;
+    ASSERT_EQ(presented(&pitch)[100 * 640 + 5], 0x1234);
+    ASSERT_EQ(plat::surface_fill(dd_context->primary, nullptr, 0xFFFF), plat::DisplayResult::ok);
+    EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x1234);
+    EXPECT_EQ(presented(&pitch)[5], 0);
+    ASSERT_EQ(fill_surface(dd_context->primary, nullptr, 0xFFFFFF), 1);
+    EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x1234);
+
+    std::fill(screen_buffer, screen_buffer + 640 * 448, 0x4321);
+    ASSERT_EQ(present_screen(), 1);
+    uint16_t* pixels = nullptr;
+    ASSERT_EQ(plat::surface_lock(dd_context->primary, &pixels, &pitch), plat::DisplayResult::ok);
+    std::fill(pixels, pixels + 640 * 480, 0x7777);
+    plat::surface_unlock(dd_context->primary);
+    EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x4321);
+
+    // The next flip shows the next frame again, and the page's own pixels after it.
+    std::fill(screen_buffer, screen_buffer + 640 * 448, 0x0F0F);
+    ASSERT_EQ(present_screen(), 1);
+    EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x0F0F);
+    dd_release_surfaces();
+    EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x0F0F);
+}
+
+}  // namespace
