@@ -1,7 +1,8 @@
 #pragma once
 // The display stand-in: memory surfaces with a pitch, lock and unlock and colour fill, and a flip
-// chain whose flip uploads the front page to an RGB565 streaming texture and presents it, scaled
-// to the window with black borders. Frames are paced by vsync where the display has it, else by a
+// chain whose flip uploads the front page to a streaming texture (RGB565 as it is for a GPU; the
+// window's own 32-bit format for SDL's software renderer) and presents it, scaled to the window
+// with black borders. Frames are paced by vsync where the display has it, else by a
 // 60 Hz limiter, and not at all under SDL's dummy video driver. A render-device reset makes every
 // lock fail as lost until the flip chain is created again.
 #include <cstdint>
