@@ -46,7 +46,7 @@ long open_file_length(std::FILE* f) {
 
 MemFile* mf_open(const char* path) {
     if (!path) return nullptr;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return nullptr;
     MemFile* slot = free_slot();
     const long n = slot ? open_file_length(f) : -1;
@@ -146,7 +146,7 @@ uint32_t file_length(const char* path) {
 
 uint8_t* file_read_all(const char* path) {
     if (!path) return nullptr;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return nullptr;
     const long n = open_file_length(f);
     uint8_t* data = n > 0 ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n))) : nullptr;

@@ -75,7 +75,7 @@ void pal_load(Palette* pal, const char* path) {
 
 void pal_load_col(Palette* pal, const char* path) {
     if (!pal || !path) return;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return;
     uint8_t bytes[768];
     bool ok = std::fread(bytes, 1, 768, f) == 768;
@@ -199,7 +199,7 @@ void blend_tables_build(const Palette* pal) {
 
 int blend_tables_load(const char* path) {
     if (!path) return 255;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return 255;
     blend_tables_alloc();
     bool ok = true;

@@ -45,7 +45,7 @@ bool ends_with_nocase(const char* path, const char* ext) {
 
 bool read_whole_file(const char* path, std::vector<uint8_t>* out) {
     if (!path || !*path) return false;
-    auto bytes = plat::read_file(path);
+    auto bytes = plat::read_data_file(path);
     if (!bytes) return false;
     *out = std::move(*bytes);
     return true;
