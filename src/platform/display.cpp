@@ -59,15 +59,16 @@ void destroy_texture(Display* d) {
     d->texture = nullptr;
 }
 
-// The texture takes the front page as it is wherever the renderer can: a GPU renderer uploads
-// RGB 5-6-5 and the GPU draws it, with nothing converted on the CPU. SDL's software renderer
-// (machines without a GPU, and the dummy driver) draws a texture into the window surface, and
-// an RGB 5-6-5 texture there is converted pixel by pixel at every present by SDL's blitter: on
-// this machine 234-356 us a frame, SDL_ConvertPixels into a texture of the window's format
-// 257-274 us, and the vector conversion below into such a texture 144-181 us, after which the
-// software renderer's copy into the window surface is a plain copy. So the software renderer
-// gets a texture of the window's format when that is 32-bit X-R-G-B and the conversion is ours;
-// a window of 5-6-5 gets the plain copy.
+// The frame goes to the display in the display's own format wherever it can. A GPU renderer
+// takes the RGB 5-6-5 texture as it is: nothing is converted on the CPU. SDL's software renderer
+// (machines without a GPU, and the dummy driver) draws into the window surface, mostly 32-bit
+// X-R-G-B, so there one conversion is unavoidable. Measured on this machine for a 640 x 480
+// present: an RGB 5-6-5 texture, converted by SDL's blitter at every copy, 234-356 us;
+// SDL_ConvertPixels into a texture of the window's format 257-274 us; the vector widening below
+// into such a texture 126-193 us; the same widening straight into the window surface, when it
+// is the frame's size, 66-77 us. So the software renderer gets a texture of the window's format
+// (used when the window is scaled, where the renderer's nearest-neighbour stretch and its pointer
+// mapping are wanted) and, at the frame's size, the direct path in display_flip.
 uint32_t texture_format_for(const Display* d) {
     if (!d->software) return SDL_PIXELFORMAT_RGB565;
     const uint32_t window_format = SDL_GetWindowPixelFormat(d->window);
@@ -276,6 +277,37 @@ DisplayResult display_flip(Display* display) {
     if (device_lost) return DisplayResult::lost;
     std::swap(display->front->pixels, display->back->pixels);
     const Surface* f = display->front;
+    display->presented_is_front = true;
+    // A full-screen window can reach its desktop size after the mode was set; the letterbox is
+    // worked out again whenever the output size changes.
+    int ow = 0, oh = 0;
+    bool resized = false;
+    if (SDL_GetRendererOutputSize(display->renderer, &ow, &oh) == 0 &&
+        (ow != display->output_width || oh != display->output_height)) {
+        SDL_RenderSetLogicalSize(display->renderer, display->width, display->height);
+        display->output_width = ow;
+        display->output_height = oh;
+        resized = true;
+    }
+    // The software renderer draws into the window surface: when that surface is the frame's size
+    // and format, the frame is widened straight into it and shown, skipping the texture and the
+    // renderer's copy of it (see texture_format_for).
+    if (display->software) {
+        SDL_Surface* out = SDL_GetWindowSurface(display->window);
+        if (out && out->format->format == display->texture_format && out->w == f->width &&
+            out->h == f->height && SDL_LockSurface(out) == 0) {
+            for (int y = 0; y < f->height; ++y)
+                convert_565_to_xrgb8888(f->pixels.data() + static_cast<size_t>(y) * f->width,
+                                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                                                    static_cast<size_t>(y) * out->pitch),
+                                        f->width);
+            SDL_UnlockSurface(out);
+            SDL_UpdateWindowSurface(display->window);
+            ++display->present_count;
+            if (display_pacing(display) == Pacing::limiter) display->limiter.wait();
+            return DisplayResult::ok;
+        }
+    }
     const size_t bytes = static_cast<size_t>(f->width) * 2;
     void* dst = nullptr;
     int dst_pitch = 0;
@@ -292,18 +324,6 @@ DisplayResult display_flip(Display* display) {
                                         f->width);
         }
         SDL_UnlockTexture(display->texture);
-    }
-    display->presented_is_front = true;
-    // A full-screen window can reach its desktop size after the mode was set; the letterbox is
-    // worked out again whenever the output size changes.
-    int ow = 0, oh = 0;
-    bool resized = false;
-    if (SDL_GetRendererOutputSize(display->renderer, &ow, &oh) == 0 &&
-        (ow != display->output_width || oh != display->output_height)) {
-        SDL_RenderSetLogicalSize(display->renderer, display->width, display->height);
-        display->output_width = ow;
-        display->output_height = oh;
-        resized = true;
     }
     // A GPU's back buffer holds nothing after a present, so it is cleared every frame; the
     // software renderer's window surface keeps its black borders, and the frame covers the rest,
