@@ -97,6 +97,19 @@ void keep_presented(const Surface* surface) {
     d->presented_is_front = false;
 }
 
+// Writes the page into pixels of the given format (RGB 5-6-5 as it is, else 32-bit X-R-G-B)
+// with rows pitch bytes apart.
+void write_frame(const Surface* f, void* dst, int pitch, uint32_t format) {
+    for (int y = 0; y < f->height; ++y) {
+        const uint16_t* row = f->pixels.data() + static_cast<size_t>(y) * f->width;
+        uint8_t* out = static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * pitch;
+        if (format == SDL_PIXELFORMAT_RGB565)
+            std::memcpy(out, row, static_cast<size_t>(f->width) * 2);
+        else
+            convert_565_to_xrgb8888(row, reinterpret_cast<uint32_t*>(out), f->width);
+    }
+}
+
 }  // namespace
 
 void convert_565_to_xrgb8888_scalar(const uint16_t* src, uint32_t* dst, int n) {
@@ -296,11 +309,7 @@ DisplayResult display_flip(Display* display) {
         SDL_Surface* out = SDL_GetWindowSurface(display->window);
         if (out && out->format->format == display->texture_format && out->w == f->width &&
             out->h == f->height && SDL_LockSurface(out) == 0) {
-            for (int y = 0; y < f->height; ++y)
-                convert_565_to_xrgb8888(f->pixels.data() + static_cast<size_t>(y) * f->width,
-                                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
-                                                                    static_cast<size_t>(y) * out->pitch),
-                                        f->width);
+            write_frame(f, out->pixels, out->pitch, display->texture_format);
             SDL_UnlockSurface(out);
             SDL_UpdateWindowSurface(display->window);
             ++display->present_count;
@@ -308,21 +317,10 @@ DisplayResult display_flip(Display* display) {
             return DisplayResult::ok;
         }
     }
-    const size_t bytes = static_cast<size_t>(f->width) * 2;
     void* dst = nullptr;
     int dst_pitch = 0;
     if (display->texture && SDL_LockTexture(display->texture, nullptr, &dst, &dst_pitch) == 0) {
-        if (display->texture_format == SDL_PIXELFORMAT_RGB565) {
-            for (int y = 0; y < f->height; ++y)
-                std::memcpy(static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * dst_pitch,
-                            f->pixels.data() + static_cast<size_t>(y) * f->width, bytes);
-        } else {
-            for (int y = 0; y < f->height; ++y)
-                convert_565_to_xrgb8888(f->pixels.data() + static_cast<size_t>(y) * f->width,
-                                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) +
-                                                                    static_cast<size_t>(y) * dst_pitch),
-                                        f->width);
-        }
+        write_frame(f, dst, dst_pitch, display->texture_format);
         SDL_UnlockTexture(display->texture);
     }
     // A GPU's back buffer holds nothing after a present, so it is cleared every frame; the
