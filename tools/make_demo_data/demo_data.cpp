@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_scene_data.h"
 #include "canvas.h"
 #include "datakit/console_data_writer.h"
 #include "datakit/qk_writer.h"
@@ -289,6 +290,7 @@ bool write_demo_data(const std::string& directory) {
     ok = write(dir / "mao" / "stg05.qk", datakit::qk_archive(overlay_members())) && ok;
     for (const auto& c : console_files()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& c : name_tables()) ok = write(dir / c.path, c.data) && ok;
+    ok = write_battle_scene_data((dir / "BTSRC").string()) && ok;
     return ok;
 }
 
