@@ -6,6 +6,7 @@
 
 #include "core/core.h"
 #include "media/game_log.h"
+#include "platform/data_report.h"
 #include "platform/files.h"
 
 uint8_t* emu_work_ram = nullptr;
@@ -179,11 +180,13 @@ int32_t gfs_read(const LoadRequest* request, int32_t /*sector_count*/, uint8_t* 
     path[sizeof(request->path)] = 0;
     std::FILE* f = plat::open_file(path, "rb");
     if (!f) {
+        plat::report_data_file(path, "not found");
         log_string("That file not opened, ignore data.\n");
         return 0;
     }
     if (request->offset != 0 && std::fseek(f, request->offset, SEEK_SET) != 0) {
         std::fclose(f);
+        plat::report_data_file(path, "cannot seek to the requested offset");
         log_string("That file not opened, ignore data.\n");
         return 0;
     }

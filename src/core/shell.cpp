@@ -2,12 +2,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "battle_scene/battle_scene.h"
 #include "combat/battle_sides.h"
 #include "core/core.h"
 #include "media/media.h"
 #include "platform/clock.h"
+#include "platform/data_report.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "ui/ui.h"
 
@@ -46,6 +50,23 @@ void end_process(int code) {
     process_ended = true;
     if (process_end) process_end(code);
     else std::exit(code);
+}
+
+// The folders every data directory of the game holds.
+constexpr const char* data_markers[] = {"orgdata", "cs", "fs", "tdt"};
+
+// A working directory with none of the game's folders is named once, so a player who started the
+// game in the wrong place is not left before a black screen.
+void check_data_directory() {
+    for (const char* marker : data_markers) {
+        const auto path = plat::resolve_path(marker);
+        std::error_code ec;
+        if (path && std::filesystem::exists(*path, ec)) return;
+    }
+    std::error_code ec;
+    const auto here = std::filesystem::current_path(ec);
+    plat::report_problem("no game data in " + (ec ? std::string(".") : here.string()) +
+                         " (looked for orgdata, cs, fs and tdt); start the game in its data directory");
 }
 
 bool ask_to_go_on(plat::Window* owner, const char* text) {
@@ -91,6 +112,7 @@ bool shell_startup() {
     quit_requested = 0;
     screenshot_number = 0;
     rand16_seed(plat::time_of_day());
+    check_data_directory();
 
     cd_music_ok = 1;
     if (cd_state() != 1) {

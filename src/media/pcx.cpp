@@ -1,5 +1,6 @@
 #include "media/pcx.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,6 +12,7 @@
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "media/pixel_format.h"
+#include "platform/data_report.h"
 #include "platform/files.h"
 
 uint16_t palette16[256] = {};
@@ -289,10 +291,13 @@ void pic_from_indexed(Picture16* pic, const Picture8* src, const uint8_t* colour
     for (size_t i = 0; i < total; ++i) pic->pixels[i] = palette16[src->pixels[i]];
 }
 
-void pic_save_pcx24(const Picture16* pic, const char* path) {
-    if (!pic || !pic->pixels || pic->width <= 0 || pic->height <= 0 || !path) return;
+bool pic_save_pcx24(const Picture16* pic, const char* path) {
+    if (!pic || !pic->pixels || pic->width <= 0 || pic->height <= 0 || !path) return false;
     std::FILE* f = plat::open_file(path, "wb");
-    if (!f) return;
+    if (!f) {
+        plat::report_write_failure(path, std::strerror(errno));
+        return false;
+    }
     const int w = pic->width;
     const int green_up = pixel_format_is_565() ? 2 : 3;
     std::vector<uint8_t> red(w), green(w), blue(w);
@@ -306,7 +311,10 @@ void pic_save_pcx24(const Picture16* pic, const char* path) {
         }
         ok = pcx_encode_row(red.data(), w, f) && pcx_encode_row(green.data(), w, f) && pcx_encode_row(blue.data(), w, f);
     }
-    std::fclose(f);
+    const int write_errno = errno;
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) plat::report_write_failure(path, std::strerror(write_errno ? write_errno : EIO));
+    return ok;
 }
 
 int pcx_encode_row(const uint8_t* bytes, int count, std::FILE* file) {

@@ -49,8 +49,9 @@ extern uint16_t palette16[256];
 // empty.
 void pic_load_pack(Picture16* pic, const char* member, const char* archive_path);
 void pic_load_pcx(Picture16* pic, const char* path);
-// Writes the picture as a 24-bit PCX file; nothing when it is empty or the file cannot be created.
-void pic_save_pcx24(const Picture16* pic, const char* path);
+// Writes the picture as a 24-bit PCX file; false, with a line on standard error when the file
+// cannot be written, and false for an empty picture.
+bool pic_save_pcx24(const Picture16* pic, const char* path);
 
 // Decodes an 8-bit PCX stream into an 8-bit picture and closes the stream: 0, or -1 for a missing
 // stream, one shorter than its header and palette, a size over the limit or a failed allocation.

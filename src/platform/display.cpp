@@ -78,11 +78,11 @@ Display* display_create(Window* window) {
     SDL_RendererInfo info{};
     if (!d->headless && SDL_GetRendererInfo(d->renderer, &info) == 0)
         d->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    // Every duration of the game is a count of frames, so only a display refreshing at about 60 Hz
-    // may pace it; on any other rate the frame limiter does.
+    // Every duration of the game is a count of frames, so only a display known to refresh at about
+    // 60 Hz may pace it; on any other rate, or one SDL cannot tell (0), the frame limiter does.
     SDL_DisplayMode mode{};
-    if (d->vsync && SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(w), &mode) == 0 &&
-        mode.refresh_rate != 0 && (mode.refresh_rate < 59 || mode.refresh_rate > 61)) {
+    if (d->vsync && (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(w), &mode) != 0 ||
+                     !refresh_paces_frames(mode.refresh_rate))) {
         SDL_RenderSetVSync(d->renderer, 0);
         d->vsync = false;
     }
@@ -228,6 +228,8 @@ DisplayResult display_flip(Display* display) {
     if (display_pacing(display) == Pacing::limiter) display->limiter.wait();
     return DisplayResult::ok;
 }
+
+bool refresh_paces_frames(int refresh_hz) { return refresh_hz >= 59 && refresh_hz <= 61; }
 
 void display_note_device_reset() { device_lost = true; }
 

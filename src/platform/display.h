@@ -71,6 +71,9 @@ private:
 
 enum class Pacing { vsync, limiter, none };
 
+// Whether a display refreshing at this rate (0: unknown) may pace the frames by vsync.
+bool refresh_paces_frames(int refresh_hz);
+
 // Swaps front and back pages, uploads the new front and presents it, paced.
 DisplayResult display_flip(Display* display);
 // Marks the render device as reset (the pump calls it on SDL's device-reset event).

@@ -17,6 +17,7 @@
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "media/pixel_format.h"
+#include "platform/data_report.h"
 #include "format_cases.h"
 #include "test_support.h"
 
@@ -316,9 +317,25 @@ TEST_P(PcxTest, ScreenshotHeaderAndRoundTrip) {
     EXPECT_EQ(std::memcmp(back.pixels, shot.pixels, 640 * 448 * 2), 0);
 }
 
+// A screenshot that cannot be created says so, once, on standard error and in the log sink.
+TEST_P(PcxTest, AScreenshotThatCannotBeWrittenIsReported) {
+    Picture16 shot;
+    pic_create(&shot, 4, 2);
+    std::filesystem::create_directory(dir.path / "kvc007.pcx");  // a directory in the file's place
+    plat::reset_reports();
+    testsupport::LogCapture log;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(pic_save_pcx24(&shot, "kvc007.pcx"));
+    EXPECT_FALSE(pic_save_pcx24(&shot, "kvc007.pcx"));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "korvane: cannot write kvc007.pcx: Is a directory\n");
+    EXPECT_TRUE(log.contains("korvane: cannot write kvc007.pcx: Is a directory"));
+    EXPECT_TRUE(pic_save_pcx24(&shot, "kvc008.pcx"));
+}
+
 TEST_P(PcxTest, SavingAnEmptyPictureWritesNothing) {
     Picture16 pic;
-    pic_save_pcx24(&pic, "empty.pcx");
+    EXPECT_FALSE(pic_save_pcx24(&pic, "empty.pcx"));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "empty.pcx"));
 }
 

@@ -23,6 +23,16 @@ TEST(FrameLimiterTest, HoldsPresentsToSixtyASecond) {
     plat::use_real_clock();
 }
 
+// Vsync paces only a display known to refresh at about 60 Hz; 0 is SDL's "unknown".
+TEST(FrameLimiterTest, OnlyAboutSixtyHertzPacesByVsync) {
+    const struct {
+        int hz;
+        bool vsync;
+    } cases[] = {{0, false}, {30, false}, {58, false}, {59, true}, {60, true},
+                 {61, true}, {62, false}, {75, false}, {120, false}, {144, false}};
+    for (const auto& c : cases) EXPECT_EQ(plat::refresh_paces_frames(c.hz), c.vsync) << c.hz;
+}
+
 TEST(DisplayColourTest, ColourReferencesBecomeRgb565) {
     struct Case {
         uint32_t colour;
