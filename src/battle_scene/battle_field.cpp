@@ -8,6 +8,7 @@
 #include "media/draw_target.h"
 #include "media/pcx.h"
 #include "platform/byte_reader.h"
+#include "platform/data_report.h"
 #include "platform/files.h"
 
 const char* const btsrc_dir = "BTSRC";
@@ -43,18 +44,11 @@ std::string btsrc_path(std::string_view name) {
     return p;
 }
 
-void scene_file_refused(std::string_view game_path, std::string_view reason) {
-    const auto host = plat::resolve_path(game_path);
-    std::fprintf(stderr, "%.*s (%s): %.*s\n", static_cast<int>(game_path.size()), game_path.data(),
-                 host ? host->c_str() : "outside the data directory", static_cast<int>(reason.size()),
-                 reason.data());
-}
-
 std::optional<std::vector<uint8_t>> scene_file_read(const std::string& game_path, std::size_t limit) {
     bool longer = false;
     auto data = read_file(game_path, limit, &longer);
     if (data && longer) {
-        scene_file_refused(game_path, "file too large");
+        plat::report_data_file(game_path, "file too large");
         return std::nullopt;
     }
     return data;
@@ -76,9 +70,12 @@ void battle_grid_free() {
 
 void battle_grid_load(const std::string& game_path) {
     auto data = scene_file_read_head(game_path, kGridRows * kGridCols);
-    if (!data) return;
+    if (data) battle_grid_parse(*data);
+}
+
+void battle_grid_parse(std::span<const uint8_t> bytes) {
     if (battle_grid.size() != kGridRows) battle_grid_alloc();
-    plat::ByteReader in(*data);
+    plat::ByteReader in(bytes.first(std::min<std::size_t>(bytes.size(), kGridRows * kGridCols)));
     for (int col = 0; col < kGridCols; ++col)
         for (int row = 0; row < kGridRows; ++row) battle_grid[row][col] = in.u8();
 }
@@ -114,14 +111,10 @@ Picture16* sprite_slot(int32_t slot) {
     return &sprite_slots[slot];
 }
 
-void load_sprite_list() {
-    const std::string list_path = btsrc_path("sprite.dat");
-    auto text = scene_file_read(list_path, kSpriteListLimit);
-    if (!text) return;
-    const std::string archive = btsrc_path("battle.qk");
-    plat::ByteReader in(*text);
-    int i = 0;
-    while (i < kSpriteListSlots) {
+std::vector<SpriteListEntry> sprite_list_parse(std::span<const uint8_t> text) {
+    std::vector<SpriteListEntry> entries;
+    plat::ByteReader in(text);
+    while (static_cast<int>(entries.size()) < kSpriteListSlots) {
         // One read of at most 79 characters, ending after a line feed; an empty buffer at the end.
         char line[kLineBuffer] = {};
         for (int n = 0; n < kLineBuffer - 1 && !in.at_end();) {
@@ -131,18 +124,28 @@ void load_sprite_list() {
         }
         if (line[0] == '!') break;
         if (line[0] == '/' || line[0] == ';') continue;
-        const bool mirrored = line[0] == '-';
-        const char* name = mirrored ? line + 1 : line;
+        SpriteListEntry e;
+        e.mirrored = line[0] == '-';
+        const char* name = e.mirrored ? line + 1 : line;
         int len = 0;
         while (len < kLineBuffer - 2 && static_cast<signed char>(name[len]) > 32) ++len;
-        Picture16* slot = sprite_slot(i);
+        e.name.assign(name, static_cast<std::size_t>(len));
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+void load_sprite_list() {
+    auto text = scene_file_read(btsrc_path("sprite.dat"), kSpriteListLimit);
+    if (!text) return;
+    const std::string archive = btsrc_path("battle.qk");
+    const auto entries = sprite_list_parse(*text);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Picture16* slot = sprite_slot(static_cast<int32_t>(i));
         if (!slot) break;
-        if (len > 0) {
-            const std::string member(name, static_cast<std::size_t>(len));
-            pic_load_pack(slot, member.c_str(), archive.c_str());
-            if (mirrored) pic_mirror_rows(slot);
-        }
-        ++i;
+        if (entries[i].name.empty()) continue;
+        pic_load_pack(slot, entries[i].name.c_str(), archive.c_str());
+        if (entries[i].mirrored) pic_mirror_rows(slot);
     }
 }
 
@@ -159,7 +162,7 @@ bool load_slot(int32_t slot, const char* member, const std::string& archive) {
     const bool texture = (slot >= kGroundSlot && slot < kGroundSlot + 15) ||
                          (slot >= kObjectTextureSlot && slot < kObjectTextureSlot + 14);
     if (texture && !texture_size_ok(pic))
-        scene_file_refused(archive, std::string(member) + ": texture smaller than 256 x 256, not drawn");
+        plat::report_data_file(archive, std::string(member) + ": texture smaller than 256 x 256, not drawn");
     *dest = std::move(pic);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,6 @@ std::optional<std::vector<uint8_t>> scene_file_read(const std::string& game_path
 // Reads the first `limit` bytes of a scene file (fewer when it is shorter); nothing when it cannot
 // be opened.
 std::optional<std::vector<uint8_t>> scene_file_read_head(const std::string& game_path, std::size_t limit);
-// The one line on standard error for a scene file refused: its game path, the host path it
-// resolves to and the reason.
-void scene_file_refused(std::string_view game_path, std::string_view reason);
 
 // ---- Field grid ----
 
@@ -49,6 +47,8 @@ void battle_grid_free();
 // Reads a field file: 288 bytes, one per cell, column-major (index = column x 16 + row); bytes a
 // short file lacks leave their cells 0; a file that cannot be opened keeps the grid as it was.
 void battle_grid_load(const std::string& game_path);
+// The same from the file's bytes (at most the first 288 are read).
+void battle_grid_parse(std::span<const uint8_t> bytes);
 // The cell; 0 outside the grid (or before allocation).
 int32_t battle_grid_get(int32_t row, int32_t col);
 // Keeps bits 0-7 of every cell.
@@ -76,6 +76,17 @@ void sprite_slots_free();
 // The slot's picture, or null for an index outside the slots (or before allocation).
 Picture16* sprite_slot(int32_t slot);
 
+// One line of the sprite list: the member name (empty for a slot left as it is) and the mirror
+// mark.
+struct SpriteListEntry {
+    std::string name;
+    bool mirrored = false;
+};
+// The entries of a sprite list, one per slot from 0, at most 125. Lines are read 79 characters at
+// a time; "!" ends the list, "/" and ";" lines are skipped, a leading "-" marks a mirrored picture
+// and a name ends at the first space, control character or byte with its top bit set. After the
+// end of the text every further slot gets an empty name.
+std::vector<SpriteListEntry> sprite_list_parse(std::span<const uint8_t> text);
 // Loads "sprite.dat": one PCX member of "battle.qk" per line into slots 0, 1, ... ("!" ends,
 // "/" and ";" start comments, a leading "-" mirrors the picture).
 void load_sprite_list();

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "battle_scene/battle_field.h"
+#include "platform/data_report.h"
 #include "battle_scene/camera.h"
 #include "battle_scene/rasterizer.h"
 #include "battle_scene/scene_nodes.h"
@@ -90,19 +91,19 @@ int model_pack_parse(ModelPack* pack, std::span<const uint8_t> bytes, const std:
     plat::ByteReader in(bytes);
     const uint32_t n = in.le32();
     if (!in.ok()) {
-        scene_file_refused(name, "model pack shorter than its mesh count");
+        plat::report_data_file(name, "model pack shorter than its mesh count");
         return -1;
     }
     // Every record takes at least its four count bytes.
     if (n > in.remaining() / 4) {
-        scene_file_refused(name, "model pack mesh count past the end of the file");
+        plat::report_data_file(name, "model pack mesh count past the end of the file");
         return -1;
     }
     auto first = std::make_unique<Mesh>();
     Mesh* cur = first.get();
     for (uint32_t k = 0; k < n; ++k) {
         if (const char* fault = mesh_record_fault(in)) {
-            scene_file_refused(name, std::string(fault) + " in mesh " + std::to_string(k + 1));
+            plat::report_data_file(name, std::string(fault) + " in mesh " + std::to_string(k + 1));
             return -1;
         }
         mesh_read(cur, in);
@@ -143,7 +144,7 @@ int mesh_load(Mesh* mesh, const std::string& game_path) {
     if (!data) return -1;
     plat::ByteReader in(*data);
     if (const char* fault = mesh_record_fault(in)) {
-        scene_file_refused(game_path, fault);
+        plat::report_data_file(game_path, fault);
         return -1;
     }
     mesh_read(mesh, in);

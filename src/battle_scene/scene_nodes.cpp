@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle_scene/battle_field.h"
+#include "platform/data_report.h"
 #include "platform/files.h"
 
 namespace {
@@ -183,7 +184,7 @@ int model_pack_import_file(ModelPack* pack, const std::string& game_path) {
     if (!data) return -1;
     plat::StudioFile file;
     if (!plat::studio_parse(*data, &file)) {
-        scene_file_refused(game_path, "not a sound 3D Studio file");
+        plat::report_data_file(game_path, "not a sound 3D Studio file");
         return -1;
     }
     model_pack_import_3ds(pack, file);
