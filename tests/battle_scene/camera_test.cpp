@@ -76,8 +76,10 @@ TEST_F(CameraTest, HugeProjectionsSaturateInsteadOfOverflowing) {
     battle_camera_update();
     // A point a hair in front of the eye, far to the side: x / w is enormous.
     const ScreenPoint p = battle_project_point(1e30f, -1e30f, 99.99f);
-    EXPECT_TRUE(p.x == INT32_MIN || p.x == INT32_MAX);
-    EXPECT_TRUE(p.y == INT32_MIN || p.y == INT32_MAX);
+    // World +x is view -x here: x saturates low and then takes the 320; y = 240 - (very low)
+    // saturates high.
+    EXPECT_EQ(p.x, INT32_MIN + 320);
+    EXPECT_EQ(p.y, INT32_MAX);
     const ScreenPoint q = battle_project_point(NAN, 0, 0);
     EXPECT_EQ(q.depth, 0);
 }
