@@ -93,17 +93,30 @@ void span_impl(int64_t y, int64_t xa, int64_t xb, int64_t* a, int64_t* b, const 
         if (d < 0) raw |= 0xFFFFFFu;
         row_step = static_cast<int32_t>(static_cast<int32_t>(raw) / n);
     }
+    uint16_t* dst = draw_target + y * draw_pitch + xa;
+    if constexpr (R == Rule::Copy || R == Rule::Key) {
+        // Only the low 8 bits of the column's whole part are used, so the column runs modulo 2^32.
+        uint32_t col = static_cast<uint32_t>(acc[0]);
+        const uint32_t col_step = static_cast<uint32_t>(step[0]);
+        const uint32_t rstep = static_cast<uint32_t>(row_step);
+        for (int64_t i = 0; i < n; ++i) {
+            const uint16_t texel = tex[((row >> 16) & 0xFF00u) | ((col >> 16) & 0xFFu)];
+            if constexpr (R == Rule::Copy) {
+                dst[i] = texel;
+            } else if (texel) {
+                dst[i] = texel;
+            }
+            col += col_step;
+            row += rstep;
+        }
+        return;
+    }
     const int64_t gs = green_scale();
     const int red_pos = pixel_format_is_565() ? 11 : 10;
-    uint16_t* dst = draw_target + y * draw_pitch + xa;
     for (int64_t i = 0; i < n; ++i) {
         uint16_t texel = 0;
         if constexpr (textured(R)) texel = tex[(row >> 24) * kTextureSide + ((acc[0] >> 16) & 255)];
-        if constexpr (R == Rule::Copy) {
-            dst[i] = texel;
-        } else if constexpr (R == Rule::Key) {
-            if (texel) dst[i] = texel;
-        } else if constexpr (R == Rule::Light) {
+        if constexpr (R == Rule::Light) {
             const int64_t l = acc[2] >> 16;
             dst[i] = pixel_add_saturate(texel, l, l * gs, l);
         } else if constexpr (R == Rule::Rgb) {

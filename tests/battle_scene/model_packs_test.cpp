@@ -255,3 +255,27 @@ TEST(MeshWrite, CutsToWholeTrianglesAndKeepsIndicesInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every byte of a sound pack set to 0xFF and to 0 in turn: refused, or accepted with every index
+// below its mesh's vertex count.
+TEST(ModelPackCorruption, NeverAcceptsABadIndex) {
+    PackMesh a = triangle(1), b = triangle(2);
+    b.indices = {2, 1, 0, 0, 0, 1};
+    const Bytes good = datakit::model_pack_file({a, b});
+    for (std::size_t i = 0; i < good.size(); ++i)
+        for (uint8_t v : {uint8_t{0}, uint8_t{0xFF}}) {
+            Bytes bytes = good;
+            bytes[i] = v;
+            ModelPack pack;
+            if (model_pack_parse(&pack, bytes, "fuzz") != 0) continue;
+            int32_t k = 0;
+            for (const Mesh* m = pack.first.get(); m && k < pack.mesh_count; m = m->next.get(), ++k) {
+                EXPECT_EQ(m->index_count() % 3, 0u);
+                for (uint16_t ix : m->indices) ASSERT_LT(ix, m->vertex_count()) << i;
+            }
+        }
+}
+
+}  // namespace

@@ -244,3 +244,23 @@ TEST(ModelPose, FrameIsClampedAndKeysInterpolated) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every byte of a sound file set to 0xFF and to 0 in turn: refused or imported, never a fault.
+TEST(ModelImport, CorruptedFilesNeverFault) {
+    const auto good = datakit::studio_file(sample_file());
+    for (std::size_t i = 0; i < good.size(); ++i)
+        for (uint8_t v : {uint8_t{0}, uint8_t{0xFF}}) {
+            auto bytes = good;
+            bytes[i] = v;
+            plat::StudioFile f;
+            if (!plat::studio_parse(bytes, &f)) continue;
+            ModelPack pack;
+            model_pack_import_3ds(&pack, f);
+            model_pack_pose(&pack, 5);
+        }
+    SUCCEED();
+}
+
+}  // namespace
