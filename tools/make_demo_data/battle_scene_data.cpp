@@ -1,12 +1,10 @@
 #include "battle_scene_data.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "canvas.h"
 #include "datakit/battle_scene_writer.h"
 
-namespace fs = std::filesystem;
 using datakit::Bytes;
 using datakit::QkMember;
 
@@ -101,13 +99,6 @@ datakit::FieldCells field(int terrain) {
     return cells;
 }
 
-bool write(const fs::path& p, const Bytes& data) {
-    fs::create_directories(p.parent_path());
-    if (datakit::write_file(p.string(), data)) return true;
-    std::fprintf(stderr, "make_demo_data: cannot write %s\n", p.c_str());
-    return false;
-}
-
 }  // namespace
 
 std::vector<QkMember> battle_picture_members() {
@@ -145,25 +136,24 @@ std::vector<QkMember> battle_picture_members() {
     return m;
 }
 
-bool write_battle_scene_data(const std::string& directory) {
-    const fs::path dir = directory;
+std::vector<SceneFile> battle_scene_files() {
     // Slots 0-5 smoke, 6-10 the tree again (unused), 11 and 13 bushes, 15-17 trees.
     std::vector<std::string> lines = {"; battle scene pictures, one per slot"};
     for (int f = 0; f < 6; ++f) lines.push_back("smoke0" + std::to_string(f) + ".pcx");
     for (int s = 6; s <= 17; ++s) lines.push_back((s == 11 || s == 13) ? "bush.pcx" : (s % 2 ? "-tree.pcx" : "tree.pcx"));
     lines.push_back("!");
-    bool ok = write(dir / "sprite.dat", datakit::sprite_list(lines));
-    ok = write(dir / "battle.qk", datakit::qk_archive(battle_picture_members())) && ok;
+    std::vector<SceneFile> files = {{"sprite.dat", datakit::sprite_list(lines)},
+                                    {"battle.qk", datakit::qk_archive(battle_picture_members())}};
     for (int t = 0; t < 2; ++t) {
         char name[16];
         std::snprintf(name, sizeof name, "MAP%02d.dat", t);
-        ok = write(dir / name, datakit::field_file(field(t))) && ok;
+        files.push_back({name, datakit::field_file(field(t))});
         std::snprintf(name, sizeof name, "BBG%02d.k", t);
         const auto pack = t == 0 ? std::vector<datakit::PackMesh>{pyramid(40, 50), box(30, 20)}
                                  : std::vector<datakit::PackMesh>{box(40, 30), pyramid(30, 20)};
-        ok = write(dir / name, datakit::model_pack_file(pack)) && ok;
+        files.push_back({name, datakit::model_pack_file(pack)});
     }
-    return ok;
+    return files;
 }
 
 }  // namespace demo

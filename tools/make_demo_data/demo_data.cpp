@@ -290,7 +290,7 @@ bool write_demo_data(const std::string& directory) {
     ok = write(dir / "mao" / "stg05.qk", datakit::qk_archive(overlay_members())) && ok;
     for (const auto& c : console_files()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& c : name_tables()) ok = write(dir / c.path, c.data) && ok;
-    ok = write_battle_scene_data((dir / "BTSRC").string()) && ok;
+    for (const auto& f : battle_scene_files()) ok = write(dir / "BTSRC" / f.name, f.data) && ok;
     return ok;
 }
 
