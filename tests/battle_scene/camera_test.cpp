@@ -195,6 +195,24 @@ TEST_F(CameraTest, LegMovesLinearlyOverTenFrames) {
     EXPECT_FLOAT_EQ(leg[LEG_START_X], 90);
 }
 
+TEST_F(CameraTest, FocusChangeWhileMovingWaitsForTheLegsEnd) {
+    auto& leg = scene->camera_leg;
+    leg[LEG_START_X] = 0, leg[LEG_END_X] = 90;
+    scene->soldiers[6].pos = {300, 0, 0};
+    camera_prev_focus = 2;
+    camera_focus = 6;
+    scene->frame = 43;
+    battle_camera_step(*scene);
+    EXPECT_FLOAT_EQ(leg[LEG_END_X], 90);  // no new leg yet
+    EXPECT_FLOAT_EQ(camera_target.x, 30);
+    EXPECT_EQ(camera_prev_focus, 6);
+    // At rest the same change starts a leg at once.
+    leg[LEG_START_X] = 90;
+    camera_prev_focus = 2;
+    battle_camera_step(*scene);
+    EXPECT_FLOAT_EQ(leg[LEG_END_X], 300);
+}
+
 TEST_F(CameraTest, WayPoints) {
     camera_target = {7, 0, 9};
     battle_camera_points(*scene);

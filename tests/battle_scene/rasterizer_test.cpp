@@ -208,6 +208,9 @@ const std::vector<PolyCase>& textured_cases() {
         {"huge", tq({-2000000000, 2000000000, 300}, {-200000, 100, 200000}, {0, 255, 128}, {0, 0, 255})},
         {"extreme", tq({INT32_MIN, INT32_MAX, 0}, {-100000, 50, 100000}, {INT32_MIN, INT32_MAX, 0}, {0, 255, INT32_MAX})},
         {"anticlockwise (culled)", tq({100, 200, 300}, {100, 300, 150}, {0, 128, 255}, {0, 255, 40})},
+        {"bow tie", tq({100, 500, 100, 500}, {60, 380, 380, 60}, {0, 255, 0, 255}, {0, 255, 255, 0})},
+        {"walker passes an upward edge", tq({200, 300, 250, 100}, {50, 200, 120, 300}, {0, 255, 128, 0}, {0, 64, 128, 255})},
+        {"concave dart", tq({300, 500, 300, 100}, {50, 350, 200, 350}, {128, 255, 128, 0}, {0, 255, 128, 255})},
         {"pentagon", tq({300, 450, 400, 200, 150}, {50, 150, 350, 350, 150}, {128, 255, 200, 50, 0}, {0, 100, 255, 255, 100})},
     };
     return cases;
@@ -233,15 +236,18 @@ protected:
 };
 
 TEST_F(RasterizerTest, TexturedPolygonsMatchThePerPixelModel) {
-    for (Kind k : {Kind::Textured, Kind::Key}) {
-        for (const auto& c : textured_cases()) {
-            std::fill(screen.begin(), screen.end(), kBackground);
-            std::fill(model.px.begin(), model.px.end(), kBackground);
-            run(k, c.poly, 5);
-            model.poly(k, c.poly);
-            expect_model(std::string(c.name) + (k == Kind::Key ? " (key)" : ""));
+    for (int cull : {1, 0})
+        for (Kind k : {Kind::Textured, Kind::Key}) {
+            backface_cull = cull;
+            model.cull = cull != 0;
+            for (const auto& c : textured_cases()) {
+                std::fill(screen.begin(), screen.end(), kBackground);
+                std::fill(model.px.begin(), model.px.end(), kBackground);
+                run(k, c.poly, 5);
+                model.poly(k, c.poly);
+                expect_model(std::string(c.name) + (k == Kind::Key ? " (key)" : "") + (cull ? "" : " (no culling)"));
+            }
         }
-    }
 }
 
 TEST_F(RasterizerTest, EveryCaseDrawsOrNotAsItsNameSays) {
@@ -251,7 +257,7 @@ TEST_F(RasterizerTest, EveryCaseDrawsOrNotAsItsNameSays) {
         const bool drawn = std::count(screen.begin(), screen.end(), kBackground) != 640 * 480;
         const std::string n = c.name;
         const bool empty = n.rfind("wholly", 0) == 0 || n == "all on one row" || n == "all on one column" ||
-                           n == "anticlockwise (culled)" || n == "tiny (no span)";
+                           n == "anticlockwise (culled)" || n == "tiny (no span)" || n == "walker passes an upward edge";
         EXPECT_EQ(drawn, !empty) << n;
     }
 }

@@ -243,6 +243,22 @@ TEST(ModelPose, FrameIsClampedAndKeysInterpolated) {
     }
 }
 
+TEST(ModelPose, LastFrameIsTheAnimationLengthLessOne) {
+    plat::StudioFile f = sample_file();
+    f.motions[1].position = {{0, 0, 0, 0}, {10, 10, 0, 0}, {20, 30, 0, 0}};
+    ModelPack pack;
+    model_pack_import_3ds(&pack, f);
+    // Frame 19 lies between the keys at 10 (x 10) and 20 (x 30): 28.
+    struct {
+        int frame;
+        float x;
+    } rows[] = {{19, 28}, {20, 28}, {1000, 28}, {15, 20}};
+    for (auto r : rows) {
+        model_pack_pose(&pack, r.frame);
+        EXPECT_NEAR(pack.first->world.m[3][0], r.x, 1e-4) << r.frame;
+    }
+}
+
 }  // namespace
 
 namespace {
