@@ -105,10 +105,9 @@ void pack_load_member(benchmark::State& state, QkBlockKind kind) {
     PackArchive archive;
     if (pack_open(archive, "BENCH.QK") != 0) state.SkipWithError("open failed");
     for (auto _ : state) {
-        uint8_t* p = pack_load(archive, "member.bin");
+        PackMember p = pack_load(archive, "member.bin");
         if (!p) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(p);
-        std::free(p);
+        benchmark::DoNotOptimize(p.get());
     }
     pack_close(archive);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kMember));

@@ -13,9 +13,9 @@ void stage(int size, bool terrain) {
     rule_tables_load();
     map_width = 256;
     map_height = 256;
-    terrain_map = nullptr;
+    terrain_map = {};
     if (terrain) {
-        terrain_map = emu_work_ram + 0x100000;
+        terrain_map = work_span(0x100000, 256 * 256);
         // Plain ground with forest stripes and rock walls with gaps.
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x)

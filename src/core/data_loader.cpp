@@ -175,10 +175,8 @@ std::span<uint8_t> destination(int32_t kind) {
     auto tail_of = [](const uint8_t* p) -> std::span<uint8_t> {
         const uint32_t address = console_address_of(p);
         if (address == 0) return {};
-        const uint32_t off = address - EMU_WORK_RAM_BASE;
-        return work_span(off, EMU_WORK_RAM_SIZE - off);
+        return work_tail(address - EMU_WORK_RAM_BASE);
     };
-    auto work_tail = [](uint32_t off) { return work_span(off, EMU_WORK_RAM_SIZE - off); };
     switch (kind) {
     case LOAD_FONT: return work_tail(FONT_OFFSET);
     case LOAD_TITLE:
@@ -193,7 +191,7 @@ std::span<uint8_t> destination(int32_t kind) {
     case LOAD_SUMMONS:
     case LOAD_HERO_SPRITES:
     case LOAD_UNIT_SPRITES:
-    case LOAD_CLEAR: return tail_of(pc_data);
+    case LOAD_CLEAR: return tail_of(pc_data.data());
     case LOAD_SYSWIN: return work_tail(SYSWIN_OFFSET);
     case LOAD_ANIME: return work_tail(ANIME_OFFSET);
     case LOAD_FNT_SYS: return work_tail(FNT_SYS_OFFSET);

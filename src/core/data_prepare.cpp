@@ -18,28 +18,28 @@
 #include "media/sprite_caches.h"
 #include "ui/ui.h"
 
-uint8_t* event_table = nullptr;
+std::span<uint8_t> event_table;
 uint16_t message_base = 0;
-uint8_t* message_table = nullptr;
-uint8_t* cond_text_ids = nullptr;
-uint8_t* scenario_face_table = nullptr;
+std::span<uint8_t> message_table;
+std::span<uint8_t> cond_text_ids;
+std::span<uint8_t> scenario_face_table;
 uint8_t scenario_face_count = 0;
 uint32_t shop_stock_bits[8] = {};
 uint8_t* sprite_pool = nullptr;
 
-uint8_t* map_header = nullptr;
-uint8_t* map_info = nullptr;
-uint8_t* map_cells = nullptr;
-uint8_t* terrain_map = nullptr;
+std::span<uint8_t> map_header;
+std::span<uint8_t> map_info;
+std::span<uint8_t> map_cells;
+std::span<uint8_t> terrain_map;
 uint16_t map_width = 0;
 uint16_t map_height = 0;
-uint8_t* point_table = nullptr;
-uint8_t* pc_data = nullptr;
+std::span<uint8_t> point_table;
+std::span<uint8_t> pc_data;
 int32_t map_sprite_offset = 0;
 uint8_t map_picture_loaded = 0;
 int32_t pending_frame_skip = 0;
 
-uint8_t* system_data_pointers[SYSTEM_DATA_POINTERS] = {};
+std::span<uint8_t> system_data_pointers[SYSTEM_DATA_POINTERS] = {};
 char hero_name[18] = {};
 
 namespace {
@@ -165,11 +165,11 @@ bool map_layout(std::span<const uint8_t> m, MapLayout* out) {
 void scenario_clear() {
     auto header = work_span(SCENARIO_ENTRY_OFFSET, SCENARIO_HEADER_SIZE);
     if (!header.empty()) std::memset(header.data(), 0, header.size());
-    event_table = nullptr;
+    event_table = {};
     message_base = 0;
-    message_table = nullptr;
-    cond_text_ids = nullptr;
-    scenario_face_table = nullptr;
+    message_table = {};
+    cond_text_ids = {};
+    scenario_face_table = {};
     scenario_face_count = 0;
     for (auto& w : shop_stock_bits) w = 0;
     sprite_pool = nullptr;
@@ -192,27 +192,27 @@ void scenario_prepare(bool read, uint32_t size) {
     music_request = scenario_block[64];
     DLOAD_Request(LOAD_MUSIC);
 
-    uint8_t* base = emu_work_ram + SCENARIO_ENTRY_OFFSET;
-    event_table = base + l.event_table;
+    const std::span<uint8_t> entry = work_span(SCENARIO_ENTRY_OFFSET, size);
+    event_table = entry.subspan(l.event_table);
     message_base = static_cast<uint16_t>(peek_be32(e, l.event_table + ET_MESSAGE_BASE));
-    message_table = base + l.message_table;
-    cond_text_ids = event_table + peek_be32(e, l.event_table + ET_COND_TEXTS);
-    scenario_face_table = base + peek_be32(e, SE_FACES);
+    message_table = entry.subspan(l.message_table, l.pool - l.message_table);
+    cond_text_ids = event_table.subspan(peek_be32(e, l.event_table + ET_COND_TEXTS));
     scenario_face_count = peek_u8(e, SE_FACE_COUNT + 3);
-    sprite_pool = base + l.pool;
+    scenario_face_table = entry.subspan(peek_be32(e, SE_FACES), 4 * std::size_t{scenario_face_count});
+    sprite_pool = entry.data() + l.pool;
     for (int i = 0; i < 8; ++i) shop_stock_bits[i] = peek_be32(e, SE_SHOP + 4 * i);
 }
 
 void map_records_set(std::span<const uint8_t> m, const MapLayout& l) {
-    uint8_t* base = emu_work_ram + MAP_ENTRY_OFFSET;
-    map_header = base;
-    map_info = base + l.info;
-    map_cells = base + l.cells;
-    terrain_map = l.terrain ? base + l.terrain : nullptr;
+    const std::span<uint8_t> entry = work_span(MAP_ENTRY_OFFSET, m.size());
+    map_header = entry.first(MAP_HEADER_SIZE);
+    map_info = entry.subspan(l.info, MAP_INFO_SIZE);
+    map_cells = entry.subspan(l.cells);
     map_width = peek_be16(m, l.info + MI_WIDTH);
     map_height = peek_be16(m, l.info + MI_HEIGHT);
-    point_table = base + l.points;
-    pc_data = point_table + POINT_TABLE_SIZE;
+    terrain_map = l.terrain ? entry.subspan(l.terrain, std::size_t{map_width} * map_height) : std::span<uint8_t>{};
+    point_table = entry.subspan(l.points, POINT_TABLE_SIZE);
+    pc_data = work_tail(MAP_ENTRY_OFFSET + l.points + POINT_TABLE_SIZE);
     if (const uint32_t s = peek_be32(m, MH_SPRITES); s != 0)
         map_sprite_offset = static_cast<int32_t>(MAP_SPRITES_VIDEO_OFFSET + s);
 }
@@ -228,7 +228,7 @@ void map_prepare(bool read, uint32_t size) {
 
 // The loaded sprite-source data at pc_data, size bytes.
 std::span<const uint8_t> loaded_sources(uint32_t size) {
-    const uint32_t address = console_address_of(pc_data);
+    const uint32_t address = console_address_of(pc_data.data());
     if (address == 0) return {};
     return work_span(address - EMU_WORK_RAM_BASE, size);
 }
@@ -317,7 +317,7 @@ void fnt_sys_prepare() {
     const auto data = work_span(FNT_SYS_OFFSET, 4 * SYSTEM_DATA_POINTERS + 2 * FNT_SYS_GLYPH_WORDS);
     if (data.empty()) return;
     for (int i = 0; i < SYSTEM_DATA_POINTERS; ++i)
-        system_data_pointers[i] = console_ptr_at(data, 4 * std::size_t(i));
+        system_data_pointers[i] = console_span_at(data, 4 * std::size_t(i));
     for (std::size_t w = 0; w < FNT_SYS_GLYPH_WORDS; ++w) {
         uint8_t* p = data.data() + 4 * SYSTEM_DATA_POINTERS + 2 * w;
         const uint8_t hi = p[0];
@@ -330,14 +330,14 @@ void fnt_sys_prepare() {
 
 }  // namespace
 
-uint8_t* syswin_pointer(int i) {
-    if (i < 0 || i >= SYSWIN_POINTERS) return nullptr;
-    return console_ptr_at(work_span(SYSWIN_OFFSET, 4 * SYSWIN_POINTERS), 4 * std::size_t(i));
+std::span<uint8_t> syswin_pointer(int i) {
+    if (i < 0 || i >= SYSWIN_POINTERS) return {};
+    return console_span_at(work_span(SYSWIN_OFFSET, 4 * SYSWIN_POINTERS), 4 * std::size_t(i));
 }
 
-uint8_t* anime_pointer(int i) {
-    if (i < 0 || i >= ANIME_POINTERS) return nullptr;
-    return console_ptr_at(work_span(ANIME_OFFSET, 4 * ANIME_POINTERS), 4 * std::size_t(i));
+std::span<uint8_t> anime_pointer(int i) {
+    if (i < 0 || i >= ANIME_POINTERS) return {};
+    return console_span_at(work_span(ANIME_OFFSET, 4 * ANIME_POINTERS), 4 * std::size_t(i));
 }
 
 void DLOAD_PrepareBefore(LoadRequest* request) {
@@ -352,7 +352,7 @@ void DLOAD_PrepareBefore(LoadRequest* request) {
         break;
     case LOAD_FACES: voice_scenario_number = n; break;
     case LOAD_MAP:
-        map_header = emu_work_ram + MAP_ENTRY_OFFSET;
+        map_header = work_span(MAP_ENTRY_OFFSET, MAP_HEADER_SIZE);
         if (!screen_picture) screen_picture = new Picture16();
         std::snprintf(path, sizeof(path), "map\\sma%02d.pct", n);
         pic_load_pcx(screen_picture, path);

@@ -3,8 +3,9 @@
 // system data pointers, the system font's byte order, the unit sprite sources copied into the
 // pool, and the work of the console program banks. Runs inside DLOAD_main.
 //
-// Console pointers in the data stay console addresses; the globals below are host pointers into
-// the emulated memory, set only from data that was read and checked.
+// Console pointers in the data stay console addresses; the globals below are views of the
+// emulated memory, set only from data that was read and checked, each as long as the check made
+// it (the rest of its entry where only its start was checked), and empty when not loaded.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -36,26 +37,31 @@ constexpr uint32_t FONT_OFFSET = 0x88000;
 constexpr uint32_t FACE_DATA_OFFSET = 0x96000;
 constexpr uint32_t MAP_SPRITES_VIDEO_OFFSET = 0x68000;
 
-// ---- The scenario entry (null and 0 after a scenario entry that could not be loaded) ----
-extern uint8_t* event_table;
+// ---- The scenario entry (empty and 0 after a scenario entry that could not be loaded) ----
+// From the event table to the end of the entry.
+extern std::span<uint8_t> event_table;
 extern uint16_t message_base;
-extern uint8_t* message_table;
-extern uint8_t* cond_text_ids;
-extern uint8_t* scenario_face_table;
+// The message table up to the sprite pool its first word points at.
+extern std::span<uint8_t> message_table;
+// To the end of the entry.
+extern std::span<uint8_t> cond_text_ids;
+// The scenario_face_count u32 entries.
+extern std::span<uint8_t> scenario_face_table;
 extern uint8_t scenario_face_count;
 extern uint32_t shop_stock_bits[8];
 // The next free place of the unit sprite pool.
 extern uint8_t* sprite_pool;
 
 // ---- The map entry ----
-extern uint8_t* map_header;
-extern uint8_t* map_info;
-extern uint8_t* map_cells;
-extern uint8_t* terrain_map;  // null when the map has none
+extern std::span<uint8_t> map_header;   // MAP_HEADER_SIZE bytes
+extern std::span<uint8_t> map_info;     // MAP_INFO_SIZE bytes
+extern std::span<uint8_t> map_cells;    // to the end of the entry
+extern std::span<uint8_t> terrain_map;  // map_width x map_height; empty when the map has none
 extern uint16_t map_width;
 extern uint16_t map_height;
-extern uint8_t* point_table;
-extern uint8_t* pc_data;
+extern std::span<uint8_t> point_table;  // POINT_TABLE_SIZE bytes
+// Where the sprite sources are loaded: after the point table to the end of the work memory.
+extern std::span<uint8_t> pc_data;
 // Offset into emu_video_ram of the map's sprite data.
 extern int32_t map_sprite_offset;
 extern uint8_t map_picture_loaded;
@@ -63,13 +69,15 @@ extern uint8_t map_picture_loaded;
 extern int32_t pending_frame_skip;
 
 // ---- System files ----
-// The system data pointers of FNT_SYS.BIN, translated (null outside the work memory).
-extern uint8_t* system_data_pointers[SYSTEM_DATA_POINTERS];
+// The system data pointers of FNT_SYS.BIN, translated: each a view to the end of the work memory
+// (empty outside it).
+extern std::span<uint8_t> system_data_pointers[SYSTEM_DATA_POINTERS];
 // The main hero's name, code page 949.
 extern char hero_name[18];
-// Pointer i of SYSWIN.BIN and ANIME.BIN, translated when read; null outside the work memory.
-uint8_t* syswin_pointer(int i);
-uint8_t* anime_pointer(int i);
+// Pointer i of SYSWIN.BIN and ANIME.BIN, translated when read: a view to the end of the work
+// memory, empty outside it.
+std::span<uint8_t> syswin_pointer(int i);
+std::span<uint8_t> anime_pointer(int i);
 
 // ---- Steps of the loader ----
 // The work of a kind before its file is read.

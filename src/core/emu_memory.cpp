@@ -6,6 +6,7 @@
 
 #include "core/core.h"
 #include "media/game_log.h"
+#include "platform/byte_reader.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
 
@@ -110,33 +111,24 @@ void emu_unregister_buffer(void* p) {
 }
 
 bool read_be16(std::span<const uint8_t> data, std::size_t off, uint16_t* out) {
-    if (off > data.size() || data.size() - off < 2) return false;
-    *out = static_cast<uint16_t>((data[off] << 8) | data[off + 1]);
-    return true;
+    plat::ByteReader in(data, off);
+    const uint16_t v = in.be16();
+    if (in.ok()) *out = v;
+    return in.ok();
 }
 
 bool read_be32(std::span<const uint8_t> data, std::size_t off, uint32_t* out) {
-    if (off > data.size() || data.size() - off < 4) return false;
-    *out = (uint32_t(data[off]) << 24) | (uint32_t(data[off + 1]) << 16) |
-           (uint32_t(data[off + 2]) << 8) | uint32_t(data[off + 3]);
-    return true;
+    plat::ByteReader in(data, off);
+    const uint32_t v = in.be32();
+    if (in.ok()) *out = v;
+    return in.ok();
 }
 
-uint16_t peek_be16(std::span<const uint8_t> data, std::size_t off) {
-    uint16_t v = 0;
-    read_be16(data, off, &v);
-    return v;
-}
+uint16_t peek_be16(std::span<const uint8_t> data, std::size_t off) { return plat::ByteReader(data, off).be16(); }
 
-uint32_t peek_be32(std::span<const uint8_t> data, std::size_t off) {
-    uint32_t v = 0;
-    read_be32(data, off, &v);
-    return v;
-}
+uint32_t peek_be32(std::span<const uint8_t> data, std::size_t off) { return plat::ByteReader(data, off).be32(); }
 
-uint8_t peek_u8(std::span<const uint8_t> data, std::size_t off) {
-    return off < data.size() ? data[off] : 0;
-}
+uint8_t peek_u8(std::span<const uint8_t> data, std::size_t off) { return plat::ByteReader(data, off).u8(); }
 
 uint8_t* console_ptr(uint32_t console_address) { return console_ptr(console_address, 0); }
 
@@ -151,6 +143,17 @@ uint8_t* console_ptr_at(std::span<const uint8_t> data, std::size_t off) {
     uint32_t v;
     if (!read_be32(data, off, &v)) return nullptr;
     return console_ptr(v);
+}
+
+std::span<uint8_t> console_span_at(std::span<const uint8_t> data, std::size_t off) {
+    uint32_t v;
+    if (!read_be32(data, off, &v) || !console_ptr(v)) return {};
+    return work_tail(v - EMU_WORK_RAM_BASE);
+}
+
+std::span<uint8_t> work_tail(uint64_t off) {
+    if (off >= EMU_WORK_RAM_SIZE) return {};
+    return work_span(off, EMU_WORK_RAM_SIZE - off);
 }
 
 uint32_t console_address_of(const void* p) {

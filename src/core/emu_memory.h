@@ -53,6 +53,10 @@ uint8_t* console_ptr(uint32_t console_address);
 uint8_t* console_ptr(uint32_t console_address, uint32_t n);
 // Reads a big-endian console pointer stored in console data and translates it.
 uint8_t* console_ptr_at(std::span<const uint8_t> data, std::size_t off);
+// The same as a view from the translated place to the end of the work memory (empty outside it).
+std::span<uint8_t> console_span_at(std::span<const uint8_t> data, std::size_t off);
+// The work memory from off to its end (empty when off lies outside it).
+std::span<uint8_t> work_tail(uint64_t off);
 // The console address of a host pointer inside the work memory, or 0 when it lies outside.
 uint32_t console_address_of(const void* p);
 

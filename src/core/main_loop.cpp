@@ -347,7 +347,7 @@ void MAIN_GameReset() {
     std::memset(plane_scroll_regs_next, 0, sizeof plane_scroll_regs_next);
     shake_offset[0] = shake_offset[1] = 0;
     shake_offset_next[0] = shake_offset_next[1] = 0;
-    pc_data = emu_work_ram;
+    pc_data = work_tail(0);
 }
 
 void main_reset_key_check() {

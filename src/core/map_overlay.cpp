@@ -76,9 +76,9 @@ int32_t set_depth(const OverlaySet& s) {
     switch (s.depth) {
         case DepthRule::MapEntry:
             // In 32-bit arithmetic: a large byte from the data wraps instead of overflowing.
-            return map_header ? static_cast<int32_t>(
+            return map_header.size() > 0x22 ? static_cast<int32_t>(
                                     static_cast<uint32_t>(4990 - 400 * map_header[0x22]) << 16)
-                              : 0;
+                                            : 0;
         case DepthRule::InFrontOfObjects:
             return static_cast<int32_t>(static_cast<uint32_t>(map_object_min_depth - 1) << 16);
         case DepthRule::Zero: break;

@@ -36,9 +36,8 @@ void sync_map() {
     grid_w = map_width < MAP_DIM_MAX ? map_width : MAP_DIM_MAX;
     grid_h = map_height < MAP_DIM_MAX ? map_height : MAP_DIM_MAX;
     terrain = nullptr;
-    if (terrain_map && grid_w > 0 && grid_h > 0 &&
-        emu_range_ok(terrain_map, static_cast<std::size_t>(map_width) * grid_h))
-        terrain = terrain_map;
+    if (grid_w > 0 && grid_h > 0 && terrain_map.size() >= static_cast<std::size_t>(map_width) * grid_h)
+        terrain = terrain_map.data();
 }
 
 const UnitRecord& unit_at(uint8_t unit) { return unit_table[unit < UNIT_MAX ? unit : 0]; }

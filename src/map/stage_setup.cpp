@@ -36,7 +36,7 @@ std::span<const uint8_t> scenario_entry_bytes() {
 uint32_t header_word(uint32_t off) { return peek_be32(scenario_entry_bytes(), off); }
 
 CellXY point_cell(uint8_t point) {
-    if (!point_table || !emu_range_ok(point_table, POINT_TABLE_SIZE)) return {0, 0};
+    if (point_table.size() < POINT_TABLE_SIZE) return {0, 0};
     return {point_table[2 * point], point_table[2 * point + 1]};
 }
 

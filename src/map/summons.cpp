@@ -146,11 +146,15 @@ void UNIT_SummonClear() {
 }
 
 int UNIT_SpMemPack(uint8_t unit, int drop_soldiers) {
-    if (!message_table || !emu_range_ok(message_table, 4)) return 0;
-    const uint32_t start_off = peek_be32(std::span<const uint8_t>(message_table, 4), 0);
-    uint8_t* const end = emu_work_ram + EMU_WORK_RAM_SIZE;
-    if (start_off >= static_cast<uint64_t>(end - message_table)) return 0;
-    uint8_t* const pool_start = message_table + start_off;
+    // The pool starts where the message table ends (its first word points there) and runs to the
+    // end of the work memory.
+    if (message_table.size() < 4) return 0;
+    const uint32_t last = console_address_of(&message_table.back());
+    if (last == 0) return 0;
+    const std::span<uint8_t> pool = work_tail(last + 1 - EMU_WORK_RAM_BASE);
+    if (pool.empty()) return 0;
+    uint8_t* const end = pool.data() + pool.size();
+    uint8_t* const pool_start = pool.data();
     sprite_pool = pool_start;
 
     uint8_t** listed[2 * UNIT_MAX];
@@ -183,7 +187,7 @@ int UNIT_SpMemPack(uint8_t unit, int drop_soldiers) {
             continue;
         }
         if (end - from < 2) continue;
-        const uint32_t size = (static_cast<uint32_t>(from[0]) << 8 | from[1]) & ~3u;
+        const uint32_t size = peek_be16(std::span<const uint8_t>(from, 2), 0) & ~3u;
         // A record whose size runs past the work memory is left where it is.
         if (static_cast<uint64_t>(end - from) < size) continue;
         // Overlapping records (a size from damaged data) can leave a source below the pool's

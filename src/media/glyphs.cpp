@@ -57,7 +57,7 @@ bool render_to_surface(plat::Font* font, int x, int y, const char* bytes, int le
     const uint16_t black = 0;
     plat::text_draw(font, memory, TEXT_SURFACE_WIDTH, TEXT_SURFACE_HEIGHT, pitch, x, y, bytes, length, colour,
                     &black);
-    text_picture.pixels = memory;
+    text_picture.pixels.borrow(memory);
     return true;
 }
 

@@ -85,6 +85,13 @@ MemFile* mf_wrap(uint8_t* data, int32_t size) {
     return slot;
 }
 
+MemFile* mf_wrap_member(PackMember data, uint32_t size) {
+    if (size > 0x7FFFFFFF) return nullptr;
+    MemFile* stream = mf_wrap(data.get(), static_cast<int32_t>(size));
+    if (stream) data.release();
+    return stream;
+}
+
 int32_t mf_read(void* dest, int32_t element_size, int32_t count, MemFile* stream) {
     if (!in_use(stream) || !dest || element_size <= 0 || count <= 0) return 0;
     if (stream->position >= stream->size) return 0;

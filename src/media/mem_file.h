@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "media/pack_archive.h"
+
 struct MemFile {
     uint8_t* data = nullptr;  // owned; null while the slot is free
     char name[100] = {};      // the path that was read, or "LOGGED" for a wrapped block
@@ -30,6 +32,9 @@ MemFile* mf_open_mode(const char* path, const char* mode);
 // Puts a malloc'ed block into the lowest free slot; the stream owns it from then on. Null for a
 // null block, a size of 0 or less, or no free slot: the block then stays the caller's.
 MemFile* mf_wrap(uint8_t* data, int32_t size);
+// The same for an unpacked archive member of size bytes; null (and the member freed) when it is
+// null, larger than 0x7FFFFFFF bytes or no slot is free.
+MemFile* mf_wrap_member(PackMember data, uint32_t size);
 // Copies up to element_size x count bytes from the position; returns the number copied.
 int32_t mf_read(void* dest, int32_t element_size, int32_t count, MemFile* stream);
 // Frees the data and the slot; 1 (also for a freed slot), 0 for a null stream.

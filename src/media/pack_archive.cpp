@@ -5,6 +5,7 @@
 #include <new>
 
 #include "media/block_codec.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 namespace {
@@ -14,19 +15,19 @@ constexpr long kMinEntrySize = 2 + 1 + 1 + 4 + 4 + 4;
 
 bool read_bytes(std::FILE* f, void* dest, size_t n) { return std::fread(dest, 1, n, f) == n; }
 
-bool read_u16(std::FILE* f, uint16_t& v) {
-    uint8_t b[2];
-    if (!read_bytes(f, b, 2)) return false;
-    v = static_cast<uint16_t>(b[0] | (b[1] << 8));
-    return true;
-}
+// Reads n (at most 16) bytes of the file into a reader over them; a short read gives a failed one.
+struct FileBytes {
+    uint8_t buf[16] = {};
+    plat::ByteReader in;
+    FileBytes(std::FILE* f, size_t n) : in(buf, read_bytes(f, buf, n) ? n : 0) {
+        if (in.size() != n) in.fail();
+    }
+};
 
-bool read_u32(std::FILE* f, uint32_t& v) {
-    uint8_t b[4];
-    if (!read_bytes(f, b, 4)) return false;
-    v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-    return true;
+bool read_u16(std::FILE* f, uint16_t& v) {
+    FileBytes b(f, 2);
+    v = b.in.le16();
+    return b.in.ok();
 }
 
 // Length of an open file, or -1; the file position is left where it was.
@@ -40,20 +41,22 @@ long open_file_length(std::FILE* f) {
 
 bool read_entry(std::FILE* f, PackEntry& e) {
     if (!read_u16(f, e.name_length)) return false;
-    e.name = new (std::nothrow) char[e.name_length + 1u];
-    if (!e.name) return false;
-    if (!read_bytes(f, e.name, e.name_length + 1u)) return false;
-    if (e.name[e.name_length] != '\0') return false;  // unterminated name
-    return read_bytes(f, &e.flag, 1) && read_u32(f, e.extra) && read_u32(f, e.size) &&
-           read_u32(f, e.offset);
+    e.name.resize(e.name_length + 1u);
+    if (!read_bytes(f, e.name.data(), e.name_length + 1u)) return false;
+    if (e.name.back() != '\0') return false;  // unterminated name
+    e.name.pop_back();
+    FileBytes b(f, 1 + 4 + 4 + 4);
+    e.flag = b.in.u8();
+    e.extra = b.in.le32();
+    e.size = b.in.le32();
+    e.offset = b.in.le32();
+    return b.in.ok();
 }
 
 const PackEntry* find_entry(const PackArchive& archive, const char* name) {
-    if (!archive.directory || !name) return nullptr;
-    for (uint32_t i = 0; i < archive.member_count; ++i) {
-        const PackEntry& e = archive.directory[i];
-        if (e.name && pack_name_compare(e.name, name) == 0) return &e;
-    }
+    if (!name) return nullptr;
+    for (const PackEntry& e : archive.directory)
+        if (pack_name_compare(e.name.c_str(), name) == 0) return &e;
     return nullptr;
 }
 
@@ -68,9 +71,10 @@ bool member_fits(const PackEntry& e, long file_length) {
 
 // Unpacks one block of `chunk` bytes into out; false when the block is damaged.
 bool load_block(std::FILE* f, uint8_t* packed, uint8_t* out, uint32_t chunk) {
-    block_method = 0;
-    uint16_t packed_length = 0;
-    if (!read_bytes(f, &block_method, 1) || !read_u16(f, packed_length)) return false;
+    FileBytes head(f, 1 + 2);
+    block_method = head.in.u8();
+    const uint16_t packed_length = head.in.le16();
+    if (!head.in.ok()) return false;
     if (packed_length > kPackMaxBlockSize) return false;
     if (!read_bytes(f, packed, packed_length)) return false;
     const int32_t in_length = packed_length;
@@ -96,13 +100,13 @@ int32_t pack_open(PackArchive& archive, const char* path) {
     if (!archive.file) return -1;
     std::FILE* f = archive.file;
     const long length = open_file_length(f);
-    bool ok = length >= 7 && read_bytes(f, archive.header, 3) && read_u32(f, archive.member_count);
+    FileBytes head(f, 3 + 4);
+    head.in.copy(archive.header, 3);
+    archive.member_count = head.in.le32();
+    bool ok = length >= 7 && head.in.ok();
     // A count the file cannot hold is refused before anything is allocated for it.
     ok = ok && archive.member_count <= static_cast<unsigned long>((length - 7) / kMinEntrySize);
-    if (ok) {
-        archive.directory = new (std::nothrow) PackEntry[archive.member_count];
-        ok = archive.directory != nullptr;
-    }
+    if (ok) archive.directory.resize(archive.member_count);
     for (uint32_t i = 0; ok && i < archive.member_count; ++i) ok = read_entry(f, archive.directory[i]);
     if (!ok) {
         pack_close(archive);
@@ -111,7 +115,7 @@ int32_t pack_open(PackArchive& archive, const char* path) {
     return 0;
 }
 
-uint8_t* pack_load(PackArchive& archive, const char* name) {
+PackMember pack_load(PackArchive& archive, const char* name) {
     const PackEntry* e = find_entry(archive, name);
     if (!e || !archive.file) return nullptr;
     if (e->size == 0) {
@@ -121,21 +125,17 @@ uint8_t* pack_load(PackArchive& archive, const char* name) {
     std::FILE* f = archive.file;
     if (!member_fits(*e, open_file_length(f))) return nullptr;
     if (std::fseek(f, static_cast<long>(e->offset), SEEK_SET) != 0) return nullptr;
-    auto* packed = static_cast<uint8_t*>(std::malloc(kPackMaxBlockSize));
-    auto* result = static_cast<uint8_t*>(std::malloc(e->size));
-    bool ok = packed && result;
+    std::vector<uint8_t> packed(kPackMaxBlockSize);
+    PackMember result(static_cast<uint8_t*>(std::malloc(e->size)));
+    bool ok = result != nullptr;
     // Blocks unpack straight into their place in the result; the chunk bounds every write.
     for (uint32_t done = 0; ok && done < e->size;) {
         const uint32_t left = e->size - done;
         const uint32_t chunk = left < kPackChunkSize ? left : kPackChunkSize;
-        ok = load_block(f, packed, result + done, chunk);
+        ok = load_block(f, packed.data(), result.get() + done, chunk);
         done += chunk;
     }
-    std::free(packed);
-    if (!ok) {
-        std::free(result);
-        return nullptr;
-    }
+    if (!ok) return nullptr;
     return result;
 }
 
@@ -154,11 +154,7 @@ int32_t pack_close(PackArchive& archive) {
         std::fclose(archive.file);
         archive.file = nullptr;
     }
-    if (archive.directory) {
-        for (uint32_t i = 0; i < archive.member_count; ++i) delete[] archive.directory[i].name;
-        delete[] archive.directory;
-        archive.directory = nullptr;
-    }
+    archive.directory.clear();
     archive.member_count = 0;
     return 0;
 }

@@ -9,13 +9,17 @@
 // of size s is ceil(s / 20000) blocks; each unpacks to 20000 bytes, the last to what is left.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 inline constexpr uint32_t kPackChunkSize = 20000;    // unpacked bytes per block
 inline constexpr uint32_t kPackMaxBlockSize = 25000; // largest packed length of a block
 
 struct PackEntry {
     uint16_t name_length = 0;
-    char* name = nullptr;  // owned, zero-terminated
+    std::string name;
     uint8_t flag = 0;      // as stored; unused
     uint32_t extra = 0;    // as stored; unused (pack_member_extra)
     uint32_t size = 0;     // unpacked size in bytes
@@ -25,8 +29,8 @@ struct PackEntry {
 struct PackArchive {
     uint8_t header[3] = {};
     uint32_t member_count = 0;
-    PackEntry* directory = nullptr;  // member_count entries in file order; null when closed
-    std::FILE* file = nullptr;       // null when closed
+    std::vector<PackEntry> directory;  // member_count entries in file order; empty when closed
+    std::FILE* file = nullptr;         // null when closed
 
     PackArchive() = default;
     ~PackArchive();
@@ -37,10 +41,16 @@ struct PackArchive {
 // Opens the archive at a game path and reads its directory. 0 on success; -1 when the file cannot
 // be opened or its directory is damaged or cannot be allocated (the handle is then closed).
 int32_t pack_open(PackArchive& archive, const char* path);
-// The whole unpacked member in a new malloc'ed buffer owned by the caller (pack_member_size gives
-// its size), or null when the member is absent, has size 0, or fails to unpack. The first
-// directory entry of that name is used.
-uint8_t* pack_load(PackArchive& archive, const char* name);
+// A block from std::malloc, freed with std::free: the memory streams (mf_wrap) take such blocks
+// over with release().
+struct MallocFree {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using PackMember = std::unique_ptr<uint8_t[], MallocFree>;
+
+// The whole unpacked member (pack_member_size gives its size), or null when the member is absent,
+// has size 0, or fails to unpack. The first directory entry of that name is used.
+PackMember pack_load(PackArchive& archive, const char* name);
 // Unpacked size of the first member of that name, 0 when absent.
 uint32_t pack_member_size(const PackArchive& archive, const char* name);
 // The entry's unused u32, 0 when absent.

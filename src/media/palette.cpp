@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <new>
 
 #include "media/mem_file.h"
@@ -98,14 +99,10 @@ void pal_load_pcx_member(Palette* pal, const char* member, const char* archive_p
     PackArchive archive;
     if (pack_open(archive, archive_path) != 0) return;
     uint32_t size = pack_member_size(archive, member);
-    uint8_t* data = pack_load(archive, member);
+    PackMember data = pack_load(archive, member);
     pack_close(archive);
-    if (!data) return;
-    MemFile* stream = mf_wrap(data, static_cast<int32_t>(size));
-    if (!stream) {
-        std::free(data);
-        return;
-    }
+    MemFile* stream = mf_wrap_member(std::move(data), size);
+    if (!stream) return;
     pal_read_pcx_stream(pal, stream);
 }
 

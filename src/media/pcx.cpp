@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "media/mem_file.h"
@@ -12,6 +13,7 @@
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "media/pixel_format.h"
+#include "platform/byte_reader.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
 
@@ -23,11 +25,31 @@ constexpr int kHeaderSize = 128;
 constexpr int kPaletteSize = 768;
 constexpr int kMaxRun = 63;
 
-uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+// The header fields the loaders read; ok is false when fewer than the header's bytes are given.
+struct HeadFields {
+    bool ok = false;
+    uint8_t bits_per_pixel = 0;
+    uint8_t planes = 0;
+    int width = 0;  // the stored u16 maxima plus one
+    int height = 0;
+};
 
-bool header_over_limit(const uint8_t* head) {
-    return get_u16(head + 8) + 1 > pcx_size_limit || get_u16(head + 10) + 1 > pcx_size_limit;
+HeadFields read_head(const uint8_t* data, size_t size) {
+    HeadFields h;
+    plat::ByteReader in(data, size);
+    if (in.size() < static_cast<size_t>(kHeaderSize)) return h;
+    in.seek(3);
+    h.bits_per_pixel = in.u8();
+    in.seek(8);
+    h.width = in.le16() + 1;
+    h.height = in.le16() + 1;
+    in.seek(65);
+    h.planes = in.u8();
+    h.ok = in.ok();
+    return h;
 }
+
+bool header_over_limit(const HeadFields& h) { return h.width > pcx_size_limit || h.height > pcx_size_limit; }
 
 // The state a picture is left in by an 8-bit load over the size limit: 0 x 0, no pixels.
 void make_empty(Picture16* pic) {
@@ -59,12 +81,12 @@ void load_indexed_stream(Picture16* pic, MemFile* stream) {
 
 // Loads a PCX whose whole file is in the stream; the stream is closed.
 void load_from_stream(Picture16* pic, MemFile* stream) {
-    const uint8_t* head = stream->data;
-    if (stream->size < kHeaderSize || head[3] != 8) {
+    const HeadFields head = read_head(stream->data, static_cast<size_t>(stream->size));
+    if (!head.ok || head.bits_per_pixel != 8) {
         mf_close(stream);
         return;
     }
-    if (head[65] == 1) {
+    if (head.planes == 1) {
         if (stream->size < kHeaderSize + kPaletteSize) {
             mf_close(stream);
         } else if (header_over_limit(head)) {
@@ -73,7 +95,7 @@ void load_from_stream(Picture16* pic, MemFile* stream) {
         } else {
             load_indexed_stream(pic, stream);
         }
-    } else if (head[65] == 3) {
+    } else if (head.planes == 3) {
         pcx24_decode(pic, stream);
     } else {
         mf_close(stream);
@@ -108,29 +130,22 @@ void pic_load_pack(Picture16* pic, const char* member, const char* archive_path)
     if (!pic || !member || !archive_path) return;
     PackArchive archive;
     if (pack_open(archive, archive_path) != 0) return;
-    uint8_t* data = pack_load(archive, member);
-    if (!data) {
-        pack_close(archive);
-        return;
-    }
-    uint32_t size = pack_member_size(archive, member);
-    MemFile* stream = size <= 0x7FFFFFFF ? mf_wrap(data, static_cast<int32_t>(size)) : nullptr;
-    if (!stream)
-        std::free(data);
-    else
-        load_from_stream(pic, stream);
+    PackMember data = pack_load(archive, member);
+    MemFile* stream = mf_wrap_member(std::move(data), pack_member_size(archive, member));
+    if (stream) load_from_stream(pic, stream);
     pack_close(archive);
 }
 
 void pic_load_pcx(Picture16* pic, const char* path) {
     if (!pic || !path) return;
-    uint8_t head[kHeaderSize];
+    uint8_t bytes[kHeaderSize];
     std::FILE* f = plat::open_file(path, "rb");
     if (!f) return;
-    size_t got = std::fread(head, 1, kHeaderSize, f);
+    size_t got = std::fread(bytes, 1, kHeaderSize, f);
     std::fclose(f);
-    if (got < static_cast<size_t>(kHeaderSize) || head[3] != 8) return;
-    if (head[65] == 1) {
+    const HeadFields head = read_head(bytes, got);
+    if (!head.ok || head.bits_per_pixel != 8) return;
+    if (head.planes == 1) {
         if (plat::file_length(path) < kHeaderSize + kPaletteSize) return;
         if (header_over_limit(head)) {
             make_empty(pic);
@@ -143,7 +158,7 @@ void pic_load_pcx(Picture16* pic, const char* path) {
         pal_load_pcx(&pal, path);
         pal.colours[0] = pal.colours[1] = pal.colours[2] = 0;
         pic_from_indexed(pic, &indexed, pal.colours);
-    } else if (head[65] == 3) {
+    } else if (head.planes == 3) {
         pcx24_decode(pic, mf_open(path));
     }
 }
@@ -158,9 +173,9 @@ int pcx8_decode(Picture8* pic, MemFile* stream) {
         return -1;
     }
     const uint8_t* data = stream->data;
-    int width = get_u16(data + 8) + 1;
-    int height = get_u16(data + 10) + 1;
-    if (width > pcx_size_limit || height > pcx_size_limit) {
+    const HeadFields head = read_head(data, static_cast<size_t>(stream->size));
+    const int width = head.width, height = head.height;
+    if (header_over_limit(head)) {
         mf_close(stream);
         return -1;
     }
@@ -169,20 +184,19 @@ int pcx8_decode(Picture8* pic, MemFile* stream) {
     pic->height = height;
     pic->x_offset = pic->y_offset = 0;
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
-    pic->pixels = new (std::nothrow) uint8_t[total];
-    if (!pic->pixels) {
+    if (!pic->pixels.allocate(total)) {
         mf_close(stream);
         return -1;
     }
     // Pixels a short data stream does not reach stay transparent.
     std::memset(pic->pixels, 0, total);
-    const uint8_t* in = data + kHeaderSize;
-    const uint8_t* end = data + stream->size - kPaletteSize;
+    plat::ByteReader in(data, static_cast<size_t>(stream->size) - kPaletteSize);
+    in.seek(kHeaderSize);
     uint8_t* out = pic->pixels;
     size_t written = 0;
     int count = 0;
-    while (in < end && written < total) {
-        uint8_t b = *in++;
+    while (!in.at_end() && written < total) {
+        uint8_t b = in.u8();
         if (count > 0) {
             while (count > 0 && written < total) {
                 out[written++] = b;
@@ -205,15 +219,15 @@ void pcx24_decode(Picture16* pic, MemFile* stream) {
         return;
     }
     const uint8_t* data = stream->data;
-    int width = get_u16(data + 8) + 1;
-    int height = get_u16(data + 10) + 1;
-    if (width > pcx_size_limit || height > pcx_size_limit) {
+    const HeadFields head = read_head(data, static_cast<size_t>(stream->size));
+    const int width = head.width, height = head.height;
+    if (header_over_limit(head)) {
         mf_close(stream);
         return;
     }
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
-    uint16_t* pixels = new (std::nothrow) uint16_t[total];
-    if (!pixels) {
+    PixelBuffer<uint16_t> pixels;
+    if (!pixels.allocate(total)) {
         mf_close(stream);
         pic_release(pic);
         pic->width = width;
@@ -224,27 +238,23 @@ void pcx24_decode(Picture16* pic, MemFile* stream) {
     const bool is565 = pixel_format_is_565();
     const int shift[3] = {red_shift, green_shift, 0};
     const int down[3] = {3, is565 ? 2 : 3, 3};
-    const uint8_t* in = data + kHeaderSize;
-    const uint8_t* end = data + stream->size;
+    plat::ByteReader in(data, static_cast<size_t>(stream->size));
+    in.seek(kHeaderSize);
     bool complete = true;
     for (int y = 0; y < height && complete; ++y) {
         uint16_t* row = pixels + static_cast<size_t>(y) * width;
         for (int plane = 0; plane < 3 && complete; ++plane) {
             int x = 0;
             while (x < width) {
-                if (in >= end) {
-                    complete = false;
-                    break;
-                }
-                uint8_t b = *in++;
+                uint8_t b = in.u8();
                 int run = 1;
                 if (b > 192) {
-                    if (in >= end) {
-                        complete = false;
-                        break;
-                    }
                     run = b - 192;
-                    b = *in++;
+                    b = in.u8();
+                }
+                if (!in.ok()) {
+                    complete = false;
+                    break;
                 }
                 // A run that would cross the end of its plane row is cut there.
                 if (run > width - x) run = width - x;
@@ -258,12 +268,9 @@ void pcx24_decode(Picture16* pic, MemFile* stream) {
         }
     }
     mf_close(stream);
-    if (!complete) {
-        delete[] pixels;
-        return;
-    }
+    if (!complete) return;
     pic_release(pic);
-    pic->pixels = pixels;
+    pic->pixels = std::move(pixels);
     pic->width = width;
     pic->height = height;
     pic->x_offset = pic->y_offset = 0;
@@ -286,8 +293,7 @@ void pic_from_indexed(Picture16* pic, const Picture8* src, const uint8_t* colour
     pic->y_offset = src->y_offset;
     if (!src->pixels || src->width <= 0 || src->height <= 0) return;
     size_t total = static_cast<size_t>(src->width) * static_cast<size_t>(src->height);
-    pic->pixels = new (std::nothrow) uint16_t[total];
-    if (!pic->pixels) return;
+    if (!pic->pixels.allocate(total)) return;
     for (size_t i = 0; i < total; ++i) pic->pixels[i] = palette16[src->pixels[i]];
 }
 

@@ -7,6 +7,7 @@
 
 #include "media/picture_storage.h"
 #include "media/pixel_format.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 namespace {
@@ -35,12 +36,12 @@ void put_into(const Picture16* src, Picture16* dest, int x, int y, bool keyed) {
     }
 }
 
-// A little-endian i32 or u16 file field.
+// A little-endian i32 file field.
 bool read_i32(std::FILE* f, int32_t* v) {
     uint8_t b[4];
-    if (std::fread(b, 1, 4, f) != 4) return false;
-    *v = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
-    return true;
+    plat::ByteReader in(b, std::fread(b, 1, sizeof b, f));
+    *v = in.sle32();
+    return in.ok();
 }
 
 bool write_i32(std::FILE* f, int32_t v) {
@@ -52,49 +53,17 @@ bool write_i32(std::FILE* f, int32_t v) {
 
 }  // namespace
 
-Picture16::Picture16() { pic_init(this); }
-
-Picture16::~Picture16() { pic_free(this); }
-
-Picture16::Picture16(Picture16&& other) noexcept { *this = std::move(other); }
-
-Picture16& Picture16::operator=(Picture16&& other) noexcept {
-    if (this != &other) {
-        delete[] pixels;
-        width = other.width;
-        height = other.height;
-        x_offset = other.x_offset;
-        y_offset = other.y_offset;
-        red_adjust = other.red_adjust;
-        green_adjust = other.green_adjust;
-        blue_adjust = other.blue_adjust;
-        pixels = other.pixels;
-        draw_x = other.draw_x;
-        draw_y = other.draw_y;
-        clipped_width = other.clipped_width;
-        clipped_height = other.clipped_height;
-        draw_dest = other.draw_dest;
-        draw_src = other.draw_src;
-        other.pixels = nullptr;
-        pic_init(&other);
-    }
-    return *this;
-}
-
 Picture16* pic_init(Picture16* pic) {
     pic->width = 0;
     pic->height = 0;
     pic->x_offset = 0;
     pic->y_offset = 0;
-    // Pixels are either owned or null, so a picture set up again frees what it held.
-    delete[] pic->pixels;
-    pic->pixels = nullptr;
+    pic->pixels = nullptr;  // a picture set up again frees what it held
     return pic;
 }
 
 void pic_free(Picture16* pic) {
     if (!pic) return;
-    delete[] pic->pixels;
     pic->pixels = nullptr;
 }
 
@@ -110,7 +79,6 @@ void pic_copy(Picture16* dest, const Picture16* src) {
     dest->x_offset = src->x_offset;
     dest->y_offset = src->y_offset;
     if (!has_pixels(src)) {
-        delete[] dest->pixels;
         dest->pixels = nullptr;
         dest->width = src->width;
         dest->height = src->height;
@@ -245,17 +213,16 @@ int pic_trim(Picture16* pic) {
                 if (x > right) right = x;
             }
     int nw = right - left + 1, nh = bottom - top + 1;
-    uint16_t* p = alloc_pixels<uint16_t>(nw, nh);
+    PixelBuffer<uint16_t> p = alloc_pixels<uint16_t>(nw, nh);
     if (!p) return -1;
     for (int y = 0; y < nh; ++y)
         std::memcpy(p + static_cast<size_t>(y) * nw, pic->pixels + static_cast<size_t>(top + y) * w + left,
                     static_cast<size_t>(nw) * sizeof(uint16_t));
-    delete[] pic->pixels;
-    pic->pixels = p;
+    pic->pixels = std::move(p);
     pic->width = nw;
     pic->height = nh;
-    pic->x_offset += left;
-    pic->y_offset += top;
+    pic->x_offset = moved_offset(pic->x_offset, left);
+    pic->y_offset = moved_offset(pic->y_offset, top);
     return 0;
 }
 
@@ -292,29 +259,25 @@ int pic_load_raw16(Picture16* pic, const char* path) {
     int32_t w = 0, h = 0, xo = 0, yo = 0;
     bool ok = read_i32(f, &w) && read_i32(f, &h) && read_i32(f, &xo) && read_i32(f, &yo) && w >= 0 && h >= 0 &&
               w <= kRawSizeLimit && h <= kRawSizeLimit;
-    uint16_t* p = nullptr;
+    PixelBuffer<uint16_t> p;
     size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (ok && n > 0) {
-        p = new (std::nothrow) uint16_t[n];
-        ok = p != nullptr;
+        ok = p.allocate(n);
         for (size_t i = 0; ok && i < n; ++i) {
             uint8_t b[2];
-            if (std::fread(b, 1, 2, f) != 2) {
+            plat::ByteReader in(b, std::fread(b, 1, sizeof b, f));
+            uint16_t v = in.le16();
+            if (!in.ok()) {
                 ok = false;
                 break;
             }
-            uint16_t v = static_cast<uint16_t>(b[0] | (b[1] << 8));
             if (pixel_format_is_565()) v = static_cast<uint16_t>(((v & (red_mask | green_mask)) << 1) | (v & blue_mask));
             p[i] = v;
         }
     }
     std::fclose(f);
-    if (!ok) {
-        delete[] p;
-        return -1;
-    }
-    delete[] pic->pixels;
-    pic->pixels = p;
+    if (!ok) return -1;
+    pic->pixels = std::move(p);
     pic->width = w;
     pic->height = h;
     pic->x_offset = xo;

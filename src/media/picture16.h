@@ -6,6 +6,8 @@
 // in media/pcx.h, drawing into the draw target in the blit module.
 #include <cstdint>
 
+#include "media/pixel_buffer.h"
+
 struct Picture16 {
     int32_t width = 0;
     int32_t height = 0;
@@ -16,7 +18,7 @@ struct Picture16 {
     int32_t red_adjust = 0;
     int32_t green_adjust = 0;
     int32_t blue_adjust = 0;
-    uint16_t* pixels = nullptr;  // width x height, row-major, top row first; owned
+    PixelBuffer<uint16_t> pixels;  // width x height, row-major, top row first
     // State of the last clipped draw, written by pic_clip and read by the blit that called it.
     int32_t draw_x = 0;  // offsets included
     int32_t draw_y = 0;
@@ -25,13 +27,13 @@ struct Picture16 {
     uint16_t* draw_dest = nullptr;
     const uint16_t* draw_src = nullptr;
 
-    Picture16();   // pic_init
-    ~Picture16();  // pic_free
+    // Not copied (pic_copy makes a deep copy); moving hands the pixels over and leaves the
+    // source without any.
+    Picture16() = default;
     Picture16(const Picture16&) = delete;
     Picture16& operator=(const Picture16&) = delete;
-    // Moving hands the pixels over and leaves the source empty.
-    Picture16(Picture16&& other) noexcept;
-    Picture16& operator=(Picture16&& other) noexcept;
+    Picture16(Picture16&&) = default;
+    Picture16& operator=(Picture16&&) = default;
 
     bool empty() const { return pixels == nullptr; }
 };

@@ -15,6 +15,7 @@
 #include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/picture_storage.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 uint8_t* draw_target8 = nullptr;
@@ -26,10 +27,6 @@ using namespace picture_storage;
 constexpr int kTargetWidth = 640;
 constexpr int kTargetHeight = 480;
 constexpr size_t kRecordHeader = 16;
-
-uint32_t get_u32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 void put_u32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -48,15 +45,10 @@ bool ends_with_nocase(const char* path, const char* ext) {
 
 bool read_whole_file(const char* path, std::vector<uint8_t>* out) {
     if (!path || !*path) return false;
-    std::FILE* f = plat::open_file(path, "rb");
-    if (!f) return false;
-    out->clear();
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    auto bytes = plat::read_file(path);
+    if (!bytes) return false;
+    *out = std::move(*bytes);
+    return true;
 }
 
 // The part of a w x h picture at (x, y) that falls inside [x1, x2) x [y1, y2) of the target.
@@ -64,7 +56,7 @@ struct Span {
     int sx, sy, dx, dy, w, h;
 };
 
-bool clip_span(int x, int y, int w, int h, int x1, int y1, int x2, int y2, Span* s) {
+bool clip_span(long long x, long long y, int w, int h, int x1, int y1, int x2, int y2, Span* s) {
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
     x2 = std::min(x2, kTargetWidth);
@@ -85,8 +77,8 @@ bool clip_span(int x, int y, int w, int h, int x1, int y1, int x2, int y2, Span*
 // Clipped to the clip rectangle, the picture's offsets added.
 bool clip_to_rect(const Picture8* pic, int x, int y, Span* s) {
     if (!draw_target8 || !has_pixels(pic)) return false;
-    return clip_span(x + pic->x_offset, y + pic->y_offset, pic->width, pic->height, clip_x1, clip_y1, clip_x2,
-                     clip_y2, s);
+    return clip_span(static_cast<long long>(x) + pic->x_offset, static_cast<long long>(y) + pic->y_offset, pic->width,
+                     pic->height, clip_x1, clip_y1, clip_x2, clip_y2, s);
 }
 
 // Limited to the 640 x 480 target, no offsets.
@@ -117,23 +109,24 @@ void put_into(const Picture8* src, Picture8* dest, int x, int y, int threshold, 
 
 // Reads a raw record from memory into a new picture; false when it does not hold one.
 bool parse_record(const uint8_t* rec, size_t size, Picture8* out) {
-    if (!rec || size < kRecordHeader) return false;
-    uint32_t w = get_u32(rec), h = get_u32(rec + 4);
+    if (!rec) return false;
+    plat::ByteReader in(rec, size);
+    const uint32_t w = in.le32(), h = in.le32();
+    const int32_t xo = in.sle32(), yo = in.sle32();
+    if (!in.ok()) return false;
     if (w > static_cast<uint32_t>(pic8_size_limit) || h > static_cast<uint32_t>(pic8_size_limit)) return false;
-    size_t n = static_cast<size_t>(w) * h;
-    if (size - kRecordHeader < n) return false;
-    uint8_t* p = nullptr;
-    if (n > 0) {
-        p = new (std::nothrow) uint8_t[n];
-        if (!p) return false;
-        std::memcpy(p, rec + kRecordHeader, n);
+    const auto body = in.bytes(static_cast<size_t>(w) * h);
+    if (!in.ok()) return false;
+    PixelBuffer<uint8_t> p;
+    if (!body.empty()) {
+        if (!p.allocate(body.size())) return false;
+        std::memcpy(p, body.data(), body.size());
     }
-    delete[] out->pixels;
-    out->pixels = p;
+    out->pixels = std::move(p);
     out->width = static_cast<int32_t>(w);
     out->height = static_cast<int32_t>(h);
-    out->x_offset = static_cast<int32_t>(get_u32(rec + 8));
-    out->y_offset = static_cast<int32_t>(get_u32(rec + 12));
+    out->x_offset = xo;
+    out->y_offset = yo;
     return true;
 }
 
@@ -154,24 +147,6 @@ size_t record_length(const Picture8* pic) { return kRecordHeader + (has_pixels(p
 
 }  // namespace
 
-Picture8::~Picture8() { pic8_free(this); }
-
-Picture8::Picture8(Picture8&& other) noexcept { *this = std::move(other); }
-
-Picture8& Picture8::operator=(Picture8&& other) noexcept {
-    if (this != &other) {
-        delete[] pixels;
-        width = other.width;
-        height = other.height;
-        x_offset = other.x_offset;
-        y_offset = other.y_offset;
-        pixels = other.pixels;
-        other.pixels = nullptr;
-        other.width = other.height = other.x_offset = other.y_offset = 0;
-    }
-    return *this;
-}
-
 void pic8_init(Picture8* pic, const char* path, uint8_t* buffer) {
     if (!pic) return;
     pic8_free(pic);
@@ -182,7 +157,6 @@ void pic8_init(Picture8* pic, const char* path, uint8_t* buffer) {
 
 void pic8_free(Picture8* pic) {
     if (!pic) return;
-    delete[] pic->pixels;
     pic->pixels = nullptr;
 }
 
@@ -198,14 +172,10 @@ int pcx8_load_pack(Picture8* pic, const char* member, const char* archive_path) 
     PackArchive archive;
     if (pack_open(archive, archive_path) != 0) return -1;
     uint32_t size = pack_member_size(archive, member);
-    uint8_t* data = pack_load(archive, member);
+    PackMember data = pack_load(archive, member);
     pack_close(archive);
-    if (!data) return -1;
-    MemFile* stream = mf_wrap(data, static_cast<int32_t>(size));
-    if (!stream) {
-        std::free(data);
-        return -1;
-    }
+    MemFile* stream = mf_wrap_member(std::move(data), size);
+    if (!stream) return -1;
     return pcx8_decode(pic, stream);
 }
 
@@ -243,8 +213,10 @@ int hf_write_stream(const Picture8* pic, std::FILE* file) {
 int pic8_load_raw_pcx(Picture8* pic, const char* path) {
     if (!pic || !path) return -1;
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, &bytes) || bytes.size() < 12) return -1;
-    int w = bytes[8] | (bytes[9] << 8), h = bytes[10] | (bytes[11] << 8);
+    if (!read_whole_file(path, &bytes)) return -1;
+    plat::ByteReader in(bytes, 8);
+    const int w = in.le16(), h = in.le16();
+    if (!in.ok()) return -1;
     if (w > pic8_size_limit || h > pic8_size_limit) return -1;
     size_t n = static_cast<size_t>(w) * h;
     if (bytes.size() < n) return -1;
@@ -333,17 +305,16 @@ int pic8_trim(Picture8* pic) {
             }
     if (bottom < 0) return 1;
     int nw = right - left + 1, nh = bottom - top + 1;
-    uint8_t* p = alloc_pixels<uint8_t>(nw, nh);
+    PixelBuffer<uint8_t> p = alloc_pixels<uint8_t>(nw, nh);
     if (!p) return -1;
     for (int y = 0; y < nh; ++y)
         std::memcpy(p + static_cast<size_t>(y) * nw, pic->pixels + static_cast<size_t>(top + y) * w + left,
                     static_cast<size_t>(nw));
-    delete[] pic->pixels;
-    pic->pixels = p;
+    pic->pixels = std::move(p);
     pic->width = nw;
     pic->height = nh;
-    pic->x_offset += left;
-    pic->y_offset += top;
+    pic->x_offset = moved_offset(pic->x_offset, left);
+    pic->y_offset = moved_offset(pic->y_offset, top);
     return 0;
 }
 
@@ -388,7 +359,7 @@ void pic8_put_key_to(const Picture8* pic, uint8_t* buffer, int x, int y, int thr
 
 void pic8_put_cell16(const Picture8* pic, int x, int y) {
     if (!draw_target8 || !has_pixels(pic) || pic->width < 16) return;
-    if (x < 0 || y < 0 || x + 16 > kTargetWidth || y + pic->height > kTargetHeight) return;
+    if (x < 0 || y < 0 || x > kTargetWidth - 16 || pic->height > kTargetHeight - y) return;
     for (int r = 0; r < pic->height; ++r)
         std::memcpy(draw_target8 + static_cast<size_t>(y + r) * draw_pitch + x, pic->pixels + static_cast<size_t>(r) * pic->width, 16);
 }
@@ -513,18 +484,19 @@ int palette16_from_pcx_file(const char* path) {
 int pic_load_raw8(Picture16* pic, const char* path) {
     if (!pic) return -1;
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, &bytes) || bytes.size() < kRecordHeader) return -1;
-    uint32_t w = get_u32(bytes.data()), h = get_u32(bytes.data() + 4);
+    if (!read_whole_file(path, &bytes)) return -1;
+    plat::ByteReader in(bytes);
+    const uint32_t w = in.le32(), h = in.le32();
+    in.skip(kRecordHeader - 8);
+    if (!in.ok()) return -1;
     if (w > static_cast<uint32_t>(pic8_size_limit) || h > static_cast<uint32_t>(pic8_size_limit)) return -1;
-    size_t n = static_cast<size_t>(w) * h;
-    if (bytes.size() - kRecordHeader < n) return -1;
+    const auto body = in.bytes(static_cast<size_t>(w) * h);
+    if (!in.ok()) return -1;
     pic_create(pic, static_cast<int>(w), static_cast<int>(h));
-    if (!pic->pixels) return n == 0 ? 0 : -1;
-    for (size_t i = 0; i < n; ++i) pic->pixels[i] = palette16[bytes[kRecordHeader + i]];
+    if (!pic->pixels) return body.empty() ? 0 : -1;
+    for (size_t i = 0; i < body.size(); ++i) pic->pixels[i] = palette16[body[i]];
     return 0;
 }
-
-PictureSet::~PictureSet() { pset_free(this); }
 
 void pset_init(PictureSet* set, const char* path) {
     if (!set) return;
@@ -537,8 +509,7 @@ void pset_init(PictureSet* set, const char* path) {
 
 void pset_free(PictureSet* set) {
     if (!set) return;
-    delete[] set->frames;
-    set->frames = nullptr;
+    set->frames.reset();
 }
 
 void pset_clear(PictureSet* set) {
@@ -552,24 +523,25 @@ int pset_load(PictureSet* set, const char* path) {
     if (!set) return -1;
     pset_clear(set);
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, &bytes) || bytes.size() < 4) return -1;
-    uint32_t n = get_u32(bytes.data());
+    if (!read_whole_file(path, &bytes)) return -1;
+    plat::ByteReader in(bytes);
+    const uint32_t n = in.le32();
     // Every frame needs its offset and at least a record header.
-    if (n > (bytes.size() - 4) / (4 + kRecordHeader)) return -1;
-    size_t base = 4 + static_cast<size_t>(n) * 4;
-    size_t data_len = bytes.size() - base;
-    Picture8* frames = new (std::nothrow) Picture8[n > 0 ? n : 1];
+    if (!in.ok() || n > in.remaining() / (4 + kRecordHeader)) return -1;
+    plat::ByteReader offsets(in.bytes(static_cast<size_t>(n) * 4));
+    const size_t base = in.pos();
+    const size_t data_len = in.remaining();
+    std::unique_ptr<Picture8[]> frames(new (std::nothrow) Picture8[n > 0 ? n : 1]);
     if (!frames) return -1;
+    size_t start = offsets.le32();
     for (uint32_t i = 0; i < n; ++i) {
-        size_t start = get_u32(bytes.data() + 4 + i * 4);
-        size_t end = i + 1 < n ? get_u32(bytes.data() + 4 + (i + 1) * 4) : data_len;
+        const size_t end = i + 1 < n ? offsets.le32() : data_len;
         if (start > end || end > data_len ||
-            pic8_from_record(&frames[i], bytes.data() + base + start, end - start) != 0) {
-            delete[] frames;
+            pic8_from_record(&frames[i], bytes.data() + base + start, end - start) != 0)
             return -1;
-        }
+        start = end;
     }
-    set->frames = frames;
+    set->frames = std::move(frames);
     set->frame_count = static_cast<int32_t>(n);
     set->current = n > 0 ? 0 : -1;
     return 0;
@@ -600,10 +572,10 @@ void pset_copy(PictureSet* set, const PictureSet* other) {
     pset_clear(set);
     int n = other->frames ? other->frame_count : 0;
     if (n <= 0) return;
-    Picture8* frames = new (std::nothrow) Picture8[n];
+    std::unique_ptr<Picture8[]> frames(new (std::nothrow) Picture8[n]);
     if (!frames) return;
     for (int i = 0; i < n; ++i) pic8_copy(&frames[i], &other->frames[i]);
-    set->frames = frames;
+    set->frames = std::move(frames);
     set->frame_count = n;
     set->current = 0;
 }

@@ -4,6 +4,9 @@
 // animations, and loaders that turn 8-bit data into Picture16.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+
+#include "media/pixel_buffer.h"
 
 struct MemFile;
 struct Palette;
@@ -14,14 +17,13 @@ struct Picture8 {
     int32_t height = 0;
     int32_t x_offset = 0;
     int32_t y_offset = 0;
-    uint8_t* pixels = nullptr;  // width x height indices, row-major; owned
+    PixelBuffer<uint8_t> pixels;  // width x height indices, row-major
 
     Picture8() = default;
-    ~Picture8();  // pic8_free
     Picture8(const Picture8&) = delete;
     Picture8& operator=(const Picture8&) = delete;
-    Picture8(Picture8&& other) noexcept;
-    Picture8& operator=(Picture8&& other) noexcept;
+    Picture8(Picture8&&) = default;
+    Picture8& operator=(Picture8&&) = default;
 };
 
 // Where the 8-bit blits draw: a buffer of 640 x 480 bytes, rows draw_pitch apart; none at start.
@@ -109,12 +111,7 @@ struct PictureSet {
     int32_t x = 320;
     int32_t y = 240;
     int32_t threshold = 1;  // indices below it are transparent
-    Picture8* frames = nullptr;  // owned array of frame_count
-
-    PictureSet() = default;
-    ~PictureSet();  // pset_free
-    PictureSet(const PictureSet&) = delete;
-    PictureSet& operator=(const PictureSet&) = delete;
+    std::unique_ptr<Picture8[]> frames;  // frame_count frames
 };
 
 void pset_init(PictureSet* set, const char* path);

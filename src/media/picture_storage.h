@@ -2,15 +2,21 @@
 // Pixel storage shared by the 16-bit and the 8-bit pictures: both own `pixels` (width x height,
 // row-major) and treat a picture without pixels as empty.
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <type_traits>
 
+#include "media/pixel_buffer.h"
+
 namespace picture_storage {
 
+// w x h new pixels, none when either is not positive or they cannot be had.
 template <typename Pixel>
-Pixel* alloc_pixels(int w, int h) {
-    if (w <= 0 || h <= 0) return nullptr;
-    return new (std::nothrow) Pixel[static_cast<size_t>(w) * static_cast<size_t>(h)];
+PixelBuffer<Pixel> alloc_pixels(int w, int h) {
+    PixelBuffer<Pixel> p;
+    if (w > 0 && h > 0) p.allocate(static_cast<size_t>(w) * static_cast<size_t>(h));
+    return p;
 }
 
 template <typename Pic>
@@ -26,12 +32,20 @@ size_t pixel_count(const Pic* pic) {
 // Gives the picture new pixels of w x h (old ones freed first); false when none could be had.
 template <typename Pic>
 bool replace_pixels(Pic* pic, int w, int h) {
-    using Pixel = std::remove_pointer_t<decltype(pic->pixels)>;
-    delete[] pic->pixels;
+    using Pixel = std::remove_pointer_t<decltype(pic->pixels.get())>;
     pic->pixels = alloc_pixels<Pixel>(w, h);
     pic->width = w;
     pic->height = h;
     return pic->pixels != nullptr;
+}
+
+// An offset read from a file moved by d, in 64 bits and held to the 32-bit range: an offset near
+// either end stays there instead of overflowing.
+inline int32_t moved_offset(int32_t offset, int d) {
+    int64_t v = int64_t{offset} + d;
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
 }
 
 // Where a source of sw x sh put at (x, y) into a destination of dw x dh lands, clipped so that

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "media/draw_target.h"
 #include "media/picture16.h"
 #include "media/picture8.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 namespace {
@@ -66,7 +68,7 @@ void walk(const Unit* data, long length, Put put) {
     auto read_count = [&](long* n) {
         if constexpr (sizeof(Unit) == 1) {
             if (length - k < 2) return false;
-            *n = data[k] | (data[k + 1] << 8);
+            *n = plat::ByteReader(data + k, 2).le16();
             k += 2;
         } else {
             if (length - k < 1) return false;
@@ -117,9 +119,9 @@ int save(const Run* run, const char* path, size_t unit_size) {
     for (int32_t i = 0; ok && i < len; ++i) {
         uint8_t b[2];
         if (unit_size == 1) {
-            b[0] = reinterpret_cast<const uint8_t*>(run->data)[i];
+            b[0] = reinterpret_cast<const uint8_t*>(run->data.get())[i];
         } else {
-            uint16_t v = reinterpret_cast<const uint16_t*>(run->data)[i];
+            uint16_t v = reinterpret_cast<const uint16_t*>(run->data.get())[i];
             b[0] = static_cast<uint8_t>(v);
             b[1] = static_cast<uint8_t>(v >> 8);
         }
@@ -135,32 +137,28 @@ int load(Run* run, const char* path) {
     std::FILE* f = plat::open_file(path, "rb");
     if (!f) return -1;
     uint8_t head[20];
-    bool ok = std::fread(head, 1, 20, f) == 20;
+    plat::ByteReader fields(head, std::fread(head, 1, sizeof head, f));
     int32_t v[5] = {};
-    for (int i = 0; ok && i < 5; ++i)
-        v[i] = static_cast<int32_t>(head[i * 4] | (head[i * 4 + 1] << 8) | (head[i * 4 + 2] << 16) |
-                                    (static_cast<uint32_t>(head[i * 4 + 3]) << 24));
-    ok = ok && v[0] >= 0 && v[1] >= 0 && v[4] >= 0;
+    for (int32_t& field : v) field = fields.sle32();
+    bool ok = fields.ok() && v[0] >= 0 && v[1] >= 0 && v[4] >= 0;
     std::vector<Unit> data;
     // The data is read in pieces so that a stored length larger than the file allocates nothing.
     for (int32_t got = 0; ok && got < v[4];) {
         uint8_t buf[4096];
         size_t want = std::min<size_t>(sizeof buf / sizeof(Unit), static_cast<size_t>(v[4] - got)) * sizeof(Unit);
         if (std::fread(buf, 1, want, f) != want) ok = false;
-        for (size_t i = 0; ok && i < want; i += sizeof(Unit))
-            data.push_back(sizeof(Unit) == 1 ? static_cast<Unit>(buf[i]) : static_cast<Unit>(buf[i] | (buf[i + 1] << 8)));
+        plat::ByteReader piece(buf, want);
+        while (ok && !piece.at_end()) data.push_back(sizeof(Unit) == 1 ? piece.u8() : piece.le16());
         got += static_cast<int32_t>(want / sizeof(Unit));
     }
     std::fclose(f);
     if (!ok) return -1;
-    Unit* copy = nullptr;
+    PixelBuffer<Unit> copy;
     if (!data.empty()) {
-        copy = new (std::nothrow) Unit[data.size()];
-        if (!copy) return -1;
+        if (!copy.allocate(data.size())) return -1;
         std::memcpy(copy, data.data(), data.size() * sizeof(Unit));
     }
-    delete[] run->data;
-    run->data = copy;
+    run->data = std::move(copy);
     run->width = v[0];
     run->height = v[1];
     run->x_offset = v[2];
@@ -171,7 +169,6 @@ int load(Run* run, const char* path) {
 
 template <typename Run, typename Unit>
 int store(Run* run, const std::vector<Unit>& packed, int width, int height, int xo, int yo) {
-    delete[] run->data;
     run->data = nullptr;
     run->width = width;
     run->height = height;
@@ -179,8 +176,7 @@ int store(Run* run, const std::vector<Unit>& packed, int width, int height, int 
     run->y_offset = yo;
     run->packed_length = 0;
     if (packed.empty()) return 0;
-    run->data = new (std::nothrow) Unit[packed.size()];
-    if (!run->data) return -1;
+    if (!run->data.allocate(packed.size())) return -1;
     std::memcpy(run->data, packed.data(), packed.size() * sizeof(Unit));
     run->packed_length = static_cast<int32_t>(packed.size());
     return 0;
@@ -188,18 +184,15 @@ int store(Run* run, const std::vector<Unit>& packed, int width, int height, int 
 
 }  // namespace
 
-RunPicture8::~RunPicture8() { run8_free(this); }
-RunPicture16::~RunPicture16() { run16_free(this); }
-
 int run8_pack(RunPicture8* run, const Picture8* pic) {
     if (!run || !pic) return -1;
-    return store(run, pack_pixels(pic->pixels, pic->width, pic->height), pic->width, pic->height, pic->x_offset,
+    return store(run, pack_pixels(pic->pixels.get(), pic->width, pic->height), pic->width, pic->height, pic->x_offset,
                  pic->y_offset);
 }
 
 int run16_pack(RunPicture16* run, const Picture16* pic) {
     if (!run || !pic) return -1;
-    return store(run, pack_pixels(pic->pixels, pic->width, pic->height), pic->width, pic->height, pic->x_offset,
+    return store(run, pack_pixels(pic->pixels.get(), pic->width, pic->height), pic->width, pic->height, pic->x_offset,
                  pic->y_offset);
 }
 
@@ -214,12 +207,10 @@ int run16_load(RunPicture16* run, const char* path) { return load<RunPicture16, 
 
 void run8_free(RunPicture8* run) {
     if (!run) return;
-    delete[] run->data;
     run->data = nullptr;
 }
 
 void run16_free(RunPicture16* run) {
     if (!run) return;
-    delete[] run->data;
     run->data = nullptr;
 }

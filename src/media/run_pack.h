@@ -6,6 +6,8 @@
 // the five i32 fields followed by the packed data.
 #include <cstdint>
 
+#include "media/pixel_buffer.h"
+
 struct Picture8;
 struct Picture16;
 
@@ -15,12 +17,7 @@ struct RunPicture8 {
     int32_t x_offset = 0;
     int32_t y_offset = 0;
     int32_t packed_length = 0;  // bytes
-    uint8_t* data = nullptr;    // owned: u16 counts (little-endian) and pixel bytes
-
-    RunPicture8() = default;
-    ~RunPicture8();  // run8_free
-    RunPicture8(const RunPicture8&) = delete;
-    RunPicture8& operator=(const RunPicture8&) = delete;
+    PixelBuffer<uint8_t> data;  // u16 counts (little-endian) and pixel bytes
 };
 
 struct RunPicture16 {
@@ -29,12 +26,7 @@ struct RunPicture16 {
     int32_t x_offset = 0;
     int32_t y_offset = 0;
     int32_t packed_length = 0;  // 16-bit units
-    uint16_t* data = nullptr;   // owned: counts and pixel values
-
-    RunPicture16() = default;
-    ~RunPicture16();  // run16_free
-    RunPicture16(const RunPicture16&) = delete;
-    RunPicture16& operator=(const RunPicture16&) = delete;
+    PixelBuffer<uint16_t> data;  // counts and pixel values
 };
 
 // Width of the rows the packed data is laid into.

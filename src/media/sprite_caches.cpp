@@ -48,8 +48,7 @@ void map_sprite_cache_load(int32_t map) {
     if (pack_open(archive, path) != 0) return;
     MapSpriteCache& c = map_sprite_cache;
     for (uint32_t m = 0; m < archive.member_count && c.count < MAP_SPRITE_CACHE_SIZE; ++m) {
-        const char* name = archive.directory[m].name;
-        if (!name) continue;
+        const char* name = archive.directory[m].name.c_str();
         Picture16& pic = c.pictures[c.count];
         pic_load_pack(&pic, name, path);
         if (pic.empty()) continue;

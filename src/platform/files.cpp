@@ -89,6 +89,19 @@ long file_length(std::string_view game_path) {
     return size;
 }
 
+std::optional<std::vector<uint8_t>> read_file(std::string_view game_path) {
+    std::FILE* f = open_file(game_path, "rb");
+    if (!f) return std::nullopt;
+    std::vector<uint8_t> out;
+    uint8_t buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
 bool write_file_atomic(std::string_view game_path, const void* data, std::size_t size) {
     auto host = resolve_path(game_path);
     if (!host) return false;

@@ -2,10 +2,12 @@
 // Game file access. Every path the game names ("orgdata\\FONT.BIN") goes through resolve_path:
 // backslashes become slashes, each component is matched against the directory without regard
 // to case, and the result must stay inside the working directory.
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -20,6 +22,9 @@ std::FILE* open_file(std::string_view game_path, const char* mode);
 
 // The size of a game file in bytes, or -1 when it cannot be opened.
 long file_length(std::string_view game_path);
+
+// The whole game file (empty for an empty file), or nothing when it cannot be opened or read.
+std::optional<std::vector<uint8_t>> read_file(std::string_view game_path);
 
 // Writes a whole file through a temporary file that is flushed and renamed over the old one, so a
 // failed write never destroys what was there. Returns false on any failure.

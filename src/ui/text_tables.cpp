@@ -1,10 +1,15 @@
 #include "ui/text_tables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "media/game_log.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 TextTable<MESSAGE_TEXT_COUNT> message_texts;
@@ -53,33 +58,52 @@ namespace {
 constexpr int LINE_BUFFER = 3000;
 constexpr int LINK_LINE_BUFFER = 300;
 
-// Reads one line of at most size - 1 bytes, newline kept; false at the end of the file.
-// One line as the original platform's text mode reads it: a CR before the LF is dropped.
-bool read_line(std::FILE* f, char* buf, int size) {
-    if (!std::fgets(buf, size, f)) return false;
-    std::size_t len = std::strlen(buf);
-    if (len >= 2 && buf[len - 2] == '\r' && buf[len - 1] == '\n') {
-        buf[len - 2] = '\n';
-        buf[len - 1] = 0;
-    } else if (len >= 1 && buf[len - 1] == '\r') {
-        // The buffer filled up on the CR: its LF belongs to this line.
-        const int next = std::fgetc(f);
-        if (next == '\n') buf[len - 1] = '\n';
-        else if (next != EOF) std::ungetc(next, f);
+// The lines of a text file read whole.
+class LineReader {
+public:
+    explicit LineReader(std::span<const uint8_t> bytes) : in_(bytes) {}
+
+    // One line of at most size - 1 bytes, newline kept, zero-terminated; false at the end of the
+    // file. One line as the original platform's text mode reads it: a CR before the LF is dropped.
+    bool read_line(char* buf, int size) {
+        if (in_.at_end() || size < 2) return false;
+        int n = 0;
+        while (n < size - 1 && !in_.at_end()) {
+            const char c = static_cast<char>(in_.u8());
+            buf[n++] = c;
+            if (c == '\n') break;
+        }
+        buf[n] = 0;
+        std::size_t len = std::strlen(buf);
+        if (len >= 2 && buf[len - 2] == '\r' && buf[len - 1] == '\n') {
+            buf[len - 2] = '\n';
+            buf[len - 1] = 0;
+        } else if (len >= 1 && buf[len - 1] == '\r' && !in_.at_end()) {
+            // The buffer filled up on the CR: its LF belongs to this line.
+            if (in_.data()[in_.pos()] == '\n') {
+                in_.skip(1);
+                buf[len - 1] = '\n';
+            }
+        }
+        return true;
     }
-    return true;
-}
+
+private:
+    plat::ByteReader in_;
+};
+
+std::optional<std::vector<uint8_t>> read_text_file(const char* path) { return plat::read_file(path ? path : ""); }
 
 // One line an entry into table[first .. first + count).
 int load_lines(const char* path, TextString* table, std::size_t first, std::size_t count) {
-    std::FILE* f = plat::open_file(path ? path : "", "rt");
-    if (!f) return -1;
+    const auto bytes = read_text_file(path);
+    if (!bytes) return -1;
+    LineReader f(*bytes);
     char line[LINE_BUFFER];
-    for (std::size_t i = 0; i < count && read_line(f, line, sizeof line); ++i) {
+    for (std::size_t i = 0; i < count && f.read_line(line, sizeof line); ++i) {
         clean_text_line(line);
         text_string_assign(table[first + i], line);
     }
-    std::fclose(f);
     return 0;
 }
 
@@ -117,8 +141,9 @@ int load_face_texts() {
 int fm_text_load(const char* path) {
     log_string("fm_text_load in\n");
     clear_table(message_texts);
-    std::FILE* f = plat::open_file(path ? path : "", "rt");
-    if (!f) return -1;
+    const auto bytes = read_text_file(path);
+    if (!bytes) return -1;
+    LineReader f(*bytes);
     char line[LINE_BUFFER];
     char entry[MESSAGE_TEXT_SIZE];
     std::size_t len = 0;
@@ -143,7 +168,7 @@ int fm_text_load(const char* path) {
         entry[len] = 0;
     };
     entry[0] = 0;
-    while (stored < MESSAGE_TEXT_COUNT && read_line(f, line, sizeof line)) {
+    while (stored < MESSAGE_TEXT_COUNT && f.read_line(line, sizeof line)) {
         const int goes_on = clean_text_line(line);
         if (line[0]) append(line);
         if (goes_on) {
@@ -154,7 +179,6 @@ int fm_text_load(const char* path) {
             entry[0] = 0;
         }
     }
-    std::fclose(f);
     log_string("fm_text_load out\n");
     return 0;
 }
@@ -176,14 +200,14 @@ void text_link_parse(TextLink& record, const char* line) {
 
 int load_text_links(const char* path) {
     std::memset(text_links, 0, sizeof text_links);
-    std::FILE* f = plat::open_file(path ? path : "", "rt");
-    if (!f) return -1;
+    const auto bytes = read_text_file(path);
+    if (!bytes) return -1;
+    LineReader f(*bytes);
     char line[LINK_LINE_BUFFER];
-    for (int row = 0; row < TEXT_LINK_COUNT && read_line(f, line, sizeof line); ++row) {
+    for (int row = 0; row < TEXT_LINK_COUNT && f.read_line(line, sizeof line); ++row) {
         clean_text_line(line);
         text_link_parse(text_links[row], line);
     }
-    std::fclose(f);
     return 0;
 }
 

@@ -62,16 +62,16 @@ protected:
         scenario_part = 0;
         map_number = 0;
         battle_in_progress = 0;
-        pc_data = emu_work_ram + 0x8000;
+        pc_data = work_tail(0x8000);
         sprite_pool = emu_work_ram + 0x70000;
         summon_unit_count = 0;
         std::memset(loaded_banks, 0, sizeof(loaded_banks));
     }
     void TearDown() override {
         DLOAD_Reset(0);
-        event_table = message_table = cond_text_ids = scenario_face_table = nullptr;
-        sprite_pool = pc_data = map_header = map_info = map_cells = terrain_map = point_table =
-            nullptr;
+        event_table = message_table = cond_text_ids = scenario_face_table = {};
+        pc_data = map_header = map_info = map_cells = terrain_map = point_table = {};
+        sprite_pool = nullptr;
         free_console_memory();
     }
 
@@ -287,14 +287,16 @@ TEST_F(DataLoaderTest, SystemPointerTablesAreTranslatedWhenReadAndStayConsoleAdd
         DLOAD_Request(LOAD_ANIME);
         ASSERT_EQ(run_queue(), 3);
         EXPECT_TRUE(memory_equals(emu_work_ram + SYSWIN_OFFSET, syswin));
-        EXPECT_EQ(syswin_pointer(0), emu_work_ram + SYSWIN_OFFSET + 0x100);
-        EXPECT_EQ(syswin_pointer(1), emu_work_ram + SYSWIN_OFFSET + 0x7F);
-        EXPECT_EQ(anime_pointer(0), emu_work_ram + ANIME_OFFSET + 0x200);
+        EXPECT_EQ(syswin_pointer(0).data(), emu_work_ram + SYSWIN_OFFSET + 0x100);
+        EXPECT_EQ(syswin_pointer(0).size(), EMU_WORK_RAM_SIZE - SYSWIN_OFFSET - 0x100);
+        EXPECT_EQ(syswin_pointer(1).data(), emu_work_ram + SYSWIN_OFFSET + 0x7F);
+        EXPECT_EQ(anime_pointer(0).data(), emu_work_ram + ANIME_OFFSET + 0x200);
     }
-    EXPECT_EQ(syswin_pointer(30), nullptr);
+    EXPECT_EQ(syswin_pointer(30).data(), nullptr);
+    EXPECT_TRUE(syswin_pointer(-1).empty());
     // A pointer outside the work memory translates to nothing.
     emu_work_ram[SYSWIN_OFFSET] = 0x10;
-    EXPECT_EQ(syswin_pointer(0), nullptr);
+    EXPECT_EQ(syswin_pointer(0).data(), nullptr);
 }
 
 TEST_F(DataLoaderTest, SystemFontIsSwappedOnlyAfterARead) {
@@ -313,8 +315,9 @@ TEST_F(DataLoaderTest, SystemFontIsSwappedOnlyAfterARead) {
         EXPECT_EQ(native(datakit::FNT_SYS_GLYPH_WORDS - 1),
                   static_cast<uint16_t>(0x1200 + datakit::FNT_SYS_GLYPH_WORDS - 1));
     }
-    EXPECT_EQ(system_data_pointers[0], emu_work_ram + FNT_SYS_OFFSET + 0x40);
-    EXPECT_EQ(system_data_pointers[1], emu_work_ram + FNT_SYS_OFFSET + 0x80);
+    EXPECT_EQ(system_data_pointers[0].data(), emu_work_ram + FNT_SYS_OFFSET + 0x40);
+    EXPECT_EQ(system_data_pointers[0].size(), EMU_WORK_RAM_SIZE - FNT_SYS_OFFSET - 0x40);
+    EXPECT_EQ(system_data_pointers[1].data(), emu_work_ram + FNT_SYS_OFFSET + 0x80);
     EXPECT_STRNE(hero_name, "");
 
     // A re-queued load of the file, now missing, changes nothing.
@@ -331,7 +334,7 @@ TEST_F(DataLoaderTest, SystemFontIsSwappedOnlyAfterARead) {
     DLOAD_Request(LOAD_FNT_SYS);
     ASSERT_EQ(run_queue(), 2);
     EXPECT_EQ(native(0), 0x1200);
-    EXPECT_EQ(system_data_pointers[0], emu_work_ram + FNT_SYS_OFFSET + 0x40);
+    EXPECT_EQ(system_data_pointers[0].data(), emu_work_ram + FNT_SYS_OFFSET + 0x40);
 }
 
 // ---- Scenario entry ----
@@ -362,11 +365,15 @@ TEST_F(DataLoaderTest, ScenarioEntryIsFoundAndPrepared) {
 
     uint8_t* base = emu_work_ram + SCENARIO_ENTRY_OFFSET;
     EXPECT_TRUE(memory_equals(base, entry));
-    EXPECT_EQ(event_table, base + l.event_table);
+    EXPECT_EQ(event_table.data(), base + l.event_table);
+    EXPECT_EQ(event_table.size(), entry.size() - l.event_table);
     EXPECT_EQ(message_base, 0x0005);
-    EXPECT_EQ(message_table, base + l.message_table);
-    EXPECT_EQ(cond_text_ids, base + l.cond_text_ids);
-    EXPECT_EQ(scenario_face_table, base + l.faces);
+    EXPECT_EQ(message_table.data(), base + l.message_table);
+    EXPECT_EQ(message_table.size(), l.end - l.message_table);  // up to the pool
+    EXPECT_EQ(cond_text_ids.data(), base + l.cond_text_ids);
+    EXPECT_EQ(cond_text_ids.size(), entry.size() - l.cond_text_ids);
+    EXPECT_EQ(scenario_face_table.data(), base + l.faces);
+    EXPECT_EQ(scenario_face_table.size(), 4u * 3);
     EXPECT_EQ(scenario_face_count, 3);
     EXPECT_EQ(sprite_pool, base + l.end);
     EXPECT_EQ(shop_stock_bits[7], 0x08080808u);
@@ -426,7 +433,7 @@ TEST_F(DataLoaderTest, MissingScenarioArchiveLeavesNoTraceOfThePreviousScenario)
     write_scenario_archive(41, datakit::scenario_entry(sample_scenario()));
     DLOAD_Request(LOAD_SCENARIO);
     ASSERT_EQ(run_queue(), 2);
-    ASSERT_NE(event_table, nullptr);
+    ASSERT_FALSE(event_table.empty());
     const uint8_t music = bgm_number;
 
     fs::remove("orgdata/scen/D00.DAT");
@@ -438,10 +445,10 @@ TEST_F(DataLoaderTest, MissingScenarioArchiveLeavesNoTraceOfThePreviousScenario)
     // The header reads as an empty stage, and the scenario has no events, faces or shop.
     const Bytes zeros(SCENARIO_HEADER_SIZE, 0);
     EXPECT_TRUE(memory_equals(emu_work_ram + SCENARIO_ENTRY_OFFSET, zeros));
-    EXPECT_EQ(event_table, nullptr);
-    EXPECT_EQ(message_table, nullptr);
-    EXPECT_EQ(cond_text_ids, nullptr);
-    EXPECT_EQ(scenario_face_table, nullptr);
+    EXPECT_TRUE(event_table.empty());
+    EXPECT_TRUE(message_table.empty());
+    EXPECT_TRUE(cond_text_ids.empty());
+    EXPECT_TRUE(scenario_face_table.empty());
     EXPECT_EQ(scenario_face_count, 0);
     EXPECT_EQ(shop_stock_bits[0], 0u);
     EXPECT_EQ(sprite_pool, nullptr);
@@ -508,7 +515,7 @@ TEST_F(DataLoaderTest, BadScenarioDataIsRefused) {
         ASSERT_EQ(run_queue(), 2);
         EXPECT_TRUE(memory_equals(emu_work_ram + SCENARIO_ENTRY_OFFSET + SCENARIO_HEADER_SIZE,
                                   Bytes(before.begin() + SCENARIO_HEADER_SIZE, before.end())));
-        EXPECT_EQ(event_table, nullptr);
+        EXPECT_TRUE(event_table.empty());
         EXPECT_TRUE(log.contains("That file not opened, ignore data.\n"));
     }
 }
@@ -524,7 +531,7 @@ TEST_F(DataLoaderTest, EntryLargerThanTheRoomAtItsPlaceIsRefused) {
     // The same with no place at all (pc_data outside the work memory).
     write_game_file("orgdata/CLEAR.DAT", pattern(16, 1));
     uint8_t outside[16] = {};
-    pc_data = outside;
+    pc_data = {outside, sizeof outside};
     DLOAD_Request(LOAD_CLEAR);
     ASSERT_EQ(run_queue(), 2);
     EXPECT_EQ(outside[0], 0);
@@ -579,15 +586,21 @@ TEST_F(DataLoaderTest, MapEntryIsFoundAndPrepared) {
             DLOAD_Request(LOAD_MAP);
             ASSERT_EQ(run_queue(), 2);
             EXPECT_TRUE(memory_equals(emu_work_ram, entry));
-            EXPECT_EQ(map_header, emu_work_ram);
-            EXPECT_EQ(map_info, emu_work_ram + l.info);
-            EXPECT_EQ(map_cells, emu_work_ram + l.cells);
-            EXPECT_EQ(terrain_map, terrain ? emu_work_ram + l.terrain : nullptr);
+            EXPECT_EQ(map_header.data(), emu_work_ram);
+            EXPECT_EQ(map_header.size(), MAP_HEADER_SIZE);
+            EXPECT_EQ(map_info.data(), emu_work_ram + l.info);
+            EXPECT_EQ(map_info.size(), MAP_INFO_SIZE);
+            EXPECT_EQ(map_cells.data(), emu_work_ram + l.cells);
+            EXPECT_EQ(map_cells.size(), entry.size() - l.cells);
+            EXPECT_EQ(terrain_map.data(), terrain ? emu_work_ram + l.terrain : nullptr);
+            EXPECT_EQ(terrain_map.size(), terrain ? 12u * 10 : 0u);
             EXPECT_EQ(map_width, 12);
             EXPECT_EQ(map_height, 10);
-            EXPECT_EQ(point_table, emu_work_ram + l.points);
+            EXPECT_EQ(point_table.data(), emu_work_ram + l.points);
+            EXPECT_EQ(point_table.size(), POINT_TABLE_SIZE);
             EXPECT_EQ(point_table[32], 7);
-            EXPECT_EQ(pc_data, point_table + 512);
+            EXPECT_EQ(pc_data.data(), point_table.data() + 512);
+            EXPECT_EQ(pc_data.data() + pc_data.size(), emu_work_ram + EMU_WORK_RAM_SIZE);
             EXPECT_EQ(map_sprite_offset, 0x68400);
             EXPECT_EQ(map_picture_loaded, 1);
             EXPECT_EQ(pending_frame_skip, 10);
@@ -639,12 +652,12 @@ TEST_F(DataLoaderTest, RefusedMapEntryStillLoadsTheMapSpriteCache) {
     ASSERT_TRUE(datakit::write_qk("mapsp/s003.qk", {{"s0031a2b.pcx", small_pcx(2, 2)}}));
     map_sprite_cache_reset();
     map_number = 3;
-    map_info = point_table = nullptr;
+    map_info = point_table = {};
     DLOAD_Request(LOAD_MAP);  // no S00.MAP
     ASSERT_EQ(run_queue(), 2);
     EXPECT_TRUE(log.contains("That file not opened, ignore data.\n"));
-    EXPECT_EQ(map_info, nullptr);
-    EXPECT_EQ(point_table, nullptr);
+    EXPECT_TRUE(map_info.empty());
+    EXPECT_TRUE(point_table.empty());
     EXPECT_EQ(map_sprite_cache.count, 1);
     EXPECT_NE(map_sprite_cache_find(0x1a2b), nullptr);
     map_sprite_cache_reset();
@@ -676,12 +689,12 @@ TEST_F(DataLoaderTest, BadMapEntriesAreRefused) {
                         datakit::console_archive({pattern(10, 0), entry}));
         const Bytes before = pattern(entry.size() + 600, 77);
         std::memcpy(emu_work_ram, before.data(), before.size());
-        map_info = point_table = nullptr;
+        map_info = point_table = {};
         DLOAD_Request(LOAD_MAP);
         ASSERT_EQ(run_queue(), 2);
         EXPECT_TRUE(memory_equals(emu_work_ram, before));
-        EXPECT_EQ(map_info, nullptr);
-        EXPECT_EQ(point_table, nullptr);
+        EXPECT_TRUE(map_info.empty());
+        EXPECT_TRUE(point_table.empty());
     }
 }
 
@@ -875,10 +888,10 @@ TEST_F(DataLoaderTest, RefusedSpriteFilesReportTheirSourcesMissing) {
 
 TEST_F(DataLoaderTest, OneUnitsSpritesPackThePoolEvenWhenRefused) {
     // The pool starts behind the message table: 0x70000.
-    message_table = emu_work_ram + 0x6F000;
+    message_table = work_span(0x6F000, 0x1000);
     datakit::Bytes word(4);
     datakit::put_be32(word, 0, 0x1000);
-    std::memcpy(message_table, word.data(), 4);
+    std::memcpy(message_table.data(), word.data(), 4);
     // Unit 3, a hero with a troop but no soldiers yet: both its sources lie behind a gap.
     add_hero(3, 1, 0x0001, 0x0021);
     const Bytes leader = datakit::sprite_block(pattern(14, 1));   // 16 bytes

@@ -31,9 +31,9 @@ TEST_F(DemoData, BootAndTitleLoadsFindEveryFile) {
     for (const auto& t : log.texts) {
         EXPECT_EQ(t.find("not opened"), std::string::npos) << t;
     }
-    EXPECT_NE(syswin_pointer(0), nullptr);
-    EXPECT_NE(anime_pointer(90), nullptr);
-    EXPECT_NE(system_data_pointers[30], nullptr);
+    EXPECT_FALSE(syswin_pointer(0).empty());
+    EXPECT_FALSE(anime_pointer(90).empty());
+    EXPECT_FALSE(system_data_pointers[30].empty());
 }
 
 TEST_F(DemoData, PicturesHaveTheCellGeometryTheBanksCut) {

@@ -79,6 +79,27 @@ TEST_F(EmuMemory, ConsolePointersTranslateOnlyInsideWorkMemory) {
     EXPECT_EQ(console_address_of(emu_video_ram), 0u);
 }
 
+// Views from a place to the end of the work memory; none (not even a pointer) at or past its end.
+TEST_F(EmuMemory, TailViewsRunToTheEndOfWorkMemory) {
+    struct Case {
+        uint64_t off;
+        std::size_t size;
+    };
+    for (const Case& c : {Case{0, EMU_WORK_RAM_SIZE}, Case{EMU_WORK_RAM_SIZE - 1, 1}, Case{EMU_WORK_RAM_SIZE, 0},
+                          Case{EMU_WORK_RAM_SIZE + 1, 0}}) {
+        SCOPED_TRACE(c.off);
+        const auto s = work_tail(c.off);
+        EXPECT_EQ(s.size(), c.size);
+        EXPECT_EQ(s.data(), c.size ? emu_work_ram + c.off : nullptr);
+    }
+    const uint8_t stored[] = {0x00, 0x3F, 0xFF, 0xFF, 0x00, 0x40, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00};
+    EXPECT_EQ(console_span_at(stored, 0).data(), emu_work_ram + EMU_WORK_RAM_SIZE - 1);
+    EXPECT_EQ(console_span_at(stored, 0).size(), 1u);
+    EXPECT_TRUE(console_span_at(stored, 4).empty());
+    EXPECT_EQ(console_span_at(stored, 8).size(), EMU_WORK_RAM_SIZE);
+    EXPECT_TRUE(console_span_at(stored, 9).empty());  // the pointer runs past the data
+}
+
 TEST_F(EmuMemory, CopiesRefuseUnknownDestinationsAndNulls) {
     testsupport::LogCapture log;
     uint8_t src[8] = {1, 2, 3, 4, 5, 6, 7, 8};

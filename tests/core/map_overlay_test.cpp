@@ -32,12 +32,12 @@ protected:
         ASSERT_EQ(alloc_console_memory(), 0);
         depth_list_discard();
         background_offset[0] = background_offset[1] = 0;
-        map_header = nullptr;
+        map_header = {};
         for (auto& p : overlay_pictures) pic_release(&p);
     }
     void TearDown() override {
         depth_list_discard();
-        map_header = nullptr;
+        map_header = {};
         free_console_memory();
     }
     testsupport::TempWorkDir dir;
@@ -66,7 +66,7 @@ TEST_F(Overlay, SharedSetOfMaps2And65IsDrawnAtItsPlaces) {
 TEST_F(Overlay, DepthFollowsTheMapEntryOrTheMapObjects) {
     write_set("mao/stg07.qk", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
     write_set("mao/stg05.qk", {6, 8});
-    map_header = emu_work_ram;
+    map_header = work_span(0, MAP_HEADER_SIZE);
     struct Case {
         int32_t map;
         uint8_t byte22;

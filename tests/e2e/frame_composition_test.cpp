@@ -16,7 +16,7 @@ constexpr uint16_t back_colour = 0xF800;
 struct Square {
     explicit Square(uint16_t colour) {
         pic_create(&picture, 16, 16);
-        std::fill(picture.pixels, picture.pixels + 16 * 16, colour);
+        std::fill(picture.pixels.get(), picture.pixels + 16 * 16, colour);
     }
     Picture16 picture;
 };

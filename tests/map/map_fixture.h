@@ -41,10 +41,10 @@ constexpr uint32_t TERRAIN_OFFSET = 0x100000;
 inline void use_map(int w, int h, bool with_terrain) {
     map_width = static_cast<uint16_t>(w);
     map_height = static_cast<uint16_t>(h);
-    terrain_map = nullptr;
+    terrain_map = {};
     if (with_terrain) {
-        terrain_map = emu_work_ram + TERRAIN_OFFSET;
-        std::memset(terrain_map, 0, static_cast<size_t>(w) * h);
+        terrain_map = work_span(TERRAIN_OFFSET, static_cast<size_t>(w) * h);
+        std::memset(terrain_map.data(), 0, terrain_map.size());
     }
 }
 

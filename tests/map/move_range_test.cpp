@@ -105,6 +105,26 @@ TEST_F(RangeTest, TerrainByteOutsideTheTablesIsImpassable) {
     EXPECT_EQ(pts(7, 8), 4);
 }
 
+// The terrain is read only through a view that holds the whole map; one byte short, the map is
+// taken as plain ground.
+TEST_F(RangeTest, TerrainIsReadOnlyFromAViewOfTheWholeMap) {
+    struct Case {
+        std::size_t cut;
+        uint16_t behind_wall;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 4}, Case{24 * 24, 4}}) {
+        SCOPED_TRACE(c.cut);
+        use_map(24, 24, true);
+        set_terrain(9, 8, WALL);
+        terrain_map = terrain_map.first(terrain_map.size() - c.cut);
+        unit(0, 8, 8, 1);
+        MAP_CostGridClear(0);
+        MAP_RangeSeed(0, 0, 8, 8, 5);
+        EXPECT_EQ(pts(9, 8), c.behind_wall);
+        EXPECT_EQ(pts(7, 8), 4);
+    }
+}
+
 TEST_F(RangeTest, HugeFillOnTheLargestMapEndsWithinTheRing) {
     use_map(256, 256, false);
     unit(0, 128, 128, 1);

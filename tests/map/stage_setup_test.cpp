@@ -68,6 +68,23 @@ TEST_F(StageSetupTest, HeroesWithAndWithoutPoints) {
     EXPECT_EQ(unit_table[0].mp, unit_table[0].max_mp);
 }
 
+// Points are read only from a view of the whole point table; one byte short, every point is (0, 0).
+TEST_F(StageSetupTest, PointsComeOnlyFromAWholePointTable) {
+    for (std::size_t cut : {0u, 1u}) {
+        SCOPED_TRACE(cut);
+        if (cut) point_table = point_table.first(POINT_TABLE_SIZE - cut);
+        ScenarioEntryDesc s;
+        s.deployment.squares = {255, 17};
+        load(s);
+        UNIT_StageUnitSet(1);
+        ASSERT_EQ(deploy_square_count, 2);
+        EXPECT_EQ(deploy_squares[0].x, cut ? 0 : 4 + 255 % 16);
+        EXPECT_EQ(deploy_squares[0].y, cut ? 0 : 4 + 255 / 16);
+        EXPECT_EQ(deploy_squares[1].x, cut ? 0 : 4 + 17 % 16);
+        EXPECT_EQ(deploy_squares[1].y, cut ? 0 : 4 + 17 / 16);
+    }
+}
+
 TEST_F(StageSetupTest, ExtraHeroesFollowFlag22) {
     ScenarioEntryDesc s;
     s.deployment.extra_heroes = {2, 5, 7};

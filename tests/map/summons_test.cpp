@@ -96,7 +96,7 @@ protected:
     }
     void SetUp() override {
         SummonsTest::SetUp();
-        message_table = at(TABLE);
+        message_table = {at(TABLE), POOL - TABLE};
         message_table[0] = 0;
         message_table[1] = 0;
         message_table[2] = 0x01;
@@ -133,8 +133,39 @@ TEST_F(SpritePoolTest, SourcesBeforeThePoolAndBadSizesStay) {
     EXPECT_EQ(UNIT_SpMemPack(5, 0), 0);
     EXPECT_EQ(unit_sprite_sources[0].leader, at(TABLE - 0x40));
     EXPECT_EQ(unit_sprite_sources[1].leader, at(EMU_WORK_RAM_SIZE - 4));
-    message_table = nullptr;
+    message_table = {};
     EXPECT_EQ(UNIT_SpMemPack(0, 0), 0);
+}
+
+// The pool starts where the message table's view ends; a view shorter than its first word, or
+// one that ends at the end of the work memory, packs nothing.
+TEST_F(SpritePoolTest, ThePoolFollowsTheMessageTableView) {
+    struct Case {
+        uint32_t table, length;
+        int moved;
+        uint32_t pool;
+    };
+    const Case cases[] = {
+        {TABLE, POOL - TABLE, 1, POOL},
+        {TABLE, 4, 1, TABLE + 4},
+        {TABLE, 3, 0, 0},
+        {EMU_WORK_RAM_SIZE - 4, 4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        unit(0, 4, 4);
+        unit_sprite_sources[0].leader = record(POOL + 0x40, 8, 0xA0);
+        message_table = {at(c.table), c.length};
+        sprite_pool = nullptr;
+        EXPECT_EQ(UNIT_SpMemPack(5, 0), c.moved);
+        if (c.moved) {
+            EXPECT_EQ(unit_sprite_sources[0].leader, at(c.pool));
+            EXPECT_EQ(at(c.pool)[2], 0xA0);
+            EXPECT_EQ(sprite_pool, at(c.pool + 8));
+        } else {
+            EXPECT_EQ(unit_sprite_sources[0].leader, at(POOL + 0x40));
+        }
+    }
 }
 
 TEST_F(SpritePoolTest, OverlappingRecordsAreNotCopiedPastThePool) {

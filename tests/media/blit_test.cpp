@@ -378,7 +378,7 @@ TEST_P(BlitTest, GrabCopiesTheRectangleOfTheTarget) {
     ASSERT_NE(pic.pixels, nullptr);
     EXPECT_EQ(pic.width, 640);
     EXPECT_EQ(pic.height, 448);
-    EXPECT_TRUE(std::equal(pic.pixels, pic.pixels + 640 * 448, target.begin()));
+    EXPECT_TRUE(std::equal(pic.pixels.get(), pic.pixels + 640 * 448, target.begin()));
     pic_grab(&pic, 10, 20, 12, 21);
     ASSERT_EQ(pic.width, 3);
     ASSERT_EQ(pic.height, 2);

@@ -42,7 +42,7 @@ protected:
         glyph_outline_color = 10;
     }
     static std::set<uint16_t> values(const Picture16& p) {
-        return std::set<uint16_t>(p.pixels, p.pixels + p.width * p.height);
+        return std::set<uint16_t>(p.pixels.get(), p.pixels + p.width * p.height);
     }
     static inline plat::Window* window = nullptr;
 };
@@ -125,7 +125,7 @@ TEST_F(GlyphTest, ScaledDrawingStretchesAcross) {
     set_clip_rect(0, 0, 640, 448);
     glyph_list.count = 1;
     pic_create(&glyphs[0].picture, 21, 32);
-    std::fill(glyphs[0].picture.pixels, glyphs[0].picture.pixels + 21 * 32, 7);
+    std::fill(glyphs[0].picture.pixels.get(), glyphs[0].picture.pixels + 21 * 32, 7);
     glyphs[0].x = 100;
     glyphs[0].y = 50;
     glyph_scale = 50;

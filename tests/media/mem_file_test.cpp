@@ -55,6 +55,27 @@ TEST_F(MemFileTest, SixteenSlotsThenNoneUntilOneIsClosed) {
     EXPECT_EQ(file, open[5]);
 }
 
+// An archive member is taken over by a stream, or freed (the leak check of the sanitizer build
+// sees a member that is neither).
+TEST_F(MemFileTest, WrappedMembersAreTakenOverOrFreed) {
+    struct Case {
+        uint32_t size;
+        bool wrapped;
+    };
+    for (const Case& c : {Case{4, true}, Case{0x7FFFFFFFu, true}, Case{0x80000000u, false}, Case{0, false}}) {
+        SCOPED_TRACE(c.size);
+        MemFile* m = mf_wrap_member(PackMember(block_of({1, 2, 3, 4})), c.size);
+        ASSERT_EQ(m != nullptr, c.wrapped);
+        if (!m) continue;
+        EXPECT_EQ(mf_size(m), static_cast<int32_t>(c.size));
+        EXPECT_EQ(mf_getc(m), 1);
+        mf_close(m);
+    }
+    EXPECT_EQ(mf_wrap_member(nullptr, 4), nullptr);
+    for (int i = 0; i < kMemFileSlots; ++i) ASSERT_NE(mf_wrap_member(PackMember(block_of({1})), 1), nullptr);
+    EXPECT_EQ(mf_wrap_member(PackMember(block_of({1})), 1), nullptr);  // no slot: freed
+}
+
 TEST_F(MemFileTest, OpensGamePathsWhole) {
     write_host_file("Snd/Voice01.DSF", std::string("\x00\x01\xfe\xff", 4));
     MemFile* m = mf_open_mode("snd\\voice01.dsf", "rb");

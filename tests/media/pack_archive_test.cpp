@@ -42,16 +42,14 @@ protected:
     std::optional<Bytes> load(const char* name) {
         PackArchive a;
         if (pack_open(a, "cs\\CS.QK") != 0) return std::nullopt;
-        uint8_t* p = pack_load(a, name);
+        PackMember p = pack_load(a, name);
         if (!p) return std::nullopt;
-        Bytes out(p, p + pack_member_size(a, name));
-        std::free(p);
-        return out;
+        return Bytes(p.get(), p.get() + pack_member_size(a, name));
     }
 
     static void expect_closed(const PackArchive& a) {
         EXPECT_EQ(a.file, nullptr);
-        EXPECT_EQ(a.directory, nullptr);
+        EXPECT_TRUE(a.directory.empty());
         EXPECT_EQ(a.member_count, 0u);
     }
 
@@ -84,21 +82,19 @@ TEST_P(ArchiveRoundTrip, MemberComesBackWhole) {
     ASSERT_EQ(pack_open(a, "cs\\cs.qk"), 0);
     EXPECT_EQ(pack_member_size(a, "member.dat"), c.size);
     block_method = 99;
-    uint8_t* p = pack_load(a, "member.dat");
+    PackMember p = pack_load(a, "member.dat");
     if (c.size == 0) {
         EXPECT_EQ(p, nullptr);
         EXPECT_EQ(block_method, 0);
     } else {
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(Bytes(p, p + c.size), data);
+        EXPECT_EQ(Bytes(p.get(), p.get() + c.size), data);
         EXPECT_EQ(block_method, c.methods.back());
-        std::free(p);
     }
     // The handle stays usable for further members.
     p = pack_load(a, "after.pcx");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(Bytes(p, p + 25000), mixed_data(25000, 8));
-    std::free(p);
+    EXPECT_EQ(Bytes(p.get(), p.get() + 25000), mixed_data(25000, 8));
 }
 
 constexpr uint8_t S = kBlockStored, R = kBlockRunLength, H = kBlockHuffman;
@@ -151,8 +147,8 @@ TEST_F(PackArchiveTest, DirectoryIsWalkedInFileOrder) {
     PackArchive a;
     ASSERT_EQ(pack_open(a, "cs\\cs.qk"), 0);
     ASSERT_EQ(a.member_count, 3u);
-    EXPECT_STREQ(a.directory[0].name, "b");
-    EXPECT_STREQ(a.directory[1].name, "a");
+    EXPECT_EQ(a.directory[0].name, "b");
+    EXPECT_EQ(a.directory[1].name, "a");
     EXPECT_EQ(a.directory[1].name_length, 1);
     EXPECT_EQ(a.directory[1].size, 2u);
     EXPECT_EQ(pack_member_extra(a, "a"), 0u);
@@ -197,12 +193,10 @@ TEST_F(PackArchiveTest, TruncatedAnywhere) {
             expect_closed(a);
             continue;
         }
-        uint8_t* p = pack_load(a, "one");
+        PackMember p = pack_load(a, "one");
         EXPECT_EQ(p != nullptr, n >= kOneData + 3 + 30);
-        std::free(p);
         p = pack_load(a, "two");
         EXPECT_EQ(p, nullptr);
-        std::free(p);
     }
 }
 
@@ -229,9 +223,7 @@ TEST_P(DamagedDirectory, IsRefusedOrItsMemberFails) {
         expect_closed(a);
         return;
     }
-    uint8_t* p = pack_load(a, "one");
-    EXPECT_EQ(p, nullptr);
-    std::free(p);
+    EXPECT_EQ(pack_load(a, "one"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

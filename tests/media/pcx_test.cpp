@@ -17,6 +17,7 @@
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "media/pixel_format.h"
+#include "platform/byte_reader.h"
 #include "platform/data_report.h"
 #include "format_cases.h"
 #include "test_support.h"
@@ -244,7 +245,7 @@ TEST_P(PcxTest, EightBitRunLengthDecoding) {
         ASSERT_EQ(pcx8_decode(&pic, stream_of(pcx)), 0);
         ASSERT_EQ(pic.width, c.w);
         ASSERT_EQ(pic.height, c.h);
-        EXPECT_EQ(Bytes(pic.pixels, pic.pixels + c.want.size()), c.want);
+        EXPECT_EQ(Bytes(pic.pixels.get(), pic.pixels + c.want.size()), c.want);
     }
 }
 
@@ -294,7 +295,7 @@ TEST_P(PcxTest, ScreenshotHeaderAndRoundTrip) {
     pic_save_pcx24(&shot, "kvc000.pcx");
     Bytes file = read_host_file((dir.path / "kvc000.pcx").string());
     ASSERT_GE(file.size(), 128u);
-    auto u16 = [&](int at) { return file[at] | (file[at + 1] << 8); };
+    auto u16 = [&](int at) { return static_cast<int>(plat::ByteReader(file, static_cast<size_t>(at)).le16()); };
     EXPECT_EQ(file[0], 10);
     EXPECT_EQ(file[1], 5);
     EXPECT_EQ(file[2], 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -291,6 +292,34 @@ TEST(Picture16, Trim) {
     EXPECT_EQ(pic.y_offset, 21);
     EXPECT_EQ(at(pic, 2, 0), 7);
     EXPECT_EQ(at(pic, 0, 2), 8);
+}
+
+// An offset at either end of the 32-bit range stays there when trimming moves it.
+TEST(Picture16, TrimMovesOffsetsWithoutOverflow) {
+    struct Case {
+        int32_t xo, yo, want_xo, want_yo;
+    };
+    const Case cases[] = {
+        {0, 0, 2, 1},
+        {INT32_MAX - 3, INT32_MAX - 2, INT32_MAX - 1, INT32_MAX - 1},
+        {INT32_MAX - 2, INT32_MAX - 1, INT32_MAX, INT32_MAX},
+        {INT32_MAX - 1, INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN, INT32_MIN, INT32_MIN + 2, INT32_MIN + 1},
+        {-2, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xo << "," << c.yo);
+        Picture16 pic;
+        pic_create(&pic, 4, 4);
+        pic.pixels[1 * 4 + 2] = 9;  // (2, 1)
+        pic.x_offset = c.xo;
+        pic.y_offset = c.yo;
+        ASSERT_EQ(pic_trim(&pic), 0);
+        EXPECT_EQ(pic.width, 1);
+        EXPECT_EQ(pic.height, 1);
+        EXPECT_EQ(pic.x_offset, c.want_xo);
+        EXPECT_EQ(pic.y_offset, c.want_yo);
+    }
 }
 
 TEST(Picture16, CutTo565AndFlipped) {

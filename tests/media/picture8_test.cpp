@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "media/pixel_format.h"
+#include "platform/byte_reader.h"
 #include "test_support.h"
 
 namespace {
@@ -126,7 +129,7 @@ TEST_F(Picture8Test, PictureSetFrameSteps) {
 
 TEST_F(Picture8Test, PictureSetSaveWritesOffsetsFromTheTableEnd) {
     PictureSet set;
-    set.frames = new Picture8[2];
+    set.frames = std::make_unique<Picture8[]>(2);
     set.frame_count = 2;
     set.current = 0;
     numbered(set.frames[0], 10, 10);
@@ -134,7 +137,7 @@ TEST_F(Picture8Test, PictureSetSaveWritesOffsetsFromTheTableEnd) {
     ASSERT_EQ(pset_save(&set, "out.set"), 0);
     Bytes file = read_host_file((dir.path / "out.set").string());
     ASSERT_EQ(file.size(), 4u + 8u + 116u + 32u);
-    auto u32 = [&](size_t at) { return file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) | (file[at + 3] << 24); };
+    auto u32 = [&](size_t at) { return static_cast<int>(plat::ByteReader(file, at).le32()); };
     EXPECT_EQ(u32(0), 2);
     EXPECT_EQ(u32(4), 0);
     EXPECT_EQ(u32(8), 116);
@@ -206,6 +209,13 @@ const ClipCase kClipCases[] = {
     {"left edge", 8, 4, 0, 0, -5, 0},      {"bottom of the clip", 8, 16, 0, 0, 0, 440},
     {"below the clip", 8, 4, 0, 0, 0, 448}, {"right edge", 8, 4, 0, 0, 636, 0},
     {"far off", 8, 4, 0, 0, -100000, 5},    {"larger than the target", 700, 500, 0, 0, -10, -10},
+    // Offsets from files may be any 32-bit value; the sum with the position is exact.
+    {"largest offset", 8, 4, INT32_MAX, INT32_MAX, 10, 10},
+    {"largest offset brought back", 8, 4, INT32_MAX, 0, -(INT32_MAX - 5), 0},
+    {"largest offset at the right edge", 8, 4, INT32_MAX, 0, 639 - INT32_MAX, 0},
+    {"largest offset past the right edge", 8, 4, INT32_MAX, 0, 640 - INT32_MAX, 0},
+    {"smallest offset", 8, 4, INT32_MIN, INT32_MIN, -10, -10},
+    {"smallest offset brought back", 8, 4, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
 };
 
 TEST_F(Picture8Test, OpaqueBlitClipsToTheClipRectangle) {
@@ -344,6 +354,36 @@ TEST_F(Picture8Test, PutIntoCutTrim) {
     EXPECT_EQ(sparse.height, 2);
     EXPECT_EQ(sparse.x_offset, 1);
     EXPECT_EQ(sparse.y_offset, 1);
+}
+
+// Trimming moves the offsets by the rows and columns cut; an offset at either end of the 32-bit
+// range stays there.
+struct TrimOffsetCase {
+    int32_t xo, yo, want_xo, want_yo;
+};
+const TrimOffsetCase kTrimOffsetCases[] = {
+    {0, 0, 1, 2},
+    {INT32_MAX - 2, INT32_MAX - 3, INT32_MAX - 1, INT32_MAX - 1},
+    {INT32_MAX - 1, INT32_MAX - 2, INT32_MAX, INT32_MAX},
+    {INT32_MAX, INT32_MAX - 1, INT32_MAX, INT32_MAX},
+    {INT32_MIN, INT32_MIN, INT32_MIN + 1, INT32_MIN + 2},
+    {-1, -2, 0, 0},
+};
+
+TEST_F(Picture8Test, TrimMovesOffsetsWithoutOverflow) {
+    for (const TrimOffsetCase& c : kTrimOffsetCases) {
+        SCOPED_TRACE(testing::Message() << c.xo << "," << c.yo);
+        Picture8 pic;
+        pic8_create(&pic, 4, 4);
+        pic.pixels[2 * 4 + 1] = 5;  // (1, 2)
+        pic.x_offset = c.xo;
+        pic.y_offset = c.yo;
+        ASSERT_EQ(pic8_trim(&pic), 0);
+        EXPECT_EQ(pic.width, 1);
+        EXPECT_EQ(pic.height, 1);
+        EXPECT_EQ(pic.x_offset, c.want_xo);
+        EXPECT_EQ(pic.y_offset, c.want_yo);
+    }
 }
 
 TEST_F(Picture8Test, RawFiles) {

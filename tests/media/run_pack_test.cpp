@@ -49,7 +49,7 @@ TEST_F(RunPackTest, PackedDataIsSkipAndLiteralCounts) {
     // skip 1, literal 2 (5 6), skip 1024 - 3 + 2, literal 1 (7); no trailing skip.
     const std::vector<uint16_t> want = {1, 2, 5, 6, 1023, 1, 7};
     ASSERT_EQ(run.packed_length, static_cast<int32_t>(want.size()));
-    EXPECT_EQ(std::vector<uint16_t>(run.data, run.data + run.packed_length), want);
+    EXPECT_EQ(std::vector<uint16_t>(run.data.get(), run.data + run.packed_length), want);
 
     Picture8 p8;
     pic8_create(&p8, 2, 1);
@@ -58,7 +58,7 @@ TEST_F(RunPackTest, PackedDataIsSkipAndLiteralCounts) {
     ASSERT_EQ(run8_pack(&r8, &p8), 0);
     const Bytes want8 = {0, 0, 1, 0, 9};
     ASSERT_EQ(r8.packed_length, 5);
-    EXPECT_EQ(Bytes(r8.data, r8.data + 5), want8);
+    EXPECT_EQ(Bytes(r8.data.get(), r8.data + 5), want8);
 }
 
 TEST_F(RunPackTest, LongSkipsAreCutAt64000) {
@@ -68,7 +68,7 @@ TEST_F(RunPackTest, LongSkipsAreCutAt64000) {
     RunPicture16 run;
     ASSERT_EQ(run16_pack(&run, &pic), 0);
     const std::vector<uint16_t> want = {64000, 0, 1024 * 99 + 5 - 64000, 1, 3};
-    EXPECT_EQ(std::vector<uint16_t>(run.data, run.data + run.packed_length), want);
+    EXPECT_EQ(std::vector<uint16_t>(run.data.get(), run.data + run.packed_length), want);
     run16_draw(&run, 0, 0);
     EXPECT_EQ(target16[99 * kW + 5], 3);
 }
@@ -149,7 +149,7 @@ TEST_F(RunPackTest, DrawingDamagedDataStaysInsideItsBuffers) {
     RunPicture16 run;
     run.width = 10;
     run.height = 10;
-    run.data = new uint16_t[data.size()];
+    ASSERT_TRUE(run.data.allocate(data.size()));
     std::memcpy(run.data, data.data(), data.size() * 2);
     run.packed_length = static_cast<int32_t>(data.size());
     run16_draw(&run, 0, 0);
@@ -157,8 +157,7 @@ TEST_F(RunPackTest, DrawingDamagedDataStaysInsideItsBuffers) {
     EXPECT_EQ(target16[1], 2);
     EXPECT_EQ(target16[2], 0xAAAA);
     std::vector<uint16_t> far = {60000, 3, 60000, 3, 9, 9, 9};
-    delete[] run.data;
-    run.data = new uint16_t[far.size()];
+    ASSERT_TRUE(run.data.allocate(far.size()));
     std::memcpy(run.data, far.data(), far.size() * 2);
     run.packed_length = static_cast<int32_t>(far.size());
     target16.assign(kW * kH, 0xAAAA);
@@ -167,7 +166,8 @@ TEST_F(RunPackTest, DrawingDamagedDataStaysInsideItsBuffers) {
 
     RunPicture8 r8;
     r8.width = r8.height = 4;
-    r8.data = new uint8_t[3]{0, 0, 5};  // a count cut in half
+    ASSERT_TRUE(r8.data.allocate(3));
+    std::memcpy(r8.data, std::vector<uint8_t>{0, 0, 5}.data(), 3);  // a count cut in half
     r8.packed_length = 3;
     run8_draw(&r8, 0, 0);
     EXPECT_EQ(target8[0], 0xAA);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "test_support.h"
 
@@ -54,6 +55,18 @@ TEST_F(PathResolver, OpenAndLengthGoThroughTheResolver) {
     std::fclose(f);
     EXPECT_EQ(plat::file_length("ORGDATA\\scen\\D00.DAT"), 1);
     EXPECT_EQ(plat::file_length("orgdata\\missing.bin"), -1);
+}
+
+TEST_F(PathResolver, WholeFilesAreReadThroughTheResolver) {
+    ASSERT_TRUE(plat::write_file_atomic("orgdata\\empty.bin", "", 0));
+    const std::vector<uint8_t> big(10000, 0x5A);  // more than one read of the copy loop
+    ASSERT_TRUE(plat::write_file_atomic("orgdata\\big.bin", big.data(), big.size()));
+    const auto empty = plat::read_file("ORGDATA\\EMPTY.BIN");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->empty());
+    EXPECT_EQ(plat::read_file("orgdata\\big.bin"), big);
+    EXPECT_EQ(plat::read_file("orgdata\\missing.bin"), std::nullopt);
+    EXPECT_EQ(plat::read_file("..\\x"), std::nullopt);
 }
 
 TEST_F(PathResolver, AtomicWriteReplacesWholeFile) {

@@ -116,6 +116,19 @@ TEST_F(TextTablesTest, MissingNameFileLeavesTheTable) {
     EXPECT_EQ(spare_texts[0].text(), nullptr);
 }
 
+// An empty file is read (no lines); only a missing one fails. A last line without its line end
+// is still a line.
+TEST_F(TextTablesTest, EmptyFileHasNoLinesAndALastLineNeedsNoEnd) {
+    text_string_assign(character_names[0], "kept");
+    write_raw("tdt/gt/empty.tdt", "");
+    EXPECT_EQ(load_sname_table("tdt\\gt\\empty.tdt"), 0);
+    EXPECT_STREQ(text_of(character_names[0]), "kept");
+    write_raw("tdt/gt/last.tdt", "one\r\ntwo");
+    EXPECT_EQ(load_sname_table("tdt\\gt\\last.tdt"), 0);
+    EXPECT_STREQ(text_of(character_names[0]), "one");
+    EXPECT_STREQ(text_of(character_names[1]), "two");
+}
+
 TEST_F(TextTablesTest, FaceFilesFillTheirRowsAndSkipMissingOnes) {
     std::vector<std::string> lines;
     for (int i = 0; i < 51; ++i) lines.push_back(std::to_string(100 + i));

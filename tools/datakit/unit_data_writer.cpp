@@ -34,7 +34,7 @@ void place_point_table(const std::array<std::array<uint8_t, 2>, 256>& points, ui
         dest[2 * p] = points[p][0];
         dest[2 * p + 1] = points[p][1];
     }
-    point_table = dest.data();
+    point_table = dest;
 }
 
 }  // namespace datakit
