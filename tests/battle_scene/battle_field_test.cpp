@@ -107,7 +107,7 @@ TEST(PicMirrorRows, ReversesEachRow) {
     Picture16 p;
     pic_create(&p, 3, 2);
     const uint16_t px[] = {1, 2, 3, 4, 5, 6};
-    std::copy(px, px + 6, p.pixels);
+    std::copy(px, px + 6, p.pixels.get());
     pic_mirror_rows(&p);
     const uint16_t expect[] = {3, 2, 1, 6, 5, 4};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(p.pixels[i], expect[i]);

@@ -221,7 +221,7 @@ protected:
     void SetUp() override {
         SceneTarget::SetUp();
         scenetest::fill_texture(sprite_slots[5]);
-        model.tex.assign(sprite_slots[5].pixels, sprite_slots[5].pixels + 65536);
+        model.tex.assign(sprite_slots[5].pixels.get(), sprite_slots[5].pixels.get() + 65536);
     }
     void expect_model(const std::string& what) {
         int first_bad = -1, bad = 0;
