@@ -37,35 +37,22 @@ Matrix4 matrix_translation(float x, float y, float z) {
     return r;
 }
 
-Matrix4 matrix_rotation_x(float angle) {
+namespace {
+// A rotation in the plane of axes a and b: a turns towards b.
+Matrix4 plane_rotation(int a, int b, float angle) {
     Matrix4 r = matrix_identity();
     const float c = std::cos(angle), s = std::sin(angle);
-    r.m[1][1] = c;
-    r.m[1][2] = s;
-    r.m[2][1] = -s;
-    r.m[2][2] = c;
+    r.m[a][a] = c;
+    r.m[a][b] = s;
+    r.m[b][a] = -s;
+    r.m[b][b] = c;
     return r;
 }
+}  // namespace
 
-Matrix4 matrix_rotation_y(float angle) {
-    Matrix4 r = matrix_identity();
-    const float c = std::cos(angle), s = std::sin(angle);
-    r.m[0][0] = c;
-    r.m[0][2] = -s;
-    r.m[2][0] = s;
-    r.m[2][2] = c;
-    return r;
-}
-
-Matrix4 matrix_rotation_z(float angle) {
-    Matrix4 r = matrix_identity();
-    const float c = std::cos(angle), s = std::sin(angle);
-    r.m[0][0] = c;
-    r.m[0][1] = s;
-    r.m[1][0] = -s;
-    r.m[1][1] = c;
-    return r;
-}
+Matrix4 matrix_rotation_x(float angle) { return plane_rotation(1, 2, angle); }
+Matrix4 matrix_rotation_y(float angle) { return plane_rotation(2, 0, angle); }
+Matrix4 matrix_rotation_z(float angle) { return plane_rotation(0, 1, angle); }
 
 Matrix4 matrix_multiply(const Matrix4& a, const Matrix4& b) {
     Matrix4 r;

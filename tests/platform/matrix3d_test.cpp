@@ -101,3 +101,29 @@ TEST(MatrixMultiply, AppliesTheLeftMatrixFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Quarter turns about each axis: the left-handed sense of the look-at (x towards y, y towards z,
+// z towards x).
+TEST(MatrixRotation, QuarterTurnsAboutEachAxis) {
+    const float q = 1.5707963f;
+    struct {
+        plat::Matrix4 m;
+        plat::Vec3 in, out;
+    } rows[] = {
+        {plat::matrix_rotation_x(q), {0, 1, 0}, {0, 0, 1}},
+        {plat::matrix_rotation_y(q), {0, 0, 1}, {1, 0, 0}},
+        {plat::matrix_rotation_z(q), {1, 0, 0}, {0, 1, 0}},
+        {plat::matrix_rotation_x(-q), {0, 0, 1}, {0, 1, 0}},
+    };
+    for (const auto& r : rows) {
+        plat::Vec3 p;
+        plat::transform_point(&p, r.in, r.m);
+        EXPECT_NEAR(p.x, r.out.x, 1e-5);
+        EXPECT_NEAR(p.y, r.out.y, 1e-5);
+        EXPECT_NEAR(p.z, r.out.z, 1e-5);
+    }
+}
+
+}  // namespace
