@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "datakit/battle_scene_writer.h"
 
 namespace {
@@ -143,6 +145,52 @@ TEST(StudioFile, NamesWithoutTerminatorAndHugeKeyCounts) {
         datakit::studio_chunk(plat::STUDIO_KEYFRAMER,
                               datakit::studio_chunk(plat::STUDIO_KF_OBJECT, datakit::studio_chunk(plat::STUDIO_KF_POSITION, track))));
     EXPECT_FALSE(plat::studio_parse(kf, &f));
+}
+
+}  // namespace
+
+namespace {
+
+datakit::Bytes f32(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+}
+
+datakit::Bytes cat(std::initializer_list<datakit::Bytes> parts) {
+    datakit::Bytes b;
+    for (const auto& p : parts) b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
+// Colours and percents stored as floats, as other writers store them; unknown chunks are passed.
+TEST(StudioFile, FloatColoursAndPercentsAndUnknownChunks) {
+    using datakit::studio_chunk;
+    const auto colour = studio_chunk(plat::STUDIO_COLOUR_FLOAT, cat({f32(0.25f), f32(0.5f), f32(0.75f)}));
+    const auto material = studio_chunk(
+        plat::STUDIO_MATERIAL,
+        cat({studio_chunk(plat::STUDIO_MAT_NAME, {'M', 0}), studio_chunk(0xA0FF, {1, 2, 3}),
+             studio_chunk(plat::STUDIO_MAT_DIFFUSE, cat({colour, studio_chunk(plat::STUDIO_COLOUR_BYTES, {255, 255, 255})})),
+             studio_chunk(plat::STUDIO_MAT_TRANSPARENCY, studio_chunk(plat::STUDIO_PERCENT_FLOAT, f32(40.0f))),
+             studio_chunk(plat::STUDIO_MAT_SHINE_STRENGTH, studio_chunk(plat::STUDIO_PERCENT_INT, {0x0C, 0}))}));
+    const auto file = studio_chunk(plat::STUDIO_MAIN, cat({studio_chunk(0x0002, {3, 0, 0, 0}),
+                                                           studio_chunk(plat::STUDIO_EDITOR, material)}));
+    plat::StudioFile f;
+    ASSERT_TRUE(plat::studio_parse(file, &f));
+    ASSERT_EQ(f.materials.size(), 1u);
+    // The first colour given counts.
+    EXPECT_EQ(f.materials[0].diffuse.r, 0.25f);
+    EXPECT_EQ(f.materials[0].diffuse.b, 0.75f);
+    EXPECT_FLOAT_EQ(f.materials[0].transparency, 0.4f);
+    EXPECT_FLOAT_EQ(f.materials[0].shine_strength, 0.12f);
+    EXPECT_FALSE(f.has_keyframer);
+    // A colour chunk cut short is refused.
+    const auto short_colour = studio_chunk(
+        plat::STUDIO_MAIN,
+        studio_chunk(plat::STUDIO_EDITOR,
+                     studio_chunk(plat::STUDIO_MATERIAL,
+                                  studio_chunk(plat::STUDIO_MAT_AMBIENT, studio_chunk(plat::STUDIO_COLOUR_FLOAT, f32(1))))));
+    EXPECT_FALSE(plat::studio_parse(short_colour, &f));
 }
 
 }  // namespace
