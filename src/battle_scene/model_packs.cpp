@@ -94,6 +94,10 @@ int model_pack_parse(ModelPack* pack, std::span<const uint8_t> bytes, const std:
         plat::report_data_file(name, "model pack shorter than its mesh count");
         return -1;
     }
+    if (n > kModelPackMeshLimit) {
+        plat::report_data_file(name, "model pack holds more than 9999 meshes");
+        return -1;
+    }
     // Every record takes at least its four count bytes.
     if (n > in.remaining() / 4) {
         plat::report_data_file(name, "model pack mesh count past the end of the file");

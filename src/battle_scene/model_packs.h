@@ -87,8 +87,9 @@ struct ModelPack {
 // The sprite slot whose picture textures the software draw.
 extern int32_t mesh_texture_slot;
 
-// Largest pack file read; a larger one is refused.
+// Largest pack file read, and most meshes a pack may hold; larger ones are refused.
 inline constexpr std::size_t kModelPackLimit = 64u << 20;
+inline constexpr uint32_t kModelPackMeshLimit = 9999;
 
 // Replaces the pack's meshes with those of a pack file: 0, or -1 when it cannot be opened or is
 // refused (one line on standard error), the pack then unchanged.

@@ -253,8 +253,8 @@ void model_pack_import_3ds(ModelPack* pack, const plat::StudioFile& file) {
     }
 
     const std::size_t nodes = file.motions.size();
+    pack->node_count = static_cast<int32_t>(nodes);
     if (file.has_keyframer && nodes >= 1 && nodes <= static_cast<std::size_t>(kImportCountLimit)) {
-        pack->node_count = static_cast<int32_t>(nodes);
         pack->frame_count = static_cast<int32_t>(std::min<uint32_t>(file.animation_length, INT32_MAX));
         for (const auto& motion : file.motions) {
             const std::string name = cut_name(motion.name);

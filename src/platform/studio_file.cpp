@@ -191,6 +191,7 @@ bool read_keyframer(std::span<const uint8_t> body, StudioFile* out) {
             return in.ok();
         }
         if (id != STUDIO_KF_OBJECT) return true;
+        if (out->motions.size() >= kStudioCountLimit) return false;
         StudioMotion motion;
         int node_id = static_cast<int>(out->motions.size());
         uint16_t parent = 0xFFFF;
@@ -251,6 +252,8 @@ bool studio_parse(std::span<const uint8_t> bytes, StudioFile* out) {
                                    [&](uint16_t cid, std::span<const uint8_t> c) {
         if (cid == STUDIO_EDITOR)
             return for_each_chunk(c, [&](uint16_t eid, std::span<const uint8_t> e) {
+                if (file.materials.size() >= kStudioCountLimit || file.meshes.size() >= kStudioCountLimit)
+                    return false;
                 if (eid == STUDIO_MATERIAL) {
                     StudioMaterial m;
                     if (!read_material(e, &m)) return false;

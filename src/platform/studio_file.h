@@ -102,8 +102,11 @@ enum StudioChunk : uint16_t {
     STUDIO_KF_NODE_ID = 0xB030,
 };
 
-// Parses a whole file: true, or false for bytes that are not a 3D Studio file or whose chunks
-// overrun their parent (out is then empty).
+// Most materials, meshes and object nodes a file may hold.
+inline constexpr std::size_t kStudioCountLimit = 65535;
+
+// Parses a whole file: true, or false for bytes that are not a 3D Studio file, whose chunks
+// overrun their parent or that holds more than kStudioCountLimit of a kind (out is then empty).
 bool studio_parse(std::span<const uint8_t> bytes, StudioFile* out);
 
 }  // namespace plat

@@ -114,6 +114,8 @@ TEST_F(ModelPackTest, DamagedPacksAreRefusedAndLeaveThePack) {
         {"count 1, one empty record", with_count({PackMesh{}}, 1), true},
         {"count 2, room for one record", with_count({PackMesh{}}, 2), false},
         {"count 0xFFFFFFFF", with_count({PackMesh{}}, 0xFFFFFFFF), false},
+        {"9999 empty meshes", with_count(std::vector<PackMesh>(9999), 9999), true},
+        {"10000 empty meshes", with_count(std::vector<PackMesh>(10000), 10000), false},
         {"index count 4", datakit::model_pack_file({four}), false},
         {"index at the vertex count", datakit::model_pack_file({past}), false},
         {"index one below the vertex count", datakit::model_pack_file({triangle(0)}), true},

@@ -243,6 +243,20 @@ TEST(ModelPose, FrameIsClampedAndKeysInterpolated) {
     }
 }
 
+TEST(ModelImport, MeshCountsOutsideTheLimitSkipTheMeshes) {
+    for (int n : {kImportCountLimit, kImportCountLimit + 1}) {
+        plat::StudioFile f;
+        plat::StudioMesh m;
+        m.name = "M";
+        m.vertices = {0, 0, 0};
+        f.meshes.assign(static_cast<std::size_t>(n), m);
+        ModelPack pack;
+        model_pack_import_3ds(&pack, f);
+        EXPECT_EQ(pack.mesh_count, n == kImportCountLimit ? n : 0);
+        EXPECT_EQ(pack.first != nullptr, n == kImportCountLimit);
+    }
+}
+
 TEST(ModelPose, LastFrameIsTheAnimationLengthLessOne) {
     plat::StudioFile f = sample_file();
     f.motions[1].position = {{0, 0, 0, 0}, {10, 10, 0, 0}, {20, 30, 0, 0}};
