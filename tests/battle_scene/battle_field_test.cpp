@@ -215,6 +215,20 @@ TEST_F(SceneFiles, TerrainPicturesAndTileCount) {
     EXPECT_EQ(width(50), 30);
 }
 
+TEST_F(SceneFiles, GroundTilesAndObjectTexturesStopAtTheFirstGap) {
+    auto m = terrain_members(4, 1, 2);
+    m.push_back(tagged("gr0403.pcx", 33));    // after the missing gr0402
+    m.push_back(tagged("tile0403.pcx", 63));  // after the missing tile0402
+    archive(m);
+    load_terrain_pictures(4);
+    EXPECT_EQ(width(51), 31);
+    EXPECT_EQ(width(52), 0);
+    EXPECT_EQ(width(53), 0);
+    EXPECT_EQ(width(81), 61);
+    EXPECT_EQ(width(83), 0);
+    EXPECT_EQ(tile_count, 2);
+}
+
 TEST_F(SceneFiles, SkyNumberRules) {
     auto m = join(terrain_members(0, 0, 1), terrain_members(5, 0, 1));
     m.push_back(tagged("back31.pcx", 131));
