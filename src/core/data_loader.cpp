@@ -10,6 +10,7 @@
 #include "map/map.h"
 #include "media/game_log.h"
 #include "media/sound_control.h"
+#include "platform/data_report.h"
 #include "platform/files.h"
 
 LoadRequest load_queue[LOAD_QUEUE_SIZE];
@@ -238,12 +239,22 @@ bool read_request(LoadRequest* r, uint32_t* size_out) {
     } else {
         r->offset = 0;
         size = file_size(request_path(r).c_str());
+        if (size == 0) {
+            const long length = plat::file_length(request_path(r));
+            plat::report_data_file(request_path(r), length < 0 ? "not found" : "empty");
+        }
     }
 
     const std::span<uint8_t> dest = destination(kind);
-    if (size <= 0 || dest.empty() || static_cast<uint32_t>(size) > dest.size() ||
-        !read_file_part(r, static_cast<uint32_t>(size), staging) ||
-        !DLOAD_DataCheck(kind, staging)) {
+    std::string refusal;
+    if (size > 0 && !dest.empty() && static_cast<uint32_t>(size) > dest.size())
+        refusal = std::to_string(size) + " bytes, more than the " + std::to_string(dest.size()) + " of its place";
+    else if (size > 0 && !dest.empty() && !read_file_part(r, static_cast<uint32_t>(size), staging))
+        refusal = "cannot be read";
+    else if (size > 0 && !dest.empty() && !DLOAD_DataCheck(kind, staging))
+        refusal = "damaged data (its records do not fit in it)";
+    if (size <= 0 || dest.empty() || !refusal.empty()) {
+        if (!refusal.empty()) plat::report_data_file(request_path(r), refusal);
         log_string("That file not opened, ignore data.\n");
         return false;
     }
@@ -295,13 +306,13 @@ void DLOAD_Request(int32_t kind) {
 
     uint8_t index = 0;
     switch (kind) {
-    case 21:
-    case 22: loaded_banks[0] = 0; break;
-    case 23:
-    case 24: loaded_banks[1] = 0; break;
-    case 25:
-    case 26: loaded_banks[2] = 0; break;
-    case 27:
+    case LOAD_BANK0_HALF1:
+    case LOAD_BANK0_HALF2: loaded_banks[0] = 0; break;
+    case LOAD_BANK1_HALF1:
+    case LOAD_BANK1_HALF2: loaded_banks[1] = 0; break;
+    case LOAD_BANK2_HALF1:
+    case LOAD_BANK2_HALF2: loaded_banks[2] = 0; break;
+    case LOAD_BANK_RESET:
         if (loaded_banks[0] != 1) loaded_banks[0] = 0;
         loaded_banks[1] = loaded_banks[2] = loaded_banks[4] = 0;
         break;
@@ -336,7 +347,7 @@ void DLOAD_RequestUnitData(int32_t kind, uint8_t unit) {
 
 int32_t DLOAD_LocateEntry(LoadRequest* request, uint8_t* header, int32_t entry) {
     const std::string path = request_path(request);
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) {
         log_string("Original data file was not opened. \"" + path + "\"\n");
         return 0;
@@ -346,14 +357,17 @@ int32_t DLOAD_LocateEntry(LoadRequest* request, uint8_t* header, int32_t entry) 
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
     std::fclose(f);
+    if (!have_header) plat::report_data_file(path, "too short for a console data archive");
     if (!have_header || length < 0 || entry < 0 || entry > MAX_ARCHIVE_ENTRY) return 0;
 
     const std::span<const uint8_t> h(header, ARCHIVE_HEADER_SIZE);
     const uint64_t start = uint64_t(peek_be32(h, 4 + 8 * entry)) * ARCHIVE_SECTOR_SIZE;
     const uint64_t size = peek_be32(h, 8 + 8 * entry);
-    if (size == 0 || start + size > static_cast<uint64_t>(length) || start > INT32_MAX ||
-        size > INT32_MAX)
+    if (size == 0) return 0;
+    if (start + size > static_cast<uint64_t>(length) || start > INT32_MAX || size > INT32_MAX) {
+        plat::report_data_file(path, "entry " + std::to_string(entry) + " past the end of the file");
         return 0;
+    }
     request->offset = static_cast<int32_t>(start);
     return static_cast<int32_t>(size);
 }

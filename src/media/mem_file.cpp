@@ -1,6 +1,7 @@
 #include "media/mem_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,7 @@ long open_file_length(std::FILE* f) {
 
 MemFile* mf_open(const char* path) {
     if (!path) return nullptr;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return nullptr;
     MemFile* slot = free_slot();
     const long n = slot ? open_file_length(f) : -1;
@@ -146,7 +147,7 @@ uint32_t file_length(const char* path) {
 
 uint8_t* file_read_all(const char* path) {
     if (!path) return nullptr;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return nullptr;
     const long n = open_file_length(f);
     uint8_t* data = n > 0 ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n))) : nullptr;
@@ -171,4 +172,13 @@ void replace_extension(char* name, const char* extension) {
     char* dot = std::strchr(name, '.');
     if (dot) *dot = '\0';
     std::strcat(name, extension);
+}
+
+bool ends_with_nocase(const char* path, const char* ext) {
+    if (!path || !ext) return false;
+    const size_t n = std::strlen(path), m = std::strlen(ext);
+    if (n < m) return false;
+    for (size_t i = 0; i < m; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[n - m + i])) != ext[i]) return false;
+    return true;
 }

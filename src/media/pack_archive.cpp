@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "media/block_codec.h"
 #include "platform/byte_reader.h"
+#include "platform/data_report.h"
 #include "platform/files.h"
 
 namespace {
@@ -96,35 +98,61 @@ PackArchive::~PackArchive() { pack_close(*this); }
 int32_t pack_open(PackArchive& archive, const char* path) {
     pack_close(archive);
     if (!path) return -1;
-    archive.file = plat::open_file(path, "rb");
+    archive.file = plat::open_data_file(path);
     if (!archive.file) return -1;
     std::FILE* f = archive.file;
     const long length = open_file_length(f);
     FileBytes head(f, 3 + 4);
     head.in.copy(archive.header, 3);
     archive.member_count = head.in.le32();
-    bool ok = length >= 7 && head.in.ok();
-    // A count the file cannot hold is refused before anything is allocated for it.
-    ok = ok && archive.member_count <= static_cast<unsigned long>((length - 7) / kMinEntrySize);
-    if (ok) archive.directory.resize(archive.member_count);
-    for (uint32_t i = 0; ok && i < archive.member_count; ++i) ok = read_entry(f, archive.directory[i]);
-    if (!ok) {
+    std::string refusal;
+    if (length < 7 || !head.in.ok()) {
+        refusal = "too short for an archive (" + std::to_string(length < 0 ? 0 : length) + " bytes)";
+    } else if (archive.member_count > static_cast<unsigned long>((length - 7) / kMinEntrySize)) {
+        // A count the file cannot hold is refused before anything is allocated for it.
+        refusal = "damaged archive directory (" + std::to_string(archive.member_count) +
+                  " members, more than the file holds)";
+    } else {
+        archive.directory.resize(archive.member_count);
+        for (uint32_t i = 0; refusal.empty() && i < archive.member_count; ++i)
+            if (!read_entry(f, archive.directory[i]))
+                refusal = "damaged archive directory (entry " + std::to_string(i) + " cut short or unterminated)";
+    }
+    if (!refusal.empty()) {
+        plat::report_data_file(path, refusal);
         pack_close(archive);
         return -1;
+    }
+    archive.path = path;
+    // Members past the end stay in the directory (the others still load); the player is told.
+    for (uint32_t i = 0; i < archive.member_count; ++i) {
+        if (!member_fits(archive.directory[i], length)) {
+            plat::report_data_file(path, "damaged archive directory (member " + std::to_string(i) +
+                                             " past the end of the file)");
+            break;
+        }
     }
     return 0;
 }
 
 PackMember pack_load(PackArchive& archive, const char* name) {
+    if (!archive.file) return nullptr;
     const PackEntry* e = find_entry(archive, name);
-    if (!e || !archive.file) return nullptr;
+    if (!e) {
+        if (name) plat::report_data_member(archive.path, name, "not found");
+        return nullptr;
+    }
     if (e->size == 0) {
         block_method = 0;
         return nullptr;
     }
     std::FILE* f = archive.file;
-    if (!member_fits(*e, open_file_length(f))) return nullptr;
-    if (std::fseek(f, static_cast<long>(e->offset), SEEK_SET) != 0) return nullptr;
+    const auto damaged = [&] {
+        plat::report_data_member(archive.path, e->name, "damaged");
+        return nullptr;
+    };
+    if (!member_fits(*e, open_file_length(f))) return damaged();
+    if (std::fseek(f, static_cast<long>(e->offset), SEEK_SET) != 0) return damaged();
     std::vector<uint8_t> packed(kPackMaxBlockSize);
     PackMember result(static_cast<uint8_t*>(std::malloc(e->size)));
     bool ok = result != nullptr;
@@ -135,7 +163,7 @@ PackMember pack_load(PackArchive& archive, const char* name) {
         ok = load_block(f, packed.data(), result.get() + done, chunk);
         done += chunk;
     }
-    if (!ok) return nullptr;
+    if (!ok) return damaged();
     return result;
 }
 
@@ -155,6 +183,7 @@ int32_t pack_close(PackArchive& archive) {
         archive.file = nullptr;
     }
     archive.directory.clear();
+    archive.path.clear();
     archive.member_count = 0;
     return 0;
 }

@@ -31,6 +31,7 @@ struct PackArchive {
     uint32_t member_count = 0;
     std::vector<PackEntry> directory;  // member_count entries in file order; empty when closed
     std::FILE* file = nullptr;         // null when closed
+    std::string path;                  // the game path it was opened on, for the player's reports
 
     PackArchive() = default;
     ~PackArchive();
@@ -39,7 +40,8 @@ struct PackArchive {
 };
 
 // Opens the archive at a game path and reads its directory. 0 on success; -1 when the file cannot
-// be opened or its directory is damaged or cannot be allocated (the handle is then closed).
+// be opened or its directory is damaged or cannot be allocated (the handle is then closed). Every
+// refusal, and a member the file is too short to hold, is reported to the player.
 int32_t pack_open(PackArchive& archive, const char* path);
 // A block from std::malloc, freed with std::free: the memory streams (mf_wrap) take such blocks
 // over with release().
@@ -49,7 +51,8 @@ struct MallocFree {
 using PackMember = std::unique_ptr<uint8_t[], MallocFree>;
 
 // The whole unpacked member (pack_member_size gives its size), or null when the member is absent,
-// has size 0, or fails to unpack. The first directory entry of that name is used.
+// has size 0, or fails to unpack (absent and damaged members are reported to the player). The
+// first directory entry of that name is used.
 PackMember pack_load(PackArchive& archive, const char* name);
 // Unpacked size of the first member of that name, 0 when absent.
 uint32_t pack_member_size(const PackArchive& archive, const char* name);

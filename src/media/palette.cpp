@@ -18,14 +18,6 @@ namespace {
 
 constexpr size_t kBlendTableSize = 65536;
 
-bool ends_with_nocase(const char* path, const char* ext) {
-    size_t n = std::strlen(path), m = std::strlen(ext);
-    if (n < m) return false;
-    for (size_t i = 0; i < m; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[n - m + i])) != ext[i]) return false;
-    return true;
-}
-
 // The entries of the range, held inside the table.
 void range_of(const Palette* pal, int* first, int* last) {
     *first = std::clamp(pal->first, 0, 255);
@@ -75,7 +67,7 @@ void pal_load(Palette* pal, const char* path) {
 
 void pal_load_col(Palette* pal, const char* path) {
     if (!pal || !path) return;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return;
     uint8_t bytes[768];
     bool ok = std::fread(bytes, 1, 768, f) == 768;
@@ -199,7 +191,7 @@ void blend_tables_build(const Palette* pal) {
 
 int blend_tables_load(const char* path) {
     if (!path) return 255;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return 255;
     blend_tables_alloc();
     bool ok = true;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,9 +80,26 @@ void load_indexed_stream(Picture16* pic, MemFile* stream) {
     pic_from_indexed(pic, &indexed, pal.colours);
 }
 
-// Loads a PCX whose whole file is in the stream; the stream is closed.
-void load_from_stream(Picture16* pic, MemFile* stream) {
+// Why a PCX header is refused, or nothing when the loaders take it. size is the whole file's.
+std::string header_refusal(const HeadFields& head, long size) {
+    if (!head.ok) return "too short for a PCX picture";
+    if (head.bits_per_pixel != 8)
+        return "not a PCX picture of 8 bits a plane (" + std::to_string(head.bits_per_pixel) + ")";
+    if (head.planes != 1 && head.planes != 3)
+        return "PCX picture of " + std::to_string(head.planes) + " planes (1 or 3 are read)";
+    if (head.planes == 1 && size < kHeaderSize + kPaletteSize) return "PCX picture without its palette";
+    if (head.planes == 1 && header_over_limit(head))
+        return "PCX picture of " + std::to_string(head.width) + " x " + std::to_string(head.height) +
+               " over the size limit";
+    return {};
+}
+
+// Loads a PCX member whose whole file is in the stream; the stream is closed. A refused picture
+// is reported.
+void load_from_stream(Picture16* pic, MemFile* stream, const char* archive_path, const char* member) {
     const HeadFields head = read_head(stream->data, static_cast<size_t>(stream->size));
+    const std::string refusal = header_refusal(head, stream->size);
+    if (!refusal.empty()) plat::report_data_member(archive_path, member, refusal);
     if (!head.ok || head.bits_per_pixel != 8) {
         mf_close(stream);
         return;
@@ -132,18 +150,20 @@ void pic_load_pack(Picture16* pic, const char* member, const char* archive_path)
     if (pack_open(archive, archive_path) != 0) return;
     PackMember data = pack_load(archive, member);
     MemFile* stream = mf_wrap_member(std::move(data), pack_member_size(archive, member));
-    if (stream) load_from_stream(pic, stream);
+    if (stream) load_from_stream(pic, stream, archive_path, member);
     pack_close(archive);
 }
 
 void pic_load_pcx(Picture16* pic, const char* path) {
     if (!pic || !path) return;
     uint8_t bytes[kHeaderSize];
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return;
     size_t got = std::fread(bytes, 1, kHeaderSize, f);
     std::fclose(f);
     const HeadFields head = read_head(bytes, got);
+    const std::string refusal = header_refusal(head, plat::file_length(path));
+    if (!refusal.empty()) plat::report_data_file(path, refusal);
     if (!head.ok || head.bits_per_pixel != 8) return;
     if (head.planes == 1) {
         if (plat::file_length(path) < kHeaderSize + kPaletteSize) return;

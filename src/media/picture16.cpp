@@ -254,7 +254,7 @@ void pic_cut_flipped(Picture16* dest, const Picture16* src, int x1, int y1, int 
 
 int pic_load_raw16(Picture16* pic, const char* path) {
     if (!pic || !path) return -1;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return -1;
     int32_t w = 0, h = 0, xo = 0, yo = 0;
     bool ok = read_i32(f, &w) && read_i32(f, &h) && read_i32(f, &xo) && read_i32(f, &yo) && w >= 0 && h >= 0 &&

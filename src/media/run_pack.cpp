@@ -134,7 +134,7 @@ int save(const Run* run, const char* path, size_t unit_size) {
 template <typename Run, typename Unit>
 int load(Run* run, const char* path) {
     if (!run || !path) return -1;
-    std::FILE* f = plat::open_file(path, "rb");
+    std::FILE* f = plat::open_data_file(path);
     if (!f) return -1;
     uint8_t head[20];
     plat::ByteReader fields(head, std::fread(head, 1, sizeof head, f));

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "platform/data_report.h"
+
 namespace plat {
 
 namespace {
@@ -100,6 +102,21 @@ std::optional<std::vector<uint8_t>> read_file(std::string_view game_path) {
     std::fclose(f);
     if (!ok) return std::nullopt;
     return out;
+}
+
+std::FILE* open_data_file(std::string_view game_path) {
+    std::FILE* f = open_file(game_path, "rb");
+    if (!f) report_data_file(game_path, resolve_path(game_path) ? "not found" : "refused path");
+    return f;
+}
+
+std::optional<std::vector<uint8_t>> read_data_file(std::string_view game_path) {
+    std::FILE* f = open_data_file(game_path);
+    if (!f) return std::nullopt;
+    std::fclose(f);
+    auto bytes = read_file(game_path);
+    if (!bytes) report_data_file(game_path, "cannot be read");
+    return bytes;
 }
 
 bool write_file_atomic(std::string_view game_path, const void* data, std::size_t size) {

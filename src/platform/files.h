@@ -26,6 +26,11 @@ long file_length(std::string_view game_path);
 // The whole game file (empty for an empty file), or nothing when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> read_file(std::string_view game_path);
 
+// The same for a data file the game needs: a file that cannot be opened or read is reported to
+// the player ("not found", "cannot be read").
+std::FILE* open_data_file(std::string_view game_path);
+std::optional<std::vector<uint8_t>> read_data_file(std::string_view game_path);
+
 // Writes a whole file through a temporary file that is flushed and renamed over the old one, so a
 // failed write never destroys what was there. Returns false on any failure.
 bool write_file_atomic(std::string_view game_path, const void* data, std::size_t size);

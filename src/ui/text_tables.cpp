@@ -92,7 +92,7 @@ private:
     plat::ByteReader in_;
 };
 
-std::optional<std::vector<uint8_t>> read_text_file(const char* path) { return plat::read_file(path ? path : ""); }
+std::optional<std::vector<uint8_t>> read_text_file(const char* path) { return plat::read_data_file(path ? path : ""); }
 
 // One line an entry into table[first .. first + count).
 int load_lines(const char* path, TextString* table, std::size_t first, std::size_t count) {

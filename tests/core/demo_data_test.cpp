@@ -24,7 +24,8 @@ protected:
 
 TEST_F(DemoData, BootAndTitleLoadsFindEveryFile) {
     testsupport::LogCapture log;
-    for (int kind : {0, 18, 19, 21, 20, 6, 7, 22}) DLOAD_Request(kind);
+    for (int kind : {LOAD_FONT, LOAD_SYSWIN, LOAD_ANIME, LOAD_BANK0_HALF1, LOAD_FNT_SYS, LOAD_TITLE, LOAD_ENDING,
+                     LOAD_BANK0_HALF2}) DLOAD_Request(kind);
     int calls = 0;
     while (DLOAD_main() == 0 && calls < 100) ++calls;
     EXPECT_LT(calls, 100);

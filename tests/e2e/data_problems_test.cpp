@@ -1,0 +1,91 @@
+// What the player is told when the data directory is empty, an archive is cut short or is noise, a
+// console data file is missing, or a screenshot cannot be written: one line each on standard
+// error (read here through the log sink), and the game goes on to the title.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game_harness.h"
+#include "platform/data_report.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DataCase {
+    const char* name;
+    std::function<void()> damage;
+    std::function<std::string()> line_start;  // the start of the line the player must be told
+    bool reaches_title;
+    bool screenshot = false;
+};
+
+void cut_in_half(const char* path) { fs::resize_file(path, fs::file_size(path) / 2); }
+
+void fill_with_noise(const char* path) {
+    const auto size = fs::file_size(path);
+    std::mt19937 gen(7);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::uintmax_t i = 0; i < size; ++i) out.put(static_cast<char>(gen() & 0xFF));
+}
+
+void empty_directory() {
+    for (const auto& e : fs::directory_iterator(fs::current_path())) fs::remove_all(e.path());
+}
+
+class DataProblems : public Game, public ::testing::WithParamInterface<DataCase> {};
+
+TEST_P(DataProblems, ThePlayerIsToldOnceAndTheGameGoesOn) {
+    const DataCase& c = GetParam();
+    c.damage();
+    plat::reset_reports();
+    testsupport::LogCapture log;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(start());
+    const bool title = run_to_title();
+    if (c.screenshot) {
+        type('C');
+        step(2);
+        type('C');  // the next number is written; the unwritable one is not tried again
+        step(2);
+    }
+    step(5);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(title, c.reaches_title);
+    const std::string want = c.line_start();
+    int lines = 0;
+    for (const auto& t : log.texts)
+        if (t.rfind(want, 0) == 0) {
+            ++lines;
+            EXPECT_NE(printed.find(t + "\n"), std::string::npos) << t;
+        }
+    EXPECT_EQ(lines, 1) << "wanted a line starting \"" << want << "\"\n" << printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataProblems,
+    ::testing::Values(
+        DataCase{"EmptyDirectory", empty_directory,
+                 [] {
+                     return "korvane: no game data in " + fs::current_path().string() +
+                            " (looked for orgdata, cs, fs and tdt); start the game in its data directory";
+                 },
+                 true},
+        DataCase{"TruncatedArchive", [] { cut_in_half("cs/cs.qk"); },
+                 [] { return std::string("korvane: cs/cs.qk: damaged archive directory (member "); }, true},
+        DataCase{"RandomArchive", [] { fill_with_noise("cs/cs.qk"); },
+                 [] { return std::string("korvane: cs/cs.qk: damaged archive directory ("); }, true},
+        DataCase{"MissingOrgdataFile", [] { fs::remove("orgdata/FONT.BIN"); },
+                 [] { return std::string("korvane: orgdata/FONT.BIN: not found"); }, true},
+        DataCase{"EmptyOrgdataFile", [] { fs::resize_file("orgdata/FONT.BIN", 0); },
+                 [] { return std::string("korvane: orgdata/FONT.BIN: empty"); }, true},
+        DataCase{"UnwritableScreenshot", [] { fs::create_directory("kvc000.pcx"); },
+                 [] { return std::string("korvane: cannot write kvc000.pcx: Is a directory"); }, true, true}),
+    [](const ::testing::TestParamInfo<DataCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
