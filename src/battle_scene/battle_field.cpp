@@ -6,6 +6,7 @@
 #include "battle_scene/rasterizer.h"
 #include "core/core.h"
 #include "media/draw_target.h"
+#include "media/pack_archive.h"
 #include "media/pcx.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"
@@ -151,24 +152,37 @@ void load_sprite_list() {
 
 namespace {
 
+// The scene archive's directory, so that the loader can probe for numbered members (the object
+// textures and ground tiles end at the first one missing) without reporting the end of a run.
+struct SceneArchive {
+    std::string path;
+    PackArchive pack;
+    bool open = false;
+    explicit SceneArchive(std::string p) : path(std::move(p)) { open = pack_open(pack, path.c_str()) == 0; }
+    ~SceneArchive() {
+        if (open) pack_close(pack);
+    }
+    bool has(const char* member) const { return open && pack_member_size(pack, member) > 0; }
+};
+
 // Loads a member of the scene archive into a slot; the slot keeps its picture unless the member
 // gave one. True when it did.
-bool load_slot(int32_t slot, const char* member, const std::string& archive) {
+bool load_slot(int32_t slot, const char* member, const SceneArchive& archive) {
     Picture16* dest = sprite_slot(slot);
-    if (!dest) return false;
+    if (!dest || !archive.has(member)) return false;
     Picture16 pic;
-    pic_load_pack(&pic, member, archive.c_str());
+    pic_load_pack(&pic, member, archive.path.c_str());
     if (pic.empty()) return false;
     const bool texture = (slot >= kGroundSlot && slot < kGroundSlot + 15) ||
                          (slot >= kObjectTextureSlot && slot < kObjectTextureSlot + 14);
     if (texture && !texture_size_ok(pic))
-        plat::report_data_file(archive, std::string(member) + ": texture smaller than 256 x 256, not drawn");
+        plat::report_data_member(archive.path, member, "texture smaller than 256 x 256, not drawn");
     *dest = std::move(pic);
     return true;
 }
 
 // One pass of the terrain load; true when the terrain's own sky and first ground tile loaded.
-bool load_terrain_pass(int32_t t, const std::string& archive) {
+bool load_terrain_pass(int32_t t, const SceneArchive& archive) {
     char name[32];
     int32_t sky = t;
     if (t == 17 || scenario_number == 12) sky = 31;
@@ -202,10 +216,15 @@ bool load_terrain_pass(int32_t t, const std::string& archive) {
 
 void load_terrain_pictures(int32_t terrain) {
     if (sprite_slots.size() != kSpriteSlots) return;
-    const std::string archive = btsrc_path("battle.qk");
+    const SceneArchive archive(btsrc_path("battle.qk"));
     // Two digits are formatted: a terrain outside 0..99 is terrain 0's pictures.
     const int32_t t = (terrain >= 0 && terrain <= 99) ? terrain : 0;
-    if (!load_terrain_pass(t, archive) && t != 0) load_terrain_pass(0, archive);
+    if (!load_terrain_pass(t, archive) && t != 0) {
+        if (archive.open)
+            plat::report_data_file(archive.path, "terrain " + std::to_string(t) +
+                                                     " lacks its sky or first ground tile; terrain 0's pictures are used");
+        load_terrain_pass(0, archive);
+    }
 }
 
 void pic_mirror_rows(Picture16* pic) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
 #include "media/pcx.h"
+#include "platform/data_report.h"
 #include "scene_fixture.h"
 #include "test_support.h"
 
@@ -220,7 +222,14 @@ TEST_F(SceneFiles, GroundTilesAndObjectTexturesStopAtTheFirstGap) {
     m.push_back(tagged("gr0403.pcx", 33));    // after the missing gr0402
     m.push_back(tagged("tile0403.pcx", 63));  // after the missing tile0402
     archive(m);
+    testsupport::LogCapture log;
+    plat::reset_reports();
     load_terrain_pictures(4);
+    // The test pictures are too small to texture: the player is told, naming the member.
+    EXPECT_TRUE(log.contains("korvane: BTSRC/battle.qk: gr0400.pcx: texture smaller than 256 x 256, not drawn") ||
+                std::any_of(log.texts.begin(), log.texts.end(), [](const std::string& t) {
+                    return t.find("gr0400.pcx") != std::string::npos && t.find("smaller than 256 x 256") != std::string::npos;
+                }));
     EXPECT_EQ(width(51), 31);
     EXPECT_EQ(width(52), 0);
     EXPECT_EQ(width(53), 0);
@@ -251,8 +260,24 @@ TEST_F(SceneFiles, TerrainWithoutSkyOrGroundFallsBackToTerrainZero) {
     load_terrain_pictures(8);
     EXPECT_EQ(width(kSkySlot), 108);
     EXPECT_EQ(width(50), 30);
-    // Terrain 9 has no ground tiles: terrain 0's pictures, although slot 50 was not empty.
+    // Terrain 9 has no ground tiles: terrain 0's pictures, although slot 50 was not empty, and
+    // one line for the player; the end of a run of numbered pictures is no fault and says nothing.
+    testsupport::LogCapture log;
+    plat::reset_reports();
+    // (The small test pictures are also reported as too small to texture; those lines are left
+    // out here.)
+    auto lines = [&log] {
+        std::vector<std::string> out;
+        for (const auto& t : log.texts)
+            if (t.find("smaller than 256") == std::string::npos) out.push_back(t);
+        return out;
+    };
+    load_terrain_pictures(8);
+    EXPECT_TRUE(lines().empty());
     load_terrain_pictures(9);
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_NE(lines()[0].find("BTSRC/battle.qk"), std::string::npos);
+    EXPECT_NE(lines()[0].find("terrain 9"), std::string::npos);
     EXPECT_EQ(width(kSkySlot), 300);
     EXPECT_EQ(width(50), 230);
     EXPECT_EQ(width(52), 232);
