@@ -7,6 +7,7 @@
 
 #include "battle_scene_data.h"
 #include "canvas.h"
+#include "demo_media.h"
 #include "datakit/console_data_writer.h"
 #include "datakit/qk_writer.h"
 #include "datakit/tdt_writer.h"
@@ -291,6 +292,7 @@ bool write_demo_data(const std::string& directory) {
     for (const auto& c : console_files()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& c : name_tables()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& f : battle_scene_files()) ok = write(dir / "BTSRC" / f.name, f.data) && ok;
+    ok = write_demo_media(directory) && ok;
     return ok;
 }
 
