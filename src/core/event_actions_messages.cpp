@@ -53,9 +53,11 @@ EventStep message(uint8_t op, plat::ByteReader& r) {
     const uint8_t name_message = r.u8();
     const uint16_t m = r.be16();
     if (!r.ok()) return EVS_BAD;
+    // The record's byte 6 is the face (the operand's expression byte, 0xFF none), byte 7 the
+    // face's expression, byte 3 the face colour variant of the face table and byte 1 the side.
     TalkRecord& t = event_talk_next;
-    t.expression = expression;
-    t.byte_7 = (byte7 == 7 || byte7 == 8) ? 0 : byte7;
+    t.face = expression;
+    t.expression = (byte7 == 7 || byte7 == 8) ? 0 : byte7;
     t.window = window;
     bool actor_lookup = false;
     if (speaker == 0xFFFC || speaker == 0xFFFB || speaker == 0xFFFA) {
@@ -66,21 +68,21 @@ EventStep message(uint8_t op, plat::ByteReader& r) {
         speaker = 0;
         actor_lookup = true;
     }
-    t.face_byte = 0;
+    t.variant = 0;
     plat::ByteReader faces(scenario_face_table);
     while (faces.remaining() >= 4) {
         const uint16_t code = faces.be16();
         const uint8_t byte2 = faces.u8();
         const uint8_t byte3 = faces.u8();
         if (code != speaker) continue;
-        if (actor_lookup) t.expression = byte2;
-        t.face_byte = static_cast<int8_t>(byte3);
+        if (actor_lookup) t.face = byte2;
+        t.variant = byte3;
         break;
     }
-    if (speaker >= 0xFFFD) t.expression = 0xFF;
+    if (speaker >= 0xFFFD) t.face = 0xFF;
     const int u = speaker < 0xFFFD ? UNIT_IdSearch(speaker) : -1;
     const bool unit = u >= 0 && u < UNIT_MAX;
-    t.side = unit && (unit_table[u].side & 1) == 0 ? 1 : 0;
+    t.hook = unit && (unit_table[u].side & 1) == 0 ? 1 : 0;
     if (scroll != 0 && unit && (unit_table[u].flags & UNIT_OUT_OF_PLAY) == 0)
         camera_to_unit(unit_table[u]);
     if (name_message > 0 && name_message < message_base) speaker = name_message | 0x8000;
@@ -104,6 +106,8 @@ EventStep message(uint8_t op, plat::ByteReader& r) {
         if (text == nullptr) return EVS_BAD;
         t.text = text;
     }
+    const std::span<const uint8_t> data = event_data();
+    t.text_size = static_cast<std::size_t>(data.data() + data.size() - t.text);
     if (op == 11) {
         t.mode = 0;
         event_window_state = event_window_state == 0 ? 2 : 3;
@@ -258,7 +262,7 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
         return EVS_NEXT;
     case 29: {
         const uint8_t n = r.u8();
-        if (n <= 1) talk_wide_lines = n == 0 ? 1 : 0;
+        if (n <= 1) talk_wide_text = n == 0 ? 1 : 0;
         return EVS_NEXT;
     }
     case 30:

@@ -50,3 +50,17 @@ void MAP_ShakeStart(uint8_t x, uint8_t y, uint8_t frames);  // placeholder: map 
 
 // ---- Unit destruction animation ----
 void UNIT_BombObjSet(uint8_t unit, int mode);  // placeholder: unit destruction
+
+// Gives the cursor action a scroll target: mode 0 a 16.16 pixel position at the given speed,
+// any other mode cells (position >> 19) at speed 8.
+void CUR_SetTarget(int32_t x, int32_t y, int32_t speed, int mode);
+
+// ---- The computer's planning data ----
+
+// 1 while the computer plans, 2 during a kept heal trial, else 0.
+extern uint8_t ai_planning;
+// Per unit the leader HP and the soldiers' HP sum taken when planning starts.
+extern uint8_t unit_turn_scratch[UNIT_MAX][2];
+// The computer's move plans; the same memory holds the spell result list.
+constexpr int UNIT_MOVE_PLANS_BYTES = 2080;
+extern uint8_t unit_move_plans[UNIT_MOVE_PLANS_BYTES];

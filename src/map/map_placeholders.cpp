@@ -20,3 +20,9 @@ MapObjScript map_obj_scripts[MAP_OBJ_SCRIPT_COUNT];  // placeholder: map actions
 void MAP_ShakeStart(uint8_t, uint8_t, uint8_t) {}  // placeholder: map actions
 
 void UNIT_BombObjSet(uint8_t, int) {}  // placeholder: unit destruction
+
+void CUR_SetTarget(int32_t, int32_t, int32_t, int) {}  // placeholder: map cursor
+
+uint8_t ai_planning = 0;                            // placeholder: map planning
+uint8_t unit_turn_scratch[UNIT_MAX][2];             // placeholder: map planning
+uint8_t unit_move_plans[UNIT_MOVE_PLANS_BYTES];     // placeholder: map planning

@@ -1,6 +1,8 @@
 // The demo data set holds what the boot and title read, in forms the readers accept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/core.h"
@@ -122,4 +124,32 @@ TEST_F(DemoData, TheFirstScenarioTellsItsStory) {
     EXPECT_TRUE(evt_flag_get(event_flags, EVENT_FLAG_COUNT, 1));
     EVT_Reset(1);
     event_table = message_table = cond_text_ids = scenario_face_table = {};
+}
+
+TEST_F(DemoData, FacePicturesAndMessageTextsForTheConversations) {
+    for (int i = 0; i < 8; ++i) {
+        char member[16];
+        std::snprintf(member, sizeof member, "bfp%03d.pcx", i);
+        Picture16 pic;
+        pic_load_pack(&pic, member, "face\\face.qk");
+        EXPECT_EQ(pic.width, 112) << member;
+        EXPECT_EQ(pic.height, 128) << member;
+    }
+    for (int scenario = 0; scenario < 3; ++scenario) {
+        char path[40];
+        std::snprintf(path, sizeof path, "tdt\\sibr\\sibr%03d.tdt", scenario);
+        ASSERT_EQ(fm_text_load(path), 0);
+        std::snprintf(path, sizeof path, "tdt\\tlnk\\tlnk%03d.tdt", scenario);
+        ASSERT_EQ(load_text_links(path), 0);
+        const int row = find_text_link(0x0100);
+        ASSERT_EQ(row, 0);
+        // "드디어 국경에 도착했다.\n저 너머가 적의 요새다.#모두 준비는 되었나?" in code page 949: two
+        // lines, a page mark, a third line.
+        const std::string text = text_link_text(row);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+        EXPECT_NE(text.find('#'), std::string::npos);
+        EXPECT_EQ(static_cast<uint8_t>(text[0]), 0xb5);
+        EXPECT_NE(find_text_link(0x0106), -1);
+        EXPECT_EQ(find_text_link(0x0107), -1);
+    }
 }

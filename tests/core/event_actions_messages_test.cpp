@@ -38,8 +38,8 @@ TEST_F(EventTest, APlainMessageIsShownAndTheScriptGoesOnOnceItIsRead) {
     EXPECT_TRUE(fired(60));
     EXPECT_EQ(windows.talk_modes, (std::vector<int>{1, 0, 0, 2}));
     EXPECT_EQ(event_talk.mode, 0);
-    EXPECT_EQ(event_talk.expression, 0xFF);  // no face for 0xFFFF
-    EXPECT_EQ(event_talk.byte_7, 5);
+    EXPECT_EQ(event_talk.face, 0xFF);  // no face for 0xFFFF
+    EXPECT_EQ(event_talk.expression, 5);
     EXPECT_EQ(event_talk.window, 1);
     EXPECT_EQ(event_talk.speaker, 0xFFFF);
     EXPECT_EQ(event_talk.text, text_of(*this, 1));
@@ -67,7 +67,7 @@ TEST_F(EventTest, BytesSevenAndEightOfAMessageAreStoredAsZero) {
                  " 0 0xFFFF 0 0 0\n end\n",
              TEXTS);
         EXPECT_EQ(run(0), 2);
-        EXPECT_EQ(event_talk.byte_7, b == 7 || b == 8 ? 0 : b) << b;
+        EXPECT_EQ(event_talk.expression, b == 7 || b == 8 ? 0 : b) << b;
     }
 }
 
@@ -76,9 +76,9 @@ TEST_F(EventTest, SpeakerCodesFindTheirFaceAndSide) {
         const char* name;
         uint16_t code;
         uint16_t speaker;   // stored
-        uint8_t expression;
-        int8_t face_byte;
-        int8_t side;
+        uint8_t face;
+        uint8_t variant;
+        uint8_t side;
     };
     const Case cases[] = {
         {"actor", 0xFFFC, 30, 0x22, 0x33, 1},      // actor lookup takes byte 2
@@ -99,9 +99,9 @@ TEST_F(EventTest, SpeakerCodesFindTheirFaceAndSide) {
              TEXTS, {{30, 0x22, 0x33}, {31, 0x11, 0x44}, {0, 0x55, 0x66}});
         EXPECT_EQ(run(0), 2) << c.name;
         EXPECT_EQ(event_talk.speaker, c.speaker) << c.name;
-        EXPECT_EQ(event_talk.expression, c.expression) << c.name;
-        EXPECT_EQ(event_talk.face_byte, c.face_byte) << c.name;
-        EXPECT_EQ(event_talk.side, c.side) << c.name;
+        EXPECT_EQ(event_talk.face, c.face) << c.name;
+        EXPECT_EQ(event_talk.variant, c.variant) << c.name;
+        EXPECT_EQ(event_talk.hook, c.side) << c.name;
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(EventTest, ASummonedActorSpeaksAsTheSummonCode) {
          {{SUMMON_ID_BIT, 0x21, 0x31}});
     EXPECT_EQ(run(0), 2);
     EXPECT_EQ(event_talk.speaker, SUMMON_ID_BIT);
-    EXPECT_EQ(event_talk.expression, 0x21);
+    EXPECT_EQ(event_talk.face, 0x21);
 }
 
 TEST_F(EventTest, ANameMessageBelowTheBaseBecomesTheSpeaker) {
@@ -287,8 +287,8 @@ TEST_F(EventTest, PresentationSwitchesTakeOnlyZeroAndOne) {
     };
     const Case cases[] = {
         {"cursor 0", &cursor_enabled, 0, 1},     {"cursor 1", &cursor_enabled, 1, 0},
-        {"cursor 2", &cursor_enabled, 1, 1},     {"wide_lines 0", &talk_wide_lines, 0, 1},
-        {"wide_lines 1", &talk_wide_lines, 1, 0}, {"wide_lines 2", &talk_wide_lines, 0, 0},
+        {"cursor 2", &cursor_enabled, 1, 1},     {"wide_lines 0", &talk_wide_text, 0, 1},
+        {"wide_lines 1", &talk_wide_text, 1, 0}, {"wide_lines 2", &talk_wide_text, 0, 0},
         {"follow_animate 7", &cursor_follow_animate, 0, 1},
         {"follow_animate 0", &cursor_follow_animate, 1, 0},
         {"victory_text 4", scenario_block + 80, 0, 4}, {"defeat_text 5", scenario_block + 81, 0, 5},

@@ -101,7 +101,7 @@ public:
         saved_.keep(pending_item);
         saved_.keep(message_text);
         saved_.keep(map_number);
-        saved_.keep(talk_wide_lines);
+        saved_.keep(talk_wide_text);
         saved_.keep(status_sheet_hero);
         saved_.keep(cursor_enabled);
         saved_.keep(cursor_follow_animate);

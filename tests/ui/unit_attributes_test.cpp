@@ -197,6 +197,22 @@ TEST_F(UnitAttributesTest, EquipmentAddsItsStatOncePerItem) {
     EXPECT_EQ(PARAM_Get(52, 1), 0u);
 }
 
+// A resistance lowered by an item (84: fire -10) stops at 0 instead of wrapping round.
+TEST_F(UnitAttributesTest, ResistanceLoweredByAnItemStopsAtZero) {
+    const struct {
+        uint8_t resist;
+        int want;
+    } cases[] = {{5, 0}, {10, 0}, {11, 1}, {60, 50}};
+    for (const auto& c : cases) {
+        UnitRecord& u = unit(false);
+        u.equipment[0] = 84;
+        u.leader_resist[0] = c.resist;
+        u.soldier_resist[0] = c.resist;
+        EXPECT_EQ(get(2), c.want) << int(c.resist);
+        EXPECT_EQ(get(22), c.want) << int(c.resist);
+    }
+}
+
 TEST_F(UnitAttributesTest, NamesOfCharactersSummonsAndTheStoryName) {
     text_string_assign(character_names[0], "hero");
     text_string_assign(character_names[7], "seven");
