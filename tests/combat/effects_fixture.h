@@ -154,7 +154,9 @@ protected:
         EXPECT_EQ(r.done_reports, 1);
         const bool two_halves = kind == 20 || kind == 21 || kind == 34;
         EXPECT_EQ(r.hand_overs, two_halves ? 1 : 0);
-        if (draws) EXPECT_GT(r.drawn, 0);
+        if (draws) {
+            EXPECT_GT(r.drawn, 0);
+        }
         EXPECT_EQ(r.outside, 0);
         EXPECT_LE(r.most_objects, EFFECT_OBJECTS);
         return r;

@@ -70,7 +70,9 @@ TEST_F(Gates, TeleportArrivalIsAFlatDiscShrinkingAway) {
             if (o.handler == EFF_Gate) {
                 EXPECT_EQ(o.velocity_x, 0);
                 EXPECT_EQ(o.velocity_y, 0);
-                if (last >= 0) EXPECT_EQ(last - o.scale_x, 16 * 0x666);  // 16 ticks a frame
+                if (last >= 0) {
+                    EXPECT_EQ(last - o.scale_x, 16 * 0x666);  // 16 ticks a frame
+                }
                 last = o.scale_x;
                 ++ticks_seen;
             }

@@ -568,11 +568,11 @@ TEST_F(MagicEffectsTest, SpellToEffectMappingAgreesWithTheSpellTable) {
             const SpellRecord& s = spell_record(spell);
             const bool own = s.targets == SPELL_TARGET_OWN || s.targets == SPELL_TARGET_OWN_TROOPS;
             const bool enemy = s.targets == SPELL_TARGET_ENEMY || s.targets == SPELL_TARGET_ENEMY_TROOPS;
-            if (r.side == ALLIES) EXPECT_TRUE(own);
-            if (r.side == ENEMIES) EXPECT_TRUE(enemy);
+            EXPECT_TRUE(r.side != ALLIES || own);
+            EXPECT_TRUE(r.side != ENEMIES || enemy);
             EXPECT_EQ(s.heal == 1, r.handler == EFF_HealCast);
             // A whole-unit spell centres on the member under its cell.
-            if (s.area == SPELL_AREA_UNIT) EXPECT_EQ(effect_kind_table[kind].centre_mode, 0);
+            EXPECT_TRUE(s.area != SPELL_AREA_UNIT || effect_kind_table[kind].centre_mode == 0);
         }
     }
     EXPECT_EQ(covered, SPELL_COUNT);

@@ -205,7 +205,7 @@ std::vector<QkMember> overlay_members() {
 // One picture for every effect sprite, at the width and height of its entry: beams and pillars
 // as bars that fade towards their free end, the gate's disc and ring as rings, everything else
 // as a disc in its family's colour that grows and shrinks along the run of frames.
-std::vector<QkMember> effect_members() {
+std::vector<QkMember> effect_picture_members() {
     std::vector<QkMember> m;
     for (int n = 0; n < EFFECT_SPRITES; ++n) {
         const EffectSprite& e = effect_sprite_table[n];
@@ -431,7 +431,7 @@ bool write_demo_data(const std::string& directory) {
     ok = write(dir / "fs" / "fs.qk", datakit::qk_archive(front_screen_members())) && ok;
     ok = write(dir / "oped" / "oped.qk", datakit::qk_archive(route_members())) && ok;
     ok = write(dir / "mao" / "stg05.qk", datakit::qk_archive(overlay_members())) && ok;
-    ok = write(dir / "mgsp" / "mgsp.qk", datakit::qk_archive(effect_members())) && ok;
+    ok = write(dir / "mgsp" / "mgsp.qk", datakit::qk_archive(effect_picture_members())) && ok;
     for (const auto& c : console_files()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& c : name_tables()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& f : battle_scene_files()) ok = write(dir / "BTSRC" / f.name, f.data) && ok;
