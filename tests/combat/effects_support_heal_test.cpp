@@ -87,6 +87,33 @@ TEST_F(SupportHealOnAlly, MarksCloseInAtTheirKindsSpeed) {
     }
 }
 
+// A heal burst lives 41 ticks (area heals) or 61 (force heals) and then closes when its loop
+// next shows frame 19: on its 19th frame, or on its 31st after one turn of the loop.
+TEST_F(SupportHealOnAlly, HealBurstsCloseAfterTheirAge) {
+    const struct {
+        uint8_t spell;
+        int frames;
+    } cases[] = {{26, 19}, {29, 31}};
+    for (const auto& c : cases) {
+        cast_spell = c.spell;
+        EFF_MagicStart();
+        int born = -1, closing = -1, slot = -1;
+        for (int f = 0; f < 600 && EFF_MagicMain() >= 0 && closing < 0; ++f)
+            for (int s = 1; s < EFFECT_OBJECTS; ++s) {
+                const EffectObject& o = effect_objects[s];
+                if (o.handler != EFF_HealBurst || (slot >= 0 && s != slot)) continue;
+                if (slot < 0) {
+                    slot = s;
+                    born = f;
+                }
+                if (o.phase == 127) closing = f;
+            }
+        ASSERT_GE(closing, 0) << int(c.spell);
+        EXPECT_GE(closing - born, c.frames - 1) << int(c.spell);
+        EXPECT_LE(closing - born, c.frames + 1) << int(c.spell);
+    }
+}
+
 // A heal of level 3 closes its ring three times and plays the ring's sound at each pass; an
 // area without allies closes its ring and ends without a burst.
 TEST_F(SupportHealOnAlly, HealPassesAndBursts) {
