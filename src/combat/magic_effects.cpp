@@ -354,7 +354,7 @@ int16_t EFF_MagicMain() {
         return EFF_STATE_DONE;
     }
     if ((effect_state == EFF_STATE_RUN || effect_state == EFF_STATE_ARRIVAL_RUN) &&
-        ++effect_frames >= effect_kind_table[effect_kind].frame_bound)
+        ++effect_frames > effect_kind_table[effect_kind].frame_bound)
         cut_short();
     const int ticks = ticks_per_frame();
     for (int t = 0; t < ticks && effect_state >= 0; ++t) {
