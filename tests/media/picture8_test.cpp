@@ -432,6 +432,28 @@ TEST_F(Picture8Test, RawFiles) {
     EXPECT_EQ(pic8_load_raw_pcx(&back, "raw.pcx"), -1);
 }
 
+// A raw record may be as wide or as tall as the limit, not one more.
+TEST_F(Picture8Test, RawRecordSizeLimitIsInclusive) {
+    struct Case {
+        uint32_t w, h;
+        int want;
+    };
+    for (const Case& c : {Case{5000, 1, 0}, Case{1, 5000, 0}, Case{5001, 1, -1}, Case{1, 5001, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const Bytes rec = record(c.w, c.h, 0, 0, 3);
+        Picture8 pic;
+        EXPECT_EQ(pic8_from_record(&pic, rec.data(), rec.size()), c.want);
+        ASSERT_TRUE(datakit::write_file("edge.hf", rec));
+        Picture8 from_file;
+        EXPECT_EQ(hf_read(&from_file, "edge.hf"), c.want);
+        if (c.want == 0) {
+            EXPECT_EQ(from_file.width, static_cast<int>(c.w));
+            EXPECT_EQ(from_file.height, static_cast<int>(c.h));
+            EXPECT_EQ(from_file.pixels[4999], static_cast<uint8_t>(3 + 4999));
+        }
+    }
+}
+
 TEST_F(Picture8Test, PcxLoaders) {
     Bytes pal(768, 0);
     Bytes pcx = datakit::pcx8(3, 1, {4, 5, 6}, pal);
