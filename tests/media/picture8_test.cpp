@@ -291,6 +291,22 @@ TEST_F(Picture8Test, CellScaledAndGrab) {
     EXPECT_EQ(grab.pixels[3], 99);
     pic8_grab(&grab, 639, 0, 640, 0);  // outside: unchanged
     EXPECT_EQ(grab.width, 2);
+    pic8_grab(&grab, 636, 0, 640, 0);  // one past the right edge
+    EXPECT_EQ(grab.width, 2);
+    pic8_grab(&grab, 0, 476, 0, 480);  // one past the bottom
+    EXPECT_EQ(grab.width, 2);
+    pic8_grab(&grab, 636, 476, 639, 479);  // up to both edges
+    EXPECT_EQ(grab.width, 4);
+    EXPECT_EQ(grab.height, 4);
+
+    // Scaled in each direction by its own ratio: 4 x 2 onto 4 x 4 doubles the rows only.
+    Picture8 wide;
+    numbered(wide, 4, 2);
+    target.assign(kW * kH, kBack);
+    pic8_put_scaled(&wide, 0, 20, 3, 23);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(at(i, 20 + j), (j / 2) * 4 + i) << i << " " << j;
+    EXPECT_EQ(at(4, 20), kBack);
 }
 
 TEST_F(Picture8Test, TableBlits) {
@@ -320,6 +336,33 @@ TEST_F(Picture8Test, TableBlits) {
     fill_rect8_table(tables, 20, 20, 21, 21, 0, 0);  // colour 0 changes nothing
     fill_rect8_table(tables, 20, 20, 21, 21, 1, 7);  // no such table
     EXPECT_EQ(at(20, 20), kBack);
+
+    // Tables are indexed source first: a table giving its source shows the picture.
+    std::vector<uint8_t> t2(65536);
+    for (int i = 0; i < 65536; ++i) t2[i] = static_cast<uint8_t>(i >> 8);
+    tables[2] = t2.data();
+    pic8_put_table(&pic, tables, 0, 2, 2);
+    EXPECT_EQ(at(1, 2), 1);
+    EXPECT_EQ(at(2, 2), 2);
+    // The last table is used; one past the list draws nothing.
+    tables[blend_table_count - 1] = t2.data();
+    pic8_put_table(&pic, tables, 0, 3, blend_table_count - 1);
+    EXPECT_EQ(at(2, 3), 2);
+    pic8_put_table(&pic, tables, 0, 4, blend_table_count);
+    EXPECT_EQ(at(1, 4), kBack);
+    EXPECT_EQ(at(2, 4), kBack);
+
+    // A table map smaller than the picture leaves the pixels past it alone.
+    Picture8 tall;
+    numbered(tall, 3, 2);  // 0 1 2 / 3 4 5
+    Picture8 small_map;
+    pic8_create(&small_map, 2, 1);
+    small_map.pixels[0] = small_map.pixels[1] = 2;
+    pic8_put_table_map(&tall, &small_map, tables, 0, 5);
+    EXPECT_EQ(at(1, 5), 1);
+    EXPECT_EQ(at(2, 5), kBack);  // past the map's width
+    EXPECT_EQ(at(0, 6), kBack);  // past the map's height
+    EXPECT_EQ(at(1, 6), kBack);
 }
 
 TEST_F(Picture8Test, PutIntoCutTrim) {
