@@ -531,6 +531,23 @@ TEST_F(Picture8Test, PaletteRemap) {
     EXPECT_EQ(pic.pixels[1], 200);
     EXPECT_EQ(pic.pixels[2], 3);
     EXPECT_EQ(pic.pixels[3], 255);
+
+    // Entries 1 and 254 are the ends of the range on both sides; 0 and 255 are never matched.
+    Palette own2, target2;
+    std::memset(own2.colours, 0, sizeof own2.colours);
+    std::memset(target2.colours, 0, sizeof target2.colours);
+    own2.colours[254 * 3] = 40;       // own 254: dark red
+    own2.colours[1 * 3 + 2] = 50;     // own 1: blue
+    target2.colours[254 * 3 + 2] = 50;  // target 254: that blue
+    target2.colours[1 * 3] = 40;      // target 1: that red
+    target2.colours[255 * 3] = 40;    // 255 would match too, but is left out
+    Picture8 ends;
+    pic8_create(&ends, 2, 1);
+    ends.pixels[0] = 1;
+    ends.pixels[1] = 254;
+    pic8_remap_palette(&ends, &own2, &target2);
+    EXPECT_EQ(ends.pixels[0], 254);
+    EXPECT_EQ(ends.pixels[1], 1);
 }
 
 TEST_F(Picture8Test, SixteenBitFromRawAndPalette16) {
