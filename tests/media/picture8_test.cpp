@@ -103,6 +103,12 @@ TEST_F(Picture8Test, PictureSetFrameSteps) {
     EXPECT_EQ(set.current, 0);
     pset_set_frame(&set, 99);
     EXPECT_EQ(set.current, 2);
+    // A current frame past the set draws nothing.
+    set.current = set.frame_count;
+    const std::vector<uint8_t> before = target;
+    pset_draw(&set);
+    EXPECT_EQ(target, before);
+    set.current = 2;
     pset_next(&set);
     EXPECT_EQ(set.current, 0);
 

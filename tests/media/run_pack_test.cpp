@@ -150,6 +150,18 @@ TEST_F(RunPackTest, SaveLoadAndDamagedFiles) {
     EXPECT_EQ(target8[100 * kW + 100], 1);
     EXPECT_EQ(target8[101 * kW + 101], 7);
 
+    // Size and offsets come back each in its own field.
+    run.width = 5;
+    run.height = 6;
+    run.x_offset = 3;
+    run.y_offset = -7;
+    ASSERT_EQ(run8_save(&run, "b.run"), 0);
+    ASSERT_EQ(run8_load(&back, "b.run"), 0);
+    EXPECT_EQ(back.width, 5);
+    EXPECT_EQ(back.height, 6);
+    EXPECT_EQ(back.x_offset, 3);
+    EXPECT_EQ(back.y_offset, -7);
+
     auto header = [](int32_t w, int32_t h, int32_t len) {
         Bytes b;
         for (int32_t v : {w, h, 0, 0, len})
