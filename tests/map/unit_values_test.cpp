@@ -134,6 +134,16 @@ TEST_F(UnitValuesTest, PosSearchPrefersTheLeaderAndFindsFreeSquares) {
     u.flags |= UNIT_F_LYING;
     EXPECT_EQ(UNIT_PosSearch(6, 6), 255);
 
+    // A soldier standing just right of the leader's square is the soldier.
+    u.flags &= ~UNIT_F_LYING;
+    u.cell_x[1] = 9;
+    u.cell_y[1] = 6;
+    UNIT_MapOccupyInit(2, 0);
+    EXPECT_EQ(UNIT_PosSearch(9, 6), 0);
+    EXPECT_EQ(pos_member, 1);
+    EXPECT_EQ(UNIT_PosSearch(8, 6), 0);
+    EXPECT_EQ(pos_member, 0);
+
     // A square count past the table reads only the table's squares.
     for (int i = 0; i < DEPLOY_SQUARE_MAX; ++i) deploy_squares[i] = {40, 40, 3};
     deploy_squares[DEPLOY_SQUARE_MAX - 1] = {30, 30, 255};
@@ -191,9 +201,9 @@ TEST_F(UnitValuesTest, PowerRatioBands) {
     // Sides 1, 2 and 3 are the player's camp; side 4 the other.
     for (uint8_t side : {1, 2, 3}) {
         UNIT_TableClear();
-        unit(0, 5, 5, 2, side).hp[0] = 10;
-        unit(1, 9, 9, 2, 4).hp[0] = 30;
-        EXPECT_EQ(UNIT_PowerRatioGet(), 3) << int(side);
+        unit(0, 5, 5, 2, side).hp[0] = 50;
+        unit(1, 9, 9, 2, 4).hp[0] = 20;
+        EXPECT_EQ(UNIT_PowerRatioGet(), 0) << int(side);
     }
 }
 
