@@ -97,6 +97,12 @@ TEST_F(GlyphTest, GlyphsHoldOnlyTheTextColourTheOutlineAndZero) {
         {5, 0xFFAFAF, 'W'},
         {0, 0xFFFFFF, 0xA1B0},  // a Korean syllable
         {13, 0x208080, 'g'},
+        // Every other entry of the table that is not the default white.
+        {6, 0x7FFFFF, 'g'},
+        {10, 0x503030, 'g'},
+        {12, 0x303030, 'g'},
+        {14, 0x802020, 'g'},
+        {16, 0xFFFFFF, 'g'},
         {40, 0xFFFFFF, 'A'},  // past the table: entry 0
     };
     for (const Case& c : cases) {
