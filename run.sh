@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
 cmake --build build --parallel "$(nproc)"
 data=build/demo-data
-if [ -x build/make_demo_data ] && [ ! -d "$data" ]; then
+if [ -x build/make_demo_data ] && [ ! -f "$data/avi/korv.avi" ]; then
   build/make_demo_data "$data"
 fi
 mkdir -p "$data"

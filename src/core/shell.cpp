@@ -8,6 +8,7 @@
 #include "battle_scene/battle_scene.h"
 #include "combat/battle_sides.h"
 #include "core/core.h"
+#include "map/map.h"
 #include "media/media.h"
 #include "platform/clock.h"
 #include "platform/data_report.h"
@@ -100,6 +101,34 @@ void destroy_work() {
     end_process(0);
 }
 
+// What the opening movie asks of the shell and the input.
+const MovieHost movie_host{
+    [] { return main_window; },
+    wait_focus,
+    [] {
+        const bool skip = key_held[KEY_CTRL] || key_held[KEY_ESC] || mouse_event == MOUSE_RIGHT;
+        mouse_event = MOUSE_NONE;
+        return skip;
+    },
+    [] { return quit_requested != 0; },
+    [] { last_char = 0; },
+};
+
+// What the character sprite cache reads of a unit and of the scenario.
+const CharSpriteHost char_sprite_host{
+    [](int32_t n, CharSpriteUnit* out) {
+        if (n < 0 || n >= UNIT_MAX || n >= CHAR_SPRITE_SLOT_COUNT) return false;
+        const UnitRecord& u = unit_table[n];
+        out->character_id = u.character_id;
+        out->class_code = u.class_code;
+        out->troop_class = u.troop_class;
+        out->layout[0] = unit_sprite_sources[n].leader;
+        out->layout[1] = unit_sprite_sources[n].soldier;
+        return true;
+    },
+    [] { return static_cast<int32_t>(current_scenario_part().script_entry); },
+};
+
 }  // namespace
 
 int WinMain() {
@@ -112,6 +141,9 @@ bool shell_startup() {
     quit_requested = 0;
     screenshot_number = 0;
     rand16_seed(plat::time_of_day());
+    snd_set_options(&option_voice, &option_bgm_off);
+    movie_set_host(movie_host);
+    char_sprites_set_host(char_sprite_host);
     check_data_directory();
 
     cd_music_ok = 1;

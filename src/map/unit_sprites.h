@@ -14,3 +14,4 @@ struct UnitSpriteSource {
 extern UnitSpriteSource unit_sprite_sources[52];
 
 void UNIT_SpModeSet(uint8_t unit, uint8_t mode, uint8_t facing);
+void UNIT_SpColRefresh();  // placeholder: unit sprites

@@ -7,3 +7,5 @@ void UNIT_SpModeSet(uint8_t unit, uint8_t mode, uint8_t facing) {  // placeholde
     (void)mode;
     (void)facing;
 }
+
+void UNIT_SpColRefresh() {}  // placeholder: unit sprites

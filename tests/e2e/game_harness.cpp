@@ -69,6 +69,8 @@ void Game::TearDown() {
 }
 
 bool Game::start() {
+    // The CD player opens when the process starts; each test has its own data directory.
+    cd_reopen();
     if (!shell_startup()) return false;
     main_loop_start();
     return true;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "demo_media.h"
 #include "game_harness.h"
 #include "ui/ui.h"
 
@@ -47,12 +48,9 @@ TEST_F(Game, StartsOnTheDemoDataAndReachesTheTitle) {
 
     ASSERT_TRUE(start());
     ASSERT_NE(main_window, nullptr);
-    // The demo data has no music tracks: the CD question, answered by going on.
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, cd_text);
-    EXPECT_EQ(boxes[0].title, box_title);
-    EXPECT_EQ(boxes[0].kind, plat::BOX_YES_NO | plat::BOX_ICON_WARNING);
-    EXPECT_EQ(cd_music_ok, 0);
+    // The demo data has music tracks: no CD question.
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(cd_music_ok, 1);
 
     std::vector<int> states;
     int frames_in_boot_loads = 0;
@@ -72,8 +70,11 @@ TEST_F(Game, StartsOnTheDemoDataAndReachesTheTitle) {
     EXPECT_EQ(boot_done, 1);
     EXPECT_EQ(money, 50u);
     EXPECT_EQ(display_enabled, 1);
-    // The maker logo holds 3 s and dissolves in 34 steps of 40 ms; the missing movie pauses 1.1 s.
-    EXPECT_GE(plat::clock_ms() - started, 3000u + 34u * 40u + 1100u);
+    // The maker logo holds 3 s and dissolves in 34 steps of 40 ms; the movie starts after 0.8 s
+    // and runs to the end of its last picture.
+    const uint32_t movie_ms = 800u + demo::movie_frames * 1000u / demo::movie_fps;
+    EXPECT_GE(plat::clock_ms() - started, 3000u + 34u * 40u + movie_ms);
+    EXPECT_EQ(movie_frames_shown(), demo::movie_frames);
     for (const auto& t : log.texts) EXPECT_EQ(t.find("not opened"), std::string::npos) << t;
 
     // The title keeps running.
@@ -502,7 +503,7 @@ TEST_F(RouteShow, CtrlEndsItOnlyFromTheSecondPictureOn) {
     EXPECT_LE(shown, 57);
 }
 
-// The program itself, with no display: the question goes to standard error, is answered as by a
+// The program itself, with no display and no music tracks: the CD question goes to standard error, is answered as by a
 // player who goes on, the display does not start and the process ends with 0.
 TEST(Program, WithoutADisplayEndsQuietlyWithExitCodeZero) {
     char self[PATH_MAX] = {};
@@ -512,6 +513,7 @@ TEST(Program, WithoutADisplayEndsQuietlyWithExitCodeZero) {
     if (!std::filesystem::exists(program)) GTEST_SKIP() << "no program beside the tests";
     testsupport::TempWorkDir dir;
     ASSERT_TRUE(demo::write_demo_data("."));
+    std::filesystem::remove_all("music");
     const std::string command =
         "SDL_VIDEODRIVER=no-such-driver SDL_AUDIODRIVER=dummy " + program.string() + " 2> errors.txt";
     const int status = std::system(command.c_str());
@@ -523,7 +525,19 @@ TEST(Program, WithoutADisplayEndsQuietlyWithExitCodeZero) {
     EXPECT_NE(text.str().find(cd_text), std::string::npos) << text.str();
 }
 
+TEST_F(Game, WithoutMusicTracksTheCdQuestionIsAskedAndGoingOnSwitchesMusicOff) {
+    std::filesystem::remove_all("music");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, cd_text);
+    EXPECT_EQ(boxes[0].title, box_title);
+    EXPECT_EQ(boxes[0].kind, plat::BOX_YES_NO | plat::BOX_ICON_WARNING);
+    EXPECT_EQ(cd_music_ok, 0);
+    EXPECT_TRUE(run_to_title());
+}
+
 TEST_F(Game, NoToTheCdQuestionEndsTheStartUp) {
+    std::filesystem::remove_all("music");
     box_answer = plat::BOX_ANSWER_NO;
     EXPECT_FALSE(start());
     EXPECT_EQ(main_window, nullptr);

@@ -1,8 +1,150 @@
+// The opening movie's flow on the test clock: timing, skipping, quitting, missing and damaged
+// files, and the sound manager around it.
 #include <gtest/gtest.h>
 
-#include "media/opening_movie.h"
-#include "platform/clock.h"
+#include <filesystem>
+#include <string>
 
+#include "datakit/datakit.h"
+#include "demo_data.h"
+#include "demo_media.h"
+#include "media/media.h"
+#include "platform/clock.h"
+#include "platform/data_report.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool skip_now = false;
+bool quit_now = false;
+int skip_polls = 0;
+int focus_waits = 0;
+int typed_cleared = 0;
+
+class OpeningMovieTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(demo::write_demo_data("."));
+        plat::use_test_clock(1000);
+        plat::reset_reports();
+        skip_now = quit_now = false;
+        skip_polls = focus_waits = typed_cleared = 0;
+        MovieHost host;
+        host.wait_focus = [] { ++focus_waits; };
+        host.skip_requested = [] {
+            ++skip_polls;
+            return skip_now;
+        };
+        host.quit_requested = [] { return quit_now; };
+        host.clear_typed_char = [] { ++typed_cleared; };
+        movie_set_host(host);
+        ASSERT_EQ(smgr_init(nullptr), 0);
+    }
+    void TearDown() override {
+        movie_close();
+        movie_set_host({});
+        smgr_shutdown();
+        plat::use_real_clock();
+    }
+    testsupport::TempWorkDir dir;
+};
+
+// The last picture stays for one frame time too.
+constexpr uint32_t movie_ms = demo::movie_frames * 1000u / demo::movie_fps;
+
+TEST_F(OpeningMovieTest, PlaysEveryPictureAtItsTimeAndReturnsWithTheSoundManagerBack) {
+    const uint32_t start = plat::clock_ms();
+    play_opening_movie();
+    EXPECT_EQ(movie_frames_shown(), demo::movie_frames);
+    const uint32_t took = plat::clock_ms() - start;
+    EXPECT_GE(took, 800u + movie_ms);
+    EXPECT_LE(took, 800u + movie_ms + 20u);
+    EXPECT_GE(focus_waits, 30);
+    EXPECT_EQ(typed_cleared, 1);
+    EXPECT_EQ(smgr_is_ready(), 1);
+    EXPECT_EQ(movie_is_playing(), 0);
+}
+
+TEST_F(OpeningMovieTest, AMissingMovieCostsTheTwoPausesAndIsToldOfOnce) {
+    fs::remove("avi/korv.avi");
+    const uint32_t start = plat::clock_ms();
+    testing::internal::CaptureStderr();
+    play_opening_movie();
+    play_opening_movie();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(plat::clock_ms() - start, 2 * 1100u);
+    EXPECT_NE(err.find("avi/korv.avi"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_EQ(movie_frames_shown(), 0);
+    EXPECT_EQ(skip_polls, 0);
+    EXPECT_EQ(smgr_is_ready(), 1);
+}
+
+TEST_F(OpeningMovieTest, ADamagedMovieIsSkipped) {
+    for (std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{3000}}) {
+        datakit::Bytes junk(size);
+        for (std::size_t i = 0; i < size; ++i) junk[i] = static_cast<uint8_t>(i * 13);
+        if (size >= 4) std::copy_n("RIFF", 4, junk.begin());
+        ASSERT_TRUE(datakit::write_file("avi/korv.avi", junk));
+        plat::reset_reports();
+        const uint32_t start = plat::clock_ms();
+        testing::internal::CaptureStderr();
+        play_opening_movie();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(plat::clock_ms() - start, 1100u) << size;
+        EXPECT_NE(err.find("avi/korv.avi"), std::string::npos) << size << err;
+        EXPECT_EQ(movie_frames_shown(), 0) << size;
+        EXPECT_EQ(smgr_is_ready(), 1) << size;
+    }
+}
+
+TEST_F(OpeningMovieTest, SkipHeldAtTheStartEndsItAtTheFirstPoll) {
+    skip_now = true;
+    const uint32_t start = plat::clock_ms();
+    play_opening_movie();
+    EXPECT_EQ(skip_polls, 1);
+    // Only the pictures due during the 300 ms settling pause were shown.
+    EXPECT_LE(movie_frames_shown(), 300 * demo::movie_fps / 1000 + 1);
+    EXPECT_LE(plat::clock_ms() - start, 1100u + 10u);
+    EXPECT_EQ(movie_is_playing(), 0);
+}
+
+TEST_F(OpeningMovieTest, AQuitEndsTheLoopAfterThePollAndClosesTheMovie) {
+    quit_now = true;
+    play_opening_movie();
+    EXPECT_EQ(skip_polls, 1);
+    EXPECT_EQ(movie_is_playing(), 0);
+    EXPECT_LT(movie_frames_shown(), demo::movie_frames);
+}
+
+TEST_F(OpeningMovieTest, TheMovieShutsTheSoundManagerDownWhileItPlays) {
+    MovieHost host;
+    host.skip_requested = [] {
+        EXPECT_EQ(smgr_is_ready(), 0);
+        return true;
+    };
+    movie_set_host(host);
+    play_opening_movie();
+    EXPECT_EQ(smgr_is_ready(), 1);
+}
+
+TEST_F(OpeningMovieTest, CloseIsHarmlessWhenNothingPlays) {
+    movie_close();
+    movie_close();
+    EXPECT_EQ(movie_is_playing(), 0);
+    EXPECT_EQ(movie_open_play(nullptr, nullptr), -1);
+    ASSERT_EQ(movie_open_play("avi\\korv.avi", nullptr), 0);
+    EXPECT_EQ(movie_is_playing(), 1);
+    movie_close();
+    EXPECT_EQ(movie_is_playing(), 0);
+    movie_close();
+}
+
+}  // namespace
+
+// The frame wait given alone, as the main loop gives it; run where there is no movie.
 namespace {
 
 int frame_waits = 0;

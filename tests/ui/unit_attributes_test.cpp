@@ -202,8 +202,8 @@ TEST_F(UnitAttributesTest, EquipmentAddsItsStatOncePerItem) {
 TEST_F(UnitAttributesTest, EveryResistanceCodeTakesItsElementsStat) {
     UnitRecord& u = unit(false);
     for (int e = 0; e < 7; ++e) {
-        u.leader_resist[e] = static_cast<uint8_t>(10 + e);
-        u.soldier_resist[e] = static_cast<uint8_t>(30 + e);
+        u.leader_resist[e] = static_cast<uint8_t>(40 + e);
+        u.soldier_resist[e] = static_cast<uint8_t>(60 + e);
     }
     int checked = 0;
     for (int id = 1; id < ITEM_COUNT; ++id) {
@@ -220,11 +220,27 @@ TEST_F(UnitAttributesTest, EveryResistanceCodeTakesItsElementsStat) {
         SCOPED_TRACE(id);
         u.equipment[0] = static_cast<uint8_t>(id);
         for (int e = 0; e < 7; ++e) {
-            EXPECT_EQ(get(2 + e), 10 + e + value[e]) << e;
-            EXPECT_EQ(get(22 + e), 30 + e + value[e]) << e;
+            EXPECT_EQ(get(2 + e), 40 + e + value[e]) << e;
+            EXPECT_EQ(get(22 + e), 60 + e + value[e]) << e;
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// A resistance lowered by an item (84: fire -10) stops at 0 instead of wrapping round.
+TEST_F(UnitAttributesTest, ResistanceLoweredByAnItemStopsAtZero) {
+    const struct {
+        uint8_t resist;
+        int want;
+    } cases[] = {{5, 0}, {10, 0}, {11, 1}, {60, 50}};
+    for (const auto& c : cases) {
+        UnitRecord& u = unit(false);
+        u.equipment[0] = 84;
+        u.leader_resist[0] = c.resist;
+        u.soldier_resist[0] = c.resist;
+        EXPECT_EQ(get(2), c.want) << int(c.resist);
+        EXPECT_EQ(get(22), c.want) << int(c.resist);
+    }
 }
 
 TEST_F(UnitAttributesTest, NamesOfCharactersSummonsAndTheStoryName) {

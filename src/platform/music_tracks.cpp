@@ -1,0 +1,149 @@
+#include "platform/music_tracks.h"
+
+#include <SDL_mixer.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/data_report.h"
+#include "platform/file_search.h"
+#include "platform/files.h"
+
+namespace plat {
+
+namespace {
+
+struct TrackFile {
+    std::string path;  // host path, empty when there is no file
+    uint32_t length_ms = 0;
+};
+
+std::array<TrackFile, music_track_limit + 1> tracks;
+Mix_Music* stream = nullptr;
+int current = 0;
+uint32_t started_ms = 0;   // clock time of the start of playback (or resume)
+uint32_t from_pos_ms = 0;  // position in the track at started_ms
+bool paused = false;
+uint32_t paused_pos_ms = 0;
+
+// The track number of "trackNN.ext" with a known extension, or 0.
+int track_of_name(std::string_view name) {
+    if (name.size() < 9) return 0;
+    auto lower = [](std::string_view s) {
+        std::string out(s);
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string n = lower(name);
+    if (n.compare(0, 5, "track") != 0 || !std::isdigit(static_cast<unsigned char>(n[5])) ||
+        !std::isdigit(static_cast<unsigned char>(n[6])) || n[7] != '.')
+        return 0;
+    const std::string_view ext = std::string_view(n).substr(8);
+    if (ext != "ogg" && ext != "flac" && ext != "mp3" && ext != "wav") return 0;
+    return (n[5] - '0') * 10 + (n[6] - '0');
+}
+
+void free_stream() {
+    if (!stream) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(stream);
+    stream = nullptr;
+}
+
+}  // namespace
+
+int music_tracks_scan() {
+    music_release();
+    if (!audio_open()) return 0;
+    int highest = 0;
+    for (const FoundFile& f : find_files("music\\track*.*")) {
+        const int n = track_of_name(f.name);
+        if (n < 1 || n > music_track_limit || !tracks[static_cast<std::size_t>(n)].path.empty()) continue;
+        const std::string game_path = "music\\" + f.name;
+        const auto host = resolve_path(game_path);
+        if (!host) continue;
+        Mix_Music* m = Mix_LoadMUS(host->c_str());
+        const double seconds = m ? Mix_MusicDuration(m) : -1.0;
+        if (m) Mix_FreeMusic(m);
+        if (seconds <= 0.0) {
+            report_data_file(game_path, m ? "refused: no length" : "refused: not a readable track");
+            continue;
+        }
+        tracks[static_cast<std::size_t>(n)] = {*host, static_cast<uint32_t>(std::lround(seconds * 1000.0))};
+        if (n > highest) highest = n;
+    }
+    return highest;
+}
+
+uint32_t music_track_length_ms(int track) {
+    if (track < 1 || track > music_track_limit) return 0;
+    return tracks[static_cast<std::size_t>(track)].length_ms;
+}
+
+bool music_play(int track, uint32_t from_ms) {
+    music_stop();
+    const uint32_t length = music_track_length_ms(track);
+    if (length == 0 || from_ms >= length) return false;
+    stream = Mix_LoadMUS(tracks[static_cast<std::size_t>(track)].path.c_str());
+    if (!stream) return false;
+    if (Mix_PlayMusic(stream, 1) != 0 || (from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) != 0)) {
+        free_stream();
+        return false;
+    }
+    current = track;
+    started_ms = clock_ms();
+    from_pos_ms = from_ms;
+    return true;
+}
+
+void music_stop() {
+    free_stream();
+    current = 0;
+    paused = false;
+}
+
+void music_pause() {
+    if (music_mode() != MusicMode::playing) return;
+    paused_pos_ms = music_position_ms();
+    paused = true;
+    Mix_PauseMusic();
+}
+
+void music_resume() {
+    if (!paused) return;
+    paused = false;
+    started_ms = clock_ms();
+    from_pos_ms = paused_pos_ms;
+    Mix_ResumeMusic();
+}
+
+MusicMode music_mode() {
+    if (!stream) return MusicMode::stopped;
+    if (paused) return MusicMode::paused;
+    const uint32_t elapsed = clock_ms() - started_ms;
+    if (!Mix_PlayingMusic() || from_pos_ms + static_cast<uint64_t>(elapsed) >= music_track_length_ms(current)) {
+        music_stop();
+        return MusicMode::stopped;
+    }
+    return MusicMode::playing;
+}
+
+int music_current_track() { return stream ? current : 0; }
+
+uint32_t music_position_ms() {
+    if (!stream) return 0;
+    if (paused) return paused_pos_ms;
+    return from_pos_ms + (clock_ms() - started_ms);
+}
+
+void music_release() {
+    if (audio_is_open()) music_stop();
+    tracks = {};
+}
+
+}  // namespace plat

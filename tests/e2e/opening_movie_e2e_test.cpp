@@ -1,0 +1,64 @@
+// The opening movie in the running program: after the maker logo the movie's pictures fill the
+// screen at their times, then the title follows; Esc skips it.
+#include <vector>
+
+#include "demo_media.h"
+#include "game_harness.h"
+
+namespace e2e {
+namespace {
+
+// The movie frame on the screen, told by where its white square crosses: the square of frame f
+// starts at x = f x 280 / 44 of the movie's 320 pixels (twice that on the screen) and covers
+// movie rows 100..139 (screen rows 200..279; the game area starts 16 rows down). -1 for none.
+int frame_on_screen() {
+    for (int x = 0; x < 640; ++x) {
+        const uint16_t p = Game::presented_pixel(x, 240 - 16);
+        if ((p >> 11) > 26 && (p >> 5 & 63) > 52 && (p & 31) > 26) {
+            const double movie_x = x / 2.0;
+            return static_cast<int>(movie_x * (demo::movie_frames - 1) / (demo::movie_width - 40) + 0.5);
+        }
+    }
+    return -1;
+}
+
+TEST_F(Game, TheMovieFollowsTheMakerLogoAndTheTitleFollowsTheMovie) {
+    std::vector<int> seen;
+    int presents_in_movie = 0;
+    on_pump = [&] {
+        if (top_state != 5) return;
+        ++presents_in_movie;
+        const int f = frame_on_screen();
+        if (f >= 0 && (seen.empty() || seen.back() != f)) seen.push_back(f);
+    };
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(run_to_title());
+    // Every picture was shown, in order.
+    EXPECT_EQ(movie_frames_shown(), demo::movie_frames);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), demo::movie_frames - 1);
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(demo::movie_frames));
+    // The sound manager is back for the title.
+    EXPECT_EQ(smgr_is_ready(), 1);
+}
+
+TEST_F(Game, EscapeHeldSkipsTheMovie) {
+    bool pressed = false;
+    on_pump = [&] {
+        if (top_state == 5 && !pressed) {
+            pressed = true;
+            key_down(plat::VKEY_ESCAPE);
+        }
+    };
+    ASSERT_TRUE(start());
+    const uint32_t started = plat::clock_ms();
+    ASSERT_TRUE(run_to_title());
+    EXPECT_LT(movie_frames_shown(), demo::movie_frames / 2);
+    EXPECT_LT(plat::clock_ms() - started, 3000u + 34u * 40u + 2000u + 2000u);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,173 @@
+// The CD-audio player over track files, on SDL's dummy audio driver and the test clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "datakit/datakit.h"
+#include "datakit/sound_writer.h"
+#include "media/media.h"
+#include "platform/clock.h"
+#include "platform/data_report.h"
+#include "platform/music_tracks.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A track of silence of the given length (8-bit mono at 8000 Hz).
+void write_track(const std::string& name, uint32_t ms) {
+    fs::create_directories("music");
+    const datakit::Bytes pcm(8 * ms, 0x80);
+    ASSERT_TRUE(datakit::write_file("music/" + name, datakit::wav(8000, 1, 8, pcm)));
+}
+
+class CdPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::use_test_clock(1000);
+        plat::reset_reports();
+    }
+    void TearDown() override {
+        plat::music_release();
+        cd_close();
+        plat::use_real_clock();
+    }
+    // Tracks 2 (20 s), 3 (30 s) and 5 (40 s), named in mixed case; none for 4.
+    void write_disc() {
+        write_track("track02.wav", 20000);
+        write_track("TRACK03.WAV", 30000);
+        write_track("Track05.wav", 40000);
+        ASSERT_EQ(cd_reopen(), 0);
+    }
+    testsupport::TempWorkDir dir;
+};
+
+TEST_F(CdPlayerTest, WithoutTrackFilesTheDeviceIsNotReady) {
+    EXPECT_EQ(cd_reopen(), -2);
+    EXPECT_EQ(cd_state(), -1);
+    EXPECT_EQ(cd_play(2), -1);
+    EXPECT_EQ(cd_stop(), -1);
+    EXPECT_EQ(cd_pause(), -1);
+    EXPECT_EQ(cd_resume(), -1);
+}
+
+TEST_F(CdPlayerTest, MeasuresTheTracksFound) {
+    write_disc();
+    EXPECT_EQ(cd_state(), 1);
+    EXPECT_EQ(cd_player.track_count, 5);
+    EXPECT_EQ(cd_player.track_lengths[2], 20 << 8);
+    EXPECT_EQ(cd_player.track_lengths[3], 30 << 8);
+    EXPECT_EQ(cd_player.track_lengths[4], 0);
+    EXPECT_EQ(cd_player.track_lengths[5], 40 << 8);
+    EXPECT_EQ(cd_status(), -1);
+}
+
+TEST_F(CdPlayerTest, StatusOverATracksLife) {
+    write_disc();
+    ASSERT_EQ(cd_play(3), 0);
+    EXPECT_EQ(cd_status(), 3);
+    plat::advance_test_clock(29000);
+    EXPECT_EQ(cd_status(), 3);
+    EXPECT_EQ(cd_position(), 3 | 29 << 16);
+    // Paused: -2, and the position is held.
+    ASSERT_EQ(cd_pause(), 0);
+    EXPECT_EQ(cd_status(), -2);
+    plat::advance_test_clock(5000);
+    EXPECT_EQ(cd_position(), 3 | 29 << 16);
+    // A second pause resumes from the saved position.
+    ASSERT_EQ(cd_pause(), 0);
+    EXPECT_EQ(cd_status(), 3);
+    plat::advance_test_clock(999);
+    EXPECT_EQ(cd_status(), 3);
+    // Ended by itself: stopped.
+    plat::advance_test_clock(1);
+    EXPECT_EQ(cd_status(), -1);
+    EXPECT_EQ(cd_player.current_track, -1);
+}
+
+TEST_F(CdPlayerTest, PlayBoundsAndRefusals) {
+    write_disc();
+    EXPECT_EQ(cd_play(-1), -1);
+    EXPECT_EQ(cd_player.error_flag, 0);
+    EXPECT_EQ(cd_play(6), -1);
+    EXPECT_EQ(cd_player.error_flag, 0);
+    EXPECT_EQ(cd_play(5), 0);
+    EXPECT_EQ(cd_status(), 5);
+    // A track without a file is refused by the device: -3 until a play succeeds.
+    EXPECT_EQ(cd_play(4), -1);
+    EXPECT_EQ(cd_status(), -3);
+    EXPECT_EQ(cd_status(), -3);
+    EXPECT_EQ(cd_state(), 1);
+    EXPECT_EQ(cd_play(2), 0);
+    EXPECT_EQ(cd_status(), 2);
+    // Track 0 plays the disc from its first track.
+    EXPECT_EQ(cd_play(0), 0);
+    EXPECT_EQ(plat::music_current_track(), 2);
+}
+
+TEST_F(CdPlayerTest, StopAndPauseWhileStopped) {
+    write_disc();
+    ASSERT_EQ(cd_play(2), 0);
+    ASSERT_EQ(cd_stop(), 0);
+    EXPECT_EQ(cd_status(), -1);
+    // Focus lost and won with nothing playing: nothing starts and the player stays ready.
+    ASSERT_EQ(cd_pause(), 0);
+    EXPECT_EQ(cd_status(), -2);
+    ASSERT_EQ(cd_resume(), 0);
+    EXPECT_EQ(cd_status(), -1);
+    EXPECT_EQ(cd_state(), 1);
+    EXPECT_EQ(cd_resume(), -1);  // not paused
+    // Stopping while paused clears the pause.
+    ASSERT_EQ(cd_play(2), 0);
+    ASSERT_EQ(cd_pause(), 0);
+    ASSERT_EQ(cd_stop(), 0);
+    EXPECT_EQ(cd_status(), -1);
+}
+
+TEST_F(CdPlayerTest, ResumeAfterTheStreamWasStoppedPlaysFromTheSavedPosition) {
+    write_disc();
+    ASSERT_EQ(cd_play(5), 0);
+    plat::advance_test_clock(12500);
+    ASSERT_EQ(cd_pause(), 0);
+    plat::music_stop();
+    EXPECT_EQ(cd_status(), -2);
+    ASSERT_EQ(cd_resume(), 0);
+    EXPECT_EQ(cd_status(), 5);
+    // The position is kept to the frame: 12 s and 37 frames.
+    EXPECT_EQ(plat::music_position_ms(), 12000u + 37u * 1000u / 75u);
+}
+
+TEST_F(CdPlayerTest, ADamagedTrackFileIsLeftOutWithALineNamingIt) {
+    write_track("track02.wav", 20000);
+    ASSERT_TRUE(datakit::write_file("music/track03.ogg", datakit::Bytes(100, 0x55)));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(cd_reopen(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("music/track03.ogg"), std::string::npos) << err;
+    EXPECT_EQ(cd_player.track_count, 2);
+    EXPECT_EQ(cd_play(3), -1);
+    EXPECT_EQ(cd_play(2), 0);
+}
+
+TEST_F(CdPlayerTest, TrackNumbersPastTheTableAreNotKept) {
+    write_track("track39.wav", 1000);
+    write_track("track40.wav", 1000);
+    write_track("track1.wav", 1000);
+    write_track("track02.txt", 1000);
+    ASSERT_EQ(cd_reopen(), 0);
+    EXPECT_EQ(cd_player.track_count, 39);
+    EXPECT_EQ(cd_player.track_lengths[39], 1 << 8);
+    EXPECT_EQ(cd_play(40), -1);
+    EXPECT_EQ(cd_play(2), -1);
+    EXPECT_EQ(cd_play(39), 0);
+}
+
+TEST_F(CdPlayerTest, LengthsAreMinutesSecondsAndFrames) {
+    write_track("track02.wav", 61500);  // 1 min 1 s 37.5 frames
+    ASSERT_EQ(cd_reopen(), 0);
+    EXPECT_EQ(cd_player.track_lengths[2], 1 | 1 << 8 | 37 << 16);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The movie decoder on the demo data's opening movie and on damaged files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "datakit/datakit.h"
+#include "demo_data.h"
+#include "demo_media.h"
+#include "platform/movie_decoder.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int W = 640;
+constexpr int H = 480;
+
+// The RGB 5-6-5 value's channels as 8-bit values.
+void channels(uint16_t p, int rgb[3]) {
+    rgb[0] = (p >> 11) * 255 / 31;
+    rgb[1] = (p >> 5 & 63) * 255 / 63;
+    rgb[2] = (p & 31) * 255 / 31;
+}
+
+class MovieDecoderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(demo::write_demo_data(".")); }
+    testsupport::TempWorkDir dir;
+};
+
+TEST_F(MovieDecoderTest, DecodesTheDemoMovieFrameByFrameAtItsTimes) {
+    std::string why;
+    plat::MoviePtr movie = plat::movie_open("avi/korv.avi", W, H, &why);
+    ASSERT_NE(movie, nullptr) << why;
+    std::vector<uint16_t> pixels(W * H);
+    uint32_t ms = 0;
+    int frames = 0;
+    while (plat::movie_next_frame(movie.get(), pixels.data(), W * 2, &ms)) {
+        EXPECT_EQ(ms, static_cast<uint32_t>(frames * 1000 / demo::movie_fps)) << frames;
+        // The background at the top left is the frame's own colour; the white square at the
+        // frame's place.
+        uint8_t want[3];
+        demo::movie_frame_colour(frames, want);
+        int got[3];
+        channels(pixels[10 * W + 10], got);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 24) << frames << " channel " << c;
+        if (frames == 0) {
+            channels(pixels[240 * W + 40], got);  // inside the square (x 0..39 of 320, y 100..139)
+            for (int c = 0; c < 3; ++c) EXPECT_GE(got[c], 220) << c;
+        }
+        ++frames;
+    }
+    EXPECT_EQ(frames, demo::movie_frames);
+}
+
+TEST_F(MovieDecoderTest, TheSoundTrackComesOutAtTheRateAskedFor) {
+    const std::vector<int16_t> mono = plat::movie_sound("avi/korv.avi", 22050, 1);
+    const std::size_t want = 22050u * demo::movie_frames / demo::movie_fps;
+    EXPECT_NEAR(static_cast<double>(mono.size()), static_cast<double>(want), 2048.0);
+    const std::vector<int16_t> stereo = plat::movie_sound("avi/korv.avi", 44100, 2);
+    EXPECT_NEAR(static_cast<double>(stereo.size()), 4.0 * want, 8192.0);
+    int16_t peak = 0;
+    for (int16_t s : mono) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
+    EXPECT_GT(peak, 4000);
+    EXPECT_TRUE(plat::movie_sound("avi/korv.avi", 0, 1).empty());
+    EXPECT_TRUE(plat::movie_sound("avi/korv.avi", 22050, 3).empty());
+}
+
+TEST_F(MovieDecoderTest, DamagedOrMissingMoviesAreRefused) {
+    std::ifstream in("avi/korv.avi", std::ios::binary);
+    const datakit::Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 1000u);
+    datakit::Bytes garbage(4096);
+    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 31 + 7);
+    ASSERT_TRUE(datakit::write_file("garbage.avi", garbage));
+    ASSERT_TRUE(datakit::write_file("header.avi", datakit::Bytes(whole.begin(), whole.begin() + 64)));
+    ASSERT_TRUE(datakit::write_file("empty.avi", {}));
+    for (const char* path : {"garbage.avi", "header.avi", "empty.avi", "missing.avi"}) {
+        std::string why;
+        EXPECT_EQ(plat::movie_open(path, W, H, &why), nullptr) << path;
+        EXPECT_FALSE(why.empty()) << path;
+        EXPECT_TRUE(plat::movie_sound(path, 22050, 1).empty()) << path;
+    }
+    std::string why;
+    EXPECT_EQ(plat::movie_open("avi/korv.avi", 0, H, &why), nullptr);
+}
+
+TEST_F(MovieDecoderTest, AMovieCutShortEndsEarlyWithoutHarm) {
+    std::ifstream in("avi/korv.avi", std::ios::binary);
+    const datakit::Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(datakit::write_file("half.avi", datakit::Bytes(whole.begin(), whole.begin() + whole.size() / 2)));
+    std::string why;
+    plat::MoviePtr movie = plat::movie_open("half.avi", W, H, &why);
+    ASSERT_NE(movie, nullptr) << why;
+    std::vector<uint16_t> pixels(W * H);
+    int frames = 0;
+    while (frames < 1000 && plat::movie_next_frame(movie.get(), pixels.data(), W * 2, nullptr)) ++frames;
+    EXPECT_LT(frames, demo::movie_frames);
+    // A pitch too small for a row is refused.
+    EXPECT_FALSE(plat::movie_next_frame(movie.get(), pixels.data(), W * 2 - 2, nullptr));
+}
+
+}  // namespace

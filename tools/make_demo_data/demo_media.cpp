@@ -1,0 +1,178 @@
+#include "demo_media.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "canvas.h"
+#include "datakit/av_writer.h"
+#include "datakit/qk_writer.h"
+#include "datakit/sound_writer.h"
+
+namespace fs = std::filesystem;
+using datakit::Bytes;
+using datakit::QkBlockKind;
+using datakit::QkMember;
+
+namespace demo {
+
+namespace {
+
+constexpr uint32_t sound_rate = 22050;
+// Packing every block three ways costs more than these members gain from it.
+constexpr QkBlockKind stored = QkBlockKind::Stored;
+
+bool put(const fs::path& p, const Bytes& data) {
+    fs::create_directories(p.parent_path());
+    if (datakit::write_file(p.string(), data)) return true;
+    std::fprintf(stderr, "make_demo_data: cannot write %s\n", p.c_str());
+    return false;
+}
+
+Bytes effect(uint32_t hz, uint32_t ms) {
+    datakit::DsfFields f;
+    f.frequency = sound_rate;
+    return datakit::dsf(f, datakit::tone16(sound_rate, hz, ms));
+}
+
+// Effects: the menu sounds 0x100.. and the map sounds 0x001.., each a short tone of its own pitch.
+std::vector<QkMember> effect_members() {
+    std::vector<QkMember> m;
+    char name[16];
+    for (int i = 0; i < 8; ++i) {
+        std::snprintf(name, sizeof name, "se%03x.dsf", 0x100 + i);
+        m.push_back({name, effect(440 + 110 * i, 120), stored});
+        std::snprintf(name, sizeof name, "se%03x.dsf", 0x001 + i);
+        m.push_back({name, effect(220 + 55 * i, 200), stored});
+    }
+    return m;
+}
+
+// Spoken lines of scenario 0: a rising and a falling pair of tones stand in for speech.
+std::vector<QkMember> voice_members() {
+    std::vector<QkMember> m;
+    auto line = [](uint32_t a, uint32_t b) {
+        Bytes s = datakit::tone16(sound_rate, a, 300);
+        const Bytes t = datakit::tone16(sound_rate, b, 300);
+        s.insert(s.end(), t.begin(), t.end());
+        datakit::DsfFields f;
+        f.frequency = sound_rate;
+        return datakit::dsf(f, s);
+    };
+    m.push_back({"s000001.dsf", line(300, 400), stored});
+    m.push_back({"s000001a.dsf", line(400, 300), stored});
+    m.push_back({"s000002.dsf", line(350, 450), stored});
+    return m;
+}
+
+// A short tune per track: four notes of a scale starting at its own step.
+std::vector<float> tune(int track) {
+    static const uint32_t scale[] = {262, 294, 330, 349, 392, 440, 494, 523, 587};
+    std::vector<float> out;
+    for (int i = 0; i < 4; ++i) {
+        const auto note = datakit::tone_float(sound_rate, scale[(track + i) % 9], 500);
+        out.insert(out.end(), note.begin(), note.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+void movie_frame_colour(int frame, uint8_t rgb[3]) {
+    rgb[0] = static_cast<uint8_t>(frame * 255 / (movie_frames - 1));
+    rgb[1] = 64;
+    rgb[2] = static_cast<uint8_t>(255 - frame * 255 / (movie_frames - 1));
+}
+
+namespace {
+
+// Picture n: the background colour of the frame, and a white square crossing the screen.
+void draw_movie_frame(int n, std::vector<uint8_t>& rgb) {
+    uint8_t c[3];
+    movie_frame_colour(n, c);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) std::copy(c, c + 3, rgb.begin() + static_cast<long>(i));
+    const int size = 40;
+    const int x0 = n * (movie_width - size) / (movie_frames - 1);
+    for (int y = 100; y < 100 + size; ++y)
+        for (int x = x0; x < x0 + size; ++x) {
+            uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * movie_width + x) * 3;
+            p[0] = p[1] = p[2] = 255;
+        }
+}
+
+std::vector<int16_t> movie_sound() {
+    const Bytes bytes = datakit::tone16(sound_rate, 330, 1000 * movie_frames / movie_fps, 6000);
+    std::vector<int16_t> out(bytes.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return out;
+}
+
+// A sprite sheet: three rows of 96 x 96 cells in the three cut groups (x 0, 288, 576), and the
+// extra row; each cell shows a figure of the sheet's colour and its cell number.
+Bytes sprite_sheet(uint8_t colour) {
+    Canvas c(864, 384);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 9; ++col) {
+            const int x = col * 96;
+            const int y = row * 96;
+            c.disc(x + 48, y + 30, 14, colour);
+            c.rect(x + 36, y + 44, 24, 36, colour);
+            c.rect(x + 36 + (col % 3) * 4, y + 80, 8, 14, BLACK);
+            char n[4];
+            std::snprintf(n, sizeof n, "%d", row * 9 + col);
+            c.text(x + 4, y + 4, n, WHITE, 2);
+        }
+    return c.pcx8();
+}
+
+std::vector<QkMember> sheets(const char* pattern, int first, int count, uint8_t colour) {
+    std::vector<QkMember> m;
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, pattern, first + i);
+        m.push_back({name, sprite_sheet(static_cast<uint8_t>(colour + i % 4)), QkBlockKind::RunLength});
+    }
+    return m;
+}
+
+}  // namespace
+
+bool write_demo_media(const std::string& directory) {
+    const fs::path dir = directory;
+    bool ok = put(dir / "se" / "se.qk", datakit::qk_archive(effect_members()));
+    ok = put(dir / "voice" / "v000.qk", datakit::qk_archive(voice_members())) && ok;
+
+    fs::create_directories(dir / "music");
+    for (int t = music_first_track; t < music_first_track + music_track_count; ++t) {
+        char name[32];
+        std::snprintf(name, sizeof name, "track%02d.ogg", t);
+        ok = datakit::write_ogg_vorbis((dir / "music" / name).string(), tune(t), sound_rate) && ok;
+    }
+
+    fs::create_directories(dir / "avi");
+    datakit::AviMovie movie;
+    movie.width = movie_width;
+    movie.height = movie_height;
+    movie.frames_per_second = movie_fps;
+    movie.frame_count = movie_frames;
+    movie.draw = draw_movie_frame;
+    movie.sound = movie_sound();
+    movie.sound_rate = sound_rate;
+    ok = datakit::write_avi((dir / "avi" / "korv.avi").string(), movie) && ok;
+
+    // Heroes' leader sheets p00a000.pcx.., their troops yh000.pcx.., summoned creatures and the
+    // computer side's sheets of scenario archive 0.
+    std::vector<QkMember> pc;
+    for (int hero = 0; hero < 3; ++hero) {
+        auto s = sheets("p%02da000.pcx", hero, 1, static_cast<uint8_t>(RED + hero));
+        pc.insert(pc.end(), s.begin(), s.end());
+    }
+    ok = put(dir / "char" / "pc.qk", datakit::qk_archive(pc)) && ok;
+    ok = put(dir / "char" / "yh.qk", datakit::qk_archive(sheets("yh%03d.pcx", 0, 3, GREEN))) && ok;
+    ok = put(dir / "char" / "sm.qk", datakit::qk_archive(sheets("sm%03d.pcx", 500, 2, MAGENTA))) && ok;
+    ok = put(dir / "char" / "ssp000.qk", datakit::qk_archive(sheets("ss%03d.pcx", 0, 3, ORANGE))) && ok;
+    return ok;
+}
+
+}  // namespace demo

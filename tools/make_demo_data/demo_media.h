@@ -1,0 +1,23 @@
+#pragma once
+// The demo data set's sounds, music, movie and character sprite sheets, all made by code.
+#include <string>
+
+namespace demo {
+
+// The opening movie's size, rate and length.
+inline constexpr int movie_width = 320;
+inline constexpr int movie_height = 240;
+inline constexpr int movie_fps = 15;
+inline constexpr int movie_frames = 45;
+// The music tracks written, music/track02.ogg onwards.
+inline constexpr int music_first_track = 2;
+inline constexpr int music_track_count = 5;
+
+// The colour of the movie's picture n (the background it is filled with), as red, green, blue.
+void movie_frame_colour(int frame, uint8_t rgb[3]);
+
+// Writes se/se.qk, voice/v000.qk, music/trackNN.ogg, avi/korv.avi and the char/ sprite archives
+// into directory; false when one could not be written.
+bool write_demo_media(const std::string& directory);
+
+}  // namespace demo
