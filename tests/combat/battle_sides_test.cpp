@@ -285,7 +285,8 @@ TEST_F(BattleSidesTest, TerrainDefenceAtTheTablesEnds) {
 }
 
 // Over the whole item table: a weapon (type below 9) in slot 0 gives its element up to 6 (the
-// last), other types none; stat codes 20 to 26 raise resistances 0 to 6.
+// last), other types none; stat codes 20 to 26 move resistances 0 to 6 (from 40, so that no
+// item reaches either end of the range).
 TEST_F(BattleSidesTest, EveryItemsElementAndResistances) {
     int weapons_of_element_6 = 0, resist_6 = 0;
     for (int id = 1; id < ITEM_COUNT; ++id) {
@@ -293,6 +294,7 @@ TEST_F(BattleSidesTest, EveryItemsElementAndResistances) {
         SCOPED_TRACE(id);
         UnitRecord& u = make_unit(0, FOOT, 10, 10);
         u.equipment[0] = static_cast<uint8_t>(id);
+        for (uint8_t& r : u.leader_resist) r = 40;
         make_unit(1, FOOT, 10, 10);
         AT_SetupSides();
         const int want = item.type < 9 && item.element <= 6 ? item.element : -1;
@@ -305,7 +307,7 @@ TEST_F(BattleSidesTest, EveryItemsElementAndResistances) {
             if (code >= 20 && code <= 26) add[code - 20] += st.value;
         }
         resist_6 += add[6] != 0;
-        for (int e = 0; e < 7; ++e) EXPECT_EQ(battle_sides[0].resistances[e], static_cast<uint8_t>(add[e])) << e;
+        for (int e = 0; e < 7; ++e) EXPECT_EQ(battle_sides[0].resistances[e], 40 + add[e]) << e;
     }
     EXPECT_GT(weapons_of_element_6, 0);
     EXPECT_GT(resist_6, 0);
