@@ -59,6 +59,10 @@ TEST_F(DemoData, PicturesHaveTheCellGeometryTheBanksCut) {
         {"fs\\fs.qk", "logo.pcx", 640, 448},     {"fs\\fs.qk", "uxlogo.pcx", 640, 448},
         {"fs\\fs.qk", "title.pcx", 640, 448},    {"oped\\oped.qk", "19.pcx", 640, 448},
         {"mao\\stg05.qk", "spr08.pcx", 96, 64},
+        // Effect pictures take the size of their sprite entry, first and last included.
+        {"mgsp\\mgsp.qk", "000.pcx", 32, 32},   {"mgsp\\mgsp.qk", "244.pcx", 128, 128},
+        {"mgsp\\mgsp.qk", "242.pcx", 8, 128},   {"mgsp\\mgsp.qk", "311.pcx", 16, 8},
+        {"mgsp\\mgsp.qk", "312.pcx", 16, 40},   {"mgsp\\mgsp.qk", "335.pcx", 64, 32},
     };
     for (const auto& c : cases) {
         Picture16 pic;

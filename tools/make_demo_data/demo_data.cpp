@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "battle_scene_data.h"
 #include "canvas.h"
+#include "combat/magic_effects.h"
 #include "demo_media.h"
 #include "datakit/console_data_writer.h"
 #include "datakit/event_assembler.h"
@@ -196,6 +198,42 @@ std::vector<QkMember> overlay_members() {
         c.disc(48, 32, 30, DARK_GREEN);
         c.disc(36, 24, 12, GREEN);
         m.push_back({name, c.pcx8()});
+    }
+    return m;
+}
+
+// One picture for every effect sprite, at the width and height of its entry: beams and pillars
+// as bars that fade towards their free end, the gate's disc and ring as rings, everything else
+// as a disc in its family's colour that grows and shrinks along the run of frames.
+std::vector<QkMember> effect_picture_members() {
+    std::vector<QkMember> m;
+    for (int n = 0; n < EFFECT_SPRITES; ++n) {
+        const EffectSprite& e = effect_sprite_table[n];
+        const int w = e.width;
+        const int h = e.height;
+        Canvas c(w, h);
+        static constexpr uint8_t family[] = {ORANGE, CYAN, YELLOW, BROWN, GOLD, MAGENTA, GREEN, WHITE, RED};
+        const uint8_t colour = family[(n / 40) % 9];
+        const uint8_t edge = GREY;
+        const int anchor = e.flags & 15;
+        if (anchor != 0) {
+            for (int y = 0; y < h; ++y) {
+                const int d = anchor == 2 ? y : h - 1 - y;  // distance from the anchored edge
+                const int half = std::max(1, (w / 2) * (h - d) / h);
+                c.rect(w / 2 - half, y, 2 * half, 1, d < h / 2 ? colour : edge);
+            }
+        } else if (e.colour >= 576) {
+            c.disc(w / 2, h / 2, w / 2 - 1, colour);
+            c.disc(w / 2, h / 2, w / 2 - 8, TRANSPARENT);
+            c.frame(w / 2 - 4, 0, 8, 8, WHITE);
+        } else {
+            const int r = std::max(1, (std::min(w, h) / 2 - 1) * (4 + n % 4) / 7);
+            c.disc(w / 2, h / 2, r, colour);
+            c.disc(w / 2, h / 2, r / 2, WHITE);
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.pcx", n);
+        m.push_back({name, c.pcx8(), n % 3 == 0 ? QkBlockKind::RunLength : QkBlockKind::Stored});
     }
     return m;
 }
@@ -393,6 +431,7 @@ bool write_demo_data(const std::string& directory) {
     ok = write(dir / "fs" / "fs.qk", datakit::qk_archive(front_screen_members())) && ok;
     ok = write(dir / "oped" / "oped.qk", datakit::qk_archive(route_members())) && ok;
     ok = write(dir / "mao" / "stg05.qk", datakit::qk_archive(overlay_members())) && ok;
+    ok = write(dir / "mgsp" / "mgsp.qk", datakit::qk_archive(effect_picture_members())) && ok;
     for (const auto& c : console_files()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& c : name_tables()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& f : battle_scene_files()) ok = write(dir / "BTSRC" / f.name, f.data) && ok;
