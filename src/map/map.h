@@ -5,6 +5,7 @@
 
 #include "core/core.h"
 #include "map/class_tables.h"
+#include "map/map_cursor.h"
 #include "map/map_view.h"
 #include "map/move_range.h"
 #include "map/range_overlay.h"
@@ -16,5 +17,3 @@
 #include "map/unit_sprites.h"
 #include "map/unit_values.h"
 
-// The map cursor action (moves the cursor by pad or mouse and scrolls the view).
-void CUR_MoveAct(ActionSlot* slot);
