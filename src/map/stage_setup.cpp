@@ -101,9 +101,13 @@ void abilities_from_row(UnitRecord& u, uint8_t row) {
         if (r[i] < 32) u.abilities |= 1u << r[i];
 }
 
+}  // namespace
+
 uint16_t class_next_exp(uint8_t exp_base, int level) {
     return static_cast<uint16_t>((exp_base * (65536LL + level * 65536LL / 10)) / 65536);
 }
+
+namespace {
 
 struct DeployList {
     std::size_t heroes = 0;  // offsets of the four lists

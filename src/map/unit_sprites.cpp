@@ -97,49 +97,6 @@ bool stage_source(uint8_t index, bool bank_b, uint8_t** record, uint8_t* bank) {
     return true;
 }
 
-// A hero's commander-list entry for its class: record and bank.
-bool hero_source(uint16_t hero, uint16_t class_code, uint8_t** record, uint8_t* bank) {
-    plat::ByteReader r(pc_data, 4 + 4 * std::size_t{hero});
-    const uint32_t list = r.be32();
-    r.seek(list);
-    const uint32_t count = r.be32();
-    const uint16_t key = sprite_class_key(class_code);
-    for (uint32_t i = 0; i < count && r.ok(); ++i) {
-        const uint16_t code = r.be16();
-        r.skip(1);
-        const uint8_t b = r.u8();
-        const uint32_t offset = r.be32();
-        if (r.ok() && code == key) {
-            if (uint64_t{offset} + CHAR_SPRITE_LAYOUT_SIZE > pc_data.size()) return false;
-            *record = pc_data.data() + offset;
-            *bank = b;
-            return true;
-        }
-    }
-    return false;
-}
-
-// A hero troop's entry of the troop list.
-bool troop_source(uint16_t troop_class, uint8_t** record, uint8_t* bank) {
-    plat::ByteReader r(pc_data, 0);
-    const uint32_t table = r.be32();
-    r.seek(std::size_t{table} + 4);
-    const uint16_t key = sprite_troop_key(troop_class);
-    for (uint32_t i = 0; i < SPRITE_TABLE_RECORDS && r.ok(); ++i) {
-        const uint16_t code = r.be16();
-        const uint8_t b = r.u8();
-        r.skip(1);
-        const uint32_t offset = r.be32();
-        if (r.ok() && code == key) {
-            if (uint64_t{table} + offset + CHAR_SPRITE_LAYOUT_SIZE > pc_data.size()) return false;
-            *record = pc_data.data() + table + offset;
-            *bank = b;
-            return true;
-        }
-    }
-    return false;
-}
-
 int drawn_group(uint8_t unit, int drawn_facing) {
     int g = char_sprite_slots[unit].sprite_mode;
     if (g < 0 || g > 3) g = 0;
@@ -325,6 +282,49 @@ void plan_draw(const UnitRecord& u, uint32_t frames, int scroll_x, int scroll_y)
 
 }  // namespace
 
+// A hero's commander-list entry for its class: record and bank.
+bool hero_class_source(uint16_t hero, uint16_t class_code, uint8_t** record, uint8_t* bank) {
+    plat::ByteReader r(pc_data, 4 + 4 * std::size_t{hero});
+    const uint32_t list = r.be32();
+    r.seek(list);
+    const uint32_t count = r.be32();
+    const uint16_t key = sprite_class_key(class_code);
+    for (uint32_t i = 0; i < count && r.ok(); ++i) {
+        const uint16_t code = r.be16();
+        r.skip(1);
+        const uint8_t b = r.u8();
+        const uint32_t offset = r.be32();
+        if (r.ok() && code == key) {
+            if (uint64_t{offset} + CHAR_SPRITE_LAYOUT_SIZE > pc_data.size()) return false;
+            *record = pc_data.data() + offset;
+            *bank = b;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A hero troop's entry of the troop list.
+bool hero_troop_source(uint16_t troop_class, uint8_t** record, uint8_t* bank) {
+    plat::ByteReader r(pc_data, 0);
+    const uint32_t table = r.be32();
+    r.seek(std::size_t{table} + 4);
+    const uint16_t key = sprite_troop_key(troop_class);
+    for (uint32_t i = 0; i < SPRITE_TABLE_RECORDS && r.ok(); ++i) {
+        const uint16_t code = r.be16();
+        const uint8_t b = r.u8();
+        r.skip(1);
+        const uint32_t offset = r.be32();
+        if (r.ok() && code == key) {
+            if (uint64_t{table} + offset + CHAR_SPRITE_LAYOUT_SIZE > pc_data.size()) return false;
+            *record = pc_data.data() + table + offset;
+            *bank = b;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool unit_sprite_layout(uint8_t unit, int half, SpriteLayout* out) {
     if (unit >= UNIT_MAX || half < 0 || half > 1) return false;
     const uint8_t* p = half == 0 ? unit_sprite_sources[unit].leader : unit_sprite_sources[unit].soldier;
@@ -412,7 +412,7 @@ void UNIT_SpDataSet() {
                 src.leader = record;
                 src.leader_bank = bank;
             }
-        } else if (hero_sprite_mode == 0 && hero_source(u.character_id, u.class_code, &record, &bank)) {
+        } else if (hero_sprite_mode == 0 && hero_class_source(u.character_id, u.class_code, &record, &bank)) {
             src.leader = record;
             src.leader_bank = bank;
         }
@@ -426,7 +426,7 @@ void UNIT_SpDataSet() {
                 src.soldier = record;
                 src.soldier_bank = bank;
             }
-        } else if (hero_sprite_mode == 0 && troop_source(u.troop_class, &record, &bank)) {
+        } else if (hero_sprite_mode == 0 && hero_troop_source(u.troop_class, &record, &bank)) {
             src.soldier = record;
             src.soldier_bank = bank;
         }

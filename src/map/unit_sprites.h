@@ -53,6 +53,12 @@ uint8_t sprite_frame_step(uint8_t frame, uint8_t frames, bool ping_pong);
 // picture.
 Picture16* sprite_cell(CharSpriteSet* set, int anim_set, int group, int frame);
 
+// A hero's sprite source in the PC data block: the first entry of its commander list for the
+// class, or of the hero troop list for the troop class; false when none matches or the record
+// lies outside the block.
+bool hero_class_source(uint16_t hero, uint16_t class_code, uint8_t** record, uint8_t* bank);
+bool hero_troop_source(uint16_t troop_class, uint8_t** record, uint8_t* bank);
+
 void UNIT_SpDataSet();
 void UNIT_SummonSpDataSet();
 void UNIT_SpColSet(uint8_t unit, uint8_t member);
