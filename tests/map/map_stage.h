@@ -9,6 +9,7 @@
 #include "map/map_view.h"
 #include "map/unit_sprites.h"
 #include "media/char_sprites.h"
+#include "media/picture_banks.h"
 #include "ui/ui.h"
 
 namespace maptest {
