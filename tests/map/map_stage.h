@@ -45,6 +45,12 @@ protected:
         scen_view_flag = 0;
         map_view_mode = 0;
         cursor_hover_on = 0;
+        hovered_unit = selected_unit = selected_member = 255;
+        cursor_unit = cursor_member = 255;
+        cursor_enabled = 0;
+        unit_select_flag = 0;
+        cursor_unit_lookup_off = 0;
+        sides_swapped = 0;
         cursor_input_on = 1;
         pad_held = 0;
         mouse_x = 320;
