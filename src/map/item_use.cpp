@@ -121,15 +121,23 @@ void class_raise(UnitRecord& u, uint8_t n) {
 }  // namespace
 
 int UNIT_ItemUse(UnitRecord* unit, uint8_t item) {
+    if (!unit || item >= ITEM_COUNT) {
+        unit_message_count = 0;
+        return 0;
+    }
+    return unit_item_effects_apply(unit, item, item_table[item].stats);
+}
+
+int unit_item_effects_apply(UnitRecord* unit, uint8_t item, const ItemStat (&stats)[ITEM_STAT_PAIRS]) {
     unit_message_count = 0;
-    if (!unit || item >= ITEM_COUNT) return 0;
+    if (!unit) return 0;
     UnitRecord& u = *unit;
     const uint8_t n = static_cast<uint8_t>(unit >= unit_table && unit < unit_table + UNIT_MAX ? unit - unit_table : u.index);
     HeroRecord* h = u.character_id < HERO_MAX ? &hero_table[u.character_id] : nullptr;
     message(19, u.character_id);
     word(item);
     if (item != 0) {
-        for (const ItemStat& st : item_table[item].stats) {
+        for (const ItemStat& st : stats) {
             const int code = static_cast<uint8_t>(st.code);
             const int v = st.value;
             if (code < 5 || code > 75) continue;
