@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "demo_map.h"
 #include "demo_media.h"
 #include "datakit/console_data_writer.h"
 #include "datakit/qk_writer.h"
@@ -291,6 +292,7 @@ bool write_demo_data(const std::string& directory) {
     for (const auto& c : console_files()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& c : name_tables()) ok = write(dir / c.path, c.data) && ok;
     ok = write_demo_media(directory) && ok;
+    ok = write_demo_map(directory) && ok;
     return ok;
 }
 
