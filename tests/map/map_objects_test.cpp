@@ -197,6 +197,16 @@ TEST_F(MapObjectsTest, ScriptsEndAtTheEndOfTheirDataAndSkipBadOperands) {
     EXPECT_EQ(map_obj_states[6].visible, 1);
 }
 
+TEST_F(MapObjectsTest, ObjectNumbersPastTheTableAreIgnored) {
+    script(0, {1, 200, 0, 255, 2, 149, 255});
+    map_obj_scripts[0] = {1, 0};
+    MAP_ObjScriptRun(0, 1);
+    EXPECT_EQ(map_obj_scripts[0].state, 2);  // waiting on an object that does not exist
+    MAP_ObjScriptRun(0, 1);
+    EXPECT_EQ(map_obj_scripts[0].state, 0);
+    for (const MapObjectState& o : map_obj_states) EXPECT_EQ(o.visible, 0);
+}
+
 TEST_F(MapObjectsTest, ScriptNumbersPastTheListDoNothing) {
     script(0, {1, 2, 255});
     map_obj_scripts[1] = {1, 0};
