@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need. Quiet and quick when
-# everything is already present.
+# Installs the Debian packages the build, the game and the tests need; with the argument "fuzz"
+# also clang and its libFuzzer runtime for scripts/fuzz.sh. Quiet and quick when everything is
+# already present.
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,12 @@ packages=(
   fonts-liberation2 fonts-nanum
   imagemagick
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the reference inflaters of the codec bench, linked into nothing else
+  zlib1g-dev libdeflate-dev
 )
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -82,11 +82,19 @@ uint8_t terrain_defence_of(uint8_t category) {
     return static_cast<uint8_t>(terrain_bonus_table[row][battle_terrain]);
 }
 
+// Items of negative value (resistances of -10 or -15) lower a byte value down to 0, never past it.
+uint8_t clamp_byte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+
 void add_equipment(int s, BattleSide& b, const UnitRecord& u) {
     b.weapon_element = -1;
     b.flags &= ~(SIDE_F_DRAIN | SIDE_F_DOUBLE_EXP);
     kind_attack_bonus[s][0] = 0;
     kind_attack_bonus[s][1] = 0;
+    // Sums first, held within a byte at the end, so the order of the items does not matter.
+    int sure_hit = b.sure_hit;
+    int magic = b.magic;
+    int resist[7];
+    for (int k = 0; k < 7; ++k) resist[k] = b.resistances[k];
     for (int slot = 0; slot < 5; ++slot) {
         const ItemRecord& item = item_record(u.equipment[slot]);
         if (slot == 0 && item.type < 9)
@@ -98,8 +106,8 @@ void add_equipment(int s, BattleSide& b, const UnitRecord& u) {
             switch (code) {
             case 0: b.attack[0] = static_cast<int16_t>(b.attack[0] + v); break;
             case 1: b.defence[0] = static_cast<int16_t>(b.defence[0] + v); break;
-            case 3: b.sure_hit = static_cast<uint8_t>(b.sure_hit + v); break;
-            case 4: b.magic = static_cast<uint8_t>(b.magic + v); break;
+            case 3: sure_hit += v; break;
+            case 4: magic += v; break;
             case 15: b.attack[1] = static_cast<int16_t>(b.attack[1] + v); break;
             case 17: b.defence[1] = static_cast<int16_t>(b.defence[1] + v); break;
             case 19: b.flags |= SIDE_F_DOUBLE_EXP; break;
@@ -108,11 +116,14 @@ void add_equipment(int s, BattleSide& b, const UnitRecord& u) {
             case 40: kind_attack_bonus[s][1] = static_cast<int16_t>(kind_attack_bonus[s][1] + v); break;
             default:
                 if (code >= 20 && code <= 26)
-                    b.resistances[code - 20] = static_cast<uint8_t>(b.resistances[code - 20] + v);
+                    resist[code - 20] += v;
                 break;
             }
         }
     }
+    b.sure_hit = clamp_byte(sure_hit);
+    b.magic = clamp_byte(magic);
+    for (int k = 0; k < 7; ++k) b.resistances[k] = clamp_byte(resist[k]);
 }
 
 int figures_per_soldier(int hp_per_figure) {
@@ -220,8 +231,8 @@ void setup_side(int s) {
 
     b.flags = static_cast<uint32_t>(u.stance & 7) << SIDE_STANCE_SHIFT;
     b.sure_hit = u.sure_hit;
-    if (u.abilities & 0x80) b.sure_hit = static_cast<uint8_t>(b.sure_hit + 6);
-    if (u.turn_effects[2] != 0) b.sure_hit = static_cast<uint8_t>(b.sure_hit + 30);
+    if (u.abilities & 0x80) b.sure_hit = clamp_byte(b.sure_hit + 6);
+    if (u.turn_effects[2] != 0) b.sure_hit = clamp_byte(b.sure_hit + 30);
     b.magic = u.mp_base;
     b.class_code = u.class_code;
     b.troop_class_code = u.soldier_count == 0 ? BATTLE_NO_CLASS : u.troop_class;

@@ -40,6 +40,25 @@ struct PlanePosition {
 };
 
 // ---- Game-state variables ----
+// The top-level states of the main loop: the values of top_state.
+enum : uint8_t {
+    TOP_TITLE_RESET = 1,
+    TOP_BOOT_LOADS = 2,
+    TOP_SAVE_CHECK = 3,
+    TOP_LOGO = 4,
+    TOP_OPENING_MOVIE = 5,
+    TOP_TITLE_LOADS = 6,
+    TOP_TITLE_DATA_WAIT = 7,
+    TOP_TITLE = 8,
+    TOP_BACK_TO_TITLE = 9,
+    TOP_SCENE_42_END = 10,
+    TOP_ENDING = 11,
+    TOP_AFTER_ENDING = 12,
+    TOP_SCENARIO_DATA_WAIT = 13,
+    TOP_SCENARIO = 14,
+    TOP_ROUTE_END = 15,
+    TOP_FULL_RESET = 18,
+};
 extern uint8_t top_state;
 extern uint8_t flow_step;
 extern uint8_t scenario_number;

@@ -306,13 +306,13 @@ void DLOAD_Request(int32_t kind) {
 
     uint8_t index = 0;
     switch (kind) {
-    case 21:
-    case 22: loaded_banks[0] = 0; break;
-    case 23:
-    case 24: loaded_banks[1] = 0; break;
-    case 25:
-    case 26: loaded_banks[2] = 0; break;
-    case 27:
+    case LOAD_BANK0_HALF1:
+    case LOAD_BANK0_HALF2: loaded_banks[0] = 0; break;
+    case LOAD_BANK1_HALF1:
+    case LOAD_BANK1_HALF2: loaded_banks[1] = 0; break;
+    case LOAD_BANK2_HALF1:
+    case LOAD_BANK2_HALF2: loaded_banks[2] = 0; break;
+    case LOAD_BANK_RESET:
         if (loaded_banks[0] != 1) loaded_banks[0] = 0;
         loaded_banks[1] = loaded_banks[2] = loaded_banks[4] = 0;
         break;

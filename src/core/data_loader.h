@@ -11,14 +11,19 @@ constexpr int LOAD_QUEUE_SIZE = 24;
 constexpr int32_t ARCHIVE_HEADER_SIZE = 2048;
 constexpr int32_t ARCHIVE_SECTOR_SIZE = 2048;
 
-// Load kinds with a file.
+// The load kinds: what DLOAD_Request is asked for.
 enum : int8_t {
     LOAD_FONT = 0,
-    LOAD_MUSIC = 3,
+    LOAD_MUSIC_DRIVER = 1,  // no file: a request does nothing
+    LOAD_MUSIC_DATA = 2,    // no file: a request does nothing
+    LOAD_MUSIC = 3,         // no file: sets the music number at once
+    LOAD_SOUND_SAMPLES = 4, // no file: a request does nothing
+    LOAD_SOUND_BANK = 5,    // no file: a request does nothing
     LOAD_TITLE = 6,
     LOAD_ENDING = 7,
     LOAD_SCENARIO = 8,
     LOAD_FACES = 9,
+    LOAD_UNUSED = 10,       // no file: a request does nothing
     LOAD_MAP = 11,
     LOAD_MAP_SPRITES = 12,
     LOAD_PC_CMP = 13,
@@ -29,10 +34,19 @@ enum : int8_t {
     LOAD_SYSWIN = 18,
     LOAD_ANIME = 19,
     LOAD_FNT_SYS = 20,
-    LOAD_BANK_FIRST = 21,
-    LOAD_BANK_LAST = 27,
+    // The console program banks: the two halves of banks 0, 1 and 2, and the reset of them all.
+    LOAD_BANK0_HALF1 = 21,
+    LOAD_BANK0_HALF2 = 22,
+    LOAD_BANK1_HALF1 = 23,
+    LOAD_BANK1_HALF2 = 24,
+    LOAD_BANK2_HALF1 = 25,
+    LOAD_BANK2_HALF2 = 26,
+    LOAD_BANK_RESET = 27,
+    LOAD_BANK_FIRST = LOAD_BANK0_HALF1,
+    LOAD_BANK_LAST = LOAD_BANK_RESET,
     LOAD_PLOT = 28,
     LOAD_OPS = 29,
+    LOAD_NOTHING = 30,      // no file: a request queues nothing
     LOAD_CLEAR = 31,
 };
 

@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "media/game_log.h"
 #include "platform/byte_reader.h"
+#include "platform/clock.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
 
@@ -204,6 +205,8 @@ int32_t gfs_read(const LoadRequest* request, int32_t /*sector_count*/, uint8_t* 
 static uint32_t rand_state = 1;
 
 void rand16_seed(uint32_t seed) { rand_state = seed; }
+
+void seed_random_from_clock() { rand16_seed(plat::clock_ms()); }
 
 int32_t rand16() {
     rand_state = rand_state * 214013u + 2531011u;

@@ -73,6 +73,8 @@ int32_t gfs_read(const LoadRequest* request, int32_t sector_count, uint8_t* dest
 // The game's random number, 0..32767, in the original platform's library sequence.
 int32_t rand16();
 void rand16_seed(uint32_t seed);
+// Seeds the game's random generator with the millisecond clock.
+void seed_random_from_clock();
 
 // ---- Copies ----
 // Copies n bytes unless a pointer is null or the destination is not a host buffer we know (the

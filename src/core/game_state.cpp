@@ -1,6 +1,6 @@
 #include "core/core.h"
 
-uint8_t top_state = 1;
+uint8_t top_state = TOP_TITLE_RESET;
 uint8_t flow_step = 0;
 uint8_t scenario_number = 0;
 uint8_t scenario_part = 0;

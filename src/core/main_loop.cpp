@@ -85,12 +85,12 @@ void move_planes() {
 
 void title_loads() {
     if (loaded_banks[4] != 2) {
-        DLOAD_Request(1);
-        DLOAD_Request(2);
+        DLOAD_Request(LOAD_MUSIC_DRIVER);
+        DLOAD_Request(LOAD_MUSIC_DATA);
     }
     music_request = 0;
     DLOAD_Request(LOAD_MUSIC);
-    set_top_state(7);
+    set_top_state(TOP_TITLE_DATA_WAIT);
 }
 
 void load_all() {
@@ -100,7 +100,7 @@ void load_all() {
 
 void top_state_step() {
     switch (top_state) {
-    case 1:
+    case TOP_TITLE_RESET:
         battle_scene_startup();
         range_refresh_delay = 0;
         scenario_number = 0;
@@ -117,43 +117,45 @@ void top_state_step() {
         DLOAD_Request(LOAD_FNT_SYS);
         DLOAD_Request(LOAD_TITLE);
         title_idle_toggle = false;
-        set_top_state(soft_reset_flag || boot_done ? 6 : 2);
+        set_top_state(soft_reset_flag || boot_done ? TOP_TITLE_LOADS : TOP_BOOT_LOADS);
         break;
-    case 2:
+    case TOP_BOOT_LOADS:
         if (DLOAD_main() == 1) {
-            set_top_state(3);
+            set_top_state(TOP_SAVE_CHECK);
             WIN_SystemReset();
             display_on();
             emu_screen_enable(8);
             boot_done = 1;
         }
         break;
-    case 3:
-        if (SAVE_StartCheck() == 1) set_top_state(4);
+    case TOP_SAVE_CHECK:
+        if (SAVE_StartCheck() == 1) set_top_state(TOP_LOGO);
         break;
-    case 4: {
+    case TOP_LOGO: {
         overlay_map = -1;
         const uint8_t r = LOGO_LogoMain();
         if (r == 1 || r == 2) {
             show_maker_logo();
-            set_top_state(r == 1 ? 5 : 6);
+            set_top_state(r == 1 ? TOP_OPENING_MOVIE : TOP_TITLE_LOADS);
         }
         break;
     }
-    case 5:
+    case TOP_OPENING_MOVIE:
+        movie_set_frame_wait(wait_focus);
         play_opening_movie();
+        last_char = 0;
         pad_held = 0;
         pad_pressed = 0;
         title_loads();
         break;
-    case 6: title_loads(); break;
-    case 7:
+    case TOP_TITLE_LOADS: title_loads(); break;
+    case TOP_TITLE_DATA_WAIT:
         if (DLOAD_main() == 1) {
-            set_top_state(8);
+            set_top_state(TOP_TITLE);
             snd_frame_hook();
         }
         break;
-    case 8: {
+    case TOP_TITLE: {
         // The voice and the music of the screen before stop once, when the title starts.
         if (flow_step == 0) {
             cd_stop();
@@ -169,31 +171,31 @@ void top_state_step() {
             } else {
                 play_mode = 1;
             }
-            DLOAD_Request(22);
-            set_top_state(13);
+            DLOAD_Request(LOAD_BANK0_HALF2);
+            set_top_state(TOP_SCENARIO_DATA_WAIT);
         } else if (r != 0) {
             if (title_idle_toggle) {
-                set_top_state(5);
+                set_top_state(TOP_OPENING_MOVIE);
             } else {
                 play_mode = 0;
                 scenario_number = DEMO_SCENARIO;
                 special_scene_flag = 1;
-                DLOAD_Request(22);
-                set_top_state(13);
+                DLOAD_Request(LOAD_BANK0_HALF2);
+                set_top_state(TOP_SCENARIO_DATA_WAIT);
             }
             title_idle_toggle = !title_idle_toggle;
         }
         break;
     }
-    case 9:
+    case TOP_BACK_TO_TITLE:
         scenario_number = 0;
         special_scene_flag = 0;
         DLOAD_Request(LOAD_BANK_FIRST);
         DLOAD_Request(LOAD_FNT_SYS);
         DLOAD_Request(LOAD_TITLE);
-        set_top_state(7);
+        set_top_state(TOP_TITLE_DATA_WAIT);
         break;
-    case 10:
+    case TOP_SCENE_42_END:
         show_route_pictures();
         scenario_number = 3;
         special_scene_flag = 0;
@@ -201,37 +203,37 @@ void top_state_step() {
         DLOAD_Request(LOAD_SYSWIN);
         DLOAD_Request(LOAD_ANIME);
         DLOAD_Request(LOAD_FNT_SYS);
-        DLOAD_Request(22);
-        set_top_state(13);
+        DLOAD_Request(LOAD_BANK0_HALF2);
+        set_top_state(TOP_SCENARIO_DATA_WAIT);
         break;
-    case 11:
+    case TOP_ENDING:
         show_route_pictures();
         DLOAD_Request(LOAD_ENDING);
         load_all();
-        set_top_state(12);
+        set_top_state(TOP_AFTER_ENDING);
         break;
-    case 12:
+    case TOP_AFTER_ENDING:
         play_mode = 0;
-        set_top_state(18);
+        set_top_state(TOP_FULL_RESET);
         break;
-    case 13:
-        if (DLOAD_main() == 1) set_top_state(14);
+    case TOP_SCENARIO_DATA_WAIT:
+        if (DLOAD_main() == 1) set_top_state(TOP_SCENARIO);
         break;
-    case 14: SCEN_Main(); break;
-    case 15:
+    case TOP_SCENARIO: SCEN_Main(); break;
+    case TOP_ROUTE_END:
         DLOAD_Request(LOAD_BANK_FIRST);
         if (play_mode == 2) {
             DLOAD_Request(LOAD_OPS);
-            top_state = 10;
+            top_state = TOP_SCENE_42_END;
         } else {
-            DLOAD_Request(30);
-            top_state = 11;
+            DLOAD_Request(LOAD_NOTHING);
+            top_state = TOP_ENDING;
         }
         load_all();
         break;
-    case 18:
+    case TOP_FULL_RESET:
         MAIN_GameReset();
-        set_top_state(1);
+        set_top_state(TOP_TITLE_RESET);
         break;
     default: break;
     }
@@ -239,11 +241,11 @@ void top_state_step() {
 
 void soft_reset_check() {
     const uint16_t mask = static_cast<uint16_t>(button_assign[7] | PAD_ENTER | button_assign[6]);
-    if ((pad_held & mask) == mask && (pad_pressed & mask) != 0 && top_state > 8) {
+    if ((pad_held & mask) == mask && (pad_pressed & mask) != 0 && top_state > TOP_TITLE) {
         play_mode = 0;
         stage_result = 0;
         MAIN_GameReset();
-        set_top_state(1);
+        set_top_state(TOP_TITLE_RESET);
         soft_reset_flag = 1;
     }
 }
@@ -260,7 +262,7 @@ void main_loop_start() {
     boot_done = 0;
     pad_held = 0;
     pad_pressed = 0;
-    top_state = 1;
+    top_state = TOP_TITLE_RESET;
     flow_step = 0;
     soft_reset_flag = 0;
     DLOAD_Reset();
@@ -299,7 +301,7 @@ void main_loop_frame() {
     main_reset_key_check();
     move_planes();
 
-    if (top_state >= 8) snd_update();
+    if (top_state >= TOP_TITLE) snd_update();
     cd_music_watch(cd_status, cd_play);
 
     ACT_Exec();
@@ -358,7 +360,7 @@ void main_reset_key_check() {
     play_mode = 0;
     stage_result = 0;
     MAIN_GameReset();
-    set_top_state(1);
+    set_top_state(TOP_TITLE_RESET);
 }
 
 void draw_mouse_pointer(uint32_t counter) {

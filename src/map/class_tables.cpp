@@ -41,16 +41,24 @@ const int8_t formation_offsets[5][8][2] = {
     {{-1, 1}, {1, -1}, {-2, 2}, {2, -2}, {-3, 3}, {3, -3}, {-4, 4}, {4, -4}},
 };
 
-namespace {
+void unit_spells_from_row(UnitRecord& u, uint8_t row) {
+    u.spells[0] = u.spells[1] = 0;
+    const uint8_t* r = spell_row(row);
+    for (int i = 0; i < 8 && r[i] != 255; ++i) {
+        if (r[i] >= 64) continue;
+        u.spells[r[i] >> 5] |= 1u << (r[i] & 31);
+    }
+}
 
-bool tables_loaded = false;
-bool tables_ok = false;
+void unit_abilities_from_row(UnitRecord& u, uint8_t row) {
+    u.abilities = 0;
+    const uint8_t* r = ability_row(row);
+    for (int i = 0; i < 4 && r[i] != 255; ++i)
+        if (r[i] < 32) u.abilities |= 1u << r[i];
+}
 
-// Every integer of a table text ('#' starts a comment that runs to the end of the line). The
-// table must hold exactly the expected count of numbers.
-bool table_numbers(std::string_view name, std::size_t count, std::vector<int64_t>& out) {
+bool rule_table_parse(std::string_view text, std::vector<int64_t>& out) {
     out.clear();
-    std::string_view text = embedded_table_text(name);
     std::size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
@@ -68,6 +76,17 @@ bool table_numbers(std::string_view name, std::size_t count, std::vector<int64_t
             return false;
         }
     }
+    return true;
+}
+
+namespace {
+
+bool tables_loaded = false;
+bool tables_ok = false;
+
+// The numbers of one table, which must hold exactly the expected count of them.
+bool table_numbers(std::string_view name, std::size_t count, std::vector<int64_t>& out) {
+    if (!rule_table_parse(embedded_table_text(name), out)) return false;
     if (out.size() != count) {
         log_string("rule table malformed: ");
         log_string(name);

@@ -3,6 +3,8 @@
 // into, category tables, move costs, terrain bonuses, stance and formation tables and the
 // per-hero class paths. They are parsed once from the text tables compiled into the program.
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "map/unit_records.h"
 
@@ -42,6 +44,15 @@ extern uint8_t hero_equipment_class[HERO_MAX];
 extern const int32_t stance_percent_table[3][3];
 extern const int8_t formation_offsets[5][8][2];
 
+// The unit's spells become the ids of a class spell row (up to 8, ended by 255; ids of 64 or more
+// are skipped), its abilities the bits of a class ability row (up to 4, ended by 255; 32 or more
+// skipped).
+void unit_spells_from_row(UnitRecord& u, uint8_t row);
+void unit_abilities_from_row(UnitRecord& u, uint8_t row);
+// Every integer of a rule table text in order ('#' starts a comment that runs to the end of the
+// line; blanks, tabs and line ends separate). False when the text holds anything else or a
+// number out of range.
+bool rule_table_parse(std::string_view text, std::vector<int64_t>& out);
 // Parses the text tables once; later calls do nothing. False when a table was missing or
 // malformed (the tables it could not read stay zero).
 bool rule_tables_load();

@@ -209,7 +209,8 @@ void CUR_MoveStart() {
     CUR_InitScroll();
 }
 
-void CUR_SetTarget(int32_t x, int32_t y, int32_t speed, uint8_t follow_cells) {
+void CUR_SetTarget(int32_t x, int32_t y, int32_t speed, int mode) {
+    const uint8_t follow_cells = mode != 0 ? 1 : 0;
     MapCursorWork* w = work_of(ACT_Search(&CUR_MoveAct));
     w->follow_cells = follow_cells;
     if (follow_cells == 0) {

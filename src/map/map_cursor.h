@@ -63,7 +63,9 @@ extern uint8_t cursor_member;
 void CUR_MoveStart();
 void CUR_MoveAct(ActionSlot* slot);
 int CUR_FollowTarget();
-void CUR_SetTarget(int32_t x, int32_t y, int32_t speed, uint8_t follow_cells);
+// Gives the cursor action a scroll target: mode 0 a 16.16 pixel position at the given speed,
+// any other mode cells (position >> 19) at speed 8.
+void CUR_SetTarget(int32_t x, int32_t y, int32_t speed, int mode);
 void CUR_Input(ActionSlot* slot);
 void CUR_ScrollStep(ActionSlot* slot);
 

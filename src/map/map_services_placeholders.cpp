@@ -3,3 +3,4 @@
 
 uint8_t battle_pair[4];  // placeholder: action selection
 uint8_t cast_spell = 0;  // placeholder: action selection
+uint8_t battle_units[2];  // placeholder: action selection

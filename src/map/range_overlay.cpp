@@ -7,7 +7,6 @@
 #include "ui/ui.h"
 
 RangeCellList range_cells;
-Picture16 area_tiles[48];
 uint8_t range_overlay_on = 0;
 int32_t range_overlay_tick = 0;
 

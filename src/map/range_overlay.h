@@ -3,7 +3,7 @@
 // a pulsing colour cycle when the advanced effects are on.
 #include <cstdint>
 
-struct Picture16;
+#include "media/picture_banks.h"
 
 constexpr int RANGE_CELL_CAPACITY = 10000;
 
@@ -15,8 +15,6 @@ struct RangeCellList {
 };
 
 extern RangeCellList range_cells;
-// 48 tiles of 16 x 16: three animation frames of 16 kinds.
-extern Picture16 area_tiles[48];
 extern uint8_t range_overlay_on;
 // Frames drawn with the overlay on.
 extern int32_t range_overlay_tick;

@@ -73,14 +73,8 @@ uint8_t UNIT_SummonMake(uint8_t summoner) {
     u.hp[0] = u.max_hp;
     u.max_mp = UNIT_MaxMpGet(&u);
     u.mp = u.max_mp;
-    u.spells[0] = u.spells[1] = 0;
-    const uint8_t* sp = spell_row(m.spell_row);
-    for (int k = 0; k < 8 && sp[k] != 255; ++k)
-        if (sp[k] < 64) u.spells[sp[k] >> 5] |= 1u << (sp[k] & 31);
-    u.abilities = 0;
-    const uint8_t* ab = ability_row(m.ability_row);
-    for (int k = 0; k < 4 && ab[k] != 255; ++k)
-        if (ab[k] < 32) u.abilities |= 1u << ab[k];
+    unit_spells_from_row(u, m.spell_row);
+    unit_abilities_from_row(u, m.ability_row);
     u.movement = m.movement;
     u.leader_size = m.size;
     u.troop_class = m.summon_troop;

@@ -1,5 +1,7 @@
 #include "map/unit_values.h"
 
+#include <algorithm>
+
 #include "combat/combat.h"
 #include "core/core.h"
 #include "map/class_tables.h"
@@ -48,14 +50,14 @@ int living_soldier_hp(const UnitRecord& u) {
 }  // namespace
 
 void UNIT_EquipBonusGet(const UnitRecord* unit, int8_t bonus[EQUIP_BONUS_SIZE]) {
-    uint8_t sum[EQUIP_BONUS_SIZE] = {};
+    int sum[EQUIP_BONUS_SIZE] = {};
     for (uint8_t id : unit->equipment) {
         // 0 is an empty slot; an id past the item table is treated as one.
         if (id == 0 || id >= ITEM_COUNT) continue;
         const ItemRecord& item = item_table[id];
         for (const ItemStat& st : item.stats) {
             if (st.code == -1) break;
-            const uint8_t v = static_cast<uint8_t>(st.value);
+            const int v = st.value;
             switch (st.code) {
             case 11: ++sum[19]; continue;
             case 14: ++sum[20]; continue;
@@ -64,33 +66,32 @@ void UNIT_EquipBonusGet(const UnitRecord* unit, int8_t bonus[EQUIP_BONUS_SIZE]) 
             default: break;
             }
             if (st.code >= 31 && st.code <= 38) {
-                sum[22] |= static_cast<uint8_t>(1u << (st.code - 31));
+                sum[22] |= 1 << (st.code - 31);
                 continue;
             }
             int e = bonus_entry(st.code);
-            if (e >= 0) sum[e] = static_cast<uint8_t>(sum[e] + v);
+            if (e >= 0) sum[e] += v;
         }
     }
-    for (int i = 0; i < EQUIP_BONUS_SIZE; ++i) bonus[i] = static_cast<int8_t>(sum[i]);
+    // Sums are signed and held within the entry's range: a large bonus never turns into a loss.
+    for (int i = 0; i < EQUIP_BONUS_SIZE; ++i)
+        bonus[i] = i == 22 ? static_cast<int8_t>(sum[i]) : static_cast<int8_t>(std::clamp(sum[i], -128, 127));
 }
 
 uint8_t UNIT_MaxHpGet(const UnitRecord* unit) {
     const CommanderValues c = commander_values(unit->class_code);
     int8_t b[EQUIP_BONUS_SIZE];
     UNIT_EquipBonusGet(unit, b);
-    uint8_t r = static_cast<uint8_t>(unit->hp_base * c.hp_percent / 100);
-    r = static_cast<uint8_t>(r + static_cast<uint8_t>(b[5]));
-    if (r == 0) r = 1;
-    if (r > 99) r = 99;
-    return r;
+    // A negative HP bonus lowers the maximum; it never wraps round to a large one.
+    const int r = static_cast<uint8_t>(unit->hp_base * c.hp_percent / 100) + b[5];
+    return static_cast<uint8_t>(std::clamp(r, 1, 99));
 }
 
 uint8_t UNIT_MaxMpGet(const UnitRecord* unit) {
     const CommanderValues c = commander_values(unit->class_code);
     int8_t b[EQUIP_BONUS_SIZE];
     UNIT_EquipBonusGet(unit, b);
-    uint8_t r = static_cast<uint8_t>(unit->mp_base * c.mp_percent / 100 + static_cast<uint8_t>(b[6]));
-    int v = r;
+    int v = std::max(static_cast<uint8_t>(unit->mp_base * c.mp_percent / 100) + b[6], 0);
     if (b[19] != 0) v += v / 2;
     if (v > 99) v = 99;
     return static_cast<uint8_t>(v);

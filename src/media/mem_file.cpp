@@ -1,6 +1,7 @@
 #include "media/mem_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,4 +172,13 @@ void replace_extension(char* name, const char* extension) {
     char* dot = std::strchr(name, '.');
     if (dot) *dot = '\0';
     std::strcat(name, extension);
+}
+
+bool ends_with_nocase(const char* path, const char* ext) {
+    if (!path || !ext) return false;
+    const size_t n = std::strlen(path), m = std::strlen(ext);
+    if (n < m) return false;
+    for (size_t i = 0; i < m; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[n - m + i])) != ext[i]) return false;
+    return true;
 }

@@ -57,3 +57,6 @@ int32_t file_write_all(const char* path, const void* data, uint32_t length);
 // Cuts the name at its first '.' (or keeps it whole) and appends the extension. The name buffer
 // must have room for the result.
 void replace_extension(char* name, const char* extension);
+// True when the path ends with the extension, the path's letters taken in either case (the
+// extension is given in lower case).
+bool ends_with_nocase(const char* path, const char* ext);

@@ -4,11 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/emu_memory.h"
-#include "platform/clock.h"
 #include "platform/files.h"
-
-void seed_random_from_clock() { rand16_seed(plat::clock_ms()); }
 
 void copy_rect_bytes(const uint8_t* src, uint8_t* dest, int src_stride, int dest_stride, int width, int rows) {
     if (!src || !dest || width <= 0) return;

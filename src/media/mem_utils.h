@@ -1,9 +1,7 @@
 #pragma once
-// Small memory, random and number-file helpers of the PC layer.
+// Small memory and number-file helpers of the PC layer.
 #include <cstdint>
 
-// Seeds the game's random generator with the millisecond clock.
-void seed_random_from_clock();
 // Copies width bytes of each of rows rows between buffers of the given strides.
 void copy_rect_bytes(const uint8_t* src, uint8_t* dest, int src_stride, int dest_stride, int width, int rows);
 // Sets width bytes of each of rows rows to the value.

@@ -18,14 +18,6 @@ namespace {
 
 constexpr size_t kBlendTableSize = 65536;
 
-bool ends_with_nocase(const char* path, const char* ext) {
-    size_t n = std::strlen(path), m = std::strlen(ext);
-    if (n < m) return false;
-    for (size_t i = 0; i < m; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[n - m + i])) != ext[i]) return false;
-    return true;
-}
-
 // The entries of the range, held inside the table.
 void range_of(const Palette* pal, int* first, int* last) {
     *first = std::clamp(pal->first, 0, 255);

@@ -35,14 +35,6 @@ void put_u32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-bool ends_with_nocase(const char* path, const char* ext) {
-    size_t n = std::strlen(path), m = std::strlen(ext);
-    if (n < m) return false;
-    for (size_t i = 0; i < m; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[n - m + i])) != ext[i]) return false;
-    return true;
-}
-
 bool read_whole_file(const char* path, std::vector<uint8_t>* out) {
     if (!path || !*path) return false;
     auto bytes = plat::read_data_file(path);

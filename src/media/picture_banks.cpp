@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "map/range_overlay.h"
 #include "media/pcx.h"
 
 Picture16 ui_pictures[UI_PICTURE_COUNT];
 Picture16 font16_cells[FONT16_CELL_COUNT];
 Picture16 worm_picture;
+Picture16 area_tiles[AREA_TILE_COUNT];
 
 namespace {
 
@@ -52,5 +52,5 @@ void load_ui_pictures() {
     }
     load_cells(font16_cells, "font2.pcx", 16, 16, FONT16_CELL_COUNT);
     pic_load_pack(&worm_picture, "worm.pcx", ui_archive);
-    load_cells(area_tiles, "area3.pcx", 16, 16, 48);
+    load_cells(area_tiles, "area3.pcx", 16, 16, AREA_TILE_COUNT);
 }

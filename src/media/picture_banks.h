@@ -15,6 +15,9 @@ inline constexpr int UI_SLOT_MOUSE_POINTER = 150; // 5 cells of 46 x 46
 extern Picture16 ui_pictures[UI_PICTURE_COUNT];
 extern Picture16 font16_cells[FONT16_CELL_COUNT];
 extern Picture16 worm_picture;
+// The range overlay's border tiles: 48 tiles of 16 x 16, three animation frames of 16 kinds.
+inline constexpr int AREA_TILE_COUNT = 48;
+extern Picture16 area_tiles[AREA_TILE_COUNT];
 
 // Fills ui_pictures, font16_cells, worm_picture and the range overlay's area tiles from
 // "cs\\cs.qk"; a missing member leaves its slots empty.

@@ -77,6 +77,8 @@ Picture16* effect_sprite_cache_get(int32_t n) {
         if (c.ids[i] == n) return &c.pictures[i];
     const int e = c.next;
     c.ids[e] = n;
+    // A reused slot is emptied first: a frame that fails to load must not show the old one.
+    pic_release(&c.pictures[e]);
     char member[16];
     std::snprintf(member, sizeof(member), "%03d.pcx", n);
     pic_load_pack(&c.pictures[e], member, "mgsp\\mgsp.qk");

@@ -7,7 +7,8 @@
 #include "media/picture16.h"
 
 constexpr int MAP_SPRITE_CACHE_SIZE = 85;
-constexpr int EFFECT_SPRITE_CACHE_SIZE = 310;
+// One slot for every effect sprite number 0..335, so no frame ever takes another's slot.
+constexpr int EFFECT_SPRITE_CACHE_SIZE = 336;
 constexpr int32_t MAP_SPRITE_FREE_ID = 0xFFFF;
 
 struct MapSpriteCache {
@@ -39,5 +40,5 @@ uint16_t map_sprite_id_of_name(const char* name);
 
 void effect_sprite_cache_reset();
 // The entry holding frame n ("%03d.pcx" of "mgsp\\mgsp.qk"), loaded on first use; never null but
-// possibly empty. Once 309 frames are held, each new frame takes the last entry.
+// possibly empty. Once all but one slot are held, each new frame takes the last entry.
 Picture16* effect_sprite_cache_get(int32_t n);

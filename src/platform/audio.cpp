@@ -71,6 +71,8 @@ bool convert(Sound& s) {
     if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(s.format.channels), s.frequency, device_format,
                           static_cast<Uint8>(device_channels), device_frequency) < 0)
         return false;
+    if (cvt.len_mult <= 0 || s.pcm.size() > sound_converted_limit / static_cast<std::size_t>(cvt.len_mult))
+        return false;
     std::vector<uint8_t> out(s.pcm.size() * static_cast<std::size_t>(cvt.len_mult) + 64);
     std::memcpy(out.data(), s.pcm.data(), s.pcm.size());
     cvt.buf = out.data();

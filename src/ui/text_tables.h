@@ -27,6 +27,10 @@ private:
 int text_string_assign(TextString& entry, const char* source);
 void text_string_clear(TextString& entry);
 
+constexpr int SYSTEM_TEXT_COUNT = 238;
+// System message texts in code page 949; entries not filled in are empty texts.
+extern const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts;
+
 template <std::size_t N>
 using TextTable = std::array<TextString, N>;
 

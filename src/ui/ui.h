@@ -5,95 +5,34 @@
 #include <cstdint>
 
 #include "core/core.h"
+#include "ui/banners.h"
+#include "ui/conversation.h"
+#include "ui/faces.h"
+#include "ui/info_window.h"
+#include "ui/menu_cursor.h"
+#include "ui/message_window.h"
+#include "ui/options.h"
+#include "ui/result_reports.h"
+#include "ui/talk_choices.h"
 #include "ui/text_tables.h"
+#include "ui/text_windows.h"
 #include "ui/unit_attributes.h"
+#include "ui/window_boxes.h"
+#include "ui/window_prims.h"
+#include "ui/yes_no.h"
 
 struct UnitRecord;
 
-// ---- Text files and message texts ----
-
-constexpr int SYSTEM_TEXT_COUNT = 238;
-// System message texts in code page 949; entries not filled in are empty texts.
-extern const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts;
-
 // ---- Conversations, faces and reports ----
 
-struct TalkRecord {
-    uint8_t mode;         // 0 plain, 1..5 choices
-    int8_t side;          // 1 when the speaker is a unit without the player's side bit
-    uint8_t window;       // 0 upper, 1 lower
-    int8_t face_byte;     // from the speaker face table
-    uint16_t speaker;     // character code, 0x8000 | k a name message, or 0xFFFF, 0xFFFE, 0xFFFD
-    uint8_t expression;   // 0xFF none
-    uint8_t byte_7;
-    const uint8_t* text;  // the console text
-};
-static_assert(offsetof(TalkRecord, speaker) == 4);
-static_assert(offsetof(TalkRecord, expression) == 6);
-
-// Runs the two conversation windows one step. Mode 1 shows the record's message, 0 continues,
-// 2 closes both windows, 3 the upper, 4 the lower. Low byte of the result: 2 when the shown message
-// has been read to its end, 1 when no window is open and nothing was asked, else 0.
-uint16_t TALK_Main(TalkRecord* record, uint8_t mode);
-// Shows the record's message and asks: mode 1 yes (0) or no (1), modes 2..5 that many choices.
-// 1 when answered, the windows closed.
-int TALK_Select(TalkRecord* record, uint8_t* answer);
 // Resets the item-information window, the result reports, the talk windows and the face slots.
 void TALK_AllReset();
-
-// One (code, value) pair of a result report list; a code of 0xFFFF ends the list.
-struct ResultEntry {
-    uint16_t code;
-    uint16_t value;
-};
-static_assert(sizeof(ResultEntry) == 4);
-
-// 1 when the report built from the list of u16 (code, value) words has been shown and closed.
-int TALK_ResultReport(const uint16_t* list);
-
-// 1 gives the conversation windows 17 character cells a line instead of 13.
-extern uint8_t talk_wide_lines;
-
-// Resets the five face slots.
-void FACE_Init();
-// Builds the face-data offset table from the face data just read to emu_work_ram + 0x96000.
-void FACE_OffsetTableSet();
-
-// A conversation face the main loop draws with colour key while pending, then clears pending.
-struct FaceRequest {
-    int32_t x;  // PC pixels
-    int32_t y;
-    int32_t pending;
-};
-extern FaceRequest face_requests[2];
-struct Picture16;
-// The conversation faces; elements 0 and 1 are drawn for face_requests.
-extern Picture16 face_pictures[5];  // placeholder: ui
 
 // The story name of the main hero replaces the entered one while both are 1.
 extern uint8_t hero_story_name_on;
 extern uint8_t hero_name_entered;
 // The hero whose final status sheet is shown.
 extern uint8_t status_sheet_hero;
-
-// ---- Banners and one-line messages ----
-
-// Each returns 1 once its banner has closed.
-int INFO_ScenarioDisp(uint8_t scenario);
-int INFO_TurnDisp(int turn);
-// The text is copied at the first call.
-int INFO_TextDisp(const char* text);
-
-// Spell announcement in the one-line window (mode 0 cast done, 1 effect, 2 self-destruct);
-// 1 when the window has closed.
-int MSG_SpellDone(uint8_t spell, uint8_t mode);
-// One-line description of a unit that is not the player's; 1 when the window has closed.
-int MSG_EnemyUnit(UnitRecord* unit);
-// Draws a one-line window with the text at once.
-void MSG_ShowNoWait(const char* text);
-
-// 1 lets the one-line message window close by itself.
-extern uint32_t message_window_auto_close;
 
 // ---- Menus and screens ----
 
@@ -106,6 +45,8 @@ int CMD_ItemUsePrompt(UnitRecord* unit, uint16_t* out);
 // Inventory full: the item menu in discard mode with the new item as its extra entry, which
 // decides what becomes of the item.
 int CMD_ItemDiscardPrompt(UnitRecord* unit, uint8_t item_id);
+// The item that found the store full, waiting for the discard prompt.
+extern uint8_t pending_item;  // placeholder: ui
 // Asks whether to cancel the magic; out 1 yes, 2 no.
 int CMD_MagicCancelConfirm(int* out);
 // Map system menu; out 7 start of operations, 2 interlude save loaded, 9 battle save loaded,
@@ -144,16 +85,7 @@ int SAVE_SaveMenu(int kind, int* out);
 
 // ---- Resets and window layer ----
 
-// Draws a code string (bytes indexing the 16 x 16 font cells) at a cell of the window layer.
-void WIN_ItemCodesPut(int8_t x, int8_t y, const uint8_t* codes, uint8_t attribute);
-
 void SYS_WindowReset();
-// Clears the whole window layer, drops its save-unders and sets the default opening animation.
-void WIN_SystemReset();
-void WIN_LayerClear();
-// Clears the flag that says window contents were drawn this frame.
-void WIN_DrawnFlagClear();
-void WIN_Update();
 void SYS_MenuAllReset();
 // Resets the LOAD, SAVE, title and OPTION screens.
 void SYS_MenuStateInit();
@@ -164,13 +96,3 @@ void SYS_TerrainDispReset();
 // Console window registers of a shown window screen; no effect on the PC's picture.
 void SYS_WindowScreenSet();
 void SYS_WindowScreenReset();
-
-// ---- Settings ----
-
-// Pad masks of the logical buttons A, B, C, X, Y, Z, L, R.
-extern uint16_t button_assign[8];
-extern uint8_t option_turn_time;
-extern uint8_t option_effects;
-extern uint8_t option_voice;         // 0 on, 1 off
-extern uint8_t option_battle_scene;
-extern uint8_t option_bgm_off;       // 0 on, 1 off

@@ -1,5 +1,7 @@
 #include "ui/unit_attributes.h"
 
+#include <algorithm>
+
 #include "combat/combat.h"
 #include "core/core.h"
 #include "map/map.h"
@@ -263,8 +265,9 @@ int param(const UnitRecord& u, int code) {
     }
     default: break;
     }
-    if (code >= 2 && code <= 8) return equipment_step(u, u.leader_resist[code - 2], 18 + code);
-    if (code >= 22 && code <= 28) return equipment_step(u, u.soldier_resist[code - 22], code - 2);
+    // A resistance lowered by an item stops at 0 instead of wrapping.
+    if (code >= 2 && code <= 8) return std::clamp(equipment_step(u, u.leader_resist[code - 2], 18 + code), 0, 255);
+    if (code >= 22 && code <= 28) return std::clamp(equipment_step(u, u.soldier_resist[code - 22], code - 2), 0, 255);
     return 0;
 }
 

@@ -254,6 +254,34 @@ TEST_F(BattleSidesTest, EquipmentAddsItsStatCodes) {
     EXPECT_EQ(kind_attack_bonus[0][0], 3);
 }
 
+// Items of negative value lower a resistance down to 0 and never wrap it round to a large value;
+// the sums are taken first, so the order of the items is free. Item 84: fire -10, holy +8;
+// item 88: fire +15, holy -10; item 115: fire +6, holy -15.
+TEST_F(BattleSidesTest, NegativeItemValuesStopAtZero) {
+    struct Case {
+        uint8_t fire;
+        uint8_t holy;
+        uint8_t items[2];
+        int want_fire;
+        int want_holy;
+    } cases[] = {
+        {5, 20, {84, 0}, 0, 28},    {10, 20, {84, 0}, 0, 28},   {11, 20, {84, 0}, 1, 28},
+        {5, 20, {84, 88}, 10, 18},  {5, 20, {88, 84}, 10, 18},  {0, 14, {115, 0}, 6, 0},
+        {0, 15, {115, 0}, 6, 0},    {0, 16, {115, 0}, 6, 1},    {250, 255, {88, 0}, 255, 245},
+    };
+    for (const Case& c : cases) {
+        UnitRecord& u = make_unit(0, FOOT, 10, 10);
+        u.leader_resist[0] = c.fire;
+        u.leader_resist[5] = c.holy;
+        u.equipment[1] = c.items[0];
+        u.equipment[2] = c.items[1];
+        make_unit(1, FOOT, 10, 10);
+        AT_SetupSides();
+        EXPECT_EQ(battle_sides[0].resistances[0], c.want_fire) << int(c.fire) << " " << int(c.items[0]);
+        EXPECT_EQ(battle_sides[0].resistances[5], c.want_holy) << int(c.holy) << " " << int(c.items[0]);
+    }
+}
+
 // The items' kind bonuses go to the commander's attack by the opponent's category: the first
 // (stat code 39) against 0..12, 20 and 21, the second (code 40) against 28.
 struct KindBonusCase {

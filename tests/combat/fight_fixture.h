@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "combat/combat.h"
-#include "globals_snapshot.h"
+#include "rule_table_snapshot.h"
 #include "core/core.h"
 #include "map/map.h"
 #include "map/map_services.h"
@@ -26,12 +26,7 @@ constexpr uint16_t TROOP_HP10 = 3;
 class FightTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rule_tables_load();
-        saved_.keep(class_table);
-        saved_.keep(troop_class_table);
-        saved_.keep(monster_class_table);
-        saved_.keep(terrain_bonus_row);
-        saved_.keep(terrain_bonus_table);
+        tables_.save();
         set_class(FOOT, 0, 0, 0);
         set_class(FLYER, 1, 3, 1);
         set_class(LANCER, 0, 3, 0);
@@ -63,7 +58,7 @@ protected:
 
     void TearDown() override {
         AT_FreeTables();
-        saved_.restore();
+        tables_.restore();
         for (UnitRecord& u : unit_table) {
             u = UnitRecord{};
             u.flags = UNIT_F_EMPTY;
@@ -120,7 +115,7 @@ protected:
     static BattleGroup& group(int side, int g) { return battle_group_table(side)[g]; }
 
 private:
-    testsupport::GlobalsSnapshot saved_;
+    testsupport::RuleTableSnapshot tables_;
 };
 
 }  // namespace fight_fixture

@@ -5,6 +5,7 @@
 
 #include "combat/combat.h"
 #include "globals_snapshot.h"
+#include "rule_table_snapshot.h"
 #include "core/core.h"
 #include "map/map.h"
 
@@ -18,12 +19,8 @@ constexpr uint16_t TROOP = 4;
 class ItemStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rule_tables_load();
-        saved_.keep(class_table);
-        saved_.keep(troop_class_table);
+        tables_.save();
         saved_.keep(hero_table);
-        saved_.keep(hero_class_paths);
-        saved_.keep(hero_class_lists);
         saved_.keep(money);
         class_table[HERO_CLASS] = ClassRecord{};
         class_table[HERO_CLASS].category = 0;
@@ -40,6 +37,7 @@ protected:
     }
     void TearDown() override {
         saved_.restore();
+        tables_.restore();
         for (UnitRecord& u : unit_table) {
             u = UnitRecord{};
             u.flags = UNIT_F_EMPTY;
@@ -72,6 +70,7 @@ protected:
 
 private:
     testsupport::GlobalsSnapshot saved_;
+    testsupport::RuleTableSnapshot tables_;
 };
 
 struct EquipCase {

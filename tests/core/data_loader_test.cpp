@@ -13,6 +13,7 @@
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
 #include "datakit/tdt_writer.h"
+#include "load_state.h"
 #include "map/map.h"
 #include "map/unit_sprites.h"
 #include "map/summons.h"
@@ -51,21 +52,7 @@ class DataLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(alloc_console_memory(), 0);
-        DLOAD_Reset(0);
-        for (auto& u : unit_table) {
-            std::memset(&u, 0, sizeof(u));
-            u.flags = UNIT_F_EMPTY;
-        }
-        for (auto& s : unit_sprite_sources) s = {};
-        std::memset(event_flags, 0, sizeof(event_flags));
-        scenario_number = 0;
-        scenario_part = 0;
-        map_number = 0;
-        battle_in_progress = 0;
-        pc_data = work_tail(0x8000);
-        sprite_pool = emu_work_ram + 0x70000;
-        summon_unit_count = 0;
-        std::memset(loaded_banks, 0, sizeof(loaded_banks));
+        testsupport::reset_load_state();
     }
     void TearDown() override {
         DLOAD_Reset(0);
@@ -130,7 +117,8 @@ TEST_F(DataLoaderTest, RequestsAreLoadedInRequestOrderWhateverEntryHoldsThem) {
 }
 
 TEST_F(DataLoaderTest, KindsWithoutFilesQueueNothing) {
-    for (int kind : {1, 2, 4, 5, 10, 30}) DLOAD_Request(kind);
+    for (int kind : {LOAD_MUSIC_DRIVER, LOAD_MUSIC_DATA, LOAD_SOUND_SAMPLES, LOAD_SOUND_BANK, LOAD_UNUSED,
+                     LOAD_NOTHING}) DLOAD_Request(kind);
     EXPECT_EQ(load_seq_last, -1);
     EXPECT_EQ(DLOAD_main(), 1);
 }
@@ -189,19 +177,19 @@ TEST_F(DataLoaderTest, ProgramBanksSetTheirFlagsWithoutTheDummyFile) {
     play_mode = 1;
     resume_kind = 0;
     hero_table[0].level = 77;
-    DLOAD_Request(21);
+    DLOAD_Request(LOAD_BANK0_HALF1);
     ASSERT_EQ(run_queue(), 2);
     EXPECT_EQ(loaded_banks[0], 1);
-    DLOAD_Request(22);
-    DLOAD_Request(23);
-    DLOAD_Request(26);
+    DLOAD_Request(LOAD_BANK0_HALF2);
+    DLOAD_Request(LOAD_BANK1_HALF1);
+    DLOAD_Request(LOAD_BANK2_HALF2);
     ASSERT_EQ(run_queue(), 4);
     EXPECT_EQ(loaded_banks[0], 2);
     EXPECT_EQ(loaded_banks[1], 1);
     EXPECT_EQ(loaded_banks[2], 2);
     EXPECT_EQ(hero_table[0].level, hero_table_initial[0].level);  // a new game's heroes
     loaded_banks[4] = 1;
-    DLOAD_Request(27);
+    DLOAD_Request(LOAD_BANK_RESET);
     EXPECT_EQ(loaded_banks[0], 0);
     EXPECT_EQ(loaded_banks[1], 0);
     EXPECT_EQ(loaded_banks[4], 0);
@@ -218,7 +206,7 @@ TEST_F(DataLoaderTest, LastBankKindKeepsTheFirstHalfOfBankZero) {
         loaded_banks[1] = loaded_banks[2] = 2;
         loaded_banks[3] = 1;
         loaded_banks[4] = 1;
-        DLOAD_Request(27);
+        DLOAD_Request(LOAD_BANK_RESET);
         EXPECT_EQ(loaded_banks[0], c.want);
         EXPECT_EQ(loaded_banks[1], 0);
         EXPECT_EQ(loaded_banks[2], 0);

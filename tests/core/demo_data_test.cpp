@@ -1,7 +1,13 @@
 // The demo data set holds what the boot and title read, in forms the readers accept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "core/core.h"
+#include "core/event_actions_messages.h"
+#include "globals_snapshot.h"
 #include "demo_data.h"
 #include "media/media.h"
 #include "ui/ui.h"
@@ -24,7 +30,8 @@ protected:
 
 TEST_F(DemoData, BootAndTitleLoadsFindEveryFile) {
     testsupport::LogCapture log;
-    for (int kind : {0, 18, 19, 21, 20, 6, 7, 22}) DLOAD_Request(kind);
+    for (int kind : {LOAD_FONT, LOAD_SYSWIN, LOAD_ANIME, LOAD_BANK0_HALF1, LOAD_FNT_SYS, LOAD_TITLE, LOAD_ENDING,
+                     LOAD_BANK0_HALF2}) DLOAD_Request(kind);
     int calls = 0;
     while (DLOAD_main() == 0 && calls < 100) ++calls;
     EXPECT_LT(calls, 100);
@@ -76,4 +83,73 @@ TEST_F(DemoData, NameTablesFillTheCharacterClassTroopAndFaceTexts) {
     EXPECT_NE(class_names[235].text(), nullptr);
     EXPECT_NE(troop_type_names[167].text(), nullptr);
     EXPECT_STREQ(face_numbers[124 * FACE_COLUMNS + 7].text(), "7");
+}
+
+namespace {
+
+// Every message is read at once; closing leaves no window.
+uint16_t demo_talk(TalkRecord*, uint8_t mode) { return mode >= 2 ? 1 : 2; }
+int demo_select(TalkRecord*, uint8_t* answer) {
+    *answer = 1;  // no
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(DemoData, TheFirstScenarioTellsItsStory) {
+    testsupport::GlobalsSnapshot saved;
+    saved.keep(scenario_number);
+    saved.keep(scenario_part);
+    saved.keep(game_flags);
+    saved.keep(event_window_ops);
+    scenario_number = 1;
+    scenario_part = 0;
+    event_window_ops.talk_main = demo_talk;
+    event_window_ops.talk_select = demo_select;
+    DLOAD_Request(LOAD_SCENARIO);
+    int calls = 0;
+    while (DLOAD_main() == 0 && calls < 100) ++calls;
+    ASSERT_FALSE(event_table.empty());
+    EVT_Reset(1);
+    std::memset(game_flags, 0, sizeof(game_flags));
+    game_flags[100 / 8] = 1 << (100 % 8);
+    int frames = 1;
+    while (EVT_Run(0) == 0 && frames < 500) ++frames;
+    EXPECT_LT(frames, 500);
+    // Two messages and the question were shown; the answer "no" clears flag 100 of the set that
+    // outlives the scenario.
+    EXPECT_EQ(event_talk.mode, 1);
+    EXPECT_EQ(event_talk.speaker, 0);
+    EXPECT_EQ(game_flags[100 / 8] & (1 << (100 % 8)), 0);
+    EXPECT_TRUE(evt_flag_get(event_flags, EVENT_FLAG_COUNT, 1));
+    EVT_Reset(1);
+    event_table = message_table = cond_text_ids = scenario_face_table = {};
+}
+
+TEST_F(DemoData, FacePicturesAndMessageTextsForTheConversations) {
+    for (int i = 0; i < 8; ++i) {
+        char member[16];
+        std::snprintf(member, sizeof member, "bfp%03d.pcx", i);
+        Picture16 pic;
+        pic_load_pack(&pic, member, "face\\face.qk");
+        EXPECT_EQ(pic.width, 112) << member;
+        EXPECT_EQ(pic.height, 128) << member;
+    }
+    for (int scenario = 0; scenario < 3; ++scenario) {
+        char path[40];
+        std::snprintf(path, sizeof path, "tdt\\sibr\\sibr%03d.tdt", scenario);
+        ASSERT_EQ(fm_text_load(path), 0);
+        std::snprintf(path, sizeof path, "tdt\\tlnk\\tlnk%03d.tdt", scenario);
+        ASSERT_EQ(load_text_links(path), 0);
+        const int row = find_text_link(0x0100);
+        ASSERT_EQ(row, 0);
+        // "드디어 국경에 도착했다.\n저 너머가 적의 요새다.#모두 준비는 되었나?" in code page 949: two
+        // lines, a page mark, a third line.
+        const std::string text = text_link_text(row);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+        EXPECT_NE(text.find('#'), std::string::npos);
+        EXPECT_EQ(static_cast<uint8_t>(text[0]), 0xb5);
+        EXPECT_NE(find_text_link(0x0106), -1);
+        EXPECT_EQ(find_text_link(0x0107), -1);
+    }
 }

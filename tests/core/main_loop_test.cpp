@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/core.h"
+#include "core/data_loader.h"
 #include "media/media.h"
 #include "ui/ui.h"
 
@@ -145,16 +146,16 @@ TEST_F(ScreenDissolve, HalfDarknessBlanksTheFirstEightDitherPositions) {
 TEST(ResetKeys, ShiftWithEscResetsToTheTitleReset) {
     ASSERT_EQ(alloc_console_memory(), 0);
     input_reset();
-    top_state = 14;
+    top_state = TOP_SCENARIO;
     flow_step = 7;
     play_mode = 1;
     stage_result = 2;
     key_held[KEY_ESC] = 1;
     main_reset_key_check();
-    EXPECT_EQ(top_state, 14) << "Esc alone";
+    EXPECT_EQ(top_state, TOP_SCENARIO) << "Esc alone";
     key_held[KEY_SHIFT] = 1;
     main_reset_key_check();
-    EXPECT_EQ(top_state, 1);
+    EXPECT_EQ(top_state, TOP_TITLE_RESET);
     EXPECT_EQ(flow_step, 0);
     EXPECT_EQ(play_mode, 0);
     EXPECT_EQ(stage_result, 0);
@@ -162,6 +163,36 @@ TEST(ResetKeys, ShiftWithEscResetsToTheTitleReset) {
     EXPECT_EQ(display_enabled, 0);
     input_reset();
     free_console_memory();
+}
+
+}  // namespace
+
+namespace {
+
+// The numbers of the top-level states and the load kinds are those of the console program: its
+// scripts, saves and data name them by number.
+TEST(NamedNumbers, TopLevelStatesAndLoadKindsKeepTheirValues) {
+    const int states[][2] = {
+        {TOP_TITLE_RESET, 1},   {TOP_BOOT_LOADS, 2},     {TOP_SAVE_CHECK, 3},
+        {TOP_LOGO, 4},          {TOP_OPENING_MOVIE, 5},  {TOP_TITLE_LOADS, 6},
+        {TOP_TITLE_DATA_WAIT, 7}, {TOP_TITLE, 8},        {TOP_BACK_TO_TITLE, 9},
+        {TOP_SCENE_42_END, 10}, {TOP_ENDING, 11},        {TOP_AFTER_ENDING, 12},
+        {TOP_SCENARIO_DATA_WAIT, 13}, {TOP_SCENARIO, 14}, {TOP_ROUTE_END, 15},
+        {TOP_FULL_RESET, 18},
+    };
+    for (const auto& s : states) EXPECT_EQ(s[0], s[1]);
+    const int kinds[][2] = {
+        {LOAD_FONT, 0},         {LOAD_MUSIC_DRIVER, 1},  {LOAD_MUSIC_DATA, 2},  {LOAD_MUSIC, 3},
+        {LOAD_SOUND_SAMPLES, 4}, {LOAD_SOUND_BANK, 5},   {LOAD_TITLE, 6},       {LOAD_ENDING, 7},
+        {LOAD_SCENARIO, 8},     {LOAD_FACES, 9},         {LOAD_UNUSED, 10},     {LOAD_MAP, 11},
+        {LOAD_MAP_SPRITES, 12}, {LOAD_PC_CMP, 13},       {LOAD_HERO_TROOPS, 14}, {LOAD_SUMMONS, 15},
+        {LOAD_HERO_SPRITES, 16}, {LOAD_UNIT_SPRITES, 17}, {LOAD_SYSWIN, 18},    {LOAD_ANIME, 19},
+        {LOAD_FNT_SYS, 20},     {LOAD_BANK0_HALF1, 21},  {LOAD_BANK0_HALF2, 22}, {LOAD_BANK1_HALF1, 23},
+        {LOAD_BANK1_HALF2, 24}, {LOAD_BANK2_HALF1, 25},  {LOAD_BANK2_HALF2, 26}, {LOAD_BANK_RESET, 27},
+        {LOAD_PLOT, 28},        {LOAD_OPS, 29},          {LOAD_NOTHING, 30},    {LOAD_CLEAR, 31},
+        {LOAD_BANK_FIRST, 21},  {LOAD_BANK_LAST, 27},
+    };
+    for (const auto& k : kinds) EXPECT_EQ(k[0], k[1]);
 }
 
 }  // namespace

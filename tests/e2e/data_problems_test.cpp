@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return std::string("korvane: cs/cs.qk: damaged archive directory ("); }, true},
         DataCase{"MissingOrgdataFile", [] { fs::remove("orgdata/FONT.BIN"); },
                  [] { return std::string("korvane: orgdata/FONT.BIN: not found"); }, true},
+        DataCase{"EmptyOrgdataFile", [] { fs::resize_file("orgdata/FONT.BIN", 0); },
+                 [] { return std::string("korvane: orgdata/FONT.BIN: empty"); }, true},
         DataCase{"UnwritableScreenshot", [] { fs::create_directory("kvc000.pcx"); },
                  [] { return std::string("korvane: cannot write kvc000.pcx: Is a directory"); }, true, true}),
     [](const ::testing::TestParamInfo<DataCase>& info) { return std::string(info.param.name); });

@@ -43,7 +43,7 @@ TEST_F(Game, StartsOnTheDemoDataAndReachesTheTitle) {
     ASSERT_FALSE(maker.empty());
     bool maker_logo_shown = false;
     on_pump = [&] {
-        if (top_state == 4 && presented_equals(maker)) maker_logo_shown = true;
+        if (top_state == TOP_LOGO && presented_equals(maker)) maker_logo_shown = true;
     };
 
     ASSERT_TRUE(start());
@@ -55,16 +55,17 @@ TEST_F(Game, StartsOnTheDemoDataAndReachesTheTitle) {
     std::vector<int> states;
     int frames_in_boot_loads = 0;
     const uint32_t started = plat::clock_ms();
-    for (int i = 0; i < 100 && top_state != 8; ++i) {
-        if (top_state == 2) ++frames_in_boot_loads;
+    for (int i = 0; i < 100 && top_state != TOP_TITLE; ++i) {
+        if (top_state == TOP_BOOT_LOADS) ++frames_in_boot_loads;
         step();
         if (states.empty() || states.back() != top_state) states.push_back(top_state);
     }
-    ASSERT_EQ(top_state, 8);
+    ASSERT_EQ(top_state, TOP_TITLE);
     // One frame for each of the six boot files (font, system windows, animations, program bank,
     // system font, title) and one that finds the queue empty.
     EXPECT_EQ(frames_in_boot_loads, 7);
-    EXPECT_EQ(states, (std::vector<int>{2, 3, 4, 5, 7, 8}));
+    EXPECT_EQ(states, (std::vector<int>{TOP_BOOT_LOADS, TOP_SAVE_CHECK, TOP_LOGO, TOP_OPENING_MOVIE, TOP_TITLE_DATA_WAIT,
+                                          TOP_TITLE}));
     EXPECT_TRUE(maker_logo_shown);
     EXPECT_EQ(boot_done, 1);
     EXPECT_EQ(money, 50u);
@@ -78,7 +79,7 @@ TEST_F(Game, StartsOnTheDemoDataAndReachesTheTitle) {
 
     // The title keeps running.
     step(30);
-    EXPECT_EQ(top_state, 8);
+    EXPECT_EQ(top_state, TOP_TITLE);
     EXPECT_FALSE(shell_process_ended());
 }
 
@@ -279,7 +280,7 @@ TEST_F(ExitQuestion, ShowsTheQuestionAndStaysOnTheSecondChoice) {
     EXPECT_EQ(last_char, 0);
     step(5);
     EXPECT_FALSE(shell_process_ended());
-    EXPECT_EQ(top_state, 8);
+    EXPECT_EQ(top_state, TOP_TITLE);
 }
 
 TEST_F(ExitQuestion, RightClickAlwaysStays) {
@@ -314,7 +315,7 @@ TEST_F(ExitQuestion, PointerJustOutsideTheFirstChoiceKeepsTheSecond) {
               {3, MSG_LBUTTONDOWN, 0, position(e.x, e.y)}});
         EXPECT_EQ(quit_requested, 0) << e.x << ", " << e.y;
         ASSERT_FALSE(shell_process_ended());
-        ASSERT_EQ(top_state, 8);
+        ASSERT_EQ(top_state, TOP_TITLE);
     }
 }
 
@@ -396,10 +397,10 @@ TEST_F(Game, ShiftEscResetsToTheTitleResetAndOnWithoutTheLogo) {
     step();
     // State 1 ran in the same frame: it set the money and went on to the title loads.
     EXPECT_EQ(money, 50u);
-    EXPECT_EQ(top_state, 6);
+    EXPECT_EQ(top_state, TOP_TITLE_LOADS);
     EXPECT_EQ(key_held[KEY_ESC], 0);
     EXPECT_EQ(key_held[KEY_SHIFT], 1);
-    ASSERT_TRUE(run_until([] { return top_state == 8; }, 10));
+    ASSERT_TRUE(run_until([] { return top_state == TOP_TITLE; }, 10));
     // No maker logo and no movie this time.
     EXPECT_LT(plat::clock_ms() - before, 1000u);
 }
@@ -420,17 +421,17 @@ TEST_F(Game, StartAndTheShouldersResetOnlyPastTheTitle) {
         step();
     };
     hold_all();
-    EXPECT_EQ(top_state, 8);
+    EXPECT_EQ(top_state, TOP_TITLE);
     EXPECT_EQ(soft_reset_flag, 0);
     release_all();
 
-    top_state = 14;
+    top_state = TOP_SCENARIO;
     flow_step = 0;
     hold_all();
-    EXPECT_EQ(top_state, 1);
+    EXPECT_EQ(top_state, TOP_TITLE_RESET);
     EXPECT_EQ(soft_reset_flag, 1);
     release_all();
-    EXPECT_EQ(top_state, 6);
+    EXPECT_EQ(top_state, TOP_TITLE_LOADS);
 }
 
 TEST_F(Game, LosingTheFocusFreezesTheGameUntilItComesBack) {
@@ -473,9 +474,9 @@ protected:
             c.after_presents += base;
             cue(c);
         }
-        top_state = 11;
+        top_state = TOP_ENDING;
         step();
-        EXPECT_EQ(top_state, 12);
+        EXPECT_EQ(top_state, TOP_AFTER_ENDING);
         return presents() - base;
     }
 };

@@ -34,14 +34,14 @@ TEST_F(Game, StatesAfterTheTitleMoveOnAsTheirTableSays) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(run_to_title());
     const StateCase cases[] = {
-        {9, 1, 7, 1, 0, 0, {21, 20, 6}},
-        {10, 2, 13, 4, 3, 0, {18, 19, 20, 22}},
-        {12, 3, 18, 0, -1, -1, {}},
-        {18, 1, 1, 1, -1, -1, {}},
+        {TOP_BACK_TO_TITLE, 1, TOP_TITLE_DATA_WAIT, 1, 0, 0, {LOAD_BANK0_HALF1, LOAD_FNT_SYS, LOAD_TITLE}},
+        {TOP_SCENE_42_END, 2, TOP_SCENARIO_DATA_WAIT, 4, 3, 0, {LOAD_SYSWIN, LOAD_ANIME, LOAD_FNT_SYS, LOAD_BANK0_HALF2}},
+        {TOP_AFTER_ENDING, 3, TOP_FULL_RESET, 0, -1, -1, {}},
+        {TOP_FULL_RESET, 1, TOP_TITLE_RESET, 1, -1, -1, {}},
         // The route end loads within its own frame: nothing is left waiting.
-        {15, 2, 10, 2, -1, -1, {}},
-        {15, 1, 11, 1, -1, -1, {}},
-        {11, 1, 12, 1, -1, -1, {}},
+        {TOP_ROUTE_END, 2, TOP_SCENE_42_END, 2, -1, -1, {}},
+        {TOP_ROUTE_END, 1, TOP_ENDING, 1, -1, -1, {}},
+        {TOP_ENDING, 1, TOP_AFTER_ENDING, 1, -1, -1, {}},
     };
     for (const auto& c : cases) {
         DLOAD_ClearQueue();
@@ -67,12 +67,12 @@ TEST_F(Game, ScenarioDataWaitGoesOnWhenTheLoaderIsDone) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(run_to_title());
     DLOAD_ClearQueue();
-    DLOAD_Request(0);
-    top_state = 13;
+    DLOAD_Request(LOAD_FONT);
+    top_state = TOP_SCENARIO_DATA_WAIT;
     step();  // reads the file
-    EXPECT_EQ(top_state, 13);
+    EXPECT_EQ(top_state, TOP_SCENARIO_DATA_WAIT);
     step();  // prepares it: the queue is empty
-    EXPECT_EQ(top_state, 14);
+    EXPECT_EQ(top_state, TOP_SCENARIO);
 }
 
 }  // namespace

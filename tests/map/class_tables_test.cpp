@@ -1,6 +1,9 @@
 #include "map/class_tables.h"
 
+#include <cstdint>
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include "map/rule_tables_text.h"
 #include "map_fixture.h"
@@ -210,4 +213,67 @@ TEST_F(TablesTest, AuthoredDataIsConsistent) {
         }
 }
 
+TEST(RuleTableParse, ReadsNumbersCommentsAndSeparatorsOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::vector<int64_t> numbers;
+    };
+    const Case cases[] = {
+        {"", true, {}},
+        {"1 2\t3\r\n4\n", true, {1, 2, 3, 4}},
+        {"-7 0 -0", true, {-7, 0, 0}},
+        {"# only a comment", true, {}},
+        {"5 # comment 6\n7", true, {5, 7}},
+        {"8#9\n10", true, {8, 10}},
+        {"9223372036854775807", true, {INT64_MAX}},    // the largest
+        {"9223372036854775808", false, {}},            // one past it
+        {"-9223372036854775808", true, {INT64_MIN}},   // the smallest
+        {"-9223372036854775809", false, {}},
+        {"-", false, {}},
+        {"1 x 2", false, {}},
+        {"1,2", false, {}},
+        {"1\v2", false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int64_t> out = {99};
+        const bool ok = rule_table_parse(c.text, out);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(out, c.numbers) << c.text;
+        }
+    }
+}
+
+TEST_F(TablesTest, SpellAndAbilityRowsBecomeTheUnitsBits) {
+    struct Case {
+        uint8_t spells[8];
+        uint32_t want_spells[2];
+        uint8_t abilities[4];
+        uint32_t want_abilities;
+    };
+    const Case cases[] = {
+        // The last ids that fit (63, 31) and the first past them (64, 32).
+        {{0, 31, 32, 63, 64, 255, 1, 2}, {0x80000001u, 0x80000001u}, {0, 31, 32, 255}, 0x80000001u},
+        // All eight entries used, no terminator; all four abilities.
+        {{1, 2, 3, 4, 5, 6, 7, 40}, {0xFEu, 0x100u}, {1, 2, 3, 4}, 0x1Eu},
+        // An empty row.
+        {{255, 1, 1, 1, 1, 1, 1, 1}, {0, 0}, {255, 1, 1, 1}, 0},
+    };
+    const uint8_t row = 3;
+    for (const Case& c : cases) {
+        std::memcpy(class_spell_rows[row], c.spells, 8);
+        std::memcpy(class_ability_rows[row], c.abilities, 4);
+        UnitRecord u{};
+        u.spells[0] = u.spells[1] = 0xFFFFFFFFu;
+        u.abilities = 0xFFFFFFFFu;
+        unit_spells_from_row(u, row);
+        unit_abilities_from_row(u, row);
+        EXPECT_EQ(u.spells[0], c.want_spells[0]);
+        EXPECT_EQ(u.spells[1], c.want_spells[1]);
+        EXPECT_EQ(u.abilities, c.want_abilities);
+    }
+}
+
 }  // namespace
+

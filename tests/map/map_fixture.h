@@ -8,33 +8,14 @@
 #include <vector>
 
 #include "core/core.h"
-#include "globals_snapshot.h"
 #include "map/map.h"
 #include "combat/combat.h"
 #include "map/map_services.h"
+#include "rule_table_snapshot.h"
 
 namespace maptest {
 
-// The rule-table rows a test may rewrite to show one rule; restored when the test ends.
-class RuleTableSnapshot {
-public:
-    void save() {
-        saved_.keep(class_table);
-        saved_.keep(troop_class_table);
-        saved_.keep(monster_class_table);
-        saved_.keep(resistance_rows);
-        saved_.keep(class_spell_rows);
-        saved_.keep(class_ability_rows);
-        saved_.keep(class_troop_rows);
-        saved_.keep(hero_class_lists);
-        saved_.keep(hero_troop_lists);
-        saved_.keep(hero_class_paths);
-    }
-    void restore() { saved_.restore(); }
-
-private:
-    testsupport::GlobalsSnapshot saved_;
-};
+using testsupport::RuleTableSnapshot;
 
 constexpr uint32_t TERRAIN_OFFSET = 0x100000;
 

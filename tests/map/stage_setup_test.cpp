@@ -361,6 +361,29 @@ TEST_F(StageSetupTest, DeployPointSetRebuildsListsForLoadedUnits) {
     EXPECT_EQ(deploy_squares[1].unit, 1);
 }
 
+TEST_F(StageSetupTest, BothSetUpsReadTheSameDeploymentEntries) {
+    ScenarioEntryDesc s;
+    // Point 0 is a real point; only 255 leaves the hero to the player.
+    s.deployment.heroes = {{0, 0}, {1, 255}, {2, 7}};
+    s.deployment.extra_heroes = {4};
+    load(s);
+    game_flags[2] &= static_cast<uint8_t>(~0x40);
+    UNIT_StageUnitSet(1);
+    const DeployUnit want[] = {{0, 1}, {1, 0}, {2, 1}, {3, 0}};
+    ASSERT_EQ(deploy_unit_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(deploy_units[i].unit, want[i].unit) << "stage set-up, entry " << i;
+        EXPECT_EQ(deploy_units[i].fixed, want[i].fixed) << "stage set-up, entry " << i;
+    }
+    UNIT_DeployPointSet();
+    ASSERT_EQ(deploy_unit_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(deploy_units[i].unit, want[i].unit) << "after a load, entry " << i;
+        EXPECT_EQ(deploy_units[i].fixed, want[i].fixed) << "after a load, entry " << i;
+    }
+    EXPECT_EQ(deploy_units[4].unit, 255);
+}
+
 TEST_F(StageSetupTest, DeploymentListOutsideMemoryMakesNoUnits) {
     auto head = work_span(0x60000, 0x40);
     std::memset(head.data(), 0, head.size());

@@ -200,10 +200,10 @@ TEST_F(UnitValuesTest, EquipBonusEntriesByCode) {
           {13, 8}, {22, static_cast<int8_t>(0x9D)}}},
         {"codes not listed add nothing", {143, 144, 145, 146, 0}, {}},
         {"codes not listed beside a listed one", {137, 140, 141, 142, 122}, {{18, 2}}},
-        {"sums wrap as bytes",
+        {"sums stop at the ends of a signed byte instead of wrapping",
          {117, 118, 119, 117, 118},
-         {{7, static_cast<int8_t>(150)}, {8, 120}, {9, 120}, {10, 120}, {11, 120}, {12, 40},
-          {13, static_cast<int8_t>(150)}, {14, 1}, {17, 20}, {18, 16}, {19, 1}}},
+         {{7, 127}, {8, 120}, {9, 120}, {10, 120}, {11, 120}, {12, 40},
+          {13, 127}, {14, 1}, {17, 20}, {18, 16}, {19, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,8 +240,8 @@ TEST_F(UnitValuesTest, MaxMpWithCode11ItemsRisesByHalfOnce) {
     }
 }
 
-// Maximum HP: (hp_base x 84 %) kept to 8 bits plus entry 5 (items 99: 5, 127: 10, 131: 30),
-// kept to 8 bits; 0 becomes 1, above 99 becomes 99.
+// Maximum HP: (hp_base x 84 %) kept to 8 bits plus entry 5 (items 99: 5, 127: 10, 131: 30);
+// 0 or less becomes 1, above 99 becomes 99 (a large sum never wraps round to a small one).
 TEST_F(UnitValuesTest, MaxHpWithItemBonus) {
     struct Case {
         std::array<uint8_t, 5> equipment;
@@ -253,7 +253,8 @@ TEST_F(UnitValuesTest, MaxHpWithItemBonus) {
         {{99, 127, 131, 0, 0}, 60, 50 + 45},
         {{99, 127, 131, 0, 0}, 80, 99},
         {{99, 0, 0, 0, 0}, 0, 5},
-        {{131, 131, 131, 131, 131}, 200, (168 + 150) % 256},
+        {{131, 131, 131, 131, 131}, 200, 99},
+        {{131, 131, 131, 131, 131}, 100, 99},
     };
     for (const Case& c : cases) {
         UnitRecord& u = unit(0, 5, 5);

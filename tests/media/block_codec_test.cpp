@@ -287,3 +287,159 @@ TEST(HuffmanPack, RefusesCodesLongerThan31Bits) {
 }
 
 }  // namespace
+
+// ---- Huffman against the bit-at-a-time decoder ----
+
+// The decoder as first written: the tree walked one bit at a time. Kept as the reference the
+// table decoder must match, status and every byte written, on good and on damaged blocks.
+namespace reference_huffman {
+
+int32_t unpack(const uint8_t* packed, int32_t length, uint8_t* out, int32_t wanted) {
+    if (length < 1) return -1;
+    const int32_t count = packed[0];
+    if (1 + 3 * count > length) return -1;
+    std::vector<HuffNode> nodes(kHuffNodeCount, HuffNode{});
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* rec = packed + 1 + 3 * i;
+        nodes[i] = HuffNode{1, rec[0], rec[1], rec[2] & 0x0F, rec[2] >> 4, 0, 0, 0};
+    }
+    bool referenced[kHuffNodeCount] = {};
+    for (const HuffNode& n : nodes) {
+        if (!n.used) continue;
+        if (n.left_kind == kHuffNode) referenced[n.left_value] = true;
+        if (n.right_kind == kHuffNode) referenced[n.right_value] = true;
+    }
+    int root = -1;
+    for (int i = 0; i < kHuffNodeCount && root < 0; ++i)
+        if (!referenced[i]) root = i;
+    if (root < 0 || root > 256) return -1;
+    const uint8_t* next = packed + 1 + 3 * count;
+    const uint8_t* const end = packed + length;
+    uint32_t current = 0;
+    int32_t bits_left = 0;
+    for (int32_t i = 0; i < wanted; ++i) {
+        int32_t node = root;
+        for (int depth = 0;; ++depth) {
+            if (bits_left == 0) {
+                if (next == end) return -1;
+                current = *next++;
+                bits_left = 8;
+            }
+            --bits_left;
+            const HuffNode& n = nodes[node];
+            if (!n.used) return -1;
+            const int bit = (current >> bits_left) & 1;
+            const int32_t kind = bit ? n.right_kind : n.left_kind;
+            const int32_t value = bit ? n.right_value : n.left_value;
+            if (kind == kHuffLeaf) {
+                out[i] = static_cast<uint8_t>(value);
+                break;
+            }
+            node = value;
+            if (depth == 256) return -1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace reference_huffman
+
+void expect_same_huffman(const std::string& name, const Bytes& packed, int32_t chunk) {
+    SCOPED_TRACE(name + " (" + std::to_string(packed.size()) + " bytes, chunk " +
+                 std::to_string(chunk) + ")");
+    // Both write into buffers of exactly the chunk holding a different byte at every place, so
+    // a byte written (or put back) where the reference left the buffer alone shows, and so does
+    // a read past the input.
+    const Bytes in = packed;
+    const auto in_length = static_cast<int32_t>(in.size());
+    Bytes got(static_cast<size_t>(chunk));
+    for (size_t k = 0; k < got.size(); ++k) got[k] = static_cast<uint8_t>(k * 37 + 11);
+    Bytes want = got;
+    int32_t out_length = chunk;
+    const int32_t got_status = block_unpack_huffman(in.data(), &in_length, got.data(), &out_length);
+    const int32_t status = reference_huffman::unpack(in.data(), in_length, want.data(), chunk);
+    ASSERT_EQ(got_status, status);
+    ASSERT_EQ(out_length, chunk);
+    ASSERT_EQ(got, want);
+}
+
+Bytes packed_huffman(const Bytes& data) {
+    const Packed p = pack(block_pack_huffman, data, 1 << 22);
+    EXPECT_EQ(p.status, 0);
+    return p.out;
+}
+
+// Frequencies that grow like the Fibonacci numbers give codes of every length up to the
+// packer's limit: the decoder meets codes longer than its first-bits table.
+Bytes long_codes() {
+    Bytes d;
+    uint32_t a = 1, b = 1;
+    for (int v = 0; v < 20; ++v) {
+        d.insert(d.end(), a, static_cast<uint8_t>(v * 9));
+        const uint32_t c = a + b;
+        a = b;
+        b = c;
+    }
+    return d;
+}
+
+TEST(HuffmanTableDecoder, MatchesTheBitDecoderOnPackedBlocks) {
+    struct Case {
+        const char* name;
+        Bytes data;
+    };
+    const Case cases[] = {
+        {"mixed", mixed_data(20000, 1)},
+        {"mixed small", mixed_data(1000, 5)},
+        {"every byte value", skewed_all_values()},
+        {"one value", repeat(7, 20000)},
+        {"two values", concat({repeat('a', 600), {'b'}, repeat('a', 600)})},
+        {"long codes", long_codes()},
+    };
+    for (const Case& c : cases) {
+        const Bytes packed = packed_huffman(c.data);
+        const auto n = static_cast<int32_t>(c.data.size());
+        expect_same_huffman(c.name, packed, n);
+        // Asking for fewer bytes stops early; one more than the block holds runs out of bits
+        // (or decodes padding), as the bit decoder does.
+        expect_same_huffman(std::string(c.name) + " one byte", packed, 1);
+        expect_same_huffman(std::string(c.name) + " one short", packed, n - 1);
+        expect_same_huffman(std::string(c.name) + " one past", packed, n + 1);
+        expect_same_huffman(std::string(c.name) + " far past", packed, n + 64);
+    }
+}
+
+// Cut at every length: the table decoder must not look at a byte past the end, and must give
+// up at the same byte as the bit decoder.
+TEST(HuffmanTableDecoder, MatchesTheBitDecoderOnEveryTruncation) {
+    for (const Bytes& data : {mixed_data(1200, 9), long_codes()}) {
+        const Bytes packed = packed_huffman(data);
+        const auto n = static_cast<int32_t>(data.size());
+        for (size_t len = 0; len <= packed.size(); len += (len < 900 ? 1 : 97))
+            expect_same_huffman("cut", Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(len)), n);
+    }
+}
+
+// Damaged node tables and random bits: unused nodes, cycles, roots past the table, odd kinds.
+TEST(HuffmanTableDecoder, MatchesTheBitDecoderOnRandomBlocks) {
+    uint32_t s = 2024;
+    const auto next = [&s] {
+        s = s * 1103515245u + 12345u;
+        return s >> 16;
+    };
+    for (int t = 0; t < 3000; ++t) {
+        const int count = static_cast<int>(next() % 12);
+        Bytes packed{static_cast<uint8_t>(count)};
+        for (int i = 0; i < count; ++i) {
+            const bool tidy = t % 3 != 0;  // most records name nodes of the table or leaves
+            const uint8_t kinds = tidy ? static_cast<uint8_t>((next() % 2 ? 1 : 2) | (next() % 2 ? 0x10 : 0x20))
+                                       : static_cast<uint8_t>(next());
+            packed.push_back(static_cast<uint8_t>(tidy ? next() % (count + 1) : next()));
+            packed.push_back(static_cast<uint8_t>(tidy ? next() % (count + 1) : next()));
+            packed.push_back(kinds);
+        }
+        const int bits = static_cast<int>(next() % 40);
+        for (int i = 0; i < bits; ++i) packed.push_back(static_cast<uint8_t>(next()));
+        expect_same_huffman("random " + std::to_string(t), packed, static_cast<int32_t>(1 + next() % 120));
+    }
+}

@@ -237,4 +237,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceExtension,
                                          ExtensionCase{"a.b.c", ".x", "a.x"},
                                          ExtensionCase{"", ".pcx", ".pcx"}));
 
+TEST(EndsWithNocase, ComparesTheTailInEitherCase) {
+    struct Case {
+        const char* path;
+        const char* ext;
+        bool want;
+    };
+    const Case cases[] = {
+        {"face.hf", ".hf", true},      {"FACE.HF", ".hf", true},     {"Face.Pcx", ".pcx", true},
+        {".hf", ".hf", true},          // exactly as long as the extension
+        {"hf", ".hf", false},          // one shorter
+        {"face.hfx", ".hf", false},    {"facehf", ".hf", false},      {"face.hf.bak", ".hf", false},
+        {"a.pcc", ".pcx", false},      {"", ".hf", false},            {"x", "", true},
+        {nullptr, ".hf", false},       {"a.hf", nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ends_with_nocase(c.path, c.ext), c.want) << (c.path ? c.path : "null") << " " << (c.ext ? c.ext : "null");
+}
+
 }  // namespace

@@ -130,17 +130,6 @@ TEST_F(OpeningMovieTest, TheMovieShutsTheSoundManagerDownWhileItPlays) {
     EXPECT_EQ(smgr_is_ready(), 1);
 }
 
-TEST_F(OpeningMovieTest, TheFrameWaitAloneCanBeGiven) {
-    movie_set_host({});
-    movie_set_frame_wait([] { ++focus_waits; });
-    fs::remove("avi/korv.avi");
-    play_opening_movie();
-    EXPECT_EQ(focus_waits, 30);
-    movie_set_frame_wait(nullptr);
-    play_opening_movie();
-    EXPECT_EQ(focus_waits, 30);
-}
-
 TEST_F(OpeningMovieTest, CloseIsHarmlessWhenNothingPlays) {
     movie_close();
     movie_close();
@@ -151,6 +140,28 @@ TEST_F(OpeningMovieTest, CloseIsHarmlessWhenNothingPlays) {
     movie_close();
     EXPECT_EQ(movie_is_playing(), 0);
     movie_close();
+}
+
+}  // namespace
+
+// The frame wait given alone, as the main loop gives it; run where there is no movie.
+namespace {
+
+int frame_waits = 0;
+void count_frame_wait() { ++frame_waits; }
+
+TEST(OpeningMovie, CallsTheGamesFrameWaitOnceAFrame) {
+    plat::use_test_clock(1000);
+    frame_waits = 0;
+    movie_set_frame_wait(count_frame_wait);
+    play_opening_movie();
+    EXPECT_EQ(frame_waits, 30);
+    EXPECT_EQ(plat::clock_ms(), 1000u + 800u + 30u * 10u);
+    // Without a frame wait it still plays through.
+    movie_set_frame_wait(nullptr);
+    play_opening_movie();
+    EXPECT_EQ(frame_waits, 30);
+    plat::use_real_clock();
 }
 
 }  // namespace

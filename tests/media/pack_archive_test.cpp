@@ -11,6 +11,7 @@
 
 #include "datakit/qk_writer.h"
 #include "media/block_codec.h"
+#include "platform/data_report.h"
 #include "sample_bytes.h"
 #include "test_support.h"
 
@@ -34,7 +35,10 @@ void put_le32(Bytes& b, size_t at, uint32_t v) {
 // The archive lives at "cs/cs.qk" and is opened by its game path.
 class PackArchiveTest : public testing::Test {
 protected:
-    void SetUp() override { std::filesystem::create_directory("cs"); }
+    void SetUp() override {
+        std::filesystem::create_directory("cs");
+        plat::reset_reports();
+    }
 
     void write(const Bytes& archive) { ASSERT_TRUE(datakit::write_file("cs/cs.qk", archive)); }
 
@@ -130,6 +134,22 @@ TEST_F(PackArchiveTest, NamesMatchCaseOnlyInPlainLetters) {
     EXPECT_EQ(load(nullptr), std::nullopt);
 }
 
+// An absent member and a file too short for an archive are named to the player, once each.
+TEST_F(PackArchiveTest, AbsentMembersAndShortFilesAreReported) {
+    write(datakit::qk_archive({{"face01.pcx", {1}, QkBlockKind::Stored}}));
+    testsupport::LogCapture log;
+    EXPECT_EQ(load("face02.pcx"), std::nullopt);
+    EXPECT_EQ(load("face02.pcx"), std::nullopt);
+    EXPECT_EQ(load("face01.pcx"), Bytes{1});
+    write({1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(load("face01.pcx"), std::nullopt);
+    std::filesystem::remove("cs/cs.qk");
+    EXPECT_EQ(load("face01.pcx"), std::nullopt);
+    EXPECT_EQ(log.texts, (std::vector<std::string>{"korvane: cs/CS.QK (cs/cs.qk): face02.pcx: not found",
+                                                   "korvane: cs/CS.QK (cs/cs.qk): too short for an archive (6 bytes)",
+                                                   "korvane: cs/CS.QK: not found"}));
+}
+
 TEST(PackNameCompare, EqualOnlyWhenBothEndTogether) {
     EXPECT_EQ(pack_name_compare("abc", "ABC"), 0);
     EXPECT_EQ(pack_name_compare("a_[", "A_["), 0);
@@ -206,6 +226,7 @@ struct DamageCase {
     int width;  // 1, 2 or 4 bytes
     uint32_t value;
     bool opens;
+    std::string told;  // what the player is told after "korvane: cs/cs.qk: "
 };
 
 class DamagedDirectory : public PackArchiveTest, public testing::WithParamInterface<DamageCase> {};
@@ -217,30 +238,33 @@ TEST_P(DamagedDirectory, IsRefusedOrItsMemberFails) {
     if (c.width == 2) put_le16(b, c.at, static_cast<uint16_t>(c.value));
     if (c.width == 4) put_le32(b, c.at, c.value);
     write(b);
+    testsupport::LogCapture log;
     PackArchive a;
-    ASSERT_EQ(pack_open(a, "cs\\cs.qk") == 0, c.opens);
-    if (!c.opens) {
-        expect_closed(a);
-        return;
+    const bool opened = pack_open(a, "cs\\cs.qk") == 0;
+    if (opened) {
+        EXPECT_EQ(pack_load(a, "one"), nullptr);
     }
-    EXPECT_EQ(pack_load(a, "one"), nullptr);
+    ASSERT_FALSE(log.texts.empty());
+    EXPECT_EQ(log.texts[0], "korvane: cs/cs.qk: " + c.told);
+    ASSERT_EQ(opened, c.opens);
+    if (!c.opens) expect_closed(a);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedDirectory,
-    testing::Values(DamageCase{"CountHuge", 3, 4, 0xFFFFFFFF, false},
-                    DamageCase{"CountOneTooMany", 3, 4, 3, false},
-                    DamageCase{"NameLengthHuge", kOneEntry, 2, 0xFFFF, false},
+    testing::Values(DamageCase{"CountHuge", 3, 4, 0xFFFFFFFF, false, "damaged archive directory (4294967295 members, more than the file holds)"},
+                    DamageCase{"CountOneTooMany", 3, 4, 3, false, "damaged archive directory (entry 2 cut short or unterminated)"},
+                    DamageCase{"NameLengthHuge", kOneEntry, 2, 0xFFFF, false, "damaged archive directory (entry 0 cut short or unterminated)"},
                     // The terminating zero of "one" becomes a letter.
-                    DamageCase{"NameUnterminated", kOneEntry + 2 + 3, 1, 'x', false},
+                    DamageCase{"NameUnterminated", kOneEntry + 2 + 3, 1, 'x', false, "damaged archive directory (entry 0 cut short or unterminated)"},
                     // The name runs into the fields behind it: its zero is not where it belongs.
-                    DamageCase{"NameLengthIntoTheEntry", kOneEntry, 2, 9, false},
-                    DamageCase{"SizeHuge", kOneSize, 4, 0xFFFFFFFF, true},
-                    DamageCase{"SizeLargerThanItsBlock", kOneSize, 4, 31, true},
-                    DamageCase{"SizeSmallerThanItsBlock", kOneSize, 4, 29, true},
-                    DamageCase{"OffsetPastTheEnd", kOneSize + 4, 4, 0x7FFFFFF0, true},
-                    DamageCase{"OffsetHuge", kOneSize + 4, 4, 0xFFFFFFFF, true},
-                    DamageCase{"OffsetIntoTheDirectory", kOneSize + 4, 4, 3, true}),
+                    DamageCase{"NameLengthIntoTheEntry", kOneEntry, 2, 9, false, "damaged archive directory (entry 0 cut short or unterminated)"},
+                    DamageCase{"SizeHuge", kOneSize, 4, 0xFFFFFFFF, true, "damaged archive directory (member 0 past the end of the file)"},
+                    DamageCase{"SizeLargerThanItsBlock", kOneSize, 4, 31, true, "one: damaged"},
+                    DamageCase{"SizeSmallerThanItsBlock", kOneSize, 4, 29, true, "one: damaged"},
+                    DamageCase{"OffsetPastTheEnd", kOneSize + 4, 4, 0x7FFFFFF0, true, "damaged archive directory (member 0 past the end of the file)"},
+                    DamageCase{"OffsetHuge", kOneSize + 4, 4, 0xFFFFFFFF, true, "damaged archive directory (member 0 past the end of the file)"},
+                    DamageCase{"OffsetIntoTheDirectory", kOneSize + 4, 4, 3, true, "one: damaged"}),
     [](const auto& info) { return info.param.name; });
 
 struct BlockCase {

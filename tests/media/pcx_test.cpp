@@ -140,6 +140,35 @@ TEST_P(PcxTest, ColoursConvertToTheDisplayFormat) {
     }
 }
 
+// A refused header is named to the player, from a disk file and from an archive member alike.
+TEST_P(PcxTest, RefusedHeadersAreReported) {
+    Bytes pal(768, 0);
+    const struct {
+        int at;
+        uint8_t value;
+        const char* told;
+    } cases[] = {
+        {3, 4, "not a PCX picture of 8 bits a plane (4)"},
+        {65, 2, "PCX picture of 2 planes (1 or 3 are read)"},
+        {65, 4, "PCX picture of 4 planes (1 or 3 are read)"},
+        {-1, 0, "too short for a PCX picture"},
+    };
+    for (const auto& c : cases) {
+        Bytes pcx = datakit::pcx8(2, 2, Bytes(4, 1), pal);
+        if (c.at >= 0) pcx[c.at] = c.value;
+        else pcx.resize(127);
+        put_file(pcx);
+        plat::reset_reports();
+        testsupport::LogCapture log;
+        Picture16 pic;
+        pic_load_pcx(&pic, "pic.pcx");
+        pic_load_pack(&pic, "FACE01.PCX", "pics.qk");
+        EXPECT_EQ(log.texts, (std::vector<std::string>{std::string("korvane: pic.pcx: ") + c.told,
+                                                       std::string("korvane: pics.qk: FACE01.PCX: ") + c.told}));
+        EXPECT_EQ(pic.pixels, nullptr);
+    }
+}
+
 TEST_P(PcxTest, LoadReplacesSizeOffsetsAndPixels) {
     Bytes idx(5 * 3);
     for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint8_t>(i + 1);

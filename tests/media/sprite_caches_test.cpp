@@ -102,7 +102,7 @@ TEST_F(SpriteCacheTest, EffectFramesLoadOnceAndTheLastEntryIsReused) {
     EXPECT_EQ(effect_sprite_cache.next, 1);
 
     for (int n = 100; n < 100 + EFFECT_SPRITE_CACHE_SIZE - 2; ++n) effect_sprite_cache_get(n);
-    EXPECT_EQ(effect_sprite_cache.next, EFFECT_SPRITE_CACHE_SIZE - 1);  // 309 frames held
+    EXPECT_EQ(effect_sprite_cache.next, EFFECT_SPRITE_CACHE_SIZE - 1);  // all but one slot held
     Picture16* a = effect_sprite_cache_get(6);
     Picture16* b = effect_sprite_cache_get(7);
     EXPECT_EQ(a, b);
@@ -110,6 +110,24 @@ TEST_F(SpriteCacheTest, EffectFramesLoadOnceAndTheLastEntryIsReused) {
     EXPECT_EQ(effect_sprite_cache.ids[EFFECT_SPRITE_CACHE_SIZE - 1], 7);
     EXPECT_EQ(effect_sprite_cache_get(6)->width, 1 + 6 % 7);  // loaded again
     EXPECT_EQ(effect_sprite_cache.ids[EFFECT_SPRITE_CACHE_SIZE - 1], 6);
+}
+
+// A frame that fails to load into the reused last entry leaves it empty, never showing the frame
+// that was there before; every effect sprite number 0..335 has an entry of its own.
+TEST_F(SpriteCacheTest, ReusedEntryOfAMissingFrameIsEmpty) {
+    EXPECT_GE(EFFECT_SPRITE_CACHE_SIZE, 336);
+    std::vector<datakit::QkMember> members;
+    for (int n = 0; n < EFFECT_SPRITE_CACHE_SIZE; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "%03d.pcx", n);
+        members.push_back({name, picture(2), datakit::QkBlockKind::Stored});
+    }
+    write_archive("mgsp/mgsp.qk", members);
+    for (int n = 0; n < EFFECT_SPRITE_CACHE_SIZE; ++n) effect_sprite_cache_get(n);
+    ASSERT_FALSE(effect_sprite_cache.pictures[EFFECT_SPRITE_CACHE_SIZE - 1].empty());
+    Picture16* missing = effect_sprite_cache_get(900);  // not in the archive
+    EXPECT_EQ(missing, &effect_sprite_cache.pictures[EFFECT_SPRITE_CACHE_SIZE - 1]);
+    EXPECT_TRUE(missing->empty());
 }
 
 TEST_F(SpriteCacheTest, MissingEffectFrameKeepsItsEntryEmpty) {

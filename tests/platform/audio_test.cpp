@@ -38,6 +38,16 @@ TEST(Audio, TakesWholeFramesOfValidFormatsOnly) {
     EXPECT_EQ(plat::sound_create(nullptr, 8, {22050, 1, 8}), nullptr);
 }
 
+TEST(Audio, ASoundThatWouldConvertToTooMuchIsRefused) {
+    ASSERT_TRUE(plat::audio_open());
+    // At 100 samples a second each byte becomes hundreds in the device's format.
+    const std::vector<uint8_t> slow(1 << 20, 0x80);
+    EXPECT_EQ(plat::sound_create(slow.data(), slow.size(), {100, 1, 8}), nullptr);
+    EXPECT_NE(plat::sound_create(slow.data(), 4096, {100, 1, 8}), nullptr);
+    // The same bytes at the device's own rate fit.
+    EXPECT_NE(plat::sound_create(slow.data(), slow.size(), {plat::audio_frequency(), 1, 8}), nullptr);
+}
+
 TEST(Audio, EachSoundHoldsAChannelUntilItGoes) {
     ASSERT_TRUE(plat::audio_open());
     const std::vector<uint8_t> pcm(64, 0x80);
@@ -56,7 +66,7 @@ TEST(Audio, EachSoundHoldsAChannelUntilItGoes) {
 
 TEST(Audio, PlaysRestartsStopsAndChangesFrequency) {
     ASSERT_TRUE(plat::audio_open());
-    const std::vector<uint8_t> pcm(44100, 0x80);
+    const std::vector<uint8_t> pcm(4410, 0x80);
     plat::SoundPtr s = plat::sound_create(pcm.data(), pcm.size(), {11025, 1, 8});
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(plat::sound_playing(s.get()));

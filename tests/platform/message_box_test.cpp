@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "platform/message_box.h"
 
@@ -54,6 +55,10 @@ TEST(MessageBox, BoxTextsBecomeUtf8WhateverTheLocale) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(plat::box_text_utf8(c.in), c.out) << c.in;
+    // A lead byte at the very end of a view with nothing behind it is not paired with what
+    // follows in memory.
+    const std::vector<char> cut = {'x', '\xb9', '\xe8', '\xc4'};
+    EXPECT_EQ(plat::box_text_utf8(std::string_view(cut.data(), cut.size())), "x배");
     std::setlocale(LC_ALL, old.c_str());
 }
 

@@ -5,6 +5,7 @@
 
 #include "combat/combat.h"
 #include "globals_snapshot.h"
+#include "rule_table_snapshot.h"
 #include "core/core.h"
 #include "map/map.h"
 #include "ui/ui.h"
@@ -17,11 +18,8 @@ constexpr uint16_t TROOP = 4;
 class UnitAttributesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rule_tables_load();
-        saved_.keep(class_table);
-        saved_.keep(troop_class_table);
+        tables_.save();
         saved_.keep(hero_table);
-        saved_.keep(hero_class_lists);
         ClassRecord& c = class_table[CLASS];
         c = ClassRecord{};
         c.movement = 12;
@@ -41,6 +39,7 @@ protected:
     }
     void TearDown() override {
         saved_.restore();
+        tables_.restore();
         for (UnitRecord& u : unit_table) {
             u = UnitRecord{};
             u.flags = UNIT_F_EMPTY;
@@ -82,6 +81,7 @@ protected:
 
 private:
     testsupport::GlobalsSnapshot saved_;
+    testsupport::RuleTableSnapshot tables_;
 };
 
 // The leader codes test Attack 0x02 before 0x01 (and Protection 0x08 before 0x04); the troop
@@ -195,6 +195,22 @@ TEST_F(UnitAttributesTest, EquipmentAddsItsStatOncePerItem) {
     EXPECT_EQ(PARAM_Get(0, 40), 0u);
     EXPECT_EQ(PARAM_Get(0, -1), 0u);
     EXPECT_EQ(PARAM_Get(52, 1), 0u);
+}
+
+// A resistance lowered by an item (84: fire -10) stops at 0 instead of wrapping round.
+TEST_F(UnitAttributesTest, ResistanceLoweredByAnItemStopsAtZero) {
+    const struct {
+        uint8_t resist;
+        int want;
+    } cases[] = {{5, 0}, {10, 0}, {11, 1}, {60, 50}};
+    for (const auto& c : cases) {
+        UnitRecord& u = unit(false);
+        u.equipment[0] = 84;
+        u.leader_resist[0] = c.resist;
+        u.soldier_resist[0] = c.resist;
+        EXPECT_EQ(get(2), c.want) << int(c.resist);
+        EXPECT_EQ(get(22), c.want) << int(c.resist);
+    }
 }
 
 TEST_F(UnitAttributesTest, NamesOfCharactersSummonsAndTheStoryName) {

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "battle_scene_data.h"
 #include "canvas.h"
 #include "demo_map.h"
 #include "demo_media.h"
 #include "datakit/console_data_writer.h"
+#include "datakit/event_assembler.h"
 #include "datakit/qk_writer.h"
 #include "datakit/tdt_writer.h"
 
@@ -63,9 +65,16 @@ std::vector<QkMember> interface_members() {
     auto add = [&](const char* name, const Canvas& c, QkBlockKind kind = QkBlockKind::Best) {
         m.push_back({name, c.pcx8(), kind});
     };
-    // Hand cursor: 12 frames of a yellow arrow swinging right.
+    // Cursor cells: five frames of the yellow hand swinging right, five of the page arrow bobbing
+    // down, and a fixed mark.
     add("cur.pcx", cell_strip(12, 32, 32, [](Canvas& c, int i) {
-            arrow_right(c, 4 + (i % 5), 6, 20, YELLOW, ORANGE);
+            if (i < 5) {
+                arrow_right(c, 4 + i, 6, 20, YELLOW, ORANGE);
+            } else if (i < 10) {
+                for (int j = 0; j < 10; ++j) c.rect(6 + j, 8 + (i - 5) + j, 20 - 2 * j, 1, WHITE);
+            } else {
+                c.disc(16, 16, 6, RED);
+            }
         }));
     Canvas load(96, 32, NAVY);
     load.frame(0, 0, 96, 32, WHITE, 2);
@@ -197,6 +206,52 @@ Canvas debug_font() {
     return cell_grid(256, 16, 8, 8, [](Canvas& c, int code) { c.text(1, 0, glyph_text(code), WHITE, 1); });
 }
 
+// The story of the first scenario's talk part: the hero fades in, two speakers talk, the player
+// answers a question whose answer a lasting flag keeps, and the windows close.
+constexpr const char* DEMO_SCRIPT = R"(
+base 0
+condtexts 0 1
+event 1 trigger 0
+  always
+  fade 0 30 0
+  msg 0 0 0 0 0 0 0
+  msg 0 0 1 19 0 0 1
+  ask 0 0 0 0 0 0 2 yes no
+yes:
+  game_flag 0 100
+  goto done
+no:
+  game_flag 1 100
+done:
+  close 2
+  end
+)";
+
+// The console text of a message: one 16-bit code a character, ended by 0.
+std::vector<uint16_t> console_text(const char* text) {
+    std::vector<uint16_t> t;
+    for (const char* c = text; *c; ++c) t.push_back(static_cast<uint8_t>(*c));
+    t.push_back(0);
+    return t;
+}
+
+// The scenario archive: entry 41, the first scenario's talk part, holds the demo story; the
+// other entries are empty.
+Bytes scenario_archive() {
+    datakit::ScenarioEntryDesc s;
+    std::string error;
+    if (!datakit::assemble_events(DEMO_SCRIPT, &s.events, &error)) {
+        std::fprintf(stderr, "make_demo_data: demo script: %s\n", error.c_str());
+        return {};
+    }
+    s.messages = {console_text("WELCOME"), console_text("THE ROAD IS LONG"),
+                  console_text("SHALL WE GO")};
+    s.faces = {{0, 0, 0}, {19, 1, 0}};
+    std::vector<Bytes> entries(42);
+    entries[41] = datakit::scenario_entry(s);
+    return datakit::console_archive(entries);
+}
+
 // The console data files the boot and title loads read. Their records are small but whole: every
 // pointer table points inside its file.
 struct ConsoleFile {
@@ -229,6 +284,7 @@ std::vector<ConsoleFile> console_files() {
     f.push_back({"orgdata/TITLE.DG2", datakit::picture_data_file({title_image})});
     f.push_back({"orgdata/ENDING.DG2", datakit::picture_data_file({title_image})});
     f.push_back({"orgdata/PROG_E.DUM", Bytes(16, 0)});
+    f.push_back({"orgdata/scen/D00.DAT", scenario_archive()});
     return f;
 }
 
@@ -271,6 +327,55 @@ std::vector<ConsoleFile> name_tables() {
     return f;
 }
 
+// Face portraits bfp000..bfp007: a head and shoulders in each speaker's colours.
+std::vector<QkMember> face_members() {
+    static const uint8_t hair[] = {BROWN, BLACK, GOLD, RED, DARK_GREY, ORANGE, NAVY, GREY};
+    static const uint8_t cloth[] = {BLUE, RED, GREEN, MAGENTA, CYAN, NAVY, DARK_GREEN, YELLOW};
+    std::vector<QkMember> m;
+    for (int i = 0; i < 8; ++i) {
+        Canvas c(112, 128);
+        c.frame(0, 0, 112, 128, WHITE, 2);
+        c.disc(56, 116, 44, cloth[i]);
+        c.disc(56, 52, 30, ORANGE);
+        c.rect(26, 18, 60, 16, hair[i]);
+        c.disc(44, 50, 3, BLACK);
+        c.disc(68, 50, 3, BLACK);
+        c.rect(46, 68, 20, 3, RED);
+        char name[16];
+        std::snprintf(name, sizeof name, "bfp%03d.pcx", i);
+        m.push_back({name, c.pcx8()});
+    }
+    return m;
+}
+
+// Message texts and their links for the first scenarios: a conversation of several pages ("#"
+// ends a page early), a question and its answers.
+std::vector<ConsoleFile> message_files() {
+    const std::vector<std::string> texts = {
+        "드디어 국경에 도착했다.\n저 너머가 적의 요새다.#모두 준비는 되었나?",
+        "언제든지 좋습니다.\n명령만 내려 주십시오.",
+        "첫째 줄\n둘째 줄\n셋째 줄\n넷째 줄\n다섯째 줄\n여섯째 줄",
+        "정면으로 돌격한다",
+        "숲으로 돌아간다",
+        "여기서 기다린다",
+        "요새를 지켜라!",
+    };
+    std::vector<datakit::TdtLink> links;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        links.push_back({static_cast<uint16_t>(0x0100 + i), 0, static_cast<uint16_t>(i + 1)});
+    std::vector<ConsoleFile> f;
+    Bytes messages;
+    if (!datakit::tdt_messages(texts, messages)) return f;
+    for (int scenario = 0; scenario < 3; ++scenario) {
+        char path[40];
+        std::snprintf(path, sizeof path, "tdt/sibr/sibr%03d.tdt", scenario);
+        f.push_back({path, messages});
+        std::snprintf(path, sizeof path, "tdt/tlnk/tlnk%03d.tdt", scenario);
+        f.push_back({path, datakit::tdt_links(links)});
+    }
+    return f;
+}
+
 bool write(const fs::path& p, const Bytes& data) {
     fs::create_directories(p.parent_path());
     if (datakit::write_file(p.string(), data)) return true;
@@ -291,7 +396,10 @@ bool write_demo_data(const std::string& directory) {
     ok = write(dir / "mao" / "stg05.qk", datakit::qk_archive(overlay_members())) && ok;
     for (const auto& c : console_files()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& c : name_tables()) ok = write(dir / c.path, c.data) && ok;
+    for (const auto& f : battle_scene_files()) ok = write(dir / "BTSRC" / f.name, f.data) && ok;
     ok = write_demo_media(directory) && ok;
+    ok = write(dir / "face" / "face.qk", datakit::qk_archive(face_members())) && ok;
+    for (const auto& c : message_files()) ok = write(dir / c.path, c.data) && ok;
     ok = write_demo_map(directory) && ok;
     return ok;
 }

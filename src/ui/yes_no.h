@@ -1,0 +1,16 @@
+#pragma once
+// The yes/no window: "예" and "아니오" in a small framed box with the hand pointer beside the
+// current choice. The asking screen calls YESNO_Win once a frame with its layout until it gets 1.
+#include <cstdint>
+
+constexpr int YESNO_LAYOUT_COUNT = 7;
+
+extern uint16_t yesno_step;  // 0 opening, 1 choosing, 2 closing
+extern int8_t yesno_cursor;  // 0 yes, 1 no
+extern uint8_t yesno_answer;
+// Sound of a confirmed yes: 257, or the shop's 514.
+extern uint16_t yesno_yes_sound;
+
+// 1 on the call on which the window has closed; out then holds 1 yes, 2 no, 0 cancelled.
+int YESNO_Win(int layout, uint8_t* out);
+void YESNO_Reset();

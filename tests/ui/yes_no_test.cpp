@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "window_fixture.h"
+
+namespace {
+
+using uitest::WindowFixture;
+using YesNo = WindowFixture;
+
+// Runs the question with the given input on the first choosing frame and nothing after: the out
+// byte once it has closed, 98 when it is still asking ten frames later.
+int answer(int layout, uint16_t pressed, uint8_t initial = 77) {
+    uint8_t out = initial;
+    while (yesno_step == 0) YESNO_Win(layout, &out);
+    WindowFixture::press(pressed);
+    for (int n = 0; n < 10; ++n) {
+        if (YESNO_Win(layout, &out)) return out;
+        WindowFixture::release();
+    }
+    return 98;
+}
+
+TEST_F(YesNo, ConfirmAnswersTheCursorsChoice) {
+    EXPECT_EQ(answer(0, PAD_ALT), 1);
+    EXPECT_EQ(window_save_depth(), 0);
+    EXPECT_TRUE(layer_blank());
+    EXPECT_EQ(yesno_step, 0);
+}
+
+TEST_F(YesNo, CancelByLayout) {
+    struct Case {
+        int layout;
+        int result;  // 98: still asking
+    };
+    const Case cases[] = {{0, 0}, {1, 98}, {2, 98}, {3, 98}, {4, 98}, {5, 0}, {6, 0}, {7, 0}, {200, 0}};
+    for (const Case& k : cases) {
+        WIN_SystemReset();
+        YESNO_Reset();
+        const int r = answer(k.layout, PAD_CTRL);
+        EXPECT_EQ(r, k.result) << "layout " << k.layout;
+        if (r == 98) {
+            EXPECT_EQ(yesno_step, 1);
+            EXPECT_EQ(window_save_depth(), 1);
+        } else {
+            EXPECT_EQ(window_save_depth(), 0);
+        }
+    }
+}
+
+TEST_F(YesNo, BoxStandsAtItsLayoutsCellWithTheHandOnTheChoice) {
+    struct Case {
+        int layout;
+        int x, y;
+    };
+    const Case cases[] = {{0, 6, 7}, {1, 23, 8}, {2, 23, 21}, {3, 29, 8}, {4, 18, 21}, {5, 23, 21}, {6, 30, 21}, {9, 6, 7}};
+    for (const Case& k : cases) {
+        WIN_SystemReset();
+        YESNO_Reset();
+        uint8_t out = 0;
+        while (yesno_step == 0) YESNO_Win(k.layout, &out);
+        release();
+        menu_hand_counter = 0;
+        YESNO_Win(k.layout, &out);  // one choosing frame: the hand at (x + 1, y + 1)
+        compose();
+        EXPECT_EQ(frame(k.x * 16 + 1, k.y * 16 + 1), 0x101) << k.layout;            // top-left tile
+        EXPECT_EQ(frame((k.x + 9) * 16 + 14, (k.y + 5) * 16 + 14), 0x109) << k.layout;  // bottom-right tile
+        EXPECT_EQ(frame((k.x + 1) * 16 + 4, (k.y + 1) * 16 + 4), 0x201) << k.layout;  // hand
+        EXPECT_EQ(draw_list_count, 0);
+    }
+}
+
+TEST_F(YesNo, DownThenConfirmAnswersNoAndWrapsBack) {
+    uint8_t out = 0;
+    while (yesno_step == 0) YESNO_Win(0, &out);
+    press(PAD_DOWN);
+    YESNO_Win(0, &out);
+    EXPECT_EQ(yesno_cursor, 1);
+    press(PAD_DOWN);
+    YESNO_Win(0, &out);
+    EXPECT_EQ(yesno_cursor, 0);
+    press(PAD_UP);
+    YESNO_Win(0, &out);
+    EXPECT_EQ(yesno_cursor, 1);
+    // A held direction does not move the two-choice cursor.
+    pad_pressed = 0;
+    pad_held = PAD_DOWN;
+    YESNO_Win(0, &out);
+    EXPECT_EQ(yesno_cursor, 1);
+    press(PAD_ALT);
+    EXPECT_EQ(calls_until([&] {
+                  const int r = YESNO_Win(0, &out);
+                  release();
+                  return r;
+              }),
+              4);  // the confirming call, then three of the closing
+    EXPECT_EQ(out, 2);
+}
+
+TEST_F(YesNo, PointerOnNoAndAClickTurnedIntoConfirmAnswersNo) {
+    uint8_t out = 0;
+    while (yesno_step == 0) YESNO_Win(0, &out);
+    // "아니오" at cell (7, 10) of the box at (6, 7): its row starts at pixel y 160.
+    input_mouse_move(7 * 16 + 8, 10 * 16 + 8);
+    input_build_pad_words();
+    pointer_moved = 0;  // the next frame's input starts afresh
+    YESNO_Win(0, &out);
+    EXPECT_EQ(yesno_cursor, 1);
+    EXPECT_EQ(menu_pointer_hit, 1);
+    input_mouse_button(MOUSE_LEFT);
+    input_build_pad_words();
+    EXPECT_TRUE(pad_pressed & PAD_ALT);
+    while (!YESNO_Win(0, &out)) release();
+    EXPECT_EQ(out, 2);
+    // Closing the question forgets the pointer hit, so a later click confirms nothing.
+    EXPECT_EQ(menu_pointer_hit, 0);
+}
+
+TEST_F(YesNo, OutByteWrittenOnlyOnTheLastCall) {
+    uint8_t out = 42;
+    while (yesno_step == 0) {
+        YESNO_Win(0, &out);
+        EXPECT_EQ(out, 42);
+    }
+    press(PAD_ALT);
+    YESNO_Win(0, &out);
+    release();
+    EXPECT_EQ(out, 42);
+    EXPECT_EQ(calls_until([&] { return YESNO_Win(0, &out); }), 3);
+    EXPECT_EQ(out, 1);
+}
+
+TEST_F(YesNo, ResetPutsTheCursorBackOnYes) {
+    yesno_step = 1;
+    yesno_cursor = 1;
+    yesno_yes_sound = 514;
+    YESNO_Reset();
+    EXPECT_EQ(yesno_step, 0);
+    EXPECT_EQ(yesno_cursor, 0);
+    EXPECT_EQ(yesno_yes_sound, 257);
+}
+
+}  // namespace

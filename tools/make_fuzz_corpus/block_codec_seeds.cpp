@@ -1,0 +1,28 @@
+#include "datakit/qk_writer.h"
+#include "make_fuzz_corpus/seed_files.h"
+#include "make_fuzz_corpus/seeds.h"
+
+namespace {
+
+// Method selector, chunk length, then one member's first packed block without its method and
+// length bytes.
+std::vector<uint8_t> block_input(uint8_t selector, const datakit::Bytes& data, datakit::QkBlockKind kind) {
+    const datakit::Bytes member = datakit::qk_pack_member(data, kind);
+    std::vector<uint8_t> out = {selector, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
+    if (member.size() > 3) out.insert(out.end(), member.begin() + 3, member.end());
+    return out;
+}
+
+}  // namespace
+
+KORVANE_FUZZ_SEEDS(block_codec) {
+    using datakit::QkBlockKind;
+    const datakit::Bytes runs(500, 7);
+    const datakit::Bytes mixed = fuzzseeds::ramp(40, 20);
+    return {
+        {"stored", block_input(0, mixed, QkBlockKind::Stored)},
+        {"run_length", block_input(1, runs, QkBlockKind::RunLength)},
+        {"huffman", block_input(2, mixed, QkBlockKind::Huffman)},
+        {"huffman_runs", block_input(2, runs, QkBlockKind::Huffman)},
+    };
+}
