@@ -553,3 +553,8 @@ EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r) {
         return op >= 102 ? EVS_NEXT : EVS_NOT_MINE;
     }
 }
+
+void EVT_TerrainSet(int, int, uint8_t) {}  // placeholder: core map effects
+void EVT_PlaneCellClear(int, int, uint8_t) {}  // placeholder: core map effects
+void EVT_MapObjCollect() {}  // placeholder: core map effects
+void EVT_MapObjDraw() {}  // placeholder: core map effects

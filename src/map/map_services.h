@@ -3,11 +3,8 @@
 #include <cstdint>
 
 #include "core/data_prepare.h"
+#include "map/map_view.h"
 #include "map/unit_sprites.h"
-
-// The view origin in cells.
-extern uint8_t view_x;
-extern uint8_t view_y;
 
 // Acting unit and member, target unit and member of the current fight or spell.
 extern uint8_t battle_pair[4];

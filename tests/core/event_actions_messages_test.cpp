@@ -324,7 +324,7 @@ TEST_F(EventTest, MapObjectScriptsStopAtTheirTable) {
         run(0);
         EXPECT_EQ(fired(60), j < 64) << j;
         if (j < 64) {
-            EXPECT_EQ(map_obj_scripts[j].running, 1);
+            EXPECT_EQ(map_obj_scripts[j].state, 1);
         }
     }
 }

@@ -117,7 +117,21 @@ TEST_F(EventTest, ACameraMoveOutsideTheViewWithoutViewFollowDoesNotWait) {
         unit(0, 30, 2, c.x, c.y);
         load("event 1 trigger 0\n always\n view_follow " + std::to_string(c.view_flag ? 0 : 1) +
              "\n camera 1 30 0 0\n end\n");
-        EXPECT_EQ(run(0), c.calls) << c.x << "," << c.y;
+        // A wait lasts until the cursor action, run once a frame, has walked the cursor there.
+        ACT_AllClear();
+        CUR_MoveStart();
+        int calls = 1;
+        while (EVT_Run(0) != 1 && calls < 400) {
+            ACT_Exec();
+            ++calls;
+        }
+        ACT_AllClear();
+        if (c.calls == 1) {
+            EXPECT_EQ(calls, 1) << c.x << "," << c.y;
+        } else {
+            EXPECT_GT(calls, 1) << c.x << "," << c.y;
+            EXPECT_LT(calls, 400) << c.x << "," << c.y;
+        }
     }
 }
 

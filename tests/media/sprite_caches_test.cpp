@@ -47,6 +47,7 @@ TEST(SpriteIdTest, HexDigitsAtPositionsFourToSeven) {
     } cases[] = {
         {"spr_0a1F.pcx", 0x0A1F}, {"abcd00g1.pcx", 0x0001}, {"xxxxFFFF", 0xFFFF},
         {"ab", 0x0000},           {"abcd12", 0x1200},       {"abcdZz9a", 0x009A},
+        {"abcdafaf", 0xAFAF},     {"abcdFAFA", 0xFAFA},     {"abcdgG`@", 0x0000},
     };
     for (const auto& c : cases) EXPECT_EQ(map_sprite_id_of_name(c.name), c.id) << c.name;
 }

@@ -9,6 +9,7 @@
 #include "battle_scene_data.h"
 #include "canvas.h"
 #include "combat/magic_effects.h"
+#include "demo_map.h"
 #include "demo_media.h"
 #include "datakit/console_data_writer.h"
 #include "datakit/event_assembler.h"
@@ -438,6 +439,7 @@ bool write_demo_data(const std::string& directory) {
     ok = write_demo_media(directory) && ok;
     ok = write(dir / "face" / "face.qk", datakit::qk_archive(face_members())) && ok;
     for (const auto& c : message_files()) ok = write(dir / c.path, c.data) && ok;
+    ok = write_demo_map(directory) && ok;
     return ok;
 }
 
