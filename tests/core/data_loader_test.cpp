@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "core/data_prepare.h"
 #include "core/event_interpreter.h"
 #include "core/map_overlay.h"
 #include "datakit/console_data_writer.h"
@@ -82,6 +83,74 @@ protected:
 };
 
 // ---- Frame-by-frame behaviour of the queue ----
+
+// The size checks of the fixed-layout kinds, exactly at their least size and one byte short.
+TEST_F(DataLoaderTest, DataCheckTakesTheLeastSizeAndRefusesOneByteLess) {
+    auto unit_sprites = [](uint32_t records, std::size_t size) {
+        Bytes b(size, 0);
+        if (size >= 8) datakit::put_be32(b, 4, records);
+        return b;
+    };
+    const std::size_t table = 4 + SPRITE_TABLE_RECORDS * 8;
+    const std::size_t fnt = 4u * SYSTEM_DATA_POINTERS + 2u * FNT_SYS_GLYPH_WORDS;
+    struct Case {
+        const char* name;
+        int32_t kind;
+        Bytes data;
+        bool ok;
+    } cases[] = {
+        {"summons, whole table", LOAD_SUMMONS, Bytes(table), true},
+        {"summons, one short", LOAD_SUMMONS, Bytes(table - 1), false},
+        {"hero troops, whole table", LOAD_HERO_TROOPS, Bytes(table), true},
+        {"hero troops, one short", LOAD_HERO_TROOPS, Bytes(table - 1), false},
+        {"unit sprites, records fill it", LOAD_UNIT_SPRITES, unit_sprites(3, 8 + 24), true},
+        {"unit sprites, one short", LOAD_UNIT_SPRITES, unit_sprites(3, 8 + 23), false},
+        {"hero sprites, records fill it", LOAD_HERO_SPRITES, unit_sprites(2, 8 + 16), true},
+        {"hero sprites, shorter than its count", LOAD_HERO_SPRITES, Bytes(7), false},
+        {"system window, whole table", LOAD_SYSWIN, Bytes(4u * SYSWIN_POINTERS), true},
+        {"system window, one short", LOAD_SYSWIN, Bytes(4u * SYSWIN_POINTERS - 1), false},
+        {"animation, whole table", LOAD_ANIME, Bytes(4u * ANIME_POINTERS), true},
+        {"animation, one short", LOAD_ANIME, Bytes(4u * ANIME_POINTERS - 1), false},
+        {"system font, whole", LOAD_FNT_SYS, Bytes(fnt), true},
+        {"system font, one short", LOAD_FNT_SYS, Bytes(fnt - 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DLOAD_DataCheck(c.kind, c.data), c.ok);
+    }
+}
+
+// An archive entry is found by its header words (start sector, size) up to the last entry the
+// header holds, and only when it ends at or before the end of the file.
+TEST_F(DataLoaderTest, LocateEntryTakesTheLastHeaderEntryAndAnEntryEndingAtTheFileEnd) {
+    struct Case {
+        int entry;
+        uint32_t size;
+        std::size_t file_length;
+        int32_t want;
+    } cases[] = {
+        {0, 100, 2048 + 100, 100},   {254, 100, 2048 + 100, 100}, {254, 101, 2048 + 100, 0},
+        {254, 1, 2048 + 1, 1},       {0, 2, 2048 + 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entry << " size " << c.size);
+        Bytes file(c.file_length, 0x11);
+        std::fill(file.begin(), file.begin() + ARCHIVE_HEADER_SIZE, 0);
+        auto put32 = [&](std::size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+        };
+        put32(4 + 8 * c.entry, 1);
+        put32(8 + 8 * c.entry, c.size);
+        write_game_file("orgdata/scen/D00.DAT", file);
+        LoadRequest r{};
+        std::snprintf(r.path, sizeof r.path, "orgdata\\scen\\D00.DAT");
+        uint8_t header[ARCHIVE_HEADER_SIZE];
+        EXPECT_EQ(DLOAD_LocateEntry(&r, header, c.entry), c.want);
+        if (c.want) {
+            EXPECT_EQ(r.offset, ARCHIVE_SECTOR_SIZE);
+        }
+    }
+}
 
 TEST_F(DataLoaderTest, EmptyQueueIsDoneAtOnce) { EXPECT_EQ(DLOAD_main(), 1); }
 
@@ -171,6 +240,24 @@ TEST_F(DataLoaderTest, ScenarioPartTableGivesTheEntries) {
     EXPECT_EQ(current_scenario_part().face_entry, 0);
     scenario_number = 200;
     EXPECT_EQ(current_scenario_part().script_entry, 255);
+    // Every row's three parts, the last row and the first number past the table.
+    struct Case {
+        uint8_t scenario, part;
+        ScenarioPart want;
+    } cases[] = {
+        {35, 0, {109, 52, 109}}, {35, 1, {35, 35, 35}}, {35, 2, {110, 36, 110}},
+        {84, 1, {0, 80, 0}},     {84, 2, {255, 255, 255}}, {SCENARIO_COUNT, 0, {255, 255, 255}},
+        {1, 3, {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.scenario) << "/" << int(c.part));
+        scenario_number = c.scenario;
+        scenario_part = c.part;
+        const ScenarioPart got = current_scenario_part();
+        EXPECT_EQ(got.script_entry, c.want.script_entry);
+        EXPECT_EQ(got.map, c.want.map);
+        EXPECT_EQ(got.face_entry, c.want.face_entry);
+    }
 }
 
 TEST_F(DataLoaderTest, ProgramBanksSetTheirFlagsWithoutTheDummyFile) {
@@ -467,6 +554,11 @@ TEST_F(DataLoaderTest, BadScenarioDataIsRefused) {
          [](Bytes& a, const auto& l) { datakit::put_be32(a, ENTRY_AT + 4, l.end); }},
         {"unit records outside",
          [](Bytes& a, const auto&) { datakit::put_be32(a, ENTRY_AT + 0x18, 100); }},
+        {"face table one byte past the entry",
+         [](Bytes& a, const auto& l) {
+             a[ENTRY_AT + 0x3F] = 1;
+             datakit::put_be32(a, ENTRY_AT + 0x14, l.end - 3);
+         }},
         {"face table outside",
          [](Bytes& a, const auto&) { datakit::put_be32(a, ENTRY_AT + 0x3C, 0xFF); }},
         {"deployment list runs out",
@@ -474,14 +566,31 @@ TEST_F(DataLoaderTest, BadScenarioDataIsRefused) {
              datakit::put_be32(a, ENTRY_AT + 8, l.end - 2);
              a[ENTRY_AT + l.end - 2] = 200;
          }},
+        {"deployment list without its story point",
+         [](Bytes& a, const auto& l) {
+             datakit::put_be32(a, ENTRY_AT + 8, l.end - 4);
+             for (int i = 1; i <= 4; ++i) a[ENTRY_AT + l.end - i] = 0;
+         }},
+        {"deployment hero pairs run out",
+         [](Bytes& a, const auto& l) {
+             datakit::put_be32(a, ENTRY_AT + 8, l.end - 6);
+             for (int i = 1; i <= 6; ++i) a[ENTRY_AT + l.end - i] = 0;
+             a[ENTRY_AT + l.end - 6] = 1;
+         }},
         {"trigger list outside",
          [](Bytes& a, const auto& l) {
              datakit::put_be32(a, ENTRY_AT + l.event_table + 8, 0xFFFFFF00u);
+         }},
+        {"last trigger list outside",
+         [](Bytes& a, const auto& l) {
+             datakit::put_be32(a, ENTRY_AT + l.event_table + 44, 0xFFFFFF00u);
          }},
         {"message table outside",
          [](Bytes& a, const auto& l) {
              datakit::put_be32(a, ENTRY_AT + l.event_table + 0x40, l.end);
          }},
+        {"message table shorter than its first word",
+         [](Bytes& a, const auto& l) { datakit::put_be32(a, ENTRY_AT + l.message_table, 3); }},
         {"sprite pool past the entry",
          [](Bytes& a, const auto& l) {
              datakit::put_be32(a, ENTRY_AT + l.message_table, l.end - l.message_table + 4);
@@ -509,6 +618,13 @@ TEST_F(DataLoaderTest, BadScenarioDataIsRefused) {
 }
 
 TEST_F(DataLoaderTest, EntryLargerThanTheRoomAtItsPlaceIsRefused) {
+    // An entry that fills its place exactly is taken.
+    write_game_file("orgdata/FONT.BIN", Bytes(EMU_WORK_RAM_SIZE - FONT_OFFSET, 0xCD));
+    DLOAD_Request(LOAD_FONT);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_EQ(emu_work_ram[FONT_OFFSET], 0xCD);
+    EXPECT_EQ(emu_work_ram[EMU_WORK_RAM_SIZE - 1], 0xCD);
+    std::memset(emu_work_ram + FONT_OFFSET, 0, EMU_WORK_RAM_SIZE - FONT_OFFSET);
     const Bytes big(EMU_WORK_RAM_SIZE - FONT_OFFSET + 1, 0xAB);
     write_game_file("orgdata/FONT.BIN", big);
     emu_work_ram[EMU_WORK_RAM_SIZE - 1] = 0x11;
@@ -718,6 +834,22 @@ TEST_F(DataLoaderTest, HeroSpritesAreReadOncePerHeroInUnitOrder) {
     EXPECT_TRUE(memory_equals(pool, b4));
     EXPECT_TRUE(memory_equals(pool + b4.size() + b0.size(), b2));
     EXPECT_EQ(sprite_pool, pool + b4.size() + b0.size() + b2.size());
+}
+
+TEST_F(DataLoaderTest, HeroSpritesOfNeighbouringUnitsAreBothRead) {
+    add_hero(0, 0, 0x0011);
+    add_hero(1, 2, 0x0012);
+    std::vector<Bytes> entries(3, datakit::sprite_source_entry({}));
+    entries[0] = datakit::sprite_source_entry({{0x0011, 3, pattern(10, 0)}});
+    entries[2] = datakit::sprite_source_entry({{0x0012, 5, pattern(6, 2)}});
+    write_game_file("orgdata/pc_dat/PC_DATA.DAT", datakit::console_archive(entries));
+    uint8_t* pool = sprite_pool;
+    DLOAD_Request(LOAD_HERO_SPRITES);
+    EXPECT_EQ(run_queue(), 3);
+    const Bytes b0 = datakit::sprite_block(pattern(10, 0));
+    EXPECT_EQ(unit_sprite_sources[0].leader, pool);
+    EXPECT_EQ(unit_sprite_sources[1].leader, pool + b0.size());
+    EXPECT_EQ(unit_sprite_sources[1].leader_bank, 5);
 }
 
 TEST_F(DataLoaderTest, HeroSpritesNeedAHeroOnTheField) {

@@ -77,6 +77,8 @@ TEST_F(EmuMemory, ConsolePointersTranslateOnlyInsideWorkMemory) {
     EXPECT_EQ(console_ptr_at(stored, 1), nullptr);
     EXPECT_EQ(console_address_of(emu_work_ram + 0x58000), 0x258000u);
     EXPECT_EQ(console_address_of(emu_video_ram), 0u);
+    EXPECT_EQ(console_address_of(emu_work_ram + EMU_WORK_RAM_SIZE - 1), 0x3FFFFFu);
+    EXPECT_EQ(console_address_of(emu_work_ram + EMU_WORK_RAM_SIZE), 0u);  // one past the block
 }
 
 // Views from a place to the end of the work memory; none (not even a pointer) at or past its end.
@@ -149,6 +151,10 @@ TEST_F(EmuMemory, DmaCopiesFillsOrRefusesByMode) {
     EXPECT_EQ(host[0], 0);
     emu_dma(src, emu_video_ram + EMU_VIDEO_RAM_SIZE - 2, 4, 3);
     EXPECT_EQ(emu_video_ram[EMU_VIDEO_RAM_SIZE - 2], 0);
+    // An empty fill at the very end of a block is no fault.
+    log.texts.clear();
+    emu_dma(src, emu_video_ram + EMU_VIDEO_RAM_SIZE, 0, 3);
+    EXPECT_TRUE(log.texts.empty());
 }
 
 TEST_F(EmuMemory, FileReadSkipsMissingFilesAndRefusesOutsideDestinations) {
@@ -169,6 +175,17 @@ TEST_F(EmuMemory, FileReadSkipsMissingFilesAndRefusesOutsideDestinations) {
     EXPECT_TRUE(log.texts.empty());
     EXPECT_EQ(file_size("orgdata\\data.bin"), 64);
     EXPECT_EQ(file_size("orgdata\\none.bin"), 0);
+    {
+        std::ofstream one("ORGDATA/ONE.BIN", std::ios::binary);
+        one.put('x');
+    }
+    EXPECT_EQ(file_size("orgdata\\one.bin"), 1);
+
+    // The smallest offset is honoured too.
+    req.offset = 1;
+    gfs_read(&req, 1, emu_work_ram + 100, 2);
+    EXPECT_EQ(emu_work_ram[100], 1);
+    EXPECT_EQ(emu_work_ram[101], 2);
 
     // A short file leaves the rest of the destination as it was.
     std::memset(emu_work_ram + 200, 0xEE, 8);

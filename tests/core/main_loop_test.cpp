@@ -94,6 +94,7 @@ TEST_F(CdWatch, NothingWatchedForSilenceBgmOffOrNoCd) {
         {"bgm off", 0, 1, 1},
         {"no cd music", 0, 0, 0},
         {"number past the table before its request is carried out", 60, 0, 1},
+        {"first number past the table", static_cast<uint8_t>(BGM_TRACK_COUNT), 0, 1},
     };
     for (const auto& c : cases) {
         SetUp();

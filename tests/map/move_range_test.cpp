@@ -89,6 +89,25 @@ TEST_F(RangeTest, SeedReportsBoxedInUnit) {
     EXPECT_EQ(MAP_RangeSeed(0, 0, 8, 8, 20), 0);
 }
 
+// A seed whose one open neighbour lies on the first or last row or column of the map still
+// reports a reachable cell.
+TEST_F(RangeTest, SeedFindsItsOnlyOpenNeighbourAtTheMapEdge) {
+    struct Case {
+        int x, y, open_dx, open_dy;
+    } cases[] = {{1, 8, -1, 0}, {22, 8, 1, 0}, {8, 1, 0, -1}, {8, 22, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        use_map(24, 24, true);
+        unit(0, c.x, c.y, 1);
+        for (const auto& d : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
+            if (d.first != c.open_dx || d.second != c.open_dy)
+                set_terrain(c.x + d.first, c.y + d.second, WALL);
+        MAP_CostGridClear(0);
+        EXPECT_EQ(MAP_RangeSeed(0, 0, static_cast<uint8_t>(c.x), static_cast<uint8_t>(c.y), 20), 0);
+        EXPECT_EQ(pts(c.x + c.open_dx, c.y + c.open_dy), 19);
+    }
+}
+
 TEST_F(RangeTest, FillKeepsMarksAndClearMasks) {
     unit(0, 8, 8, 1);
     range_grid[8 * 24 + 9] = RANGE_MARK;
@@ -169,6 +188,24 @@ TEST_F(RangeTest, ExtensionAddsNothingInTheBorderAndSaturates) {
     MAP_RangeExtend(0, 0, 0x100, &count);
     EXPECT_EQ(range_grid[1 * 24 + 1], 5);
     EXPECT_EQ(range_grid[8 * 24 + 8], RANGE_MARK | RANGE_POINTS);
+}
+
+// Only cells from 3 to size - 4 on both axes are raised: each edge of that band and one past it.
+TEST_F(RangeTest, ExtensionBandRunsFromThreeToSizeMinusFour) {
+    struct Case {
+        int x, y;
+        bool raised;
+    } cases[] = {{3, 8, true},  {2, 8, false}, {20, 8, true},  {21, 8, false},
+                 {8, 3, true},  {8, 2, false}, {8, 20, true},  {8, 21, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        use_map(24, 24, false);
+        unit(0, 12, 12, 1);
+        MAP_CostGridClear(0);
+        range_grid[c.y * 24 + c.x] = 5;
+        MAP_RangeExtend(0, 0, 2, nullptr);
+        EXPECT_EQ(range_grid[c.y * 24 + c.x], c.raised ? 7 : 5);
+    }
 }
 
 TEST_F(RangeTest, ExtensionReportsNothingLeftToReach) {
@@ -293,6 +330,47 @@ TEST_F(FootprintTest, OverlapIgnoresSoldiersOfAMovingEnemyButNotOfASleepingOne) 
     EXPECT_EQ(MAP_UnitOverlapCheck(0, 0, 15, 15), 2);
 }
 
+// What a footprint at (x, y) meets: the leaders' squares end exactly at their size, a held
+// enemy's soldiers (stance 2 or asleep) up to the eighth block, and a unit under turn effect 3
+// (like a confused one) takes allies for foes.
+TEST_F(FootprintTest, OverlapEdgesMembersAndAllyBlindness) {
+    struct Case {
+        const char* name;
+        int x, y;
+        uint8_t stance;
+        uint8_t alive_mask;
+        int effect;  // turn effect of the mover set to 1, or -1
+        int want;
+    } cases[] = {
+        {"just right of the foe leader", 14, 11, 0, 0, -1, 0},
+        {"one cell into the foe leader", 13, 11, 0, 0, -1, 2},
+        {"just below the ally leader", 16, 18, 0, 0, -1, 0},
+        {"one cell into the ally leader", 16, 17, 0, 0, -1, 1},
+        {"ally under turn effect 3", 16, 17, 0, 0, 3, 2},
+        {"ally under turn effect 2", 16, 17, 0, 0, 2, 1},
+        {"eighth soldier of a foe in stance 2", 4, 12, 2, 0x80, -1, 2},
+        {"eighth soldier of a foe in stance 1", 4, 12, 1, 0x80, -1, 0},
+        {"no soldier alive", 4, 12, 2, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UNIT_TableClear();
+        unit(0, 2, 2, 2, 1);
+        UnitRecord& e = unit(1, 12, 12, 2, 2);
+        e.soldier_count = 8;
+        e.stance = c.stance;
+        e.alive_mask = c.alive_mask;
+        for (int m = 1; m <= 8; ++m) {
+            e.hp[m] = 10;
+            e.cell_x[m] = 4;
+            e.cell_y[m] = 12;
+        }
+        unit(2, 16, 16, 2, 1);
+        if (c.effect >= 0) unit_table[0].turn_effects[c.effect] = 1;
+        EXPECT_EQ(MAP_UnitOverlapCheck(0, 0, c.x, c.y), c.want);
+    }
+}
+
 class OutlineTest : public MapFixture {};
 
 TEST_F(OutlineTest, SingleCellBorderMasks) {
@@ -310,6 +388,34 @@ TEST_F(OutlineTest, SingleCellBorderMasks) {
     range_fill_size = 1;
     MAP_RangeOutlineBuild(0, 0, 24, 24);
     EXPECT_EQ(range_cells.count, 0);
+}
+
+// The refresh outlines the view with two cells of margin: 44 columns and 32 rows from
+// (view - 2), so a block at column 41, row 29 is the last one shown.
+TEST_F(OutlineTest, RefreshCoversTheViewWithItsMargin) {
+    struct Case {
+        int x, y, view_x, view_y;
+        int count;
+    } cases[] = {{41, 29, 0, 0, 1}, {41, 30, 0, 0, 0}, {42, 29, 0, 0, 0}, {44, 31, 3, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        use_map(60, 60, false);
+        MAP_CostGridClear(0);
+        view_x = static_cast<uint16_t>(c.view_x);
+        view_y = static_cast<uint16_t>(c.view_y);
+        range_grid[c.y * 60 + c.x] = 1;
+        range_fill_size = 2;
+        range_overlay_on = 1;
+        MAP_RangeOutlineRefresh();
+        range_overlay_on = 0;
+        ASSERT_EQ(range_cells.count, c.count);
+        if (c.count) {
+            EXPECT_EQ(range_cells.x[0], c.x);
+            EXPECT_EQ(range_cells.y[0], c.y);
+            EXPECT_EQ(range_cells.kind[0], 6);
+        }
+    }
+    view_x = view_y = 0;
 }
 
 TEST_F(OutlineTest, WindowOffTheMapIsSafe) {
