@@ -128,6 +128,16 @@ TEST_F(RangeOverlayDrawTest, TileByFrameAndKindAtTheScrolledPosition) {
     }
 }
 
+// A full list draws every kept cell, the last one included.
+TEST_F(RangeOverlayDrawTest, FullListDrawsItsLastCell) {
+    for (int i = 0; i < RANGE_CELL_CAPACITY - 2; ++i) range_list_push(&range_cells, -10, 3, 6);
+    range_list_push(&range_cells, 2, 3, 6);
+    ASSERT_EQ(range_cells.count, RANGE_CELL_CAPACITY - 1);
+    draw_frame(1);
+    EXPECT_EQ(at(32, 48), 0x1006);
+    EXPECT_EQ(nonzero(), 256);
+}
+
 TEST_F(RangeOverlayDrawTest, CellScrolledToMinus64IsClippedAway) {
     plane_positions[0] = {32 << 16, 0};
     range_list_push(&range_cells, 0, 3, 6);
@@ -152,7 +162,7 @@ TEST_F(RangeOverlayDrawTest, PulseAmountsFollowTheTickAndMix) {
     } cases[] = {
         {16, 16, 0, 0}, {40, 8, 8, 0},   {84, 0, 12, 0},  {97, 0, 1, 1},
         {159, 0, 0, 1}, {176, 16, 0, 16}, {208, 16, 0, 0},  // 192 frames later: mix 0 again
-        {32, 0, 0, 0},
+        {32, 0, 0, 0},   {15, 15, 0, 0}, {17, 15, 0, 0},
     };
     option_effects = 1;
     range_list_push(&range_cells, 2, 3, 15);

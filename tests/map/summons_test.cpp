@@ -21,6 +21,11 @@ TEST_F(SummonsTest, SummonSpellsMakeTheirMonsterRows) {
         s.character_id = 2;
         s.level = 20;
         cast_spell = static_cast<uint8_t>(spell);
+        // Leftovers in the free record that the creature must not keep.
+        unit_table[1].stance = 2;
+        unit_table[1].spell_chance = 0;
+        std::memset(unit_table[1].leader_resist, 0xEE, sizeof unit_table[1].leader_resist);
+        std::memset(unit_table[1].soldier_resist, 0xEE, sizeof unit_table[1].soldier_resist);
         const uint8_t i = UNIT_SummonMake(0);
         ASSERT_EQ(i, 1);
         const UnitRecord& u = unit_table[1];
@@ -38,6 +43,15 @@ TEST_F(SummonsTest, SummonSpellsMakeTheirMonsterRows) {
         const MonsterClassRecord& m = monster_class_table[row];
         EXPECT_EQ(u.movement, m.movement);
         EXPECT_EQ(u.leader_size, m.size);
+        EXPECT_EQ(u.spell_chance, 50);
+        EXPECT_EQ(u.stance, 0);
+        EXPECT_EQ(std::memcmp(u.leader_resist, resist_row(m.resist_row), 7), 0);
+        if (u.troop_class != NO_TROOP) {
+            const TroopClassRecord& t = troop_row(u.troop_class);
+            EXPECT_EQ(u.soldier_size, t.size);
+            EXPECT_EQ(u.soldier_combat_kind, t.combat_kind);
+            EXPECT_EQ(std::memcmp(u.soldier_resist, resist_row(t.resist_row), 7), 0);
+        }
         EXPECT_EQ(s.waypoints[0][0], u.cell_x[0]);
         EXPECT_EQ(s.waypoints[0][1], u.cell_y[0]);
         // The spot was found and released again: the creature is not on the map yet.
@@ -178,6 +192,16 @@ TEST_F(SpritePoolTest, OverlappingRecordsAreNotCopiedPastThePool) {
     EXPECT_EQ(unit_sprite_sources[0].leader, at(POOL));
     EXPECT_EQ(unit_sprite_sources[1].leader, at(POOL + 8));
     EXPECT_EQ(sprite_pool, at(POOL + 16));
+}
+
+// A single soldier is enough for the soldier source to be kept, without a troop class.
+TEST_F(SpritePoolTest, OneSoldierKeepsTheSoldierSource) {
+    UnitRecord& u = unit(0, 4, 4);
+    u.soldier_count = 1;
+    unit_sprite_sources[0].soldier = record(POOL + 0x20, 8, 3);
+    EXPECT_EQ(UNIT_SpMemPack(5, 0), 1);
+    EXPECT_EQ(unit_sprite_sources[0].soldier, at(POOL));
+    EXPECT_EQ(at(POOL)[2], 3);
 }
 
 TEST_F(SpritePoolTest, LeaderReloadDropsOnlyTheLeader) {

@@ -108,6 +108,11 @@ TEST_F(RecordsTest, ByteImagesAreLittleEndianAtTheirOffsets) {
     EXPECT_EQ(hb[0x16], 0x06);
 }
 
+TEST_F(RecordsTest, MemberBitsGiveEachSoldierItsOwnBit) {
+    EXPECT_EQ(member_bit_table[0], 0);  // the leader has no bit
+    for (int m = 1; m <= 8; ++m) EXPECT_EQ(member_bit_table[m], 1 << (m - 1)) << m;
+}
+
 TEST_F(RecordsTest, SummonedCreatureIsNeverAHero) {
     UnitRecord& u = unit(0, 5, 5);
     u.character_id = SUMMON_ID_BIT | 3;
