@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_scene_data.h"
 #include "canvas.h"
 #include "demo_media.h"
 #include "datakit/console_data_writer.h"
@@ -349,6 +350,7 @@ bool write_demo_data(const std::string& directory) {
     ok = write_demo_media(directory) && ok;
     ok = write(dir / "face" / "face.qk", datakit::qk_archive(face_members())) && ok;
     for (const auto& c : message_files()) ok = write(dir / c.path, c.data) && ok;
+    for (const auto& f : battle_scene_files()) ok = write(dir / "BTSRC" / f.name, f.data) && ok;
     return ok;
 }
 

@@ -1,0 +1,277 @@
+#include "battle_scene/battle_field.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "battle_scene/rasterizer.h"
+#include "core/core.h"
+#include "media/draw_target.h"
+#include "media/pack_archive.h"
+#include "media/pcx.h"
+#include "platform/byte_reader.h"
+#include "platform/data_report.h"
+#include "platform/files.h"
+
+const char* const btsrc_dir = "BTSRC";
+std::vector<std::array<int32_t, kGridCols>> battle_grid;
+std::vector<Picture16> sprite_slots;
+int32_t tile_count = 0;
+std::array<Picture16, 10> hp_digits;
+
+namespace {
+
+// Largest sprite list read; a longer one is refused.
+constexpr std::size_t kSpriteListLimit = 1 << 20;
+constexpr int kLineBuffer = 80;
+
+std::optional<std::vector<uint8_t>> read_file(const std::string& game_path, std::size_t limit,
+                                              bool* longer) {
+    std::FILE* f = plat::open_file(game_path, "rb");
+    if (!f) return std::nullopt;
+    std::vector<uint8_t> data(limit + 1);
+    const std::size_t got = std::fread(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    *longer = got > limit;
+    data.resize(std::min(got, limit));
+    return data;
+}
+
+}  // namespace
+
+std::string btsrc_path(std::string_view name) {
+    std::string p = btsrc_dir;
+    p += '\\';
+    p += name;
+    return p;
+}
+
+std::optional<std::vector<uint8_t>> scene_file_read(const std::string& game_path, std::size_t limit) {
+    bool longer = false;
+    auto data = read_file(game_path, limit, &longer);
+    if (data && longer) {
+        plat::report_data_file(game_path, "file too large");
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::optional<std::vector<uint8_t>> scene_file_read_head(const std::string& game_path, std::size_t limit) {
+    bool longer = false;
+    return read_file(game_path, limit, &longer);
+}
+
+// ---- Field grid ----
+
+void battle_grid_alloc() { battle_grid.assign(kGridRows, {}); }
+
+void battle_grid_free() {
+    battle_grid.clear();
+    battle_grid.shrink_to_fit();
+}
+
+void battle_grid_load(const std::string& game_path) {
+    auto data = scene_file_read_head(game_path, kGridRows * kGridCols);
+    if (data) battle_grid_parse(*data);
+}
+
+void battle_grid_parse(std::span<const uint8_t> bytes) {
+    if (battle_grid.size() != kGridRows) battle_grid_alloc();
+    plat::ByteReader in(bytes.first(std::min<std::size_t>(bytes.size(), kGridRows * kGridCols)));
+    for (int col = 0; col < kGridCols; ++col)
+        for (int row = 0; row < kGridRows; ++row) battle_grid[row][col] = in.u8();
+}
+
+int32_t battle_grid_get(int32_t row, int32_t col) {
+    if (row < 0 || row >= kGridRows || col < 0 || col >= kGridCols) return 0;
+    if (battle_grid.size() != kGridRows) return 0;
+    return battle_grid[row][col];
+}
+
+void battle_grid_clear_marks() {
+    for (auto& r : battle_grid)
+        for (auto& c : r) c &= 0xFF;
+}
+
+void battle_grid_mark(int32_t row, int32_t col, int32_t bits) {
+    if (row < 0 || row >= kGridRows || col < 0 || col >= kGridCols) return;
+    if (battle_grid.size() != kGridRows) return;
+    battle_grid[row][col] |= bits;
+}
+
+// ---- Picture slots ----
+
+void sprite_slots_alloc() { sprite_slots = std::vector<Picture16>(kSpriteSlots); }
+
+void sprite_slots_free() {
+    sprite_slots.clear();
+    sprite_slots.shrink_to_fit();
+}
+
+Picture16* sprite_slot(int32_t slot) {
+    if (slot < 0 || slot >= static_cast<int32_t>(sprite_slots.size())) return nullptr;
+    return &sprite_slots[slot];
+}
+
+std::vector<SpriteListEntry> sprite_list_parse(std::span<const uint8_t> text) {
+    std::vector<SpriteListEntry> entries;
+    plat::ByteReader in(text);
+    while (static_cast<int>(entries.size()) < kSpriteListSlots) {
+        // One read of at most 79 characters, ending after a line feed; an empty buffer at the end.
+        char line[kLineBuffer] = {};
+        for (int n = 0; n < kLineBuffer - 1 && !in.at_end();) {
+            const char c = static_cast<char>(in.u8());
+            line[n++] = c;
+            if (c == '\n') break;
+        }
+        if (line[0] == '!') break;
+        if (line[0] == '/' || line[0] == ';') continue;
+        SpriteListEntry e;
+        e.mirrored = line[0] == '-';
+        const char* name = e.mirrored ? line + 1 : line;
+        int len = 0;
+        while (len < kLineBuffer - 2 && static_cast<signed char>(name[len]) > 32) ++len;
+        e.name.assign(name, static_cast<std::size_t>(len));
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+void load_sprite_list() {
+    auto text = scene_file_read(btsrc_path("sprite.dat"), kSpriteListLimit);
+    if (!text) return;
+    const std::string archive = btsrc_path("battle.qk");
+    const auto entries = sprite_list_parse(*text);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Picture16* slot = sprite_slot(static_cast<int32_t>(i));
+        if (!slot) break;
+        if (entries[i].name.empty()) continue;
+        pic_load_pack(slot, entries[i].name.c_str(), archive.c_str());
+        if (entries[i].mirrored) pic_mirror_rows(slot);
+    }
+}
+
+namespace {
+
+// The scene archive's directory, so that the loader can probe for numbered members (the object
+// textures and ground tiles end at the first one missing) without reporting the end of a run.
+struct SceneArchive {
+    std::string path;
+    PackArchive pack;
+    bool open = false;
+    explicit SceneArchive(std::string p) : path(std::move(p)) { open = pack_open(pack, path.c_str()) == 0; }
+    ~SceneArchive() {
+        if (open) pack_close(pack);
+    }
+    bool has(const char* member) const { return open && pack_member_size(pack, member) > 0; }
+};
+
+// Loads a member of the scene archive into a slot; the slot keeps its picture unless the member
+// gave one. True when it did.
+bool load_slot(int32_t slot, const char* member, const SceneArchive& archive) {
+    Picture16* dest = sprite_slot(slot);
+    if (!dest || !archive.has(member)) return false;
+    Picture16 pic;
+    pic_load_pack(&pic, member, archive.path.c_str());
+    if (pic.empty()) return false;
+    const bool texture = (slot >= kGroundSlot && slot < kGroundSlot + 15) ||
+                         (slot >= kObjectTextureSlot && slot < kObjectTextureSlot + 14);
+    if (texture && !texture_size_ok(pic))
+        plat::report_data_member(archive.path, member, "texture smaller than 256 x 256, not drawn");
+    *dest = std::move(pic);
+    return true;
+}
+
+// One pass of the terrain load; true when the terrain's own sky and first ground tile loaded.
+bool load_terrain_pass(int32_t t, const SceneArchive& archive) {
+    char name[32];
+    int32_t sky = t;
+    if (t == 17 || scenario_number == 12) sky = 31;
+    if ((scenario_number == 27 || scenario_number == 28) && sky == 0) sky = 32;
+    std::snprintf(name, sizeof name, "back%02d.pcx", sky);
+    const bool sky_loaded = load_slot(kSkySlot, name, archive);
+    tile_count = 0;
+    std::snprintf(name, sizeof name, "tile%02d.pcx", t);
+    load_slot(kObjectTextureSlot, name, archive);
+    int k = 1;
+    for (; k <= 13; ++k) {
+        pic_release(sprite_slot(kObjectTextureSlot + k));
+        std::snprintf(name, sizeof name, "tile%02d%02d.pcx", t, k);
+        if (!load_slot(kObjectTextureSlot + k, name, archive)) break;
+    }
+    tile_count = k;
+    if (t == 23) {
+        load_slot(kObjectTextureSlot + 1, "tile2301.pcx", archive);
+        load_slot(kObjectTextureSlot + 2, "tile2302.pcx", archive);
+    }
+    bool ground_loaded = false;
+    for (int j = 0; j <= 14; ++j) {
+        std::snprintf(name, sizeof name, "gr%02d%02d.pcx", t, j);
+        if (!load_slot(kGroundSlot + j, name, archive)) break;
+        if (j == 0) ground_loaded = true;
+    }
+    return sky_loaded && ground_loaded;
+}
+
+}  // namespace
+
+void load_terrain_pictures(int32_t terrain) {
+    if (sprite_slots.size() != kSpriteSlots) return;
+    const SceneArchive archive(btsrc_path("battle.qk"));
+    // Two digits are formatted: a terrain outside 0..99 is terrain 0's pictures.
+    const int32_t t = (terrain >= 0 && terrain <= 99) ? terrain : 0;
+    if (!load_terrain_pass(t, archive) && t != 0) {
+        if (archive.open)
+            plat::report_data_file(archive.path, "terrain " + std::to_string(t) +
+                                                     " lacks its sky or first ground tile; terrain 0's pictures are used");
+        load_terrain_pass(0, archive);
+    }
+}
+
+void pic_mirror_rows(Picture16* pic) {
+    if (!pic || pic->empty() || pic->width <= 0 || pic->height <= 0) return;
+    for (int y = 0; y < pic->height; ++y) {
+        uint16_t* row = pic->pixels + static_cast<std::size_t>(y) * pic->width;
+        std::reverse(row, row + pic->width);
+    }
+}
+
+namespace {
+
+bool drawable(const Picture16* pic) {
+    return pic && !pic->empty() && pic->width > 0 && pic->height > 0 && draw_target;
+}
+
+// Nearest source index of destination step d of n over a source of size s.
+inline int32_t nearest(int64_t d, int64_t n, int32_t s) { return static_cast<int32_t>(d * s / n); }
+
+}  // namespace
+
+void pic_key_scaled(const Picture16* pic, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (!drawable(pic) || x2 <= x1 || y2 <= y1) return;
+    // The rectangle is inclusive and the clip's right and bottom exclusive.
+    if (x1 < clip_x1 || y1 < clip_y1 || x2 >= clip_x2 || y2 >= clip_y2) return;
+    const int64_t w = int64_t{x2} - x1 + 1, h = int64_t{y2} - y1 + 1;
+    for (int64_t dy = 0; dy < h; ++dy) {
+        const uint16_t* src = pic->pixels + static_cast<std::size_t>(nearest(dy, h, pic->height)) * pic->width;
+        uint16_t* dst = draw_target + static_cast<std::size_t>(y1 + dy) * draw_pitch + x1;
+        for (int64_t dx = 0; dx < w; ++dx) {
+            const uint16_t p = src[nearest(dx, w, pic->width)];
+            if (p) dst[dx] = p;
+        }
+    }
+}
+
+void pic_add_scaled(const Picture16* pic, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (!drawable(pic) || x2 <= x1 || y2 <= y1) return;
+    if (x2 < clip_x1 || x1 >= clip_x2 || y2 < clip_y1 || y1 >= clip_y2) return;
+    x1 = std::max(x1, clip_x1);
+    y1 = std::max(y1, clip_y1);
+    x2 = std::min(x2, clip_x2 - 1);
+    y2 = std::min(y2, clip_y2 - 1);
+    const int64_t w = int64_t{x2} - x1 + 1, h = int64_t{y2} - y1 + 1;
+    for (int64_t dy = 0; dy < h; ++dy) {
+        const uint16_t* src = pic->pixels + static_cast<std::size_t>(nearest(dy, h, pic->height)) * pic->width;
+        uint16_t* dst = draw_target + static_cast<std::size_t>(y1 + dy) * draw_pitch + x1;
+        for (int64_t dx = 0; dx < w; ++dx) dst[dx] = pixel_add_pixels(dst[dx], src[nearest(dx, w, pic->width)]);
+    }
+}
