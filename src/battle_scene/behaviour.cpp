@@ -395,6 +395,11 @@ void battle_scene_update(BattleScene& s) {
     } else if (every_count_final(s) || nobody_has_a_target(s)) {
         s.end_countdown = 1;
     }
+    // The last frame shows the resolved fight, also when the scene ended by its time limit or
+    // was skipped.
+    if (battle_input_block.finished)
+        for (int32_t k = 0; k < kSceneSoldiers; ++k)
+            s.soldiers[k].figures = std::min(s.soldiers[k].figures, soldier_after_count(s, k));
     battle_scene_music(s);
 }
 
