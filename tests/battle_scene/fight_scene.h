@@ -28,11 +28,14 @@ protected:
         camera_offset = {0, 10, 50};
         camera_focus = camera_prev_focus = -1;
         battle_camera_update();
+        // A fresh scene object, as at program start.
+        battle_scene_destroy();
         s = battle_scene_create();
         rand16_seed(77);
         battle_input_block = BattleSceneInput{};
     }
     void TearDown() override {
+        battle_scene_destroy();
         battle_grid_free();
         SceneTarget::TearDown();
     }
