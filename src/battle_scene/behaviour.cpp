@@ -303,16 +303,19 @@ void battle_setup(BattleScene& s, int32_t terrain) {
         }
     }
     // Ten counts a side: eight soldiers and two words that are always 0.
-    for (int32_t u = 0; u < 10; ++u) {
-        const uint32_t ab = u < 8 ? in.side_a.soldier_hp_before[u] : in.side_a.zero_before[u - 8];
-        const uint32_t aa = u < 8 ? in.side_a.soldier_hp_after[u] : in.side_a.zero_after[u - 8];
-        const uint32_t bb = u < 8 ? in.side_b.soldier_hp_before[u] : in.side_b.zero_before[u - 8];
-        const uint32_t ba = u < 8 ? in.side_b.soldier_hp_after[u] : in.side_b.zero_after[u - 8];
-        s.a_troops_before[u] = clamp_count(ab, kTroopFigureLimit);
-        s.a_troops_after[u] = std::min(clamp_count(aa, kTroopFigureLimit), s.a_troops_before[u]);
-        s.b_troops_before[u] = clamp_count(bb, kTroopFigureLimit);
-        s.b_troops_after[u] = std::min(clamp_count(ba, kTroopFigureLimit), s.b_troops_before[u]);
-    }
+    const auto counts = [](const BattleSceneSide& side, std::array<int32_t, 10>& before, std::array<int32_t, 10>& after) {
+        uint32_t b[10], a[10];
+        std::copy(std::begin(side.soldier_hp_before), std::end(side.soldier_hp_before), b);
+        std::copy(std::begin(side.zero_before), std::end(side.zero_before), b + 8);
+        std::copy(std::begin(side.soldier_hp_after), std::end(side.soldier_hp_after), a);
+        std::copy(std::begin(side.zero_after), std::end(side.zero_after), a + 8);
+        for (int32_t u = 0; u < 10; ++u) {
+            before[u] = clamp_count(b[u], kTroopFigureLimit);
+            after[u] = std::min(clamp_count(a[u], kTroopFigureLimit), before[u]);
+        }
+    };
+    counts(in.side_a, s.a_troops_before, s.a_troops_after);
+    counts(in.side_b, s.b_troops_before, s.b_troops_after);
 
     s.volley_a_active = s.volley_b_active = 0;
     s.volley_a_record = s.volley_b_record = -1;
