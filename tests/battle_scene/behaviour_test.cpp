@@ -108,6 +108,34 @@ TEST_F(Behaviour, TheFirstFrameStandsOnTheStartingCells) {
     EXPECT_EQ(rec(0).pos.x, cell_x(6));  // the first of two troops
 }
 
+TEST_F(Behaviour, ARecordNeverPassesTheCellItStepsTo) {
+    side(battle_input_block.side_a, {5, 5}, {5, 5}, 30, 30);
+    side(battle_input_block.side_b, {5}, {5}, 30, 30);
+    for (SoldierRecord& r : s->soldiers) r.prev_row = r.prev_col = 0;
+    setup();
+    // The walk starts from the starting cell, not from one left by an earlier fight.
+    for (int k : {0, 1, 10, kLeaderA, kLeaderB}) {
+        EXPECT_EQ(rec(k).prev_row, rec(k).row) << k;
+        EXPECT_EQ(rec(k).prev_col, rec(k).col) << k;
+    }
+    // A step frame past the step's length stands on the cell reached.
+    struct Case {
+        int step_frame, step_length, want_row_x;
+    } cases[] = {{0, 10, 2}, {5, 10, 5}, {10, 10, 8}, {12, 10, 8}, {10, 5, 8}, {3, 0, 8}, {-4, 10, 2}};
+    SoldierRecord& r = rec(0);
+    for (const Case& c : cases) {
+        r.prev_row = 2;
+        r.row = 8;
+        r.prev_col = r.col = 9;
+        r.step_frame = c.step_frame;
+        r.step_length = c.step_length;
+        r.figures = 5;
+        s->a_special_start = s->b_special_start = 100;
+        battle_scene_update(*s);
+        EXPECT_EQ(r.pos.x, cell_x(c.want_row_x)) << c.step_frame << "/" << c.step_length;
+    }
+}
+
 TEST_F(Behaviour, ASideWithoutSoldiersIsFoughtThroughItsCommander) {
     side(battle_input_block.side_a, {5, 5}, {3, 3}, 30, 30);
     side(battle_input_block.side_b, {}, {}, 30, 20);
@@ -300,6 +328,23 @@ TEST_F(Behaviour, OccupancyMarksTheCurrentCellOnlyPastStepFrameFive) {
         a.prev_col = 4;
     }
     EXPECT_NE(battle_grid_get(8, 12) & kCellMarkLeaderA, 0);
+}
+
+TEST_F(Behaviour, TheCameraFocusIsReleasedEveryFiftyFrames) {
+    side(battle_input_block.side_a, {5}, {5}, 30, 30);
+    side(battle_input_block.side_b, {5}, {5}, 30, 30);
+    setup();
+    s->a_special_start = s->b_special_start = 100;
+    struct Case {
+        int frame, focus;
+    } cases[] = {{49, 5}, {50, -1}, {51, 5}, {40, 5}, {100, -1}, {0, -1}, {25, 5}};
+    for (const Case& c : cases) {
+        s->frame = c.frame;
+        s->tick = c.frame / 10;
+        camera_focus = 5;
+        battle_scene_update(*s);
+        EXPECT_EQ(camera_focus, c.focus) << c.frame;
+    }
 }
 
 }  // namespace

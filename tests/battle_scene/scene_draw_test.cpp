@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "battle_scene/model_packs.h"
 #include "fight_scene.h"
@@ -166,6 +167,36 @@ TEST_F(SceneDraw, TheGroundCoversTheViewBelowTheHorizon) {
     for (int x = 40; x < 600; x += 20) EXPECT_EQ(at(x, 399), 0x0421) << x;
     EXPECT_EQ(at(20, 399), 0);
     EXPECT_EQ(at(300, 400), 0);
+}
+
+TEST_F(SceneDraw, ShotTrailsAreCappedAtHalfTheirPictureAndHalvedForFlyingEffects) {
+    solid(sprite_slots[kEffectPictureSlot], 20, 20, 0x0001);
+    set_clip_rect(0, 0, 640, 448);
+    // A point five units in front of the eye: uncapped its scale would be 0.595.
+    const float ex = 0, ey = 20, ez = 50;
+    const float len = std::sqrt(10.0f * 10 + 50.0f * 50);
+    const float px = ex, py = ey - 5 * 10 / len, pz = ez - 5 * 50 / len;
+    struct Case {
+        int kind, width;
+    } cases[] = {{EFFECT_SHOT, 21}, {EFFECT_FAST_SHOT, 21}, {EFFECT_STARTED, 11}};
+    for (const Case& c : cases) {
+        for (SoldierRecord& r : s->soldiers) r.figures = 0;
+        for (int i = 0; i < kSceneEffects; ++i) effect_park(*s, i);
+        s->effects[0].figures = c.kind;
+        s->effects[0].mode = 0;
+        s->effects[0].pos = {px, pz, py};
+        screen.assign(640 * 480, 0);
+        draw_battle(*s);
+        int widest = 0;
+        for (int y = 0; y < 448; ++y) {
+            int w = 0;
+            for (int x = 0; x < 640; ++x) w += at(x, y) != 0;
+            widest = std::max(widest, w);
+        }
+        EXPECT_EQ(widest, c.width) << c.kind;
+        EXPECT_EQ(s->effects[0].fig_x[0], px);
+        EXPECT_EQ(s->effects[0].fig_x[1], kTrailParked);
+    }
 }
 
 }  // namespace

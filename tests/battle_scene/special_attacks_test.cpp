@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "battle_scene/rasterizer.h"
+#include "battle_scene/scene_life.h"
+#include "media/dd_context.h"
 #include "fight_scene.h"
 
 namespace {
@@ -210,6 +213,23 @@ TEST_F(SpecialAttacks, SideBTakesTheCameraOnlyWhileSideAsSpecialIsNotActive) {
     EXPECT_EQ(camera_focus, 3);
     special_attack_step(*s, kLeaderA, 5, 0, 0, 10, 0, 0, 0);
     EXPECT_EQ(camera_focus, kLeaderA);
+}
+
+TEST_F(SpecialAttacks, TheGlowBurstFlashesDarkThenWhite) {
+    ASSERT_EQ(alloc_screen_buffer(), 0);
+    fight(2, 20);
+    struct Case {
+        int b;
+        uint16_t corner;
+    } cases[] = {{48, 0x1234}, {49, 0}, {50, 0xFFFF}, {59, 0}, {60, 0xFFFF}, {61, 0x1234}};
+    for (const Case& c : cases) {
+        std::fill_n(screen_buffer, 640 * 480, uint16_t{0x1234});
+        screen_valid = 1;
+        special_attack_step(*s, kLeaderA, c.b, 2, 0, 20, 0, 0, 0);
+        EXPECT_EQ(screen_buffer[0], c.corner) << c.b;
+        EXPECT_EQ(screen_buffer[1], 0x1234) << c.b;  // phase 8: not among the first eight
+        EXPECT_EQ(screen_valid, c.corner == 0x1234 ? 1 : 0) << c.b;
+    }
 }
 
 }  // namespace
