@@ -7,6 +7,7 @@
 #include "media/draw_target.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
+#include "paired.h"
 
 namespace {
 
@@ -43,6 +44,58 @@ void report_frames(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(state.iterations() * int64_t{kAreaW} * kAreaH * 2);
 }
+
+// 1000 keyed 32 x 32 sprites, a quarter of each transparent at the corners, against memcpy of
+// the same rows.
+void BM_KeyedSprites1000(benchmark::State& state) {
+    Scene& s = scene();
+    static Picture16 sprite;
+    if (!sprite.pixels) {
+        pic_create(&sprite, 32, 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const int dx = 2 * x - 31, dy = 2 * y - 31;
+                sprite.pixels[y * 32 + x] = dx * dx + dy * dy <= 870 ? static_cast<uint16_t>(0x0841 + x * 33 + y) : 0;
+            }
+    }
+    int xs[1000], ys[1000];
+    uint32_t seed = 5;
+    for (int i = 0; i < 1000; ++i) {
+        seed = seed * 214013u + 2531011u;
+        xs[i] = static_cast<int>((seed >> 4) % 608);
+        ys[i] = static_cast<int>((seed >> 20) % 416);
+    }
+    Paired paired;
+    for (auto _ : state) {
+        paired.work([&] {
+            for (int i = 0; i < 1000; ++i) pic_put_key(&sprite, xs[i], ys[i]);
+        });
+        paired.reference([&] {
+            for (int i = 0; i < 1000; ++i)
+                for (int r = 0; r < 32; ++r)
+                    std::memcpy(&s.screen[(ys[i] + r) * draw_pitch + xs[i]], sprite.pixels + r * 32, 64);
+            benchmark::DoNotOptimize(s.screen.data());
+        });
+    }
+    paired.report(state);
+}
+BENCHMARK(BM_KeyedSprites1000)->Unit(benchmark::kMicrosecond);
+
+// The keyed blit of a full game-area picture against memcpy of its rows.
+void BM_PutKeyPaired(benchmark::State& state) {
+    Scene& s = scene();
+    Paired paired;
+    for (auto _ : state) {
+        paired.work([&] { pic_put_key(&s.full, 0, 0); });
+        paired.reference([&] {
+            for (int r = 0; r < kAreaH; ++r)
+                std::memcpy(&s.screen[r * draw_pitch], s.full.pixels + r * kAreaW, kAreaW * 2);
+            benchmark::DoNotOptimize(s.screen.data());
+        });
+    }
+    paired.report(state);
+}
+BENCHMARK(BM_PutKeyPaired)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

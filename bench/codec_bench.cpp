@@ -11,6 +11,14 @@
 #include "datakit/qk_writer.h"
 #include "media/block_codec.h"
 #include "media/pack_archive.h"
+#include "paired.h"
+
+#if KORVANE_BENCH_ZLIB
+#include <zlib.h>
+#endif
+#if KORVANE_BENCH_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 namespace {
 
@@ -117,6 +125,94 @@ void pack_load_member(benchmark::State& state, QkBlockKind kind) {
 
 void BM_PackLoadHuffman1MB(benchmark::State& state) { pack_load_member(state, QkBlockKind::Huffman); }
 void BM_PackLoadRunLength1MB(benchmark::State& state) { pack_load_member(state, QkBlockKind::RunLength); }
+
+#if KORVANE_BENCH_ZLIB
+// The member's Huffman blocks unpacked, against inflating the same 1 MB packed by zlib with
+// Huffman codes only (raw deflate, no matches): the same payload, the same kind of work.
+struct HuffmanPair {
+    Bytes data = member_data(1);
+    std::vector<Block> blocks;
+    Bytes deflated;
+    Bytes out = Bytes(kMember);
+
+    HuffmanPair() {
+        std::vector<uint8_t> methods;
+        blocks = split_blocks(datakit::qk_pack_member(data, QkBlockKind::Huffman, &methods), data.size());
+        z_stream z{};
+        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_HUFFMAN_ONLY);
+        deflated.resize(deflateBound(&z, kMember));
+        z.next_in = data.data();
+        z.avail_in = static_cast<uInt>(data.size());
+        z.next_out = deflated.data();
+        z.avail_out = static_cast<uInt>(deflated.size());
+        deflate(&z, Z_FINISH);
+        deflated.resize(z.total_out);
+        deflateEnd(&z);
+    }
+    bool ours() {
+        size_t done = 0;
+        bool ok = true;
+        for (const Block& b : blocks) {
+            const int32_t in_length = static_cast<int32_t>(b.packed.size());
+            int32_t out_length = b.chunk;
+            ok &= (b.method == kBlockHuffman
+                       ? block_unpack_huffman(b.packed.data(), &in_length, out.data() + done, &out_length)
+                       : block_unpack_stored(b.packed.data(), &in_length, out.data() + done, &out_length)) == 0;
+            done += static_cast<size_t>(b.chunk);
+        }
+        return ok && out == data;
+    }
+    bool zlib() {
+        z_stream z{};
+        inflateInit2(&z, -15);
+        z.next_in = deflated.data();
+        z.avail_in = static_cast<uInt>(deflated.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        const int status = inflate(&z, Z_FINISH);
+        inflateEnd(&z);
+        return status == Z_STREAM_END && out == data;
+    }
+};
+
+void BM_UnpackHuffmanVsZlib(benchmark::State& state) {
+    static HuffmanPair pair;
+    Paired paired;
+    bool ok = true;
+    for (auto _ : state) {
+        paired.work([&] { ok &= pair.ours(); });
+        paired.reference([&] { ok &= pair.zlib(); });
+    }
+    if (!ok) state.SkipWithError("wrong bytes");
+    paired.report(state);
+    state.counters["packed_bytes"] = 0;
+    for (const Block& b : pair.blocks) state.counters["packed_bytes"] += static_cast<double>(b.packed.size());
+    state.counters["zlib_bytes"] = static_cast<double>(pair.deflated.size());
+}
+BENCHMARK(BM_UnpackHuffmanVsZlib)->Unit(benchmark::kMillisecond);
+
+#if KORVANE_BENCH_LIBDEFLATE
+void BM_UnpackHuffmanVsLibdeflate(benchmark::State& state) {
+    static HuffmanPair pair;
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    Paired paired;
+    bool ok = true;
+    for (auto _ : state) {
+        paired.work([&] { ok &= pair.ours(); });
+        paired.reference([&] {
+            size_t n = 0;
+            ok &= libdeflate_deflate_decompress(d, pair.deflated.data(), pair.deflated.size(),
+                                                pair.out.data(), pair.out.size(), &n) == LIBDEFLATE_SUCCESS;
+            ok &= n == kMember && pair.out == pair.data;
+        });
+    }
+    libdeflate_free_decompressor(d);
+    if (!ok) state.SkipWithError("wrong bytes");
+    paired.report(state);
+}
+BENCHMARK(BM_UnpackHuffmanVsLibdeflate)->Unit(benchmark::kMillisecond);
+#endif
+#endif
 
 }  // namespace
 

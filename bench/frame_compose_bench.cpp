@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "core/draw_lists.h"
 #include "media/blit.h"
@@ -10,6 +12,7 @@
 #include "media/screen_prims.h"
 #include "media/window_layer.h"
 #include "platform/window.h"
+#include "paired.h"
 
 namespace {
 
@@ -94,5 +97,109 @@ void BM_PresentScreen(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(present_screen());
 }
 BENCHMARK(BM_PresentScreen)->Unit(benchmark::kMicrosecond);
+
+// A map frame as the game composes it: the pre-drawn map planes put opaque, 1000 sprites through
+// the priority list (mostly 32 x 32 characters, some 64 x 64 and 96 x 96 large units and effects;
+// a quarter of each transparent, one in eight drawn as a half blend), the window layer with two
+// open windows keyed over it, and the present through the display on SDL's dummy driver. The
+// reference is memcpy of the same rows: the planes, each sprite's rows, the window layer and the
+// game area into the back buffer.
+struct MapFrame {
+    Picture16 planes;
+    Picture16 sprites[3][8];
+    struct Placed {
+        Picture16* pic;
+        int x, y, blend;
+    };
+    std::vector<Placed> placed;
+    std::vector<uint16_t> scratch = std::vector<uint16_t>(640 * 480);
+
+    MapFrame() {
+        pic_create(&planes, 640, 448);
+        for (int p = 0; p < 640 * 448; ++p) planes.pixels[p] = static_cast<uint16_t>(0x2000 + p % 1999);
+        const int sizes[3] = {32, 64, 96};
+        for (int k = 0; k < 3; ++k)
+            for (int v = 0; v < 8; ++v) {
+                Picture16& pic = sprites[k][v];
+                const int n = sizes[k];
+                pic_create(&pic, n, n);
+                // A round shape: the corners outside the circle are transparent.
+                for (int y = 0; y < n; ++y)
+                    for (int x = 0; x < n; ++x) {
+                        const int dx = 2 * x - n + 1, dy = 2 * y - n + 1;
+                        const bool inside = dx * dx + dy * dy <= n * n * 85 / 100;
+                        pic.pixels[y * n + x] = inside ? static_cast<uint16_t>(0x0841 + v * 977 + x * 33 + y) : 0;
+                    }
+            }
+        uint32_t seed = 4242;
+        for (int i = 0; i < DRAW_LIST_SIZE; ++i) {
+            seed = seed * 214013u + 2531011u;
+            const int roll = static_cast<int>((seed >> 16) % 20);
+            const int k = roll < 17 ? 0 : (roll < 19 ? 1 : 2);
+            const int size = sizes[k];
+            const int x = static_cast<int>((seed >> 4) % static_cast<uint32_t>(640 - size));
+            seed = seed * 214013u + 2531011u;
+            const int y = static_cast<int>((seed >> 4) % static_cast<uint32_t>(448 - size));
+            placed.push_back({&sprites[k][i & 7], x, y, (seed >> 24) % 8 == 0});
+        }
+    }
+
+    void compose() {
+        pic_put(&planes, 0, 0);
+        for (int i = 0; i < DRAW_LIST_SIZE; ++i) {
+            const Placed& p = placed[i];
+            SpriteDrawEntry* e = depth_list_add(p.pic, p.x, p.y, (i * 7919) % 1000, 0);
+            if (e) e->blend = p.blend;
+        }
+        depth_list_flush();
+        pic_put_key(&window_layer, 0, 0);
+    }
+
+    void copy_rows(const Picture16& pic, int x, int y, int rows) {
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(&scratch[(y + r) * 640 + x], pic.pixels + r * pic.width, pic.width * 2u);
+    }
+    void reference() {
+        copy_rows(planes, 0, 0, 448);
+        for (const Placed& p : placed) copy_rows(*p.pic, p.x, p.y, p.pic->height);
+        copy_rows(window_layer, 0, 0, 448);
+        std::memcpy(scratch.data(), screen_buffer, 640 * 448 * 2);
+        benchmark::DoNotOptimize(scratch.data());
+    }
+};
+
+void BM_MapFrame(benchmark::State& state) {
+    static Frame frame;
+    if (!frame.ready) {
+        state.SkipWithError("display not available");
+        return;
+    }
+    static MapFrame map;
+    Paired paired;
+    for (auto _ : state) {
+        paired.work([&] {
+            map.compose();
+            benchmark::DoNotOptimize(present_screen());
+        });
+        paired.reference([&] { map.reference(); });
+    }
+    paired.report(state);
+}
+BENCHMARK(BM_MapFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame without the present.
+void BM_MapFrameCompose(benchmark::State& state) {
+    static Frame frame;
+    if (!frame.ready) {
+        state.SkipWithError("display not available");
+        return;
+    }
+    static MapFrame map;
+    for (auto _ : state) {
+        map.compose();
+        benchmark::DoNotOptimize(screen_buffer[1000]);
+    }
+}
+BENCHMARK(BM_MapFrameCompose)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

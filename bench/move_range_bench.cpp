@@ -1,10 +1,13 @@
 // Movement-range fills and the path walk on the largest map the cell coordinates allow.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/core.h"
 #include "map/map.h"
+#include "paired.h"
 
 namespace {
 
@@ -77,5 +80,89 @@ void BM_PathWalk(benchmark::State& state) {
     state.counters["path"] = path_length;
 }
 BENCHMARK(BM_PathWalk)->Unit(benchmark::kMicrosecond);
+
+// The largest map the header allows for a battle, 64 x 64, with mixed costs: plain, road, forest
+// and thick forest, hills, shallows, walls and a river with fords, and enemy units standing about
+// (the fill passes them; only terrain stops it).
+constexpr int kMap = 64;
+
+void stage_battle_map(int size) {
+    if (!emu_work_ram) alloc_console_memory();
+    rule_tables_load();
+    map_width = kMap;
+    map_height = kMap;
+    terrain_map = work_span(0x100000, kMap * kMap);
+    uint32_t r = 7;
+    for (int y = 0; y < kMap; ++y)
+        for (int x = 0; x < kMap; ++x) {
+            r = r * 1103515245u + 12345u;
+            const int roll = static_cast<int>((r >> 16) % 20);
+            static const uint8_t kinds[20] = {0, 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 3, 4, 8, 8, 12, 9, 10, 26, 0};
+            uint8_t k = kinds[roll];
+            if (x == 40 && y % 9 != 4) k = 13;  // a river with fords
+            terrain_map[y * kMap + x] = k;
+        }
+    UNIT_TableClear();
+    for (int i = 0; i < 9; ++i) {
+        UnitRecord& u = unit_table[i];
+        std::memset(&u, 0, sizeof u);
+        u.index = static_cast<uint8_t>(i);
+        u.side = i == 0 ? 1 : 2;
+        u.leader_size = static_cast<uint8_t>(i == 0 ? size : 2);
+        u.soldier_size = 2;
+        u.troop_class = NO_TROOP;
+        u.hp[0] = 10;
+        u.cell_x[0] = static_cast<uint8_t>(i == 0 ? 30 : 8 + (i * 13) % 48);
+        u.cell_y[0] = static_cast<uint8_t>(i == 0 ? 30 : 6 + (i * 29) % 50);
+    }
+    UNIT_MapOccupyInit(0, 0);
+}
+
+// A plain breadth-first fill from the seed over the cells the range fill reached: the least work
+// that visits the same cells.
+int plain_fill(const std::vector<uint8_t>& open, int sx, int sy, std::vector<uint8_t>& seen,
+               std::vector<int>& queue) {
+    std::fill(seen.begin(), seen.end(), 0);
+    int head = 0, tail = 0;
+    queue[tail++] = sy * kMap + sx;
+    seen[sy * kMap + sx] = 1;
+    while (head < tail) {
+        const int i = queue[head++];
+        const int x = i % kMap, y = i / kMap;
+        const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < kMap ? i + 1 : -1, y > 0 ? i - kMap : -1,
+                             y + 1 < kMap ? i + kMap : -1};
+        for (int n : next)
+            if (n >= 0 && open[n] && !seen[n]) {
+                seen[n] = 1;
+                queue[tail++] = n;
+            }
+    }
+    return tail;
+}
+
+// The worst case of a move: the largest allowance a move gets (50 steps), s x s points a step.
+void BM_RangeFillBattleMap(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    stage_battle_map(size);
+    const uint16_t points = static_cast<uint16_t>(size * size * 50 + 1);
+    MAP_CostGridClear(0);
+    MAP_RangeSeed(0, 0, 30, 30, points);
+    std::vector<uint8_t> open(kMap * kMap), seen(kMap * kMap);
+    std::vector<int> queue(kMap * kMap);
+    int reached = 0;
+    for (int i = 0; i < kMap * kMap; ++i) reached += open[i] = (range_grid[i] & RANGE_POINTS) != 0;
+    Paired paired;
+    for (auto _ : state) {
+        paired.work([&] {
+            MAP_CostGridClear(0);
+            MAP_RangeSeed(0, 0, 30, 30, points);
+            benchmark::DoNotOptimize(range_grid[31 * kMap + 30]);
+        });
+        paired.reference([&] { benchmark::DoNotOptimize(plain_fill(open, 30, 30, seen, queue)); });
+    }
+    paired.report(state);
+    state.counters["cells"] = reached;
+}
+BENCHMARK(BM_RangeFillBattleMap)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

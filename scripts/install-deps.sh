@@ -12,6 +12,8 @@ packages=(
   fonts-liberation2 fonts-nanum
   imagemagick
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the reference inflaters of the codec bench, linked into nothing else
+  zlib1g-dev libdeflate-dev
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

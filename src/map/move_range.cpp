@@ -84,18 +84,81 @@ int footprint_cost(const FillUnit& f, int x, int y) {
 
 int ring_next(int i) { return i + 1 == CELL_QUEUE_SIZE ? 0 : i + 1; }
 
-// Stores v into n and queues it, unless the ring is full; then the cell stays as it was.
-void fill_try(const FillUnit& f, int r, int nx, int ny, int head, int& tail) {
-    const int c = footprint_cost(f, nx, ny);
-    if (c == IMPASSABLE) return;
-    const int v = r - c;
-    if (v <= 0) return;
-    uint16_t& cell = range_grid[idx(nx, ny)];
-    if ((cell & RANGE_POINTS) >= v) return;
-    if (ring_next(tail) == head) return;
-    cell = static_cast<uint16_t>((cell & RANGE_MARK) | v);
-    cell_queue[tail] = {static_cast<uint8_t>(nx), static_cast<uint8_t>(ny)};
-    tail = ring_next(tail);
+// The entry cost of every terrain byte for one movement type, IMPASSABLE included, so that the
+// fill looks a cell up without tests.
+struct KindCosts {
+    int32_t cost[256];
+    explicit KindCosts(int move_type) {
+        for (int k = 0; k < 256; ++k) {
+            const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[move_type][k] : MOVE_IMPASSABLE;
+            cost[k] = c >= MOVE_IMPASSABLE ? IMPASSABLE : c;
+        }
+    }
+};
+
+// Footprint costs of the running fill of a unit larger than one cell, each summed once: the fill
+// tries a cell from every neighbour and again whenever a neighbour improves, and re-summing the
+// s x s footprint at each try was most of its time. A stamp per fill stands for clearing it.
+struct CostMemo {
+    int32_t cost;
+    uint32_t stamp;
+};
+CostMemo cost_memo[MAP_CELLS_MAX];
+uint32_t memo_stamp = 0;
+
+void memo_reset() {
+    if (++memo_stamp == 0) {
+        std::memset(cost_memo, 0, sizeof cost_memo);
+        memo_stamp = 1;
+    }
+}
+
+// The expansion loop over the ring, with cost(x, y, i) the footprint cost of cell (x, y) at
+// index i, whose footprint lies on the map. About half the tries are refused, in no pattern a branch predictor learns, so a try
+// decides with masks instead of branches: it always writes its cell into the free slot at tail
+// and moves tail only when taken; the slot's old entry is put back when the fill ends.
+template <class Cost>
+void expand_ring(int size, int head, int tail, Cost cost) {
+    uint16_t held;
+    std::memcpy(&held, &cell_queue[tail], sizeof held);
+    const auto try_cell = [&](int r, int nx, int ny, int i) {
+        const int c = cost(nx, ny, i);
+        const int v = r - c;
+        const int old = range_grid[i];
+        const int next = ring_next(tail);
+        // Taken when passable (c >= 0), the cell holds less than v (so v > 0) and the ring has
+        // room.
+        const int taken = ((c | (v - (old & RANGE_POINTS) - 1)) >= 0) & (next != head);
+        const int m = -taken;
+        range_grid[i] = static_cast<uint16_t>(old ^ ((old ^ ((old & RANGE_MARK) | v)) & m));
+        const CellXY entry{static_cast<uint8_t>(nx), static_cast<uint8_t>(ny)};
+        cell_queue[tail] = entry;
+        uint16_t next_held;
+        std::memcpy(&next_held, &cell_queue[next], sizeof next_held);
+        held = static_cast<uint16_t>(held ^ ((held ^ next_held) & m));
+        tail ^= (tail ^ next) & m;
+    };
+    while (head != tail) {
+        const int x = cell_queue[head].x;
+        const int y = cell_queue[head].y;
+        if (x < grid_w && y < grid_h) {
+            const int i = idx(x, y);
+            const int r = range_grid[i] & RANGE_POINTS;
+            // A footprint reaching past the bottom (or right) edge is impassable and its try
+            // changes nothing, so those tries are left out and cost() sees only footprints on
+            // the map.
+            if (x > 0 && x + size < grid_w && y + size <= grid_h) {
+                try_cell(r, x - 1, y, i - 1);
+                try_cell(r, x + 1, y, i + 1);
+            }
+            if (y > 0 && y + size < grid_h && x + size <= grid_w) {
+                try_cell(r, x, y - 1, i - grid_w);
+                try_cell(r, x, y + 1, i + grid_w);
+            }
+        }
+        head = ring_next(head);
+    }
+    std::memcpy(&cell_queue[tail], &held, sizeof held);
 }
 
 bool on_map(int x, int y) { return x >= 0 && y >= 0 && x < grid_w && y < grid_h; }
@@ -140,22 +203,38 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     const FillUnit f = fill_unit(unit, soldier);
     range_fill_size = static_cast<uint8_t>(f.size);
     if (head < 0 || head >= CELL_QUEUE_SIZE || tail < 0 || tail >= CELL_QUEUE_SIZE) return;
-    while (head != tail) {
-        const int x = cell_queue[head].x;
-        const int y = cell_queue[head].y;
-        if (on_map(x, y)) {
-            const int r = points_at(x, y);
-            if (x > 0 && x + f.size < grid_w) {
-                fill_try(f, r, x - 1, y, head, tail);
-                fill_try(f, r, x + 1, y, head, tail);
-            }
-            if (y > 0 && y + f.size < grid_h) {
-                fill_try(f, r, x, y - 1, head, tail);
-                fill_try(f, r, x, y + 1, head, tail);
-            }
-        }
-        head = ring_next(head);
+    const int size = f.size;
+    if (!terrain) {
+        const int area = size * size;
+        expand_ring(size, head, tail, [area](int, int, int) { return area; });
+        return;
     }
+    const KindCosts kinds(f.move_type);
+    const int stride = map_width;
+    if (size == 1) {
+        expand_ring(size, head, tail,
+                    [&](int x, int y, int) { return kinds.cost[terrain[y * stride + x]]; });
+        return;
+    }
+    memo_reset();
+    expand_ring(size, head, tail, [&](int x, int y, int i) {
+        CostMemo& m = cost_memo[i];
+        if (m.stamp != memo_stamp) {
+            // The footprint lies on the map; an impassable cell makes the sum negative-tagged.
+            int sum = 0, any_impassable = 0;
+            for (int cy = y; cy < y + size; ++cy) {
+                const uint8_t* row = terrain + cy * stride + x;
+                for (int cx = 0; cx < size; ++cx) {
+                    const int c = kinds.cost[row[cx]];
+                    sum += c;
+                    any_impassable |= c;
+                }
+            }
+            m.cost = any_impassable < 0 ? IMPASSABLE : sum;
+            m.stamp = memo_stamp;
+        }
+        return m.cost;
+    });
 }
 
 int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t points) {

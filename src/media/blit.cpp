@@ -4,23 +4,41 @@
 #include <array>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "media/draw_target.h"
 #include "media/pixel_format.h"
+#include "media/picture_storage.h"
 
 namespace {
+
+// Stores the draw position and clips; false when nothing is to be drawn.
+bool clip_draw(Picture16* pic, int x, int y) {
+    if (!draw_target || !pic || !pic->pixels) return false;
+    pic->draw_x = x;
+    pic->draw_y = y;
+    return pic_clip(pic) == 0;
+}
 
 // Runs row(src, dst, n) over every row of a clipped draw of the picture at (x, y).
 template <class Row>
 void clipped_rows(Picture16* pic, int x, int y, Row row) {
-    if (!draw_target || !pic || !pic->pixels) return;
-    pic->draw_x = x;
-    pic->draw_y = y;
-    if (pic_clip(pic) != 0) return;
+    if (!clip_draw(pic, x, y)) return;
     const uint16_t* src = pic->draw_src;
     uint16_t* dst = pic->draw_dest;
     const int n = pic->clipped_width;
     for (int r = 0; r < pic->clipped_height; ++r)
         row(src + static_cast<std::ptrdiff_t>(r) * pic->width, dst + r * draw_pitch, n);
+}
+
+// The same with a block operation that takes all the rows at once, so that a small sprite pays
+// for one call instead of one a row.
+template <class Block>
+void clipped_block(Picture16* pic, int x, int y, Block block) {
+    if (!clip_draw(pic, x, y)) return;
+    block(pic->draw_src, pic->width, pic->draw_dest, draw_pitch, pic->clipped_width, pic->clipped_height);
 }
 
 // Amounts of the channel adjustments in each channel's own units: they count in 5-bit steps, so
@@ -58,7 +76,7 @@ ChannelAdder::ChannelAdder(int red, int green, int blue) {
     other_bits_ = 0xFFFFu & ~(red_mask | green_mask | blue_mask);
 }
 
-void row_blend_half(const uint16_t* src, uint16_t* dst, int n) {
+void row_blend_half_scalar(const uint16_t* src, uint16_t* dst, int n) {
     const uint32_t rm = red_mask, gm = green_mask, bm = blue_mask;
     for (int i = 0; i < n; ++i) {
         const uint32_t s = src[i];
@@ -68,6 +86,58 @@ void row_blend_half(const uint16_t* src, uint16_t* dst, int n) {
                                        blend_channel(s, d, bm));
     }
 }
+
+#if defined(__SSE2__)
+// Eight pixels a step. Per channel, with a = s AND m and b = d AND m, (a + b) >> 1 is
+// (a AND b) + ((a XOR b) >> 1): the same value, and it cannot carry out of 16 bits, so any masks
+// work in 16-bit lanes. Lanes whose source is 0 keep the destination through a select; the
+// pixels after the last whole step go one at a time (a blend must not be applied twice).
+struct HalfBlender {
+    __m128i masks[3] = {_mm_set1_epi16(static_cast<int16_t>(red_mask & 0xFFFF)),
+                        _mm_set1_epi16(static_cast<int16_t>(green_mask & 0xFFFF)),
+                        _mm_set1_epi16(static_cast<int16_t>(blue_mask & 0xFFFF))};
+
+    void row(const uint16_t* src, uint16_t* dst, int n) const {
+        const __m128i zero = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            __m128i mixed = zero;
+            for (const __m128i& m : masks) {
+                const __m128i a = _mm_and_si128(s, m), b = _mm_and_si128(d, m);
+                const __m128i half = _mm_add_epi16(_mm_and_si128(a, b),
+                                                   _mm_srli_epi16(_mm_xor_si128(a, b), 1));
+                mixed = _mm_or_si128(mixed, _mm_and_si128(half, m));
+            }
+            const __m128i keep = _mm_cmpeq_epi16(s, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, mixed)));
+        }
+        row_blend_half_scalar(src + i, dst + i, n - i);
+    }
+};
+#endif
+
+// A row that shares memory with its source goes pixel by pixel, as the scalar loop does.
+void rows_blend_half(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows) {
+#if defined(__SSE2__)
+    const HalfBlender blender;
+#endif
+    for (int r = 0; r < rows; ++r) {
+        const uint16_t* s = src + static_cast<std::ptrdiff_t>(r) * src_pitch;
+        uint16_t* d = dst + static_cast<std::ptrdiff_t>(r) * dst_pitch;
+#if defined(__SSE2__)
+        if (n >= 8 && !picture_storage::rows_overlap(s, d, n)) {
+            blender.row(s, d, n);
+            continue;
+        }
+#endif
+        row_blend_half_scalar(s, d, n);
+    }
+}
+
+void row_blend_half(const uint16_t* src, uint16_t* dst, int n) { rows_blend_half(src, n, dst, n, n, 1); }
 
 void row_blend_alpha(const uint16_t* src, uint16_t* dst, int n, int weight) {
     const uint32_t w = static_cast<uint32_t>(std::clamp(weight, 0, 16));
@@ -84,9 +154,9 @@ void row_blend_alpha(const uint16_t* src, uint16_t* dst, int n, int weight) {
 
 void pic_put(Picture16* pic, int x, int y) { clipped_rows(pic, x, y, row_copy16); }
 
-void pic_put_key(Picture16* pic, int x, int y) { clipped_rows(pic, x, y, row_copy16_key); }
+void pic_put_key(Picture16* pic, int x, int y) { clipped_block(pic, x, y, rows_copy16_key); }
 
-void pic_put_half(Picture16* pic, int x, int y) { clipped_rows(pic, x, y, row_blend_half); }
+void pic_put_half(Picture16* pic, int x, int y) { clipped_block(pic, x, y, rows_blend_half); }
 
 void pic_put_flip(Picture16* pic, int x, int y, int mode) {
     if (mode == 0) {

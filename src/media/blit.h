@@ -43,6 +43,11 @@ void pic_put_key_adjust(Picture16* pic, int x, int y);
 
 // Row operations: n pixels from src over dst. Source pixels of value 0 leave dst unchanged.
 void row_blend_half(const uint16_t* src, uint16_t* dst, int n);
+// The same one pixel at a time: the fallback of the vector blend, and what it is tested against.
+void row_blend_half_scalar(const uint16_t* src, uint16_t* dst, int n);
+// row_blend_half over rows rows, the source advancing src_pitch and the destination dst_pitch
+// pixels from row to row.
+void rows_blend_half(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows);
 void row_blend_alpha(const uint16_t* src, uint16_t* dst, int n, int weight);
 
 // Adds fixed amounts (in each channel's own units) to the channels of pixels of the current

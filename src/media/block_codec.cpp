@@ -45,6 +45,18 @@ int find_root(const HuffNode* nodes) {
     return -1;
 }
 
+// Tops up a most-significant-first bit buffer holding `bits` bits from eight bytes at `at`,
+// of which at least eight remain. Bits past the counted ones are the stream's own next bits, so
+// ORing them in again at the next refill changes nothing.
+inline void refill_wide(uint64_t& buffer, int& bits, const uint8_t*& at) {
+    uint64_t v;
+    std::memcpy(&v, at, sizeof v);
+    buffer |= __builtin_bswap64(v) >> bits;
+    const int bytes = (63 - bits) >> 3;
+    at += bytes;
+    bits += bytes * 8;
+}
+
 }  // namespace
 
 int32_t block_unpack_stored(const uint8_t* packed, const int32_t* packed_length, uint8_t* out,
@@ -135,8 +147,9 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
     // Transitions by node and bit: a node index below 256, 256 + byte for a leaf, or a failure
     // for a side of an unused entry (node values are single bytes, so only entries 0..255 and
     // the root can be reached).
-    constexpr int32_t kLeafBase = 256;
-    constexpr int32_t kFail = 512;
+    constexpr int16_t kLeafBase = 256;
+    constexpr int16_t kFail = 512;
+    constexpr int kFirstBits = 11;
     int16_t next_of[2 * 257];
     auto side = [](const HuffNode& n, int32_t kind, int32_t value) {
         if (!n.used) return static_cast<int16_t>(kFail);
@@ -149,32 +162,167 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
     }
     if (root < 0 || root > 256) return -1;
 
-    // The bits are taken as bits_get takes them, most significant first, with the reader's state
-    // kept in locals.
-    const uint8_t* next = packed + 1 + 3 * count;
-    const uint8_t* const end = packed + length;
-    uint32_t current = 0;
-    int32_t bits_left = 0;  // bits of `current` not yet taken
-    const int32_t wanted = *out_length;
-    for (int32_t i = 0; i < wanted; ++i) {
-        int32_t node = root;
-        // A path through more nodes than a table holds can only be a loop.
-        for (int depth = 0;; ++depth) {
-            if (bits_left == 0) {
-                if (next == end) return -1;
-                current = *next++;
-                bits_left = 8;
+    // The first kFirstBits bits of a code are looked up at once: the table tells, for every
+    // value of them read from the root, the leaf (or failure) they reach and in how many bits, or
+    // the node they lead to. Filled depth first, so each prefix is visited once.
+    struct FirstBits {
+        int16_t next;    // leaf, kFail, or the node reached after all kFirstBits bits
+        uint8_t length;  // bits taken
+    };
+    FirstBits first[1 << kFirstBits];
+    struct Pending {
+        int16_t node;
+        uint8_t depth;
+        uint16_t prefix;
+    };
+    Pending stack[kFirstBits + 1];
+    int top = 0;
+    stack[top++] = {static_cast<int16_t>(root), 0, 0};
+    while (top > 0) {
+        const Pending p = stack[--top];
+        if (p.depth == kFirstBits) {
+            first[p.prefix] = {p.node, kFirstBits};
+            continue;
+        }
+        // The right side is pushed first so that the left is finished first; the stack never
+        // holds more than one pending right side per depth.
+        for (int bit = 1; bit >= 0; --bit) {
+            const int16_t child = next_of[2 * p.node + bit];
+            const uint16_t prefix = static_cast<uint16_t>(p.prefix << 1 | bit);
+            const int depth = p.depth + 1;
+            if (child >= kLeafBase) {
+                const int shift = kFirstBits - depth;
+                for (int k = 0; k < (1 << shift); ++k)
+                    first[(prefix << shift) | k] = {child, static_cast<uint8_t>(depth)};
+            } else {
+                stack[top++] = {child, static_cast<uint8_t>(depth), prefix};
             }
-            --bits_left;
-            node = next_of[2 * node + ((current >> bits_left) & 1)];
-            if (node >= kLeafBase) {
-                if (node == kFail) return -1;
-                out[i] = static_cast<uint8_t>(node - kLeafBase);
-                break;
-            }
-            if (depth == 256) return -1;
         }
     }
+
+    // The bits are taken as bits_get takes them, most significant first, from a 64-bit buffer
+    // whose top `count` bits are the next ones. A code is looked up whole when the buffer holds
+    // kFirstBits bits; near the end of the block, and past the table for longer codes, the tree
+    // is walked one bit at a time with the same limits as ever.
+    const uint8_t* next = packed + 1 + 3 * count;
+    const uint8_t* const end = packed + length;
+    uint64_t buffer = 0;
+    int count_bits = 0;
+    const auto refill = [&] {
+        if (end - next >= 8) {
+            refill_wide(buffer, count_bits, next);
+            return;
+        }
+        while (count_bits <= 56 && next != end) {
+            buffer |= static_cast<uint64_t>(*next++) << (56 - count_bits);
+            count_bits += 8;
+        }
+    };
+    // One or two codes per look-up: where the bits after a first code start a second code that
+    // also ends within the table's bits, the entry holds both bytes. Entries whose first code is
+    // longer than the table or fails hold none and are left to the single look-up.
+    struct Codes {
+        uint8_t first_byte, second_byte;
+        uint8_t count;   // bytes given: 0, 1 or 2
+        uint8_t length;  // bits of the codes given
+    };
+    Codes codes[1 << kFirstBits];
+    constexpr int kMask = (1 << kFirstBits) - 1;
+    for (int v = 0; v <= kMask; ++v) {
+        const FirstBits a = first[v];
+        codes[v] = {0, 0, 0, 0};
+        if (a.next < kLeafBase || a.next == kFail) continue;
+        codes[v] = {static_cast<uint8_t>(a.next - kLeafBase), 0, 1, a.length};
+        const FirstBits b = first[(v << a.length) & kMask];
+        if (b.next < kLeafBase || b.next == kFail || a.length + b.length > kFirstBits) continue;
+        codes[v] = {static_cast<uint8_t>(a.next - kLeafBase), static_cast<uint8_t>(b.next - kLeafBase), 2,
+                    static_cast<uint8_t>(a.length + b.length)};
+    }
+
+    // One byte: a whole code from the table when the buffer holds kFirstBits bits, else (near
+    // the end, and past the table for longer codes) the tree walked bit by bit with the limits
+    // it always had. False when the block gives no byte.
+    const auto decode_one = [&](uint8_t* dst) {
+        if (count_bits < kFirstBits) refill();
+        int32_t node = root;
+        int depth = 0;
+        if (count_bits >= kFirstBits) {
+            const FirstBits f = first[buffer >> (64 - kFirstBits)];
+            buffer <<= f.length;
+            count_bits -= f.length;
+            if (f.next >= kLeafBase) {
+                if (f.next == kFail) return false;
+                *dst = static_cast<uint8_t>(f.next - kLeafBase);
+                return true;
+            }
+            node = f.next;
+            depth = kFirstBits;
+        }
+        // A path through more nodes than a table holds can only be a loop.
+        for (;; ++depth) {
+            if (count_bits == 0) {
+                refill();
+                if (count_bits == 0) return false;
+            }
+            const int bit = static_cast<int>(buffer >> 63);
+            buffer <<= 1;
+            --count_bits;
+            node = next_of[2 * node + bit];
+            if (node >= kLeafBase) {
+                if (node == kFail) return false;
+                *dst = static_cast<uint8_t>(node - kLeafBase);
+                return true;
+            }
+            if (depth == 256) return false;
+        }
+    };
+
+    const int32_t wanted = *out_length;
+    int32_t i = 0;
+    // A byte written past the last one decoded, and what it replaced: when the block fails right
+    // there, the output is left as the bit-at-a-time decoder leaves it.
+    int32_t spare_at = -1;
+    uint8_t spare_was = 0;
+    const auto fail_at = [&](int32_t at) {
+        if (spare_at == at) out[at] = spare_was;
+        return -1;
+    };
+    // While room for two bytes and eight packed bytes remain, every round refills and writes two
+    // bytes, of which the entry's count are kept: no branch on how many codes it held.
+    // The reader's state lives in locals here, so that it stays in registers; it is handed back
+    // to the shared state around the rare single look-ups.
+    {
+        uint64_t buf = buffer;
+        int bits = count_bits;
+        const uint8_t* at = next;
+        while (wanted - i >= 2 && end - at >= 8) {
+            refill_wide(buf, bits, at);
+            const Codes c = codes[buf >> (64 - kFirstBits)];
+            if (c.count == 0) {
+                buffer = buf;
+                count_bits = bits;
+                next = at;
+                if (!decode_one(out + i)) return fail_at(i);
+                buf = buffer;
+                bits = count_bits;
+                at = next;
+                ++i;
+                continue;
+            }
+            spare_at = c.count == 1 ? i + 1 : -1;
+            spare_was = out[i + 1];
+            out[i] = c.first_byte;
+            out[i + 1] = c.second_byte;
+            i += c.count;
+            buf <<= c.length;
+            bits -= c.length;
+        }
+        buffer = buf;
+        count_bits = bits;
+        next = at;
+    }
+    for (; i < wanted; ++i)
+        if (!decode_one(out + i)) return fail_at(i);
     return 0;
 }
 

@@ -81,6 +81,11 @@ void row_copy16(const uint16_t* src, uint16_t* dest, int n);
 void row_copy16_reversed(const uint16_t* src, uint16_t* dest, int n);
 // Copies only the non-zero pixels.
 void row_copy16_key(const uint16_t* src, uint16_t* dest, int n);
+// The same one pixel at a time: the fallback of the vector copy, and what it is tested against.
+void row_copy16_key_scalar(const uint16_t* src, uint16_t* dest, int n);
+// row_copy16_key over rows rows, the source advancing src_pitch and the destination dest_pitch
+// pixels from row to row.
+void rows_copy16_key(const uint16_t* src, int src_pitch, uint16_t* dest, int dest_pitch, int n, int rows);
 
 // Offered operations (no caller in the game).
 

@@ -73,4 +73,13 @@ inline bool put_span(int sw, int sh, int dw, int dh, int x, int y, PutSpan* out)
     return true;
 }
 
+// True when n pixels from src and n pixels from dst share memory: the row operations then work
+// pixel by pixel, in the order the scalar loops define.
+template <typename Pixel>
+bool rows_overlap(const Pixel* src, const Pixel* dst, int n) {
+    const auto s = reinterpret_cast<uintptr_t>(src), d = reinterpret_cast<uintptr_t>(dst);
+    const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(Pixel);
+    return s < d + bytes && d < s + bytes;
+}
+
 }  // namespace picture_storage

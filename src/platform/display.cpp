@@ -10,6 +10,10 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat {
 
 struct Surface {
@@ -26,6 +30,8 @@ struct Display {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    uint32_t texture_format = 0;
+    bool software = false;  // SDL's software renderer: it draws into the window surface
     bool vsync = false;
     bool headless = false;
     int width = 0;
@@ -35,7 +41,10 @@ struct Display {
     int output_height = 0;
     Surface* front = nullptr;
     Surface* back = nullptr;
+    // The last presented frame: the front page itself until something may write to that page,
+    // then a copy taken just before (a copy at every flip cost a frame's bytes each frame).
     std::vector<uint16_t> presented;
+    bool presented_is_front = false;
     int present_count = 0;
     FrameLimiter limiter;
 };
@@ -50,14 +59,90 @@ void destroy_texture(Display* d) {
     d->texture = nullptr;
 }
 
+// The frame goes to the display in the display's own format wherever it can. A GPU renderer
+// takes the RGB 5-6-5 texture as it is: nothing is converted on the CPU. SDL's software renderer
+// (machines without a GPU, and the dummy driver) draws into the window surface, mostly 32-bit
+// X-R-G-B, so there one conversion is unavoidable. Measured on this machine for a 640 x 480
+// present: an RGB 5-6-5 texture, converted by SDL's blitter at every copy, 234-356 us;
+// SDL_ConvertPixels into a texture of the window's format 257-274 us; the vector widening below
+// into such a texture 126-193 us; the same widening straight into the window surface, when it
+// is the frame's size, 66-77 us. So the software renderer gets a texture of the window's format
+// (used when the window is scaled, where the renderer's nearest-neighbour stretch and its pointer
+// mapping are wanted) and, at the frame's size, the direct path in display_flip.
+uint32_t texture_format_for(const Display* d) {
+    if (!d->software) return SDL_PIXELFORMAT_RGB565;
+    const uint32_t window_format = SDL_GetWindowPixelFormat(d->window);
+    if (window_format == SDL_PIXELFORMAT_RGB888 || window_format == SDL_PIXELFORMAT_ARGB8888)
+        return window_format;
+    return SDL_PIXELFORMAT_RGB565;
+}
+
 bool make_texture(Display* d) {
     destroy_texture(d);
-    d->texture = SDL_CreateTexture(d->renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+    SDL_RendererInfo info{};
+    d->software = SDL_GetRendererInfo(d->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    d->texture_format = texture_format_for(d);
+    d->texture = SDL_CreateTexture(d->renderer, d->texture_format, SDL_TEXTUREACCESS_STREAMING,
                                    d->width, d->height);
+    d->output_width = d->output_height = 0;
     return d->texture != nullptr;
 }
 
+// Called before the surface may change: when it is the front page that holds the presented
+// frame, the frame is copied out first.
+void keep_presented(const Surface* surface) {
+    Display* d = surface->page ? surface->display : nullptr;
+    if (!d || d->front != surface || !d->presented_is_front) return;
+    d->presented = surface->pixels;
+    d->presented_is_front = false;
+}
+
+// Writes the page into pixels of the given format (RGB 5-6-5 as it is, else 32-bit X-R-G-B)
+// with rows pitch bytes apart.
+void write_frame(const Surface* f, void* dst, int pitch, uint32_t format) {
+    for (int y = 0; y < f->height; ++y) {
+        const uint16_t* row = f->pixels.data() + static_cast<size_t>(y) * f->width;
+        uint8_t* out = static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * pitch;
+        if (format == SDL_PIXELFORMAT_RGB565)
+            std::memcpy(out, row, static_cast<size_t>(f->width) * 2);
+        else
+            convert_565_to_xrgb8888(row, reinterpret_cast<uint32_t*>(out), f->width);
+    }
+}
+
 }  // namespace
+
+void convert_565_to_xrgb8888_scalar(const uint16_t* src, uint32_t* dst, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t p = src[i];
+        const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        dst[i] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
+}
+
+// Eight pixels a step: each channel widened to 8 bits by repeating its top bits below it, the
+// green and blue bytes and the red and X bytes built in 16-bit lanes and interleaved.
+void convert_565_to_xrgb8888(const uint16_t* src, uint32_t* dst, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i low6 = _mm_set1_epi16(0x3F), low5 = _mm_set1_epi16(0x1F);
+    const __m128i x_byte = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i r = _mm_srli_epi16(p, 11);
+        const __m128i g = _mm_and_si128(_mm_srli_epi16(p, 5), low6);
+        const __m128i b = _mm_and_si128(p, low5);
+        const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+        const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+        const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+        const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
+        const __m128i xr = _mm_or_si128(x_byte, r8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi16(gb, xr));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), _mm_unpackhi_epi16(gb, xr));
+    }
+#endif
+    convert_565_to_xrgb8888_scalar(src + i, dst + i, n - i);
+}
 
 Display* display_create(Window* window) {
     SDL_Window* w = window ? static_cast<SDL_Window*>(window_native(window)) : nullptr;
@@ -149,6 +234,7 @@ DisplayResult display_create_flip_chain(Display* display, Surface** front, Surfa
 
 void surface_destroy(Surface* surface) {
     if (!surface) return;
+    keep_presented(surface);
     if (Display* d = surface->page ? surface->display : nullptr) {
         if (d->front == surface) d->front = nullptr;
         if (d->back == surface) d->back = nullptr;
@@ -165,6 +251,7 @@ DisplayResult surface_lock(Surface* surface, uint16_t** pixels, int32_t* pitch) 
     if (!surface) return DisplayResult::no_device;
     if (device_lost) return DisplayResult::lost;
     if (surface->locked) return DisplayResult::busy;
+    keep_presented(surface);
     surface->locked = true;
     *pixels = surface->pixels.data();
     *pitch = surface->pitch;
@@ -178,6 +265,7 @@ void surface_unlock(Surface* surface) {
 DisplayResult surface_fill(Surface* surface, const Rect* rect, uint16_t value) {
     if (!surface) return DisplayResult::no_device;
     if (device_lost) return DisplayResult::lost;
+    keep_presented(surface);
     Rect r{0, 0, surface->width, surface->height};
     if (rect) {
         r.left = std::max(rect->left, 0);
@@ -202,26 +290,43 @@ DisplayResult display_flip(Display* display) {
     if (device_lost) return DisplayResult::lost;
     std::swap(display->front->pixels, display->back->pixels);
     const Surface* f = display->front;
-    const size_t bytes = static_cast<size_t>(f->width) * 2;
-    void* dst = nullptr;
-    int dst_pitch = 0;
-    if (display->texture && SDL_LockTexture(display->texture, nullptr, &dst, &dst_pitch) == 0) {
-        for (int y = 0; y < f->height; ++y)
-            std::memcpy(static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * dst_pitch,
-                        f->pixels.data() + static_cast<size_t>(y) * f->width, bytes);
-        SDL_UnlockTexture(display->texture);
-    }
-    display->presented = f->pixels;
+    display->presented_is_front = true;
     // A full-screen window can reach its desktop size after the mode was set; the letterbox is
     // worked out again whenever the output size changes.
     int ow = 0, oh = 0;
+    bool resized = false;
     if (SDL_GetRendererOutputSize(display->renderer, &ow, &oh) == 0 &&
         (ow != display->output_width || oh != display->output_height)) {
         SDL_RenderSetLogicalSize(display->renderer, display->width, display->height);
         display->output_width = ow;
         display->output_height = oh;
+        resized = true;
     }
-    SDL_RenderClear(display->renderer);
+    // The software renderer draws into the window surface: when that surface is the frame's size
+    // and format, the frame is widened straight into it and shown, skipping the texture and the
+    // renderer's copy of it (see texture_format_for).
+    if (display->software) {
+        SDL_Surface* out = SDL_GetWindowSurface(display->window);
+        if (out && out->format->format == display->texture_format && out->w == f->width &&
+            out->h == f->height && SDL_LockSurface(out) == 0) {
+            write_frame(f, out->pixels, out->pitch, display->texture_format);
+            SDL_UnlockSurface(out);
+            SDL_UpdateWindowSurface(display->window);
+            ++display->present_count;
+            if (display_pacing(display) == Pacing::limiter) display->limiter.wait();
+            return DisplayResult::ok;
+        }
+    }
+    void* dst = nullptr;
+    int dst_pitch = 0;
+    if (display->texture && SDL_LockTexture(display->texture, nullptr, &dst, &dst_pitch) == 0) {
+        write_frame(f, dst, dst_pitch, display->texture_format);
+        SDL_UnlockTexture(display->texture);
+    }
+    // A GPU's back buffer holds nothing after a present, so it is cleared every frame; the
+    // software renderer's window surface keeps its black borders, and the frame covers the rest,
+    // so it is cleared only when the letterbox changes.
+    if (!display->software || resized) SDL_RenderClear(display->renderer);
     if (display->texture) SDL_RenderCopy(display->renderer, display->texture, nullptr, nullptr);
     SDL_RenderPresent(display->renderer);
     ++display->present_count;
@@ -253,9 +358,13 @@ void FrameLimiter::wait() {
 }
 
 const uint16_t* display_presented_frame(const Display* display, int32_t* pitch) {
-    if (!display || display->presented.empty()) return nullptr;
+    if (!display) return nullptr;
+    const std::vector<uint16_t>* frame = display->presented_is_front && display->front
+                                             ? &display->front->pixels
+                                             : &display->presented;
+    if (frame->empty()) return nullptr;
     if (pitch) *pitch = display->width * 2;
-    return display->presented.data();
+    return frame->data();
 }
 
 int display_present_count(const Display* display) { return display ? display->present_count : 0; }

@@ -1,7 +1,8 @@
 #pragma once
 // The display stand-in: memory surfaces with a pitch, lock and unlock and colour fill, and a flip
-// chain whose flip uploads the front page to an RGB565 streaming texture and presents it, scaled
-// to the window with black borders. Frames are paced by vsync where the display has it, else by a
+// chain whose flip uploads the front page to a streaming texture (RGB565 as it is for a GPU; the
+// window's own 32-bit format for SDL's software renderer) and presents it, scaled to the window
+// with black borders. Frames are paced by vsync where the display has it, else by a
 // 60 Hz limiter, and not at all under SDL's dummy video driver. A render-device reset makes every
 // lock fail as lost until the flip chain is created again.
 #include <cstdint>
@@ -84,5 +85,10 @@ Pacing display_pacing(const Display* display);
 // The last presented frame as uploaded (rows of pitch bytes), null before the first flip.
 const uint16_t* display_presented_frame(const Display* display, int32_t* pitch);
 int display_present_count(const Display* display);
+
+// RGB 5-6-5 pixels to 32-bit X-R-G-B 8-8-8-8 (X all ones), each channel widened by repeating its
+// top bits; the scalar form is the vector one's fallback and what it is tested against.
+void convert_565_to_xrgb8888(const uint16_t* src, uint32_t* dst, int n);
+void convert_565_to_xrgb8888_scalar(const uint16_t* src, uint32_t* dst, int n);
 
 }  // namespace plat

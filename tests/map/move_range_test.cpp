@@ -1,5 +1,8 @@
 #include "map/move_range.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "map_fixture.h"
@@ -375,3 +378,219 @@ TEST_F(RouteTest, EqualDetoursTakeTheUpperOne) {
 }
 
 }  // namespace
+
+// The flood fill as first written: a try re-sums the whole footprint through the cost table.
+// Kept here as the reference the faster fill must match cell for cell and queue entry for entry.
+namespace reference_fill {
+
+constexpr int IMPASSABLE = -1;
+
+struct Stage {
+    int w, h, size, type;
+    const uint8_t* terrain;
+    std::vector<uint16_t> grid;
+    std::vector<CellXY> queue;
+};
+
+int entry_cost(const Stage& s, int x, int y) {
+    if (!s.terrain) return 1;
+    const uint8_t kind = s.terrain[y * s.w + x];
+    if (kind >= TERRAIN_KINDS) return IMPASSABLE;
+    const uint16_t c = move_cost_table[s.type][kind];
+    return c >= MOVE_IMPASSABLE ? IMPASSABLE : c;
+}
+
+int footprint_cost(const Stage& s, int x, int y) {
+    if (x < 0 || y < 0 || x + s.size > s.w || y + s.size > s.h) return IMPASSABLE;
+    int sum = 0;
+    for (int cy = y; cy < y + s.size; ++cy)
+        for (int cx = x; cx < x + s.size; ++cx) {
+            const int c = entry_cost(s, cx, cy);
+            if (c == IMPASSABLE) return IMPASSABLE;
+            sum += c;
+        }
+    return sum;
+}
+
+int ring_next(int i) { return i + 1 == CELL_QUEUE_SIZE ? 0 : i + 1; }
+
+void fill_try(Stage& s, int r, int nx, int ny, int head, int& tail) {
+    const int c = footprint_cost(s, nx, ny);
+    if (c == IMPASSABLE) return;
+    const int v = r - c;
+    if (v <= 0) return;
+    uint16_t& cell = s.grid[ny * s.w + nx];
+    if ((cell & RANGE_POINTS) >= v) return;
+    if (ring_next(tail) == head) return;
+    cell = static_cast<uint16_t>((cell & RANGE_MARK) | v);
+    s.queue[tail] = {static_cast<uint8_t>(nx), static_cast<uint8_t>(ny)};
+    tail = ring_next(tail);
+}
+
+void expand(Stage& s, int head, int tail) {
+    while (head != tail) {
+        const int x = s.queue[head].x, y = s.queue[head].y;
+        if (x < s.w && y < s.h) {
+            const int r = s.grid[y * s.w + x] & RANGE_POINTS;
+            if (x > 0 && x + s.size < s.w) {
+                fill_try(s, r, x - 1, y, head, tail);
+                fill_try(s, r, x + 1, y, head, tail);
+            }
+            if (y > 0 && y + s.size < s.h) {
+                fill_try(s, r, x, y - 1, head, tail);
+                fill_try(s, r, x, y + 1, head, tail);
+            }
+        }
+        head = ring_next(head);
+    }
+}
+
+}  // namespace reference_fill
+
+class RangeReferenceTest : public MapFixture {
+protected:
+    // Mixed terrain from a fixed generator: plain, forest, the other kinds the tables give,
+    // walls, and now and then a byte outside the tables.
+    void mixed_terrain(int w, int h, uint32_t seed) {
+        uint32_t r = seed;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                r = r * 1103515245u + 12345u;
+                const uint32_t roll = (r >> 16) % 100;
+                uint8_t kind = 0;
+                if (roll < 12) kind = WALL;
+                else if (roll < 30) kind = FOREST;
+                else if (roll < 60) kind = static_cast<uint8_t>((r >> 8) % TERRAIN_KINDS);
+                else if (roll == 98) kind = TERRAIN_KINDS;  // one past the table
+                else if (roll == 99) kind = 200;
+                set_terrain(x, y, kind);
+            }
+    }
+
+    // Seeds the game's fill and the reference from the same grid and queue and compares every
+    // cell of the grid and every entry of the ring.
+    void expect_same_fill(const char* name, int unit_index, int x, int y, uint16_t points,
+                          int queued = 0) {
+        SCOPED_TRACE(name);
+        const UnitRecord& u = unit_table[unit_index];
+        reference_fill::Stage ref{map_width, map_height, u.leader_size,
+                                  UNIT_AltMoveCheck(&u) ? 15 : category_move_type_of(u.category),
+                                  terrain_map.empty() ? nullptr : terrain_map.data(), {}, {}};
+        const int cells = map_width * map_height;
+        // Marks and stale entries must come through untouched where the fill does not write.
+        for (int i = 0; i < cells; ++i) range_grid[i] = (i % 7 == 0) ? RANGE_MARK : 0;
+        for (int i = 0; i < CELL_QUEUE_SIZE; ++i)
+            cell_queue[i] = {static_cast<uint8_t>(i * 5), static_cast<uint8_t>(i * 3)};
+        ref.grid.assign(range_grid, range_grid + cells);
+        ref.queue.assign(cell_queue, cell_queue + CELL_QUEUE_SIZE);
+
+        if (queued == 0) {
+            MAP_RangeSeed(static_cast<uint8_t>(unit_index), 0, static_cast<uint8_t>(x),
+                          static_cast<uint8_t>(y), points);
+            ref.queue[0] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
+            uint16_t& seed_cell = ref.grid[y * map_width + x];
+            seed_cell = static_cast<uint16_t>((seed_cell & RANGE_MARK) | (points & RANGE_POINTS));
+            reference_fill::expand(ref, 0, 1);
+        } else {
+            // Many cells already queued with points, as an extension leaves them: the ring fills.
+            for (int i = 0; i < queued; ++i) {
+                const int cx = (x + i * 7) % map_width, cy = (y + i * 13) % map_height;
+                cell_queue[i] = {static_cast<uint8_t>(cx), static_cast<uint8_t>(cy)};
+                range_grid[cy * map_width + cx] = static_cast<uint16_t>(points - i % 50);
+            }
+            ref.grid.assign(range_grid, range_grid + cells);
+            ref.queue.assign(cell_queue, cell_queue + CELL_QUEUE_SIZE);
+            MAP_RangeExpand(static_cast<uint8_t>(unit_index), 0, 0, queued);
+            reference_fill::expand(ref, 0, queued);
+        }
+
+        int grid_diffs = 0, queue_diffs = 0;
+        for (int i = 0; i < cells; ++i)
+            if (range_grid[i] != ref.grid[i] && ++grid_diffs <= 3)
+                ADD_FAILURE() << "cell " << i % map_width << "," << i / map_width << ": "
+                              << range_grid[i] << " instead of " << ref.grid[i];
+        for (int i = 0; i < CELL_QUEUE_SIZE; ++i)
+            if ((cell_queue[i].x != ref.queue[i].x || cell_queue[i].y != ref.queue[i].y) &&
+                ++queue_diffs <= 3)
+                ADD_FAILURE() << "queue entry " << i << " differs";
+        EXPECT_EQ(grid_diffs, 0);
+        EXPECT_EQ(queue_diffs, 0);
+    }
+};
+
+TEST_F(RangeReferenceTest, FillMatchesTheReferenceOnMapsSizesAndTerrains) {
+    struct Case {
+        const char* name;
+        int w, h;
+        bool terrain;
+        uint32_t terrain_seed;
+        int size;
+        int category;  // chooses the movement type
+        int x, y;
+        int steps;     // seed points = size * size * steps + 1
+    };
+    const Case cases[] = {
+        {"size 1 on open ground", 24, 24, false, 0, 1, 0, 8, 8, 6},
+        {"size 4 on open ground", 24, 24, false, 0, 4, 0, 8, 8, 6},
+        {"size 1 mixed terrain", 64, 64, true, 1, 1, 0, 32, 32, 50},
+        {"size 2 mixed terrain", 64, 64, true, 2, 2, 0, 30, 30, 50},
+        {"size 3 mixed terrain", 64, 64, true, 3, 3, 0, 30, 30, 50},
+        {"size 4 mixed terrain", 64, 64, true, 4, 4, 0, 30, 30, 50},
+        {"size 4 another movement type", 64, 64, true, 5, 4, 3, 30, 30, 50},
+        {"size 2 another movement type", 64, 64, true, 6, 2, 7, 10, 50, 50},
+        {"size 2 at the top left corner", 64, 64, true, 7, 2, 0, 0, 0, 30},
+        {"size 4 at the bottom right edge", 64, 64, true, 8, 4, 0, 60, 60, 30},
+        {"size 4 one short of the bottom right edge", 64, 64, true, 9, 4, 0, 59, 59, 30},
+        {"size 2 on a narrow map", 5, 40, true, 10, 2, 0, 1, 20, 40},
+        {"size 1 on the widest map", 256, 256, true, 11, 1, 0, 128, 128, 120},
+        {"size 4 on the widest map", 256, 256, true, 12, 4, 0, 200, 40, 120},
+        {"size 1 on open ground overflowing the ring", 256, 256, false, 0, 1, 0, 128, 128, 2000},
+        {"size 2 mixed terrain overflowing the ring", 200, 150, true, 13, 2, 0, 100, 75, 2000},
+        {"size 8 clamps of a damaged record", 64, 64, false, 0, 8, 0, 20, 20, 6},
+    };
+    for (const Case& c : cases) {
+        use_map(c.w, c.h, c.terrain);
+        if (c.terrain) mixed_terrain(c.w, c.h, c.terrain_seed);
+        UnitRecord& u = unit(0, c.x, c.y, c.size);
+        u.category = static_cast<uint8_t>(c.category);
+        const int points = std::min(c.size * c.size * c.steps + 1, 0x7FFF);
+        expect_same_fill(c.name, 0, c.x, c.y, static_cast<uint16_t>(points));
+    }
+}
+
+// An expansion from a ring already almost full: cells that find no room stay as they were, in
+// the same order as the plain fill leaves them.
+TEST_F(RangeReferenceTest, FullRingMatchesTheReference) {
+    for (int size : {1, 2, 4}) {
+        for (int queued : {1, 1500, CELL_QUEUE_SIZE - 1}) {
+            use_map(200, 200, true);
+            mixed_terrain(200, 200, static_cast<uint32_t>(40 + size));
+            unit(0, 100, 100, size);
+            expect_same_fill(("size " + std::to_string(size) + " queued " + std::to_string(queued)).c_str(),
+                             0, 3, 5, static_cast<uint16_t>(size * size * 40 + 60), queued);
+        }
+        use_map(200, 200, false);
+        unit(0, 100, 100, size);
+        expect_same_fill("open ground", 0, 3, 5, static_cast<uint16_t>(size * size * 40 + 60), 1500);
+    }
+}
+
+// Two fills in a row on different terrain: nothing of the first may carry into the second.
+TEST_F(RangeReferenceTest, SecondFillSeesTheNewTerrain) {
+    use_map(64, 64, true);
+    mixed_terrain(64, 64, 21);
+    unit(0, 30, 30, 4);
+    expect_same_fill("first", 0, 30, 30, 16 * 30 + 1);
+    mixed_terrain(64, 64, 22);
+    expect_same_fill("new terrain", 0, 30, 30, 16 * 30 + 1);
+    uint16_t saved[MOVE_TYPES][TERRAIN_KINDS];
+    std::memcpy(saved, move_cost_table, sizeof saved);
+    move_cost_table[category_move_type_of(0)][0] = 3;
+    expect_same_fill("new costs", 0, 30, 30, 16 * 30 + 1);
+    std::memcpy(move_cost_table, saved, sizeof saved);
+    unit(0, 30, 30, 2);
+    expect_same_fill("new size", 0, 30, 30, 4 * 30 + 1);
+    use_map(40, 64, true);
+    mixed_terrain(40, 64, 23);
+    expect_same_fill("new width", 0, 30, 30, 4 * 30 + 1);
+}

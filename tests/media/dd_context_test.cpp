@@ -179,3 +179,113 @@ TEST_F(DisplayTest, TheFrameIsLetterboxedIntoAWiderWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the window shows: the whole output read back as 0x00RRGGBB.
+std::vector<uint32_t> window_pixels(plat::Window* window, int* w, int* h) {
+    SDL_Renderer* renderer = SDL_GetRenderer(static_cast<SDL_Window*>(plat::window_native(window)));
+    std::vector<uint32_t> out;
+    if (!renderer || SDL_GetRendererOutputSize(renderer, w, h) != 0) return out;
+    out.resize(static_cast<size_t>(*w) * *h);
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(renderer, &lw, &lh);
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), *w * 4) != 0) out.clear();
+    SDL_RenderSetLogicalSize(renderer, lw, lh);
+    for (uint32_t& p : out) p &= 0xFFFFFF;
+    return out;
+}
+
+uint32_t widened(uint16_t v) {
+    uint32_t out = 0;
+    plat::convert_565_to_xrgb8888_scalar(&v, &out, 1);
+    return out & 0xFFFFFF;
+}
+
+// Every pixel of the game area reaches the window in its exact colour, 16 rows down, in a window
+// of the display's own size; the rows above and below it are black.
+TEST_F(DisplayTest, EveryPixelReachesTheWindowInItsColour) {
+    auto* sdl_window = static_cast<SDL_Window*>(plat::window_native(window));
+    SDL_SetWindowSize(sdl_window, 640, 480);
+    for (int i = 0; i < 640 * 448; ++i) screen_buffer[i] = static_cast<uint16_t>(i * 7 + i / 640);
+    ASSERT_EQ(present_screen(), 1);
+    int w = 0, h = 0;
+    const auto out = window_pixels(window, &w, &h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    ASSERT_FALSE(out.empty());
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool game = y >= 16 && y < 464;
+            const uint32_t want = game ? widened(screen_buffer[(y - 16) * 640 + x]) : 0;
+            if (out[static_cast<size_t>(y) * 640 + x] != want && ++wrong < 4)
+                ADD_FAILURE() << x << "," << y << ": " << std::hex << out[y * 640 + x] << " instead of " << want;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// After the window grows, the borders beside the frame are black and stay black over later
+// frames, and each frame replaces the whole picture of the one before.
+TEST_F(DisplayTest, BordersStayBlackOverLaterFrames) {
+    auto* sdl_window = static_cast<SDL_Window*>(plat::window_native(window));
+    SDL_SetWindowSize(sdl_window, 640, 480);
+    std::fill(screen_buffer, screen_buffer + 640 * 448, 0xFFFF);
+    ASSERT_EQ(present_screen(), 1);
+    SDL_SetWindowSize(sdl_window, 960, 480);
+    for (uint16_t v : {uint16_t{0xFFFF}, uint16_t{0x0841}, uint16_t{0}}) {
+        SCOPED_TRACE(v);
+        std::fill(screen_buffer, screen_buffer + 640 * 448, v);
+        ASSERT_EQ(present_screen(), 1);
+        int w = 0, h = 0;
+        const auto out = window_pixels(window, &w, &h);
+        ASSERT_EQ(w, 960);
+        ASSERT_FALSE(out.empty());
+        auto at = [&](int x, int y) { return out[static_cast<size_t>(y) * w + x]; };
+        for (int y : {0, 15, 24, 240, 470, 479}) {
+            EXPECT_EQ(at(0, y), 0u);
+            EXPECT_EQ(at(159, y), 0u);
+            EXPECT_EQ(at(800, y), 0u);
+            EXPECT_EQ(at(959, y), 0u);
+        }
+        EXPECT_EQ(at(160, 240), widened(v));
+        EXPECT_EQ(at(480, 100), widened(v));
+        EXPECT_EQ(at(799, 400), widened(v));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The presented frame stays what was flipped when the page on screen is written afterwards: by
+// a fill, through a lock, or when the flip chain is released.
+TEST_F(DisplayTest, PresentedFrameOutlivesWritesToTheFrontPage) {
+    std::fill(screen_buffer, screen_buffer + 640 * 448, 0x1234);
+    ASSERT_EQ(present_screen(), 1);
+    int32_t pitch = 0;
+    ASSERT_EQ(presented(&pitch)[100 * 640 + 5], 0x1234);
+    ASSERT_EQ(plat::surface_fill(dd_context->primary, nullptr, 0xFFFF), plat::DisplayResult::ok);
+    EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x1234);
+    EXPECT_EQ(presented(&pitch)[5], 0);
+    ASSERT_EQ(fill_surface(dd_context->primary, nullptr, 0xFFFFFF), 1);
+    EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x1234);
+
+    std::fill(screen_buffer, screen_buffer + 640 * 448, 0x4321);
+    ASSERT_EQ(present_screen(), 1);
+    uint16_t* pixels = nullptr;
+    ASSERT_EQ(plat::surface_lock(dd_context->primary, &pixels, &pitch), plat::DisplayResult::ok);
+    std::fill(pixels, pixels + 640 * 480, 0x7777);
+    plat::surface_unlock(dd_context->primary);
+    EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x4321);
+
+    // The next flip shows the next frame again, and the page's own pixels after it.
+    std::fill(screen_buffer, screen_buffer + 640 * 448, 0x0F0F);
+    ASSERT_EQ(present_screen(), 1);
+    EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x0F0F);
+    dd_release_surfaces();
+    EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x0F0F);
+}
+
+}  // namespace

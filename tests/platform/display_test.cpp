@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/clock.h"
 #include "platform/display.h"
 
@@ -43,6 +46,53 @@ TEST(DisplayColourTest, ColourReferencesBecomeRgb565) {
         {0xFF0000, 0x001F}, {0x000008, 0x0800}, {0xFFAFAF, 0xAD7F},
     };
     for (const Case& c : cases) EXPECT_EQ(plat::color_to_pixel(c.colour), c.pixel) << std::hex << c.colour;
+}
+
+}  // namespace
+
+namespace {
+
+// Every 5-6-5 value: each channel keeps its bits at the top of its byte with its own top bits
+// repeated below them, and X is all ones.
+TEST(DisplayConvertTest, EveryPixelValueWidensEachChannel) {
+    std::vector<uint16_t> all(65536);
+    for (int v = 0; v < 65536; ++v) all[v] = static_cast<uint16_t>(v);
+    std::vector<uint32_t> out(65536);
+    plat::convert_565_to_xrgb8888(all.data(), out.data(), 65536);
+    for (uint32_t v = 0; v < 65536; ++v) {
+        const uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+        const uint32_t o = out[v];
+        ASSERT_EQ(o >> 24, 0xFFu) << v;
+        ASSERT_EQ((o >> 16) & 0xFF, r << 3 | r >> 2) << v;
+        ASSERT_EQ((o >> 8) & 0xFF, g << 2 | g >> 4) << v;
+        ASSERT_EQ(o & 0xFF, b << 3 | b >> 2) << v;
+    }
+    // The extremes by value: black stays black, white becomes white.
+    EXPECT_EQ(out[0], 0xFF000000u);
+    EXPECT_EQ(out[0xFFFF], 0xFFFFFFFFu);
+    EXPECT_EQ(out[0xF800], 0xFFFF0000u);
+    EXPECT_EQ(out[0x07E0], 0xFF00FF00u);
+    EXPECT_EQ(out[0x001F], 0xFF0000FFu);
+}
+
+// The vector conversion against the scalar one for every width up to past four vector steps and
+// a full row, at every source misalignment; the pixels after the row stay as they were.
+TEST(DisplayConvertTest, VectorConversionMatchesTheScalarOne) {
+    std::vector<int> widths;
+    for (int w = 0; w <= 33; ++w) widths.push_back(w);
+    widths.push_back(640);
+    std::vector<uint16_t> src(660);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint16_t>(i * 40503u + 17);
+    for (int w : widths)
+        for (int off = 0; off < 8; ++off) {
+            SCOPED_TRACE("width " + std::to_string(w) + " offset " + std::to_string(off));
+            std::vector<uint32_t> fast(w + 8, 0x12345678u), slow(w + 8, 0x12345678u);
+            plat::convert_565_to_xrgb8888(src.data() + off, fast.data() + 1, w);
+            plat::convert_565_to_xrgb8888_scalar(src.data() + off, slow.data() + 1, w);
+            ASSERT_EQ(fast, slow);
+            EXPECT_EQ(fast[0], 0x12345678u);
+            EXPECT_EQ(fast[w + 1], 0x12345678u);
+        }
 }
 
 }  // namespace
