@@ -237,13 +237,18 @@ void draw_ground(BattleScene& s) {
 }
 
 void draw_battle(BattleScene& s) {
+    // Drawing a commander can put it back on a later column: it is drawn once all the same.
+    bool leader_drawn[2] = {false, false};
     for (int32_t c = 0; c < kGridCols; ++c) {
         for (int32_t k = 0; k < kSceneTroops; ++k) {
             const SoldierRecord& r = s.soldiers[k];
             if (r.col == c && r.figures > 0) draw_troop(s, r, k < 10 ? 1 : 3);
         }
         for (int32_t k = kLeaderA; k <= kLeaderB; ++k)
-            if (s.soldiers[k].figures > 0 && s.soldiers[k].col == c) draw_leader(s, k);
+            if (!leader_drawn[k - kLeaderA] && s.soldiers[k].figures > 0 && s.soldiers[k].col == c) {
+                draw_leader(s, k);
+                leader_drawn[k - kLeaderA] = true;
+            }
         draw_objects(s, c);
     }
     draw_trails(s);
@@ -296,8 +301,11 @@ void pic_darken(Picture16* pic, int32_t n) {
 void pic_brighten(Picture16* pic, int32_t n) { pic_darken(pic, -n); }
 
 void pic_copy_pixels(Picture16* pic, const Picture16* source) {
-    if (!pic || !source) return;
+    if (!pic || !source || pic == source) return;
+    const int32_t x_offset = pic->x_offset, y_offset = pic->y_offset;
     pic_copy(pic, source);
+    pic->x_offset = x_offset;
+    pic->y_offset = y_offset;
 }
 
 int32_t round_nearest(float x) { return float_to_i32(std::nearbyint(x)); }

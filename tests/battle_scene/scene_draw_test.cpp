@@ -199,4 +199,70 @@ TEST_F(SceneDraw, ShotTrailsAreCappedAtHalfTheirPictureAndHalvedForFlyingEffects
     }
 }
 
+TEST_F(SceneDraw, ACommanderSteppingBackIsDrawnOnce) {
+    sets();
+    set_clip_rect(0, 0, 640, 448);
+    solid(sprite_slots[4], 6, 6, 0x0001);  // the smoke frame of flash -4, added once per draw
+    for (SoldierRecord& r : s->soldiers) r.figures = 0;
+    SoldierRecord& r = rec(kLeaderA);
+    r.figures = 10;
+    r.flash = -4;
+    // It stepped from column 8 to column 7: drawn at 7 and put back on 8.
+    r.prev_row = r.row = 8;
+    r.prev_col = 8;
+    r.col = 7;
+    r.step_frame = 0;
+    s->a_special_active = 0;
+    screen.assign(640 * 480, 0);
+    draw_battle(*s);
+    EXPECT_EQ(r.col, 8);
+    EXPECT_GT(count(0x0001), 0);
+    EXPECT_EQ(count(0x0002), 0);  // two smoke puffs added on each other would give 2
+}
+
+TEST(ScenePictureHelpers, DarkenAndBrightenSaturatePerChannel) {
+    struct Case {
+        bool is565;
+        uint16_t pixel;
+        int n;
+        uint16_t darker, brighter;
+    } cases[] = {
+        {true, 0x0000, 1, 0x0000, 0x0841},   {true, 0xFFFF, 1, 0xF7BE, 0xFFFF},  {true, 0x0841, 1, 0x0000, 0x1082},
+        {true, 0x0821, 2, 0x0000, 0x18A3},   {false, 0x7FFF, 1, 0x7BDE, 0x7FFF}, {false, 0x0421, 1, 0x0000, 0x0842},
+        {true, 0xF800, 31, 0x0000, 0xFFDF},  // green moves 62 of its 63 steps
+    };
+    for (const Case& c : cases) {
+        c.is565 ? set_pixel_format(0xF800, 0x07E0, 0x001F) : set_pixel_format(0x7C00, 0x03E0, 0x001F);
+        Picture16 p;
+        pic_create(&p, 1, 1);
+        p.pixels[0] = c.pixel;
+        pic_darken(&p, c.n);
+        EXPECT_EQ(p.pixels[0], c.darker) << std::hex << c.pixel;
+        p.pixels[0] = c.pixel;
+        pic_brighten(&p, c.n);
+        EXPECT_EQ(p.pixels[0], c.brighter) << std::hex << c.pixel;
+        pic_free(&p);
+    }
+    set_pixel_format(0xF800, 0x07E0, 0x001F);
+    Picture16 a, b;
+    pic_create(&a, 3, 2);
+    a.x_offset = 9;
+    a.y_offset = 4;
+    pic_create(&b, 5, 4);
+    b.pixels[7] = 0x1111;
+    b.x_offset = 1;
+    b.y_offset = 2;
+    pic_copy_pixels(&a, &b);
+    EXPECT_EQ(a.width, 5);
+    EXPECT_EQ(a.height, 4);
+    EXPECT_EQ(a.pixels[7], 0x1111);
+    EXPECT_EQ(a.x_offset, 9);
+    EXPECT_EQ(a.y_offset, 4);
+    EXPECT_EQ(round_nearest(2.5f), 2);
+    EXPECT_EQ(round_nearest(2.6f), 3);
+    EXPECT_EQ(round_nearest(-1.4f), -1);
+    pic_free(&a);
+    pic_free(&b);
+}
+
 }  // namespace
