@@ -1,5 +1,6 @@
 #include "map/move_range.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -84,81 +85,97 @@ int footprint_cost(const FillUnit& f, int x, int y) {
 
 int ring_next(int i) { return i + 1 == CELL_QUEUE_SIZE ? 0 : i + 1; }
 
-// The entry cost of every terrain byte for one movement type, IMPASSABLE included, so that the
-// fill looks a cell up without tests.
-struct KindCosts {
-    int32_t cost[256];
-    explicit KindCosts(int move_type) {
-        for (int k = 0; k < 256; ++k) {
-            const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[move_type][k] : MOVE_IMPASSABLE;
-            cost[k] = c >= MOVE_IMPASSABLE ? IMPASSABLE : c;
+// The fill works on a grid of footprint costs built for the cells it can touch, so that a try
+// is one load, a compare and a masked store. A cost of COST_BLOCKED or more never leaves points
+// (a cell holds at most RANGE_POINTS), so impassable and off-map footprints are stored as it and
+// sums saturate at it.
+constexpr uint32_t COST_BLOCKED = RANGE_POINTS;
+
+uint16_t entry_grid[MAP_CELLS_MAX];  // entry cost per cell
+uint16_t row_grid[MAP_CELLS_MAX];    // entry costs summed along a footprint row
+uint16_t cost_grid[MAP_CELLS_MAX];   // footprint cost per cell
+// Per cell as a source: bit 0 horizontal steps allowed, bit 1 vertical steps.
+uint8_t step_grid[MAP_CELLS_MAX];
+
+// The fill's queue: the ring's entries in the order they are appended, each as the cell's grid
+// index (bits 0-15) and its x, y pair (bits 16-31) so a neighbour is one add away. At most
+// CELL_QUEUE_SIZE - 1 entries are pending, so a power of two above it never overwrites one.
+constexpr int FILL_QUEUE_SIZE = 2048;
+static_assert(FILL_QUEUE_SIZE >= CELL_QUEUE_SIZE);
+uint32_t fill_queue[FILL_QUEUE_SIZE];
+
+uint32_t saturate(uint32_t c) { return c < COST_BLOCKED ? c : COST_BLOCKED; }
+
+// Cells [x0, x1] x [y0, y1] of the grid (inclusive), all on the map.
+struct CellBox {
+    int x0, y0, x1, y1;
+};
+
+// Footprint costs and allowed steps of every cell of the box.
+void build_costs(const FillUnit& f, const CellBox& b) {
+    const int s = f.size;
+    const int w = grid_w;
+    uint16_t kind_cost[256];
+    for (int k = 0; k < 256; ++k) {
+        const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[f.move_type][k] : MOVE_IMPASSABLE;
+        kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : saturate(c));
+    }
+    // Entry costs of the box widened by the footprint, as far as the map goes.
+    const int ex1 = std::min(b.x1 + s - 1, w - 1);
+    const int ey1 = std::min(b.y1 + s - 1, grid_h - 1);
+    uint16_t* const entry = s == 1 ? cost_grid : entry_grid;
+    for (int y = b.y0; y <= ey1; ++y) {
+        uint16_t* row = entry + y * w;
+        if (!terrain) {
+            for (int x = b.x0; x <= ex1; ++x) row[x] = 1;
+            continue;
+        }
+        const uint8_t* kinds = terrain + y * static_cast<int>(map_width);
+        for (int x = b.x0; x <= ex1; ++x) row[x] = kind_cost[kinds[x]];
+    }
+    if (s > 1) {
+        for (int y = b.y0; y <= ey1; ++y) {
+            const uint16_t* e = entry_grid + y * w;
+            uint16_t* row = row_grid + y * w;
+            for (int x = b.x0; x <= b.x1; ++x) {
+                if (x + s > w) {
+                    row[x] = COST_BLOCKED;
+                    continue;
+                }
+                uint32_t sum = 0;
+                for (int k = 0; k < s; ++k) sum += e[x + k];
+                row[x] = static_cast<uint16_t>(saturate(sum));
+            }
+        }
+        for (int y = b.y0; y <= b.y1; ++y) {
+            uint16_t* cost = cost_grid + y * w;
+            if (y + s > grid_h) {
+                for (int x = b.x0; x <= b.x1; ++x) cost[x] = COST_BLOCKED;
+                continue;
+            }
+            for (int x = b.x0; x <= b.x1; ++x) {
+                uint32_t sum = 0;
+                for (int k = 0; k < s; ++k) sum += row_grid[(y + k) * w + x];
+                cost[x] = static_cast<uint16_t>(saturate(sum));
+            }
         }
     }
-};
-
-// Footprint costs of the running fill of a unit larger than one cell, each summed once: the fill
-// tries a cell from every neighbour and again whenever a neighbour improves, and re-summing the
-// s x s footprint at each try was most of its time. A stamp per fill stands for clearing it.
-struct CostMemo {
-    int32_t cost;
-    uint32_t stamp;
-};
-CostMemo cost_memo[MAP_CELLS_MAX];
-uint32_t memo_stamp = 0;
-
-void memo_reset() {
-    if (++memo_stamp == 0) {
-        std::memset(cost_memo, 0, sizeof cost_memo);
-        memo_stamp = 1;
+    // Both horizontal steps need x > 0 and x + size < the width, both vertical ones y > 0 and
+    // y + size < the height.
+    for (int y = b.y0; y <= b.y1; ++y) {
+        const int vertical = (y > 0 && y + s < grid_h) ? 2 : 0;
+        uint8_t* steps = step_grid + y * w;
+        for (int x = b.x0; x <= b.x1; ++x) steps[x] = static_cast<uint8_t>(((x > 0 && x + s < w) ? 1 : 0) | vertical);
     }
 }
 
-// The expansion loop over the ring, with cost(x, y, i) the footprint cost of cell (x, y) at
-// index i, whose footprint lies on the map. About half the tries are refused, in no pattern a branch predictor learns, so a try
-// decides with masks instead of branches: it always writes its cell into the free slot at tail
-// and moves tail only when taken; the slot's old entry is put back when the fill ends.
-template <class Cost>
-void expand_ring(int size, int head, int tail, Cost cost) {
-    uint16_t held;
-    std::memcpy(&held, &cell_queue[tail], sizeof held);
-    const auto try_cell = [&](int r, int nx, int ny, int i) {
-        const int c = cost(nx, ny, i);
-        const int v = r - c;
-        const int old = range_grid[i];
-        const int next = ring_next(tail);
-        // Taken when passable (c >= 0), the cell holds less than v (so v > 0) and the ring has
-        // room.
-        const int taken = ((c | (v - (old & RANGE_POINTS) - 1)) >= 0) & (next != head);
-        const int m = -taken;
-        range_grid[i] = static_cast<uint16_t>(old ^ ((old ^ ((old & RANGE_MARK) | v)) & m));
-        const CellXY entry{static_cast<uint8_t>(nx), static_cast<uint8_t>(ny)};
-        cell_queue[tail] = entry;
-        uint16_t next_held;
-        std::memcpy(&next_held, &cell_queue[next], sizeof next_held);
-        held = static_cast<uint16_t>(held ^ ((held ^ next_held) & m));
-        tail ^= (tail ^ next) & m;
-    };
-    while (head != tail) {
-        const int x = cell_queue[head].x;
-        const int y = cell_queue[head].y;
-        if (x < grid_w && y < grid_h) {
-            const int i = idx(x, y);
-            const int r = range_grid[i] & RANGE_POINTS;
-            // A footprint reaching past the bottom (or right) edge is impassable and its try
-            // changes nothing, so those tries are left out and cost() sees only footprints on
-            // the map.
-            if (x > 0 && x + size < grid_w && y + size <= grid_h) {
-                try_cell(r, x - 1, y, i - 1);
-                try_cell(r, x + 1, y, i + 1);
-            }
-            if (y > 0 && y + size < grid_h && x + size <= grid_w) {
-                try_cell(r, x, y - 1, i - grid_w);
-                try_cell(r, x, y + 1, i + grid_w);
-            }
-        }
-        head = ring_next(head);
-    }
-    std::memcpy(&cell_queue[tail], &held, sizeof held);
+// The least entry cost of any cell for the movement type; 0 when some terrain is free.
+uint32_t least_entry_cost(const FillUnit& f) {
+    if (!terrain) return 1;
+    uint32_t least = COST_BLOCKED;
+    for (int k = 0; k < TERRAIN_KINDS; ++k)
+        if (move_cost_table[f.move_type][k] < least) least = move_cost_table[f.move_type][k];
+    return least;
 }
 
 bool on_map(int x, int y) { return x >= 0 && y >= 0 && x < grid_w && y < grid_h; }
@@ -203,38 +220,82 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     const FillUnit f = fill_unit(unit, soldier);
     range_fill_size = static_cast<uint8_t>(f.size);
     if (head < 0 || head >= CELL_QUEUE_SIZE || tail < 0 || tail >= CELL_QUEUE_SIZE) return;
-    const int size = f.size;
-    if (!terrain) {
-        const int area = size * size;
-        expand_ring(size, head, tail, [area](int, int, int) { return area; });
-        return;
+    const int queued = tail >= head ? tail - head : tail + CELL_QUEUE_SIZE - head;
+    auto queued_cell = [&](int p) { return cell_queue[(head + p) % CELL_QUEUE_SIZE]; };
+
+    // Every cell the fill can touch lies within the steps the largest queued points pay for at
+    // the least footprint cost, plus the one step that is tried and refused.
+    int min_x = grid_w, min_y = grid_h, max_x = -1, max_y = -1, most = 0;
+    for (int p = 0; p < queued; ++p) {
+        const CellXY c = queued_cell(p);
+        if (c.x >= grid_w || c.y >= grid_h) continue;
+        min_x = std::min(min_x, int(c.x));
+        max_x = std::max(max_x, int(c.x));
+        min_y = std::min(min_y, int(c.y));
+        max_y = std::max(max_y, int(c.y));
+        most = std::max(most, int(range_grid[idx(c.x, c.y)] & RANGE_POINTS));
     }
-    const KindCosts kinds(f.move_type);
-    const int stride = map_width;
-    if (size == 1) {
-        expand_ring(size, head, tail,
-                    [&](int x, int y, int) { return kinds.cost[terrain[y * stride + x]]; });
-        return;
-    }
-    memo_reset();
-    expand_ring(size, head, tail, [&](int x, int y, int i) {
-        CostMemo& m = cost_memo[i];
-        if (m.stamp != memo_stamp) {
-            // The footprint lies on the map; an impassable cell makes the sum negative-tagged.
-            int sum = 0, any_impassable = 0;
-            for (int cy = y; cy < y + size; ++cy) {
-                const uint8_t* row = terrain + cy * stride + x;
-                for (int cx = 0; cx < size; ++cx) {
-                    const int c = kinds.cost[row[cx]];
-                    sum += c;
-                    any_impassable |= c;
-                }
-            }
-            m.cost = any_impassable < 0 ? IMPASSABLE : sum;
-            m.stamp = memo_stamp;
+    if (max_x < 0) return;  // nothing on the map to expand from
+    const uint32_t least = least_entry_cost(f) * static_cast<uint32_t>(f.size * f.size);
+    const int reach = (least == 0 ? MAP_DIM_MAX : (most > 0 ? (most - 1) / static_cast<int>(least) : 0)) + 1;
+    const CellBox box{std::max(0, min_x - reach), std::max(0, min_y - reach),
+                      std::min(grid_w - 1, max_x + reach), std::min(grid_h - 1, max_y + reach)};
+    build_costs(f, box);
+
+    const int w = grid_w;
+    // Neighbour records: left, right, up, down.
+    const uint32_t left = 0x10000u + 1u;
+    const uint32_t down = (0x100u << 16) + static_cast<uint32_t>(w);
+    int end = queued;  // linear positions: 0..queued-1 the queued cells, then the appended ones
+    constexpr int room = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
+    // One try of the neighbour rec from a cell holding r points; taken when the neighbour holds
+    // less than what is left after paying its footprint (so the rest is positive) and the ring
+    // has room. About half the tries are refused, in no pattern a branch predictor learns, so a
+    // try decides with masks: it always writes its record at end and moves end only when taken.
+    auto try_cell = [&](int r, uint32_t rec, int has_room) {
+        const int n = static_cast<int>(rec & 0xFFFF);
+        const int old = range_grid[n];
+        const int v = r - static_cast<int>(cost_grid[n]);
+        const int m = -((v > (old & RANGE_POINTS)) & has_room);
+        range_grid[n] = static_cast<uint16_t>(old ^ ((old ^ ((old & RANGE_MARK) | v)) & m));
+        fill_queue[end & (FILL_QUEUE_SIZE - 1)] = rec;
+        end -= m;
+    };
+    auto expand_from = [&](int p, uint32_t rec) {
+        const int n = static_cast<int>(rec & 0xFFFF);
+        const int r = range_grid[n] & RANGE_POINTS;
+        const int steps = step_grid[n];
+        if (steps == 3 && end - p <= room - 4) {
+            try_cell(r, rec - left, 1);
+            try_cell(r, rec + left, 1);
+            try_cell(r, rec - down, 1);
+            try_cell(r, rec + down, 1);
+            return;
         }
-        return m.cost;
-    });
+        if (steps & 1) {
+            try_cell(r, rec - left, end - p < room);
+            try_cell(r, rec + left, end - p < room);
+        }
+        if (steps & 2) {
+            try_cell(r, rec - down, end - p < room);
+            try_cell(r, rec + down, end - p < room);
+        }
+    };
+    auto record = [&](CellXY c) {
+        return static_cast<uint32_t>(idx(c.x, c.y)) | (uint32_t{c.x} << 16) | (uint32_t{c.y} << 24);
+    };
+    int p = 0;
+    for (; p < queued; ++p) {
+        const CellXY c = queued_cell(p);
+        if (c.x < grid_w && c.y < grid_h) expand_from(p, record(c));
+    }
+    for (; p != end; ++p) expand_from(p, fill_queue[p & (FILL_QUEUE_SIZE - 1)]);
+
+    // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that stay.
+    for (int q = std::max(queued, end - CELL_QUEUE_SIZE); q < end; ++q) {
+        const uint32_t rec = fill_queue[q & (FILL_QUEUE_SIZE - 1)];
+        cell_queue[(head + q) % CELL_QUEUE_SIZE] = {static_cast<uint8_t>(rec >> 16), static_cast<uint8_t>(rec >> 24)};
+    }
 }
 
 int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t points) {
