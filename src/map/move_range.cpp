@@ -94,8 +94,6 @@ constexpr uint32_t COST_BLOCKED = RANGE_POINTS;
 uint16_t entry_grid[MAP_CELLS_MAX];  // entry cost per cell
 uint16_t row_grid[MAP_CELLS_MAX];    // entry costs summed along a footprint row
 uint16_t cost_grid[MAP_CELLS_MAX];   // footprint cost per cell
-// Per cell as a source: bit 0 horizontal steps allowed, bit 1 vertical steps.
-uint8_t step_grid[MAP_CELLS_MAX];
 
 // The fill's queue: the ring's entries in the order they are appended, each as the cell's grid
 // index (bits 0-15) and its x, y pair (bits 16-31) so a neighbour is one add away. At most
@@ -104,68 +102,80 @@ constexpr int FILL_QUEUE_SIZE = 2048;
 static_assert(FILL_QUEUE_SIZE >= CELL_QUEUE_SIZE);
 uint32_t fill_queue[FILL_QUEUE_SIZE];
 
-uint32_t saturate(uint32_t c) { return c < COST_BLOCKED ? c : COST_BLOCKED; }
+// Costs are at most COST_BLOCKED, so two of them add up without overflow in 16 bits.
+uint16_t add_costs(uint16_t a, uint16_t b) {
+    const uint16_t sum = static_cast<uint16_t>(a + b);
+    return sum < COST_BLOCKED ? sum : static_cast<uint16_t>(COST_BLOCKED);
+}
+
+// out[i] = the S costs from in[i * step] summed, for i in [0, n).
+template <int S>
+void sum_runs(const uint16_t* in, int step, uint16_t* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        uint16_t sum = in[i];
+        for (int k = 1; k < S; ++k) sum = add_costs(sum, in[i + k * step]);
+        out[i] = sum;
+    }
+}
 
 // Cells [x0, x1] x [y0, y1] of the grid (inclusive), all on the map.
 struct CellBox {
     int x0, y0, x1, y1;
 };
 
-// Footprint costs and allowed steps of every cell of the box.
+// Footprint costs of every cell of the box, S the footprint size: the entry costs summed along
+// each row of S cells, then down each column of S rows.
+template <int S>
 void build_costs(const FillUnit& f, const CellBox& b) {
-    const int s = f.size;
     const int w = grid_w;
     uint16_t kind_cost[256];
     for (int k = 0; k < 256; ++k) {
         const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[f.move_type][k] : MOVE_IMPASSABLE;
-        kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : saturate(c));
+        kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : c);
     }
     // Entry costs of the box widened by the footprint, as far as the map goes.
-    const int ex1 = std::min(b.x1 + s - 1, w - 1);
-    const int ey1 = std::min(b.y1 + s - 1, grid_h - 1);
-    uint16_t* const entry = s == 1 ? cost_grid : entry_grid;
+    const int ex1 = std::min(b.x1 + S - 1, w - 1);
+    const int ey1 = std::min(b.y1 + S - 1, grid_h - 1);
+    uint16_t* const entry = S == 1 ? cost_grid : entry_grid;
     for (int y = b.y0; y <= ey1; ++y) {
         uint16_t* row = entry + y * w;
         if (!terrain) {
-            for (int x = b.x0; x <= ex1; ++x) row[x] = 1;
+            std::fill(row + b.x0, row + ex1 + 1, uint16_t{1});
             continue;
         }
         const uint8_t* kinds = terrain + y * static_cast<int>(map_width);
         for (int x = b.x0; x <= ex1; ++x) row[x] = kind_cost[kinds[x]];
     }
-    if (s > 1) {
+    if constexpr (S > 1) {
+        // Footprints reaching past the right or bottom edge are blocked.
+        const int last_x = std::min(b.x1, w - S);
+        const int last_y = std::min(b.y1, grid_h - S);
+        const int on_map = last_x - b.x0 + 1;
         for (int y = b.y0; y <= ey1; ++y) {
-            const uint16_t* e = entry_grid + y * w;
             uint16_t* row = row_grid + y * w;
-            for (int x = b.x0; x <= b.x1; ++x) {
-                if (x + s > w) {
-                    row[x] = COST_BLOCKED;
-                    continue;
-                }
-                uint32_t sum = 0;
-                for (int k = 0; k < s; ++k) sum += e[x + k];
-                row[x] = static_cast<uint16_t>(saturate(sum));
-            }
+            if (on_map > 0) sum_runs<S>(entry_grid + y * w + b.x0, 1, row + b.x0, on_map);
+            std::fill(row + std::max(b.x0, last_x + 1), row + b.x1 + 1, uint16_t{COST_BLOCKED});
         }
         for (int y = b.y0; y <= b.y1; ++y) {
             uint16_t* cost = cost_grid + y * w;
-            if (y + s > grid_h) {
-                for (int x = b.x0; x <= b.x1; ++x) cost[x] = COST_BLOCKED;
-                continue;
-            }
-            for (int x = b.x0; x <= b.x1; ++x) {
-                uint32_t sum = 0;
-                for (int k = 0; k < s; ++k) sum += row_grid[(y + k) * w + x];
-                cost[x] = static_cast<uint16_t>(saturate(sum));
-            }
+            if (y <= last_y)
+                sum_runs<S>(row_grid + y * w + b.x0, w, cost + b.x0, b.x1 - b.x0 + 1);
+            else
+                std::fill(cost + b.x0, cost + b.x1 + 1, uint16_t{COST_BLOCKED});
         }
     }
-    // Both horizontal steps need x > 0 and x + size < the width, both vertical ones y > 0 and
-    // y + size < the height.
-    for (int y = b.y0; y <= b.y1; ++y) {
-        const int vertical = (y > 0 && y + s < grid_h) ? 2 : 0;
-        uint8_t* steps = step_grid + y * w;
-        for (int x = b.x0; x <= b.x1; ++x) steps[x] = static_cast<uint8_t>(((x > 0 && x + s < w) ? 1 : 0) | vertical);
+}
+
+void build_costs(const FillUnit& f, const CellBox& b) {
+    switch (f.size) {
+    case 1: return build_costs<1>(f, b);
+    case 2: return build_costs<2>(f, b);
+    case 3: return build_costs<3>(f, b);
+    case 4: return build_costs<4>(f, b);
+    case 5: return build_costs<5>(f, b);
+    case 6: return build_costs<6>(f, b);
+    case 7: return build_costs<7>(f, b);
+    default: return build_costs<8>(f, b);
     }
 }
 
@@ -246,6 +256,8 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     // Neighbour records: left, right, up, down.
     const uint32_t left = 0x10000u + 1u;
     const uint32_t down = (0x100u << 16) + static_cast<uint32_t>(w);
+    const unsigned across = static_cast<unsigned>(std::max(0, w - f.size - 1));
+    const unsigned down_to = static_cast<unsigned>(std::max(0, grid_h - f.size - 1));
     int end = queued;  // linear positions: 0..queued-1 the queued cells, then the appended ones
     constexpr int room = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
     // One try of the neighbour rec from a cell holding r points; taken when the neighbour holds
@@ -264,7 +276,10 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     auto expand_from = [&](int p, uint32_t rec) {
         const int n = static_cast<int>(rec & 0xFFFF);
         const int r = range_grid[n] & RANGE_POINTS;
-        const int steps = step_grid[n];
+        // Both horizontal steps need x > 0 and x + size < the width, both vertical ones y > 0
+        // and y + size < the height.
+        const int steps = (static_cast<unsigned>(static_cast<int>((rec >> 16) & 0xFF) - 1) < across) |
+                          (static_cast<unsigned>(static_cast<int>(rec >> 24) - 1) < down_to) << 1;
         if (steps == 3 && end - p <= room - 4) {
             try_cell(r, rec - left, 1);
             try_cell(r, rec + left, 1);
