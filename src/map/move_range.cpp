@@ -267,11 +267,13 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     auto try_cell = [&](int r, uint32_t rec, int has_room) {
         const int n = static_cast<int>(rec & 0xFFFF);
         const int old = range_grid[n];
-        const int v = r - static_cast<int>(cost_grid[n]);
-        const int m = -((v > (old & RANGE_POINTS)) & has_room);
-        range_grid[n] = static_cast<uint16_t>(old ^ ((old ^ ((old & RANGE_MARK) | v)) & m));
+        // What the try would add to the cell's points: positive when taken. The mark bit above
+        // the points stays as it was.
+        const int gain = r - static_cast<int>(cost_grid[n]) - (old & RANGE_POINTS);
+        const int taken = (gain > 0) & has_room;
+        range_grid[n] = static_cast<uint16_t>(old + (taken ? gain : 0));
         fill_queue[end & (FILL_QUEUE_SIZE - 1)] = rec;
-        end -= m;
+        end += taken;
     };
     auto expand_from = [&](int p, uint32_t rec) {
         const int n = static_cast<int>(rec & 0xFFFF);
