@@ -94,6 +94,7 @@ constexpr uint32_t COST_BLOCKED = RANGE_POINTS;
 uint16_t entry_grid[MAP_CELLS_MAX];  // entry cost per cell
 uint16_t row_grid[MAP_CELLS_MAX];    // entry costs summed along a footprint row
 uint16_t cost_grid[MAP_CELLS_MAX];   // footprint cost per cell
+uint16_t expanded_grid[MAP_CELLS_MAX];  // points a cell had when last expanded, 0 for none
 
 // The fill's queue: the ring's entries in the order they are appended, each as the cell's grid
 // index (bits 0-15) and its x, y pair (bits 16-31) so a neighbour is one add away. At most
@@ -133,6 +134,8 @@ void build_costs(const FillUnit& f, const CellBox& b) {
         const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[f.move_type][k] : MOVE_IMPASSABLE;
         kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : c);
     }
+    for (int y = b.y0; y <= b.y1; ++y)
+        std::fill(expanded_grid + y * w + b.x0, expanded_grid + y * w + b.x1 + 1, uint16_t{0});
     // Entry costs of the box widened by the footprint, as far as the map goes.
     const int ex1 = std::min(b.x1 + S - 1, w - 1);
     const int ey1 = std::min(b.y1 + S - 1, grid_h - 1);
@@ -258,6 +261,7 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     const uint32_t down = (0x100u << 16) + static_cast<uint32_t>(w);
     const unsigned across = static_cast<unsigned>(std::max(0, w - f.size - 1));
     const unsigned down_to = static_cast<unsigned>(std::max(0, grid_h - f.size - 1));
+    bool crowded = false;
     int end = queued;  // linear positions: 0..queued-1 the queued cells, then the appended ones
     constexpr int room = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
     // One try of the neighbour rec from a cell holding r points; taken when the neighbour holds
@@ -278,11 +282,20 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     auto expand_from = [&](int p, uint32_t rec) {
         const int n = static_cast<int>(rec & 0xFFFF);
         const int r = range_grid[n] & RANGE_POINTS;
+        // A cell queued again whose points have not changed since it was last expanded finds
+        // every neighbour holding at least what it would give (points only grow), so its tries
+        // change nothing, unless one was refused for a full ring: after the ring first comes
+        // near full, every cell is expanded.
+        if (end - p > room - 4) crowded = true;
+        if (!crowded) {
+            if (r == expanded_grid[n]) return;
+            expanded_grid[n] = static_cast<uint16_t>(r);
+        }
         // Both horizontal steps need x > 0 and x + size < the width, both vertical ones y > 0
         // and y + size < the height.
         const int steps = (static_cast<unsigned>(static_cast<int>((rec >> 16) & 0xFF) - 1) < across) |
                           (static_cast<unsigned>(static_cast<int>(rec >> 24) - 1) < down_to) << 1;
-        if (steps == 3 && end - p <= room - 4) {
+        if (steps == 3 && !crowded) {
             try_cell(r, rec - left, 1);
             try_cell(r, rec + left, 1);
             try_cell(r, rec - down, 1);
