@@ -85,23 +85,29 @@ int footprint_cost(const FillUnit& f, int x, int y) {
 
 int ring_next(int i) { return i + 1 == CELL_QUEUE_SIZE ? 0 : i + 1; }
 
-// The fill works on a grid of footprint costs built for the cells it can touch, so that a try
-// is one load, a compare and a masked store. A cost of COST_BLOCKED or more never leaves points
-// (a cell holds at most RANGE_POINTS), so impassable and off-map footprints are stored as it and
-// sums saturate at it.
+// The fill works on grids built for the cells it can touch. Per cell it keeps the points plus
+// the footprint cost (level_grid): a try from a cell holding r points is taken exactly when r
+// exceeds the neighbour's level, and then sets the level to r, so a try is one load, a compare,
+// a conditional move and two stores. A cost of COST_BLOCKED never leaves points (a cell holds
+// at most RANGE_POINTS), so impassable and off-map footprints are stored as it and sums
+// saturate at it; a level is at most 2 * RANGE_POINTS and fits 16 bits.
 constexpr uint32_t COST_BLOCKED = RANGE_POINTS;
 
-uint16_t entry_grid[MAP_CELLS_MAX];  // entry cost per cell
-uint16_t row_grid[MAP_CELLS_MAX];    // entry costs summed along a footprint row
-uint16_t cost_grid[MAP_CELLS_MAX];   // footprint cost per cell
+uint16_t entry_grid[MAP_CELLS_MAX];     // entry cost per cell
+uint16_t row_grid[MAP_CELLS_MAX];       // entry costs summed along a footprint row
+uint16_t cost_grid[MAP_CELLS_MAX];      // footprint cost per cell
+uint16_t level_grid[MAP_CELLS_MAX];     // points plus footprint cost per cell
 uint16_t expanded_grid[MAP_CELLS_MAX];  // points a cell had when last expanded, 0 for none
+// Per cell as a source: bit 0 both horizontal steps allowed (x > 0 and x + size < the width),
+// bit 1 both vertical ones (y > 0 and y + size < the height).
+uint8_t step_grid[MAP_CELLS_MAX];
 
-// The fill's queue: the ring's entries in the order they are appended, each as the cell's grid
-// index (bits 0-15) and its x, y pair (bits 16-31) so a neighbour is one add away. At most
-// CELL_QUEUE_SIZE - 1 entries are pending, so a power of two above it never overwrites one.
-constexpr int FILL_QUEUE_SIZE = 2048;
-static_assert(FILL_QUEUE_SIZE >= CELL_QUEUE_SIZE);
-uint32_t fill_queue[FILL_QUEUE_SIZE];
+// The fill's queue: grid indices in the order they are appended. Positions only grow; when the
+// end comes near the buffer's end, the last CELL_QUEUE_SIZE entries (all pending ones and all
+// that the ring keeps) move to the front.
+constexpr int FILL_QUEUE_SIZE = 16384;
+static_assert(FILL_QUEUE_SIZE >= 4 * CELL_QUEUE_SIZE);
+uint16_t fill_queue[FILL_QUEUE_SIZE];
 
 // Costs are at most COST_BLOCKED, so two of them add up without overflow in 16 bits.
 uint16_t add_costs(uint16_t a, uint16_t b) {
@@ -134,8 +140,6 @@ void build_costs(const FillUnit& f, const CellBox& b) {
         const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[f.move_type][k] : MOVE_IMPASSABLE;
         kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : c);
     }
-    for (int y = b.y0; y <= b.y1; ++y)
-        std::fill(expanded_grid + y * w + b.x0, expanded_grid + y * w + b.x1 + 1, uint16_t{0});
     // Entry costs of the box widened by the footprint, as far as the map goes.
     const int ex1 = std::min(b.x1 + S - 1, w - 1);
     const int ey1 = std::min(b.y1 + S - 1, grid_h - 1);
@@ -169,16 +173,40 @@ void build_costs(const FillUnit& f, const CellBox& b) {
     }
 }
 
-void build_costs(const FillUnit& f, const CellBox& b) {
+// The fill's grids over the box: footprint costs, levels from the points in range_grid, no
+// cell expanded yet, and the steps each cell may take.
+void build_grids(const FillUnit& f, const CellBox& b) {
     switch (f.size) {
-    case 1: return build_costs<1>(f, b);
-    case 2: return build_costs<2>(f, b);
-    case 3: return build_costs<3>(f, b);
-    case 4: return build_costs<4>(f, b);
-    case 5: return build_costs<5>(f, b);
-    case 6: return build_costs<6>(f, b);
-    case 7: return build_costs<7>(f, b);
-    default: return build_costs<8>(f, b);
+    case 1: build_costs<1>(f, b); break;
+    case 2: build_costs<2>(f, b); break;
+    case 3: build_costs<3>(f, b); break;
+    case 4: build_costs<4>(f, b); break;
+    case 5: build_costs<5>(f, b); break;
+    case 6: build_costs<6>(f, b); break;
+    case 7: build_costs<7>(f, b); break;
+    default: build_costs<8>(f, b); break;
+    }
+    const int w = grid_w;
+    const int s = f.size;
+    for (int y = b.y0; y <= b.y1; ++y) {
+        const int row = y * w;
+        for (int x = b.x0; x <= b.x1; ++x)
+            level_grid[row + x] = static_cast<uint16_t>((range_grid[row + x] & RANGE_POINTS) + cost_grid[row + x]);
+        std::fill(expanded_grid + row + b.x0, expanded_grid + row + b.x1 + 1, uint16_t{0});
+        const int vertical = (y > 0 && y + s < grid_h) ? 2 : 0;
+        for (int x = b.x0; x <= b.x1; ++x)
+            step_grid[row + x] = static_cast<uint8_t>(((x > 0 && x + s < w) ? 1 : 0) | vertical);
+    }
+}
+
+// Back into range_grid: the points of every cell of the box, marks kept.
+void store_points(const CellBox& b) {
+    const int w = grid_w;
+    for (int y = b.y0; y <= b.y1; ++y) {
+        const int row = y * w;
+        for (int x = b.x0; x <= b.x1; ++x)
+            range_grid[row + x] = static_cast<uint16_t>((range_grid[row + x] & RANGE_MARK) |
+                                                        (level_grid[row + x] - cost_grid[row + x]));
     }
 }
 
@@ -253,35 +281,28 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     const int reach = (least == 0 ? MAP_DIM_MAX : (most > 0 ? (most - 1) / static_cast<int>(least) : 0)) + 1;
     const CellBox box{std::max(0, min_x - reach), std::max(0, min_y - reach),
                       std::min(grid_w - 1, max_x + reach), std::min(grid_h - 1, max_y + reach)};
-    build_costs(f, box);
+    build_grids(f, box);
 
     const int w = grid_w;
-    // Neighbour records: left, right, up, down.
-    const uint32_t left = 0x10000u + 1u;
-    const uint32_t down = (0x100u << 16) + static_cast<uint32_t>(w);
-    const unsigned across = static_cast<unsigned>(std::max(0, w - f.size - 1));
-    const unsigned down_to = static_cast<unsigned>(std::max(0, grid_h - f.size - 1));
-    bool crowded = false;
-    int end = queued;  // linear positions: 0..queued-1 the queued cells, then the appended ones
     constexpr int room = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
-    // One try of the neighbour rec from a cell holding r points; taken when the neighbour holds
-    // less than what is left after paying its footprint (so the rest is positive) and the ring
-    // has room. About half the tries are refused, in no pattern a branch predictor learns, so a
-    // try decides with masks: it always writes its record at end and moves end only when taken.
-    auto try_cell = [&](int r, uint32_t rec, int has_room) {
-        const int n = static_cast<int>(rec & 0xFFFF);
-        const int old = range_grid[n];
-        // What the try would add to the cell's points: positive when taken. The mark bit above
-        // the points stays as it was.
-        const int gain = r - static_cast<int>(cost_grid[n]) - (old & RANGE_POINTS);
-        const int taken = (gain > 0) & has_room;
-        range_grid[n] = static_cast<uint16_t>(old + (taken ? gain : 0));
-        fill_queue[end & (FILL_QUEUE_SIZE - 1)] = rec;
+    // Buffer positions: 0..queued-1 stand for the queued cells (read from the ring), then the
+    // appended ones; base is how many positions were dropped from the front.
+    int base = 0;
+    int end = queued;
+    bool crowded = false;
+    // One try of neighbour n from a cell holding r points: taken when the neighbour holds less
+    // than r minus its footprint cost and the ring has room. About half the tries are refused,
+    // in no pattern a branch predictor learns, so a try always writes its entry at end and moves
+    // end only when taken.
+    auto try_cell = [&](int r, int n, bool has_room) {
+        const int level = level_grid[n];
+        const bool taken = (r > level) & has_room;
+        level_grid[n] = static_cast<uint16_t>(taken ? r : level);
+        fill_queue[end] = static_cast<uint16_t>(n);
         end += taken;
     };
-    auto expand_from = [&](int p, uint32_t rec) {
-        const int n = static_cast<int>(rec & 0xFFFF);
-        const int r = range_grid[n] & RANGE_POINTS;
+    auto expand_from = [&](int p, int n) {
+        const int r = level_grid[n] - cost_grid[n];
         // A cell queued again whose points have not changed since it was last expanded finds
         // every neighbour holding at least what it would give (points only grow), so its tries
         // change nothing, unless one was refused for a full ring: after the ring first comes
@@ -291,40 +312,47 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
             if (r == expanded_grid[n]) return;
             expanded_grid[n] = static_cast<uint16_t>(r);
         }
-        // Both horizontal steps need x > 0 and x + size < the width, both vertical ones y > 0
-        // and y + size < the height.
-        const int steps = (static_cast<unsigned>(static_cast<int>((rec >> 16) & 0xFF) - 1) < across) |
-                          (static_cast<unsigned>(static_cast<int>(rec >> 24) - 1) < down_to) << 1;
+        const int steps = step_grid[n];
         if (steps == 3 && !crowded) {
-            try_cell(r, rec - left, 1);
-            try_cell(r, rec + left, 1);
-            try_cell(r, rec - down, 1);
-            try_cell(r, rec + down, 1);
+            try_cell(r, n - 1, true);
+            try_cell(r, n + 1, true);
+            try_cell(r, n - w, true);
+            try_cell(r, n + w, true);
             return;
         }
         if (steps & 1) {
-            try_cell(r, rec - left, end - p < room);
-            try_cell(r, rec + left, end - p < room);
+            try_cell(r, n - 1, end - p < room);
+            try_cell(r, n + 1, end - p < room);
         }
         if (steps & 2) {
-            try_cell(r, rec - down, end - p < room);
-            try_cell(r, rec + down, end - p < room);
+            try_cell(r, n - w, end - p < room);
+            try_cell(r, n + w, end - p < room);
         }
-    };
-    auto record = [&](CellXY c) {
-        return static_cast<uint32_t>(idx(c.x, c.y)) | (uint32_t{c.x} << 16) | (uint32_t{c.y} << 24);
     };
     int p = 0;
     for (; p < queued; ++p) {
         const CellXY c = queued_cell(p);
-        if (c.x < grid_w && c.y < grid_h) expand_from(p, record(c));
+        if (c.x < grid_w && c.y < grid_h) expand_from(p, idx(c.x, c.y));
     }
-    for (; p != end; ++p) expand_from(p, fill_queue[p & (FILL_QUEUE_SIZE - 1)]);
+    for (; p != end; ++p) {
+        if (end > FILL_QUEUE_SIZE - 8) {
+            const int drop = end - CELL_QUEUE_SIZE;
+            std::memmove(fill_queue, fill_queue + drop, CELL_QUEUE_SIZE * sizeof fill_queue[0]);
+            base += drop;
+            p -= drop;
+            end -= drop;
+        }
+        expand_from(p, fill_queue[p]);
+    }
+    store_points(box);
 
     // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that stay.
-    for (int q = std::max(queued, end - CELL_QUEUE_SIZE); q < end; ++q) {
-        const uint32_t rec = fill_queue[q & (FILL_QUEUE_SIZE - 1)];
-        cell_queue[(head + q) % CELL_QUEUE_SIZE] = {static_cast<uint8_t>(rec >> 16), static_cast<uint8_t>(rec >> 24)};
+    // y = n / w by a multiply: exact for n below 2^16 and w up to 256.
+    const uint64_t inverse = (uint64_t{1} << 32) / static_cast<uint64_t>(w) + 1;
+    for (int q = std::max(queued, base + end - CELL_QUEUE_SIZE); q < base + end; ++q) {
+        const int n = fill_queue[q - base];
+        const int y = static_cast<int>((static_cast<uint64_t>(n) * inverse) >> 32);
+        cell_queue[(head + q) % CELL_QUEUE_SIZE] = {static_cast<uint8_t>(n - y * w), static_cast<uint8_t>(y)};
     }
 }
 
