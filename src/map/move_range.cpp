@@ -286,47 +286,51 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     const int w = grid_w;
     constexpr int room = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
     // Buffer positions: 0..queued-1 stand for the queued cells (read from the ring), then the
-    // appended ones; base is how many positions were dropped from the front.
+    // appended ones, up to end; base is how many positions were dropped from the front.
     int base = 0;
-    int end = queued;
+    uint16_t* end = fill_queue + queued;
     bool crowded = false;
-    // One try of neighbour n from a cell holding r points: taken when the neighbour holds less
-    // than r minus its footprint cost and the ring has room. About half the tries are refused,
-    // in no pattern a branch predictor learns, so a try always writes its entry at end and moves
-    // end only when taken.
-    auto try_cell = [&](int r, int n, bool has_room) {
-        const int level = level_grid[n];
-        const bool taken = (r > level) & has_room;
-        level_grid[n] = static_cast<uint16_t>(taken ? r : level);
-        fill_queue[end] = static_cast<uint16_t>(n);
+    // One try of neighbour n, whose level is at lv, from a cell holding r points: taken when the
+    // neighbour holds less than r minus its footprint cost and the ring has room. About half the
+    // tries are refused, in no pattern a branch predictor learns, so a try always writes its
+    // entry at end and moves end only when taken.
+    auto try_cell = [&](unsigned r, uint16_t* lv, int n, bool has_room) {
+        const unsigned level = *lv;
+        const bool taken = (level < r) & has_room;
+        *lv = static_cast<uint16_t>(taken ? r : level);
+        *end = static_cast<uint16_t>(n);
         end += taken;
     };
+    // Expands cell n, popped from position p.
     auto expand_from = [&](int p, int n) {
-        const int r = level_grid[n] - cost_grid[n];
+        uint16_t* const lv = level_grid + n;
+        const unsigned r = *lv - cost_grid[n];
+        const int pending = static_cast<int>(end - fill_queue) - p;
         // A cell queued again whose points have not changed since it was last expanded finds
         // every neighbour holding at least what it would give (points only grow), so its tries
         // change nothing, unless one was refused for a full ring: after the ring first comes
         // near full, every cell is expanded.
-        if (end - p > room - 4) crowded = true;
+        if (pending > room - 4) crowded = true;
         if (!crowded) {
             if (r == expanded_grid[n]) return;
             expanded_grid[n] = static_cast<uint16_t>(r);
         }
         const int steps = step_grid[n];
         if (steps == 3 && !crowded) {
-            try_cell(r, n - 1, true);
-            try_cell(r, n + 1, true);
-            try_cell(r, n - w, true);
-            try_cell(r, n + w, true);
+            try_cell(r, lv - 1, n - 1, true);
+            try_cell(r, lv + 1, n + 1, true);
+            try_cell(r, lv - w, n - w, true);
+            try_cell(r, lv + w, n + w, true);
             return;
         }
+        auto has_room = [&] { return static_cast<int>(end - fill_queue) - p < room; };
         if (steps & 1) {
-            try_cell(r, n - 1, end - p < room);
-            try_cell(r, n + 1, end - p < room);
+            try_cell(r, lv - 1, n - 1, has_room());
+            try_cell(r, lv + 1, n + 1, has_room());
         }
         if (steps & 2) {
-            try_cell(r, n - w, end - p < room);
-            try_cell(r, n + w, end - p < room);
+            try_cell(r, lv - w, n - w, has_room());
+            try_cell(r, lv + w, n + w, has_room());
         }
     };
     int p = 0;
@@ -334,9 +338,9 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
         const CellXY c = queued_cell(p);
         if (c.x < grid_w && c.y < grid_h) expand_from(p, idx(c.x, c.y));
     }
-    for (; p != end; ++p) {
-        if (end > FILL_QUEUE_SIZE - 8) {
-            const int drop = end - CELL_QUEUE_SIZE;
+    for (; fill_queue + p != end; ++p) {
+        if (end > fill_queue + (FILL_QUEUE_SIZE - 8)) {
+            const int drop = static_cast<int>(end - fill_queue) - CELL_QUEUE_SIZE;
             std::memmove(fill_queue, fill_queue + drop, CELL_QUEUE_SIZE * sizeof fill_queue[0]);
             base += drop;
             p -= drop;
@@ -349,7 +353,8 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that stay.
     // y = n / w by a multiply: exact for n below 2^16 and w up to 256.
     const uint64_t inverse = (uint64_t{1} << 32) / static_cast<uint64_t>(w) + 1;
-    for (int q = std::max(queued, base + end - CELL_QUEUE_SIZE); q < base + end; ++q) {
+    const int last = base + static_cast<int>(end - fill_queue);
+    for (int q = std::max(queued, last - CELL_QUEUE_SIZE); q < last; ++q) {
         const int n = fill_queue[q - base];
         const int y = static_cast<int>((static_cast<uint64_t>(n) * inverse) >> 32);
         cell_queue[(head + q) % CELL_QUEUE_SIZE] = {static_cast<uint8_t>(n - y * w), static_cast<uint8_t>(y)};
