@@ -107,6 +107,7 @@ uint8_t step_grid[MAP_CELLS_MAX];
 // that the ring keeps) move to the front.
 constexpr int FILL_QUEUE_SIZE = 16384;
 static_assert(FILL_QUEUE_SIZE >= 4 * CELL_QUEUE_SIZE);
+constexpr int room = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
 uint16_t fill_queue[FILL_QUEUE_SIZE];
 
 // Costs are at most COST_BLOCKED, so two of them add up without overflow in 16 bits.
@@ -133,13 +134,8 @@ struct CellBox {
 // Footprint costs of every cell of the box, S the footprint size: the entry costs summed along
 // each row of S cells, then down each column of S rows.
 template <int S>
-void build_costs(const FillUnit& f, const CellBox& b) {
+void build_costs(const uint16_t* kind_cost, const CellBox& b) {
     const int w = grid_w;
-    uint16_t kind_cost[256];
-    for (int k = 0; k < 256; ++k) {
-        const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[f.move_type][k] : MOVE_IMPASSABLE;
-        kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : c);
-    }
     // Entry costs of the box widened by the footprint, as far as the map goes.
     const int ex1 = std::min(b.x1 + S - 1, w - 1);
     const int ey1 = std::min(b.y1 + S - 1, grid_h - 1);
@@ -175,27 +171,86 @@ void build_costs(const FillUnit& f, const CellBox& b) {
 
 // The fill's grids over the box: footprint costs, levels from the points in range_grid, no
 // cell expanded yet, and the steps each cell may take.
-void build_grids(const FillUnit& f, const CellBox& b) {
-    switch (f.size) {
-    case 1: build_costs<1>(f, b); break;
-    case 2: build_costs<2>(f, b); break;
-    case 3: build_costs<3>(f, b); break;
-    case 4: build_costs<4>(f, b); break;
-    case 5: build_costs<5>(f, b); break;
-    case 6: build_costs<6>(f, b); break;
-    case 7: build_costs<7>(f, b); break;
-    default: build_costs<8>(f, b); break;
+// What the footprint costs and allowed steps were built from; a fill that finds the same map
+// shape, footprint, cost per terrain byte and terrain bytes within the built box uses them as
+// they are (a unit's range is filled again and again while its move is chosen).
+struct CostSource {
+    const uint8_t* terrain;
+    int map_width, w, h, size;
+    uint16_t kind_cost[256];
+    bool operator==(const CostSource&) const = default;
+};
+CostSource cost_source;
+CellBox cost_box;
+bool costs_built = false;
+uint8_t terrain_copy[MAP_CELLS_MAX];  // the terrain bytes the costs came from, at grid indices
+
+// The box widened by the footprint, as far as the map goes: the cells whose terrain it reads.
+CellBox footprint_box(const CellBox& b, int s) {
+    return {b.x0, b.y0, std::min(b.x1 + s - 1, grid_w - 1), std::min(b.y1 + s - 1, grid_h - 1)};
+}
+
+bool costs_reusable(const CostSource& src, const CellBox& b) {
+    if (!costs_built || !(src == cost_source)) return false;
+    if (b.x0 < cost_box.x0 || b.y0 < cost_box.y0 || b.x1 > cost_box.x1 || b.y1 > cost_box.y1) return false;
+    if (!terrain) return true;
+    const CellBox t = footprint_box(b, src.size);
+    for (int y = t.y0; y <= t.y1; ++y)
+        if (std::memcmp(terrain + y * static_cast<int>(map_width) + t.x0, terrain_copy + y * grid_w + t.x0,
+                        static_cast<std::size_t>(t.x1 - t.x0 + 1)) != 0)
+            return false;
+    return true;
+}
+
+void build_costs(const CostSource& src, const CellBox& b) {
+    switch (src.size) {
+    case 1: build_costs<1>(src.kind_cost, b); break;
+    case 2: build_costs<2>(src.kind_cost, b); break;
+    case 3: build_costs<3>(src.kind_cost, b); break;
+    case 4: build_costs<4>(src.kind_cost, b); break;
+    case 5: build_costs<5>(src.kind_cost, b); break;
+    case 6: build_costs<6>(src.kind_cost, b); break;
+    case 7: build_costs<7>(src.kind_cost, b); break;
+    default: build_costs<8>(src.kind_cost, b); break;
     }
     const int w = grid_w;
-    const int s = f.size;
+    const int s = src.size;
+    for (int y = b.y0; y <= b.y1; ++y) {
+        const int vertical = (y > 0 && y + s < grid_h) ? 2 : 0;
+        for (int x = b.x0; x <= b.x1; ++x)
+            step_grid[y * w + x] = static_cast<uint8_t>(((x > 0 && x + s < w) ? 1 : 0) | vertical);
+    }
+    if (terrain) {
+        const CellBox t = footprint_box(b, s);
+        for (int y = t.y0; y <= t.y1; ++y)
+            std::memcpy(terrain_copy + y * w + t.x0, terrain + y * static_cast<int>(map_width) + t.x0,
+                        static_cast<std::size_t>(t.x1 - t.x0 + 1));
+    }
+    cost_source = src;
+    cost_box = b;
+    costs_built = true;
+}
+
+// The fill's grids over the box: footprint costs and steps (built unless still valid), levels
+// from the points in range_grid, and no cell expanded yet.
+void build_grids(const FillUnit& f, const CellBox& b) {
+    CostSource src{};
+    src.terrain = terrain;
+    src.map_width = map_width;
+    src.w = grid_w;
+    src.h = grid_h;
+    src.size = f.size;
+    for (int k = 0; k < 256; ++k) {
+        const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[f.move_type][k] : MOVE_IMPASSABLE;
+        src.kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : c);
+    }
+    if (!costs_reusable(src, b)) build_costs(src, b);
+    const int w = grid_w;
     for (int y = b.y0; y <= b.y1; ++y) {
         const int row = y * w;
         for (int x = b.x0; x <= b.x1; ++x)
             level_grid[row + x] = static_cast<uint16_t>((range_grid[row + x] & RANGE_POINTS) + cost_grid[row + x]);
         std::fill(expanded_grid + row + b.x0, expanded_grid + row + b.x1 + 1, uint16_t{0});
-        const int vertical = (y > 0 && y + s < grid_h) ? 2 : 0;
-        for (int x = b.x0; x <= b.x1; ++x)
-            step_grid[row + x] = static_cast<uint8_t>(((x > 0 && x + s < w) ? 1 : 0) | vertical);
     }
 }
 
@@ -284,12 +339,10 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     build_grids(f, box);
 
     const int w = grid_w;
-    constexpr int room = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
     // Buffer positions: 0..queued-1 stand for the queued cells (read from the ring), then the
     // appended ones, up to end; base is how many positions were dropped from the front.
     int base = 0;
     uint16_t* end = fill_queue + queued;
-    bool crowded = false;
     // One try of neighbour n, whose level is at lv, from a cell holding r points: taken when the
     // neighbour holds less than r minus its footprint cost and the ring has room. About half the
     // tries are refused, in no pattern a branch predictor learns, so a try always writes its
@@ -301,29 +354,42 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
         *end = static_cast<uint16_t>(n);
         end += taken;
     };
-    // Expands cell n, popped from position p.
-    auto expand_from = [&](int p, int n) {
+    // A cell queued again whose points have not changed since it was last expanded finds every
+    // neighbour holding at least what it would give (points only grow), so its tries change
+    // nothing, unless one was refused for a full ring. So while the ring has room for four more
+    // entries such a cell is skipped and no try checks for room; once the ring first comes near
+    // full, every cell is expanded with the checks.
+    bool crowded = false;
+    auto expand_fast = [&](int n) {
         uint16_t* const lv = level_grid + n;
         const unsigned r = *lv - cost_grid[n];
-        const int pending = static_cast<int>(end - fill_queue) - p;
-        // A cell queued again whose points have not changed since it was last expanded finds
-        // every neighbour holding at least what it would give (points only grow), so its tries
-        // change nothing, unless one was refused for a full ring: after the ring first comes
-        // near full, every cell is expanded.
-        if (pending > room - 4) crowded = true;
-        if (!crowded) {
-            if (r == expanded_grid[n]) return;
-            expanded_grid[n] = static_cast<uint16_t>(r);
-        }
+        if (r == expanded_grid[n]) return;
+        expanded_grid[n] = static_cast<uint16_t>(r);
         const int steps = step_grid[n];
-        if (steps == 3 && !crowded) {
+        if (steps == 3) {
             try_cell(r, lv - 1, n - 1, true);
             try_cell(r, lv + 1, n + 1, true);
             try_cell(r, lv - w, n - w, true);
             try_cell(r, lv + w, n + w, true);
             return;
         }
+        if (steps & 1) {
+            try_cell(r, lv - 1, n - 1, true);
+            try_cell(r, lv + 1, n + 1, true);
+        }
+        if (steps & 2) {
+            try_cell(r, lv - w, n - w, true);
+            try_cell(r, lv + w, n + w, true);
+        }
+    };
+    // Cell n popped at buffer position p.
+    auto expand = [&](int p, int n) {
         auto has_room = [&] { return static_cast<int>(end - fill_queue) - p < room; };
+        if (!crowded && static_cast<int>(end - fill_queue) - p <= room - 4) return expand_fast(n);
+        crowded = true;
+        uint16_t* const lv = level_grid + n;
+        const unsigned r = *lv - cost_grid[n];
+        const int steps = step_grid[n];
         if (steps & 1) {
             try_cell(r, lv - 1, n - 1, has_room());
             try_cell(r, lv + 1, n + 1, has_room());
@@ -333,20 +399,29 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
             try_cell(r, lv + w, n + w, has_room());
         }
     };
-    int p = 0;
-    for (; p < queued; ++p) {
+    for (int p = 0; p < queued; ++p) {
         const CellXY c = queued_cell(p);
-        if (c.x < grid_w && c.y < grid_h) expand_from(p, idx(c.x, c.y));
+        if (c.x < grid_w && c.y < grid_h) expand(p, idx(c.x, c.y));
     }
-    for (; fill_queue + p != end; ++p) {
-        if (end > fill_queue + (FILL_QUEUE_SIZE - 8)) {
-            const int drop = static_cast<int>(end - fill_queue) - CELL_QUEUE_SIZE;
-            std::memmove(fill_queue, fill_queue + drop, CELL_QUEUE_SIZE * sizeof fill_queue[0]);
-            base += drop;
-            p -= drop;
-            end -= drop;
+    uint16_t* next = fill_queue + queued;  // the next entry to pop
+    auto make_room = [&] {
+        // At most CELL_QUEUE_SIZE - 1 entries are pending, so the last CELL_QUEUE_SIZE hold them.
+        const std::ptrdiff_t drop = (end - fill_queue) - CELL_QUEUE_SIZE;
+        std::memmove(fill_queue, fill_queue + drop, CELL_QUEUE_SIZE * sizeof fill_queue[0]);
+        base += static_cast<int>(drop);
+        next -= drop;
+        end -= drop;
+    };
+    uint16_t* const shift_at = fill_queue + (FILL_QUEUE_SIZE - 2 * CELL_QUEUE_SIZE);
+    if (!crowded) {
+        while (next != end && end <= next + (room - 4)) {
+            if (next > shift_at) make_room();
+            expand_fast(*next++);
         }
-        expand_from(p, fill_queue[p]);
+    }
+    for (; next != end; ++next) {
+        if (next > shift_at) make_room();
+        expand(static_cast<int>(next - fill_queue), *next);
     }
     store_points(box);
 
@@ -354,10 +429,13 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     // y = n / w by a multiply: exact for n below 2^16 and w up to 256.
     const uint64_t inverse = (uint64_t{1} << 32) / static_cast<uint64_t>(w) + 1;
     const int last = base + static_cast<int>(end - fill_queue);
-    for (int q = std::max(queued, last - CELL_QUEUE_SIZE); q < last; ++q) {
-        const int n = fill_queue[q - base];
-        const int y = static_cast<int>((static_cast<uint64_t>(n) * inverse) >> 32);
-        cell_queue[(head + q) % CELL_QUEUE_SIZE] = {static_cast<uint8_t>(n - y * w), static_cast<uint8_t>(y)};
+    const int first = std::max(queued, last - CELL_QUEUE_SIZE);
+    int slot = (head + first) % CELL_QUEUE_SIZE;
+    for (const uint16_t* e = fill_queue + (first - base); e != end; ++e) {
+        const uint32_t n = *e;
+        const uint32_t y = static_cast<uint32_t>((n * inverse) >> 32);
+        cell_queue[slot] = {static_cast<uint8_t>(n - y * static_cast<uint32_t>(w)), static_cast<uint8_t>(y)};
+        if (++slot == CELL_QUEUE_SIZE) slot = 0;
     }
 }
 
