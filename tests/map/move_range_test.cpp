@@ -545,6 +545,9 @@ TEST_F(RangeReferenceTest, FillMatchesTheReferenceOnMapsSizesAndTerrains) {
         {"size 1 on the widest map", 256, 256, true, 11, 1, 0, 128, 128, 120},
         {"size 4 on the widest map", 256, 256, true, 12, 4, 0, 200, 40, 120},
         {"size 1 on open ground overflowing the ring", 256, 256, false, 0, 1, 0, 128, 128, 2000},
+        // 13612 entries in all: the queue's buffer moves while its last layer, which adds
+        // nothing, is expanded.
+        {"size 1 on open ground, the queue moving at the end", 256, 256, false, 0, 1, 0, 128, 128, 82},
         {"size 2 mixed terrain overflowing the ring", 200, 150, true, 13, 2, 0, 100, 75, 2000},
         {"size 8 clamps of a damaged record", 64, 64, false, 0, 8, 0, 20, 20, 6},
     };
@@ -647,6 +650,10 @@ TEST_F(RangeReferenceTest, FillAfterAWalledInFillOnFreeGround) {
             }
             expect_same_fill("walled in on free ground", 0, 5, 5, 50);
             move_cost_table[type][0] = 1;
+            // From the same cell with more points each time: one step more to pay for each.
+            for (int more = 1; more <= 4; ++more)
+                expect_same_fill(("growing, steps " + std::to_string(more)).c_str(), 0, 30, 30,
+                                 static_cast<uint16_t>(size * size * more + 1));
             const uint16_t seed = static_cast<uint16_t>(size * size * points + 1);
             expect_same_fill(("plain ground, steps " + std::to_string(points)).c_str(), 0, 30, 30, seed);
             expect_same_fill("at the right edge", 0, 47 - size, 30, seed);
@@ -681,5 +688,26 @@ TEST_F(RangeReferenceTest, RepeatedFillFollowsEachTerrainChange) {
         // The same terrain under another map height: the costs near the new bottom row differ.
         map_height = static_cast<uint16_t>(h - 1);
         expect_same_fill("shorter map", 0, 11, 9, seed);
+    }
+}
+
+// On a map four rows high a fill from the left edge grows its reach only to the right: costs kept
+// from the fill before must cover the new column too. Free ground first leaves nothing to pay in
+// every cell.
+TEST_F(RangeReferenceTest, GrowingFillAlongANarrowMap) {
+    for (int size : {1, 2}) {
+        use_map(48, 4, true);
+        UnitRecord& u = unit(0, 1, 1, size);
+        const int type = category_move_type_of(u.category);
+        move_cost_table[type][0] = 0;
+        set_terrain(39, 1, WALL);
+        set_terrain(41, 1, WALL);
+        set_terrain(40, 0, WALL);
+        set_terrain(40, 2, WALL);
+        expect_same_fill("boxed in on free ground", 0, 40, 1, 50);
+        move_cost_table[type][0] = 1;
+        for (int steps = 1; steps <= 8; ++steps)
+            expect_same_fill(("steps " + std::to_string(steps)).c_str(), 0, 1, 1,
+                             static_cast<uint16_t>(size * size * steps + 1));
     }
 }
