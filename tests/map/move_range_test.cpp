@@ -691,23 +691,40 @@ TEST_F(RangeReferenceTest, RepeatedFillFollowsEachTerrainChange) {
     }
 }
 
-// On a map four rows high a fill from the left edge grows its reach only to the right: costs kept
-// from the fill before must cover the new column too. Free ground first leaves nothing to pay in
-// every cell.
+// On a map four cells across a fill from one end grows its reach only toward the other: costs
+// kept from the fill before must cover the new row or column too. Free ground first leaves
+// nothing to pay in every cell.
 TEST_F(RangeReferenceTest, GrowingFillAlongANarrowMap) {
-    for (int size : {1, 2}) {
-        use_map(48, 4, true);
-        UnitRecord& u = unit(0, 1, 1, size);
-        const int type = category_move_type_of(u.category);
-        move_cost_table[type][0] = 0;
-        set_terrain(39, 1, WALL);
-        set_terrain(41, 1, WALL);
-        set_terrain(40, 0, WALL);
-        set_terrain(40, 2, WALL);
-        expect_same_fill("boxed in on free ground", 0, 40, 1, 50);
-        move_cost_table[type][0] = 1;
-        for (int steps = 1; steps <= 8; ++steps)
-            expect_same_fill(("steps " + std::to_string(steps)).c_str(), 0, 1, 1,
-                             static_cast<uint16_t>(size * size * steps + 1));
+    struct Case {
+        const char* name;
+        int w, h;
+        int boxed_x, boxed_y;  // a unit walled in on free ground
+        int x, y;              // the growing fill; size s starts from x - (s - 1) or y - (s - 1)
+        bool shift_x, shift_y;
+    };
+    const Case cases[] = {
+        {"to the right", 48, 4, 24, 1, 1, 1, false, false},
+        {"to the left", 48, 4, 24, 1, 46, 1, true, false},
+        {"down", 4, 48, 1, 24, 1, 1, false, false},
+        {"up", 4, 48, 1, 24, 1, 46, false, true},
+    };
+    for (const Case& c : cases) {
+        for (int size : {1, 2}) {
+            SCOPED_TRACE(c.name);
+            use_map(c.w, c.h, true);
+            const int x = c.x - (c.shift_x ? size - 1 : 0), y = c.y - (c.shift_y ? size - 1 : 0);
+            UnitRecord& u = unit(0, x, y, size);
+            const int type = category_move_type_of(u.category);
+            move_cost_table[type][0] = 0;
+            set_terrain(c.boxed_x - 1, c.boxed_y, WALL);
+            set_terrain(c.boxed_x + 1, c.boxed_y, WALL);
+            set_terrain(c.boxed_x, c.boxed_y - 1, WALL);
+            set_terrain(c.boxed_x, c.boxed_y + 1, WALL);
+            expect_same_fill("boxed in on free ground", 0, c.boxed_x, c.boxed_y, 50);
+            move_cost_table[type][0] = 1;
+            for (int steps = 1; steps <= 8; ++steps)
+                expect_same_fill(("steps " + std::to_string(steps)).c_str(), 0, x, y,
+                                 static_cast<uint16_t>(size * size * steps + 1));
+        }
     }
 }
