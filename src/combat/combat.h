@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "combat/battle_sides.h"
+#include "combat/event_spell_casts.h"
 #include "combat/fight.h"
 #include "combat/item_store.h"
 #include "combat/item_table.h"

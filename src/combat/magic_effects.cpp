@@ -6,6 +6,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "combat/effects_fire_ice.h"
+#include "combat/effects_gates.h"
+#include "combat/effects_holy_drain_blast.h"
+#include "combat/effects_lightning_wind_earth.h"
+#include "combat/effects_shot.h"
+#include "combat/effects_status.h"
+#include "combat/effects_support_heal.h"
 #include "combat/spell_table.h"
 #include "core/core.h"
 #include "map/map.h"
@@ -23,18 +30,25 @@ const int8_t effect_kind_of_spell[EFFECT_KIND_OF_SPELL_SIZE] = {
     21, 21, 21, 21, 21, 21, 21, 21, 21, 21, 21, 35, 34, 36, 37, 0,  0,  0,  0,  0,
 };
 
-// The handlers of the effect families join this table as they are built; until then every
-// kind ends at once.
+// Object 0's handler, centre mode and frame bound of every kind.
 EffectKind effect_kind_table[EFFECT_KINDS] = {
-    {nullptr, 0}, {nullptr, 1}, {nullptr, 0}, {nullptr, 1}, {nullptr, 0}, {nullptr, 1}, {nullptr, 0},
-    {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 1},
-    {nullptr, 1}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
-    {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
-    {nullptr, 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0},
-    {nullptr, 0}, {nullptr, 2}, {nullptr, 1},
+    {EFF_BoltCast, 0, 600},      {EFF_RainCast, 1, 600},      {EFF_BoltCast, 0, 600},
+    {EFF_RainCast, 1, 600},      {EFF_StrikeCast, 0, 900},    {EFF_StrikeCast, 1, 900},
+    {EFF_CutterCast, 0, 900},    {EFF_StrikeCast, 1, 900},    {EFF_StrikeCast, 1, 900},
+    {EFF_CutterCast, 1, 900},    {EFF_TurnUndeadCast, 1, 900}, {EFF_HolyCast, 1, 900},
+    {EFF_DrainCast, 1, 900},     {EFF_DrainCast, 1, 900},     {EFF_BlastCast, 1, 900},
+    {EFF_StatusCast, 0, 600},    {EFF_StatusCast, 0, 600},    {EFF_StatusCast, 0, 600},
+    {EFF_StatusCast, 0, 600},    {EFF_GateCast, 0, 600},      {EFF_GateCast, 0, 600},
+    {EFF_GateCast, 0, 600},      {EFF_SupportCast, 0, 600},   {EFF_SupportCast, 0, 600},
+    {EFF_SupportCast, 0, 600},   {EFF_SupportCast, 0, 600},   {EFF_SupportCast, 0, 600},
+    {EFF_SupportCast, 0, 600},   {EFF_HealCast, 1, 600},      {EFF_HealCast, 1, 600},
+    {EFF_HealCast, 1, 600},      {EFF_HealCast, 0, 600},      {EFF_HealCast, 0, 600},
+    {EFF_HealCast, 0, 600},      {EFF_GateCast, 0, 600},      {EFF_BlastCast, 0, 900},
+    {EFF_ShotCast, 2, 600},      {EFF_CutterCast, 1, 900},
 };
 
-EffectHandler effect_arrival_handler = nullptr;
+EffectHandler effect_arrival_handler = EFF_GateCast;
+uint16_t effect_frames;
 
 const uint8_t flash_field[EFFECT_KINDS] = {0, 0, 0, 0, 1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0,
                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -138,10 +152,7 @@ int acting_unit() {
 
 int member_size(const UnitRecord& u, int member) { return member == 0 ? u.leader_size : u.soldier_size; }
 
-bool cell_marked(int x, int y) {
-    if (x < 0 || y < 0 || x >= map_grid_width() || y >= map_grid_height()) return false;
-    return (range_grid[y * map_grid_width() + x] & RANGE_MARK) != 0;
-}
+bool cell_marked(int x, int y) { return EFF_CellMarked(x, y) != 0; }
 
 EffectPoint cell_centre(int x, int y) { return {(x * 8 + 4) << 16, (y * 8 + 4) << 16}; }
 
@@ -217,6 +228,18 @@ void shake_step() {
     if (EFF_ScrollReached()) effect_shake_state = static_cast<int8_t>((effect_shake_state + 1) & 7);
 }
 
+// A half that has outrun its kind's frame bound: every object ends, the shake stops and the view
+// is asked back to where the effect found it; the state step then finishes the half as usual.
+void cut_short() {
+    clear_objects();
+    if (effect_shake_state >= 0 || effect_scroll_target.x != effect_saved_scroll.x ||
+        effect_scroll_target.y != effect_saved_scroll.y) {
+        effect_shake_state = -1;
+        effect_scroll_target = effect_saved_scroll;
+        CUR_SetTarget(effect_scroll_target.x, effect_scroll_target.y, 0x80000, 0);
+    }
+}
+
 void end_effect() {
     clear_objects();
     effect_state = EFF_STATE_DONE;
@@ -273,6 +296,7 @@ void state_step() {
                        effect_arrival_handler != nullptr ? effect_arrival_handler : EFF_EndAtOnce, EFF_SET_SCRIPT);
             effect_objects[0].velocity_x = effect_kind << 16;
         }
+        effect_frames = 0;
         effect_state = EFF_STATE_ARRIVAL_RUN;
         break;
     case EFF_STATE_ARRIVAL_RUN:
@@ -314,7 +338,11 @@ void EFF_MagicStart() {
     effect_radius = (runs > 0 ? runs - 1 : 0) << 19;
     EFF_SearchReset();
     clear_objects();
+    // No member found yet: a search that finds nothing must not act on the last effect's unit.
+    effect_found[0] = 0xFF;
+    effect_found[1] = 0;
     stall_calls = 0;
+    effect_frames = 0;
     effect_state = EFF_STATE_START;
 }
 
@@ -325,6 +353,9 @@ int16_t EFF_MagicMain() {
         end_effect();
         return EFF_STATE_DONE;
     }
+    if ((effect_state == EFF_STATE_RUN || effect_state == EFF_STATE_ARRIVAL_RUN) &&
+        ++effect_frames > effect_kind_table[effect_kind].frame_bound)
+        cut_short();
     const int ticks = ticks_per_frame();
     for (int t = 0; t < ticks && effect_state >= 0; ++t) {
         state_step();
@@ -779,4 +810,20 @@ void EFF_ScriptRun(int slot) {
         }
         }
     }
+}
+
+int EFF_CellMarked(int x, int y) {
+    if (x < 0 || y < 0 || x >= map_grid_width() || y >= map_grid_height()) return 0;
+    return (range_grid[y * map_grid_width() + x] & RANGE_MARK) != 0 ? 1 : 0;
+}
+
+int16_t EFF_RandomAngle(int32_t span) {
+    return static_cast<int16_t>(EFF_Degrees(static_cast<int32_t>(static_cast<int64_t>(span) * rand16() / 65536)));
+}
+
+int32_t EFF_ViewTop() { return (view_y * 8) << 16; }
+
+int32_t EFF_MemberSize(int unit, int member) {
+    if (unit < 0 || unit >= UNIT_MAX || member < 0 || member > 8) return 0;
+    return member_size(unit_table[unit], member) << 19;
 }

@@ -3,6 +3,7 @@
 // small animation scripts, the driver that plays the effect of the cast spell on the map, the
 // target search over the marked area and the drawing of effect sprites.
 #include <cstdint>
+#include <initializer_list>
 
 using EffectHandler = void (*)(int slot);
 
@@ -30,6 +31,9 @@ struct EffectSprite {
 struct EffectKind {
     EffectHandler handler;  // null: the family is not built, the effect ends at once
     uint8_t centre_mode;    // 0 the member on the centre, 1 the centre cell, 2 the target unit
+    // Frames a half of the effect may run before its objects are cleared (its family's longest
+    // play with room to spare), so no effect can hold the game for ever.
+    uint16_t frame_bound = 0;
 };
 
 struct EffectPoint {
@@ -132,6 +136,31 @@ void EFF_SearchReset();
 void EFF_GraphicsUnpack();
 // Runs the object's animation script for one frame.
 void EFF_ScriptRun(int slot);
+
+// 1 when the cell is on the map and marked in the range grid.
+int EFF_CellMarked(int x, int y);
+// Whole degrees as a 16-bit angle (d x 65536 / 360, truncated).
+constexpr int32_t EFF_Degrees(int32_t d) { return static_cast<int32_t>(static_cast<int64_t>(d) * 65536 / 360); }
+// A random whole number of degrees span x rand16 / 65536 (so below span / 2), as an angle.
+int16_t EFF_RandomAngle(int32_t span);
+// The top of the view in 16.16 map pixels.
+int32_t EFF_ViewTop();
+// The footprint size of a member in 16.16 pixels (0 for no unit).
+int32_t EFF_MemberSize(int unit, int member);
+// Frames the current half of the effect has run.
+extern uint16_t effect_frames;
+
+// An animation script built at compile time: words appended by op(), ended by end().
+template <int N>
+struct EffectScript {
+    int16_t w[N]{};
+    int n = 0;
+    constexpr EffectScript& op(std::initializer_list<int> words) {
+        for (int v : words) w[n++] = static_cast<int16_t>(v);
+        return *this;
+    }
+    constexpr EffectScript& end() { return op({-1}); }
+};
 
 // Draws past the last attempt of EFF_RandomAreaPoint take the centre; calls of
 // EFF_ScrollReached with the view standing still that count as arrived.

@@ -27,6 +27,7 @@ uint8_t scenario_face_count = 0;
 uint32_t shop_stock_bits[8] = {};
 uint8_t* sprite_pool = nullptr;
 
+std::span<uint8_t> map_entry;
 std::span<uint8_t> map_header;
 std::span<uint8_t> map_info;
 std::span<uint8_t> map_cells;
@@ -205,6 +206,7 @@ void scenario_prepare(bool read, uint32_t size) {
 
 void map_records_set(std::span<const uint8_t> m, const MapLayout& l) {
     const std::span<uint8_t> entry = work_span(MAP_ENTRY_OFFSET, m.size());
+    map_entry = entry;
     map_header = entry.first(MAP_HEADER_SIZE);
     map_info = entry.subspan(l.info, MAP_INFO_SIZE);
     map_cells = entry.subspan(l.cells);
@@ -261,14 +263,14 @@ uint8_t* copy_to_pool(std::span<const uint8_t> data, uint64_t record) {
 // Binds a unit's leader or soldier sprite source to a record of the loaded data; false when no
 // record has the key (or its block is unusable).
 bool bind_source(std::span<const uint8_t> data, uint32_t first, uint32_t count, uint16_t key,
-                 uint8_t*& source, uint8_t& source_bank, bool bank_times_16) {
+                 uint8_t*& source, uint8_t& source_bank) {
     const int64_t r = find_record(data, first, count, key);
     if (r < 0) return false;
     const uint8_t bank = peek_u8(data, r + 2);
     uint8_t* copied = copy_to_pool(data, r);
     if (!copied) return false;
     source = copied;
-    source_bank = static_cast<uint8_t>(bank_times_16 ? bank * 16 : bank);
+    source_bank = bank;
     return true;
 }
 
@@ -278,9 +280,9 @@ void hero_troops_prepare(uint32_t size) {
         const UnitRecord& unit = unit_table[u];
         if ((unit.flags & UNIT_F_EMPTY) || unit.troop_class == NO_TROOP || !unit_is_hero(unit))
             continue;
-        const uint16_t key = unit.troop_class & 0x9FFF;
+        const uint16_t key = sprite_troop_key(unit.troop_class);
         if (!bind_source(data, 4, SPRITE_TABLE_RECORDS, key, unit_sprite_sources[u].soldier,
-                         unit_sprite_sources[u].soldier_bank, true))
+                         unit_sprite_sources[u].soldier_bank))
             log_string("DLOAD_main ld_ysp spsrc not found.\n");
     }
 }
@@ -292,14 +294,14 @@ void summons_prepare(uint32_t size) {
         const uint8_t u = summon_units[i];
         if (u >= UNIT_MAX) continue;
         const UnitRecord& unit = unit_table[u];
-        if (!bind_source(data, 4, SPRITE_TABLE_RECORDS, unit.class_code & 0xDFFF,
+        if (!bind_source(data, 4, SPRITE_TABLE_RECORDS, sprite_class_key(unit.class_code),
                          unit_sprite_sources[u].leader,
-                         unit_sprite_sources[u].leader_bank, true))
+                         unit_sprite_sources[u].leader_bank))
             log_string("DLOAD_main ld_ssp spsrc not found.\n");
         if (!unit_has_soldiers(unit)) continue;
-        if (!bind_source(data, 4, SPRITE_TABLE_RECORDS, unit.troop_class & 0xDFFF,
+        if (!bind_source(data, 4, SPRITE_TABLE_RECORDS, sprite_class_key(unit.troop_class),
                          unit_sprite_sources[u].soldier,
-                         unit_sprite_sources[u].soldier_bank, true))
+                         unit_sprite_sources[u].soldier_bank))
             log_string("DLOAD_main ld_ssp spsrc not found.\n");
     }
 }
@@ -307,9 +309,9 @@ void summons_prepare(uint32_t size) {
 void commander_prepare(uint8_t u, uint32_t size) {
     const auto data = loaded_sources(size);
     const uint32_t count = peek_be32(data, 4);
-    if (!bind_source(data, 8, count, unit_table[u].class_code & 0xDFFF,
+    if (!bind_source(data, 8, count, sprite_class_key(unit_table[u].class_code),
                      unit_sprite_sources[u].leader,
-                     unit_sprite_sources[u].leader_bank, false))
+                     unit_sprite_sources[u].leader_bank))
         log_string("DLOAD_main ld_pcsp spsrc not found.\n");
 }
 

@@ -53,6 +53,7 @@ extern uint32_t shop_stock_bits[8];
 extern uint8_t* sprite_pool;
 
 // ---- The map entry ----
+extern std::span<uint8_t> map_entry;    // the whole entry
 extern std::span<uint8_t> map_header;   // MAP_HEADER_SIZE bytes
 extern std::span<uint8_t> map_info;     // MAP_INFO_SIZE bytes
 extern std::span<uint8_t> map_cells;    // to the end of the entry

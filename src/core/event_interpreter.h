@@ -1,6 +1,122 @@
 #pragma once
+// The scenario event interpreter: the trigger lists of the scenario's event script, the scan that
+// tests each event's condition, the action loop with its call stack, the waits that spread the
+// work over frames, the per-frame service work and the destruction pass. The script flow actions
+// (flags, variables, jumps, calls) live here too; the other action groups have modules of their
+// own and share the reader declared below.
+//
+// The script is outside data: every read goes through a reader bounded by the script data, and
+// a bad operand ends its event with one line on standard error while the trigger goes on.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
-extern uint8_t event_flags[512];  // placeholder: core event interpreter
-extern uint8_t* const scenario_block;  // placeholder: core event interpreter
-void EVT_Reset(uint8_t all);  // placeholder: core event interpreter
+#include "platform/byte_reader.h"
+
+struct ActionSlot;
+
+// ---- The event work area ----
+constexpr int EVENT_AREA_SIZE = 512;
+constexpr int EVENT_FLAG_BYTES = 421;
+// Flag numbers of set A (event_flags) below this are flag bits; above they would reach the
+// scenario block.
+constexpr uint32_t EVENT_FLAG_COUNT = EVENT_FLAG_BYTES * 8;
+// Flag numbers of set B (game_flags) below this; the bits above hold hero_event_values.
+constexpr uint32_t GAME_FLAG_COUNT = 618 * 8;
+constexpr int EVENT_VAR_COUNT = 9;
+constexpr int EVENT_CALL_DEPTHS = 17;
+constexpr int EVENT_TRIGGERS = 12;
+// Actions one call of EVT_Run performs at most; a script that passes it without waiting ends
+// its event (it would never give the frame back).
+constexpr int EVENT_STEPS_PER_CALL = 4096;
+
+extern uint8_t event_flags[EVENT_AREA_SIZE];
+extern uint8_t* const scenario_block;
+extern int8_t* const event_vars;
+
+// ---- Wait reasons of event_wait_bits ----
+enum : uint16_t {
+    EVW_CAMERA = 0x0001,
+    EVW_EXPERIENCE = 0x0002,
+    EVW_MUSIC = 0x0004,
+    EVW_LEVEL_REPORT = 0x0008,
+    EVW_UNIT = 0x0010,
+    EVW_SPELL = 0x0020,
+    EVW_CLEAR = 0x0040,
+    EVW_ITEM_DISCARD = 0x0080,
+    EVW_VICTORY = 0x8000,
+};
+
+// ---- Interpreter state ----
+extern uint8_t event_phase;
+// Positions are offsets from the start of the event data.
+extern uint32_t event_list_pos;
+extern uint32_t event_call_stack[EVENT_CALL_DEPTHS];
+extern uint8_t event_call_depth;
+extern int8_t event_fired;
+extern uint16_t event_actor;
+extern int8_t event_window_state;
+extern int8_t event_choice_state;
+extern uint16_t event_wait_bits;
+extern uint8_t event_wait_frames;
+extern int8_t unit_appear_request;
+extern int8_t appear_unit;
+extern int8_t event_wait_unit;
+extern int8_t destroy_wait;
+// The unit the destruction pass is for (op 50 with a unit), or -1 for every unit with dead
+// members.
+extern int8_t destroy_unit;
+extern int8_t event_view_flag;
+// The event whose actions run (for the diagnostics).
+extern uint16_t event_number;
+
+// ---- Interfaces ----
+int EVT_Run(int trigger);
+void EVT_Reset(uint8_t all);
+void EVT_CondTextReset();
+int EVT_UnitIndexGet(uint16_t id);
+
+// ---- Shared by the action groups ----
+
+// The event data as a bounded view (empty when no scenario is loaded).
+std::span<const uint8_t> event_data();
+
+// What an action did to the run.
+enum EventStep {
+    EVS_NEXT,        // go on with the next action (or wait, when a wait was set)
+    EVS_END_EVENT,   // the event ended normally
+    EVS_END_RUN,     // the run ended at once (result 1)
+    EVS_BAD,         // a bad operand: the event ends with a diagnostic
+    EVS_NOT_MINE,    // the opcode belongs to another group
+};
+
+// Flag bit n of an area of count bits; false past it.
+bool evt_flag_get(const uint8_t* area, uint32_t count, uint32_t n);
+// Sets (on) or clears flag bit n; false when n is past the area.
+bool evt_flag_put(uint8_t* area, uint32_t count, uint32_t n, bool on);
+// Cell of point p of the map's point table ((0, 0) without a map).
+void evt_point(uint8_t p, int* x, int* y);
+// Continues at the offset word at the reader's position: its own end plus its value (signed).
+bool evt_jump_at(plat::ByteReader& r, std::size_t word_pos);
+// Reads a jump pair and takes the first offset when take_first, else the second.
+bool evt_jump_pair(plat::ByteReader& r, bool take_first);
+// The unit of a unit operand when it names one, else -1.
+int evt_unit(uint16_t id);
+// Whether something waits (the scan needs the window state 0 as well).
+bool evt_waiting();
+// Sets the camera wait for a cell when the view may scroll to it.
+void evt_camera_to(int x, int y);
+// Ends the running event: depth 0, the scan goes on behind it, an open conversation closes.
+void evt_event_end();
+// Reports a bad script operand on standard error.
+void evt_report(const char* what, uint32_t pos);
+
+// The flow actions: the opcode has been read, the reader stands behind it.
+EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r);
+
+// The scenario map effects: terrain and plane cells changed by map-object scripts, and the
+// event module's own map objects.
+void EVT_TerrainSet(int x, int y, uint8_t value);  // placeholder: core map effects
+void EVT_PlaneCellClear(int x, int y, uint8_t value);  // placeholder: core map effects
+void EVT_MapObjCollect();  // placeholder: core map effects
+void EVT_MapObjDraw();  // placeholder: core map effects

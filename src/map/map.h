@@ -5,7 +5,13 @@
 
 #include "core/core.h"
 #include "map/class_tables.h"
+#include "map/item_use.h"
+#include "map/map_cursor.h"
+#include "map/map_objects.h"
 #include "map/map_view.h"
+#include "map/scripted_moves.h"
+#include "map/unit_destruction.h"
+#include "map/unit_graphic_refresh.h"
 #include "map/move_range.h"
 #include "map/range_overlay.h"
 #include "map/stage_setup.h"
@@ -15,13 +21,6 @@
 #include "map/unit_records.h"
 #include "map/unit_sprites.h"
 #include "map/unit_values.h"
-
-// The map cursor action (moves the cursor by pad or mouse and scrolls the view).
-void CUR_MoveAct(ActionSlot* slot);
-
-// Gives the cursor action a scroll target: mode 0 a 16.16 pixel position at the given speed,
-// any other mode cells (position >> 19) at speed 8.
-void CUR_SetTarget(int32_t x, int32_t y, int32_t speed, int mode);
 
 // ---- The computer's planning data ----
 

@@ -3,13 +3,12 @@
 #include <cstdint>
 
 #include "core/data_prepare.h"
+#include "map/map_view.h"
 #include "map/unit_sprites.h"
-
-// The view origin in cells.
-extern uint8_t view_x;
-extern uint8_t view_y;
 
 // Acting unit and member, target unit and member of the current fight or spell.
 extern uint8_t battle_pair[4];
 // The spell or special act of the acting unit.
 extern uint8_t cast_spell;
+// Attacker and defender of the fight being resolved (the caster first for a spell).
+extern uint8_t battle_units[2];  // placeholder: action selection

@@ -87,9 +87,13 @@ void npc_spell_levels(UnitRecord& u) {
     }
 }
 
+}  // namespace
+
 uint16_t class_next_exp(uint8_t exp_base, int level) {
     return static_cast<uint16_t>((exp_base * (65536LL + level * 65536LL / 10)) / 65536);
 }
+
+namespace {
 
 // The four parts of the deployment list, read as they are stored: the heroes with their points,
 // the points of the deployment squares, the extra heroes joining without a square, and the story

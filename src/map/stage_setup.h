@@ -32,3 +32,5 @@ void UNIT_DeployPointSet();
 void UNIT_ClassParamSet();
 void UNIT_ClassChangeSet(uint8_t unit);
 void UNIT_HeroRecordStore();
+// The experience a class with the base value needs for the next level at a level.
+uint16_t class_next_exp(uint8_t exp_base, int level);

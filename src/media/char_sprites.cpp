@@ -160,14 +160,20 @@ int32_t char_sprites_load_pc_as_small(int32_t n, int32_t a, int32_t b) { return 
 int32_t char_sprites_get_full(int32_t n, int32_t variant) { return get_set(n, variant, CHAR_SET_FULL); }
 int32_t char_sprites_get_small(int32_t n, int32_t variant) { return get_set(n, variant, CHAR_SET_SMALL); }
 
-int32_t char_sprite_set_load(CharSpriteSet* set, const char* member, const char* archive, const uint8_t* layout) {
-    if (!set || !member || !archive) return -1;
-    Picture16 sheet;
-    if (!load_sheet(&sheet, member, archive)) return -1;
+// Loads the sheet and empties the set for it under its names and kind; false (the set untouched)
+// when the sheet does not load.
+static bool begin_set(CharSpriteSet* set, Picture16* sheet, const char* member, const char* archive, int32_t kind) {
+    if (!set || !member || !archive || !load_sheet(sheet, member, archive)) return false;
     char_sprite_set_reset(set);
     std::snprintf(set->member, sizeof set->member, "%s", member);
     std::snprintf(set->archive, sizeof set->archive, "%s", archive);
-    set->kind = CHAR_SET_FULL;
+    set->kind = kind;
+    return true;
+}
+
+int32_t char_sprite_set_load(CharSpriteSet* set, const char* member, const char* archive, const uint8_t* layout) {
+    Picture16 sheet;
+    if (!begin_set(set, &sheet, member, archive, CHAR_SET_FULL)) return -1;
     if (!layout) return 0;
     const int w = cell_size(layout[10]);
     const int h = cell_size(layout[11]);
@@ -195,13 +201,8 @@ int32_t char_sprite_set_load(CharSpriteSet* set, const char* member, const char*
 
 int32_t char_sprite_set_load_small(CharSpriteSet* set, const char* member, const char* archive,
                                    const uint8_t* layout) {
-    if (!set || !member || !archive) return -1;
     Picture16 sheet;
-    if (!load_sheet(&sheet, member, archive)) return -1;
-    char_sprite_set_reset(set);
-    std::snprintf(set->member, sizeof set->member, "%s", member);
-    std::snprintf(set->archive, sizeof set->archive, "%s", archive);
-    set->kind = CHAR_SET_SMALL;
+    if (!begin_set(set, &sheet, member, archive, CHAR_SET_SMALL)) return -1;
     if (!layout) return 0;
     const int w = cell_size(layout[4]);
     const int h = cell_size(layout[5]);

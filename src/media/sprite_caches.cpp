@@ -69,6 +69,9 @@ void effect_sprite_cache_reset() {
         pic_release(&effect_sprite_cache.pictures[i]);
         effect_sprite_cache.ids[i] = -1;
     }
+    // Filling starts again from the first slot; left at the last, every frame loaded after a
+    // reset would take that one slot and replace the frame drawn just before it.
+    effect_sprite_cache.next = 0;
 }
 
 Picture16* effect_sprite_cache_get(int32_t n) {

@@ -45,6 +45,8 @@ int CMD_ItemUsePrompt(UnitRecord* unit, uint16_t* out);
 // Inventory full: the item menu in discard mode with the new item as its extra entry, which
 // decides what becomes of the item.
 int CMD_ItemDiscardPrompt(UnitRecord* unit, uint8_t item_id);
+// The item that found the store full, waiting for the discard prompt.
+extern uint8_t pending_item;  // placeholder: ui
 // Asks whether to cancel the magic; out 1 yes, 2 no.
 int CMD_MagicCancelConfirm(int* out);
 // Map system menu; out 7 start of operations, 2 interlude save loaded, 9 battle save loaded,

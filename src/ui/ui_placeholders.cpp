@@ -143,3 +143,5 @@ void SYS_WindowScreenSet() {
 void SYS_WindowScreenReset() {
     // placeholder: ui
 }
+
+uint8_t pending_item;  // placeholder: ui

@@ -218,8 +218,10 @@ TEST_F(BattlePresentationTest, RangedAttackPlaysTheShotFirst) {
     EXPECT_EQ(w.step, PANEL_STEP_SHOT_RUN);
     EXPECT_TRUE(marked(12, 10));  // the defender's leader
     EXPECT_TRUE(marked(14, 10));  // and its soldiers
-    AT_OFF_Act(s);  // the shot's family is not built: it ends at once
+    int frames = 1;
+    for (AT_OFF_Act(s); w.step != 0 && frames < 1000; ++frames) AT_OFF_Act(s);
     EXPECT_EQ(w.step, 0);
+    EXPECT_GT(frames, 16);  // the volley plays before the panels come back
 }
 
 TEST_F(BattlePresentationTest, SoldierSumLeavesOutWhatThePanelsDoNotCount) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "fight_fixture.h"
@@ -236,6 +237,81 @@ INSTANTIATE_TEST_SUITE_P(Items, WeaponElement,
                                            WeaponCase{"ArmourInSlot0", 68, -1},
                                            WeaponCase{"IdPastTable", 200, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The sure-hit bonuses of ability bit 7 (+6) and of turn effect 2 (+30), alone and together.
+TEST_F(BattleSidesTest, SureHitBonuses) {
+    struct Case {
+        uint32_t abilities;
+        uint8_t effect;
+        int want;
+    };
+    for (const Case& c : {Case{0, 0, 10}, Case{0x80, 0, 16}, Case{0, 1, 40}, Case{0x80, 1, 46}}) {
+        UnitRecord& u = make_unit(0, FOOT, 10, 10);
+        u.sure_hit = 10;
+        u.abilities = c.abilities;
+        u.turn_effects[2] = c.effect;
+        make_unit(1, FOOT, 10, 10);
+        AT_SetupSides();
+        EXPECT_EQ(battle_sides[0].sure_hit, c.want) << c.abilities << " " << int(c.effect);
+    }
+}
+
+// Terrain defence from the category's bonus row: category 31 and row 15 are the last ones read,
+// category 32 reads as category 0 and a row of 16 gives nothing.
+TEST_F(BattleSidesTest, TerrainDefenceAtTheTablesEnds) {
+    const int8_t saved0 = terrain_bonus_table[0][3];
+    const int8_t saved15 = terrain_bonus_table[TERRAIN_BONUS_ROWS - 1][3];
+    battle_terrain = 3;
+    terrain_bonus_table[0][3] = 7;
+    terrain_bonus_table[TERRAIN_BONUS_ROWS - 1][3] = 25;
+    struct Case {
+        uint8_t category;
+        uint8_t row;
+        int want;
+    };
+    for (const Case& c : {Case{31, TERRAIN_BONUS_ROWS - 1, 25}, Case{32, TERRAIN_BONUS_ROWS - 1, 7},
+                          Case{31, TERRAIN_BONUS_ROWS, 0}}) {
+        SCOPED_TRACE(testing::Message() << int(c.category) << " row " << int(c.row));
+        std::memset(terrain_bonus_row, 0, sizeof terrain_bonus_row);
+        terrain_bonus_row[31] = c.row;
+        make_unit(0, FOOT, 10, 10).category = c.category;
+        make_unit(1, FOOT, 10, 10);
+        AT_SetupSides();
+        EXPECT_EQ(battle_sides[0].terrain_defence, c.want);
+    }
+    terrain_bonus_table[0][3] = saved0;
+    terrain_bonus_table[TERRAIN_BONUS_ROWS - 1][3] = saved15;
+    std::memset(terrain_bonus_row, 0, sizeof terrain_bonus_row);
+}
+
+// Over the whole item table: a weapon (type below 9) in slot 0 gives its element up to 6 (the
+// last), other types none; stat codes 20 to 26 move resistances 0 to 6 (from 40, so that no
+// item reaches either end of the range).
+TEST_F(BattleSidesTest, EveryItemsElementAndResistances) {
+    int weapons_of_element_6 = 0, resist_6 = 0;
+    for (int id = 1; id < ITEM_COUNT; ++id) {
+        const ItemRecord& item = item_record(static_cast<uint8_t>(id));
+        SCOPED_TRACE(id);
+        UnitRecord& u = make_unit(0, FOOT, 10, 10);
+        u.equipment[0] = static_cast<uint8_t>(id);
+        for (uint8_t& r : u.leader_resist) r = 40;
+        make_unit(1, FOOT, 10, 10);
+        AT_SetupSides();
+        const int want = item.type < 9 && item.element <= 6 ? item.element : -1;
+        EXPECT_EQ(battle_sides[0].weapon_element, want);
+        weapons_of_element_6 += want == 6;
+        int add[7] = {};
+        for (const ItemStat& st : item.stats) {
+            const uint8_t code = static_cast<uint8_t>(st.code);
+            if (code & 0x80) break;
+            if (code >= 20 && code <= 26) add[code - 20] += st.value;
+        }
+        resist_6 += add[6] != 0;
+        for (int e = 0; e < 7; ++e) EXPECT_EQ(battle_sides[0].resistances[e], 40 + add[e]) << e;
+    }
+    EXPECT_GT(weapons_of_element_6, 0);
+    EXPECT_GT(resist_6, 0);
+}
 
 TEST_F(BattleSidesTest, EquipmentAddsItsStatCodes) {
     UnitRecord& u = make_unit(0, FOOT, 10, 10, TROOP_HP5, {10});

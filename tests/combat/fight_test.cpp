@@ -367,6 +367,49 @@ TEST(FightRandom, RandomStaysInRangeAndZeroYieldsZero) {
     }
 }
 
+// Seeded runs of many rolls: 0 % never, 100 % always, 1 % and 50 % near their shares.
+TEST(FightRandom, PercentRollShares) {
+    rand16_seed(99);
+    struct Case {
+        int percent, lo, hi;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{100, 20000, 20000}, Case{1, 120, 280}, Case{50, 9500, 10500}}) {
+        int n = 0;
+        for (int i = 0; i < 20000; ++i) n += AT_PercentRoll(c.percent);
+        EXPECT_GE(n, c.lo) << c.percent;
+        EXPECT_LE(n, c.hi) << c.percent;
+    }
+}
+
+// A blow first misses on 3 rolls in 100, then lands on sure_hit + 3: with sure_hit 97 the misses
+// are 3 %; against a defence no blow gets through otherwise, the hits are 97 % x 3 %.
+TEST_F(FightResolveTest, MissAndSureHitShares) {
+    struct Case {
+        uint8_t sure_hit;
+        int defence;
+        int strikes;
+        int hits_lo, hits_hi;
+    };
+    for (const Case& c : {Case{97, 20, 10000, 10000 - 350, 10000 - 250}, Case{0, 200, 20000, 500, 670}}) {
+        SCOPED_TRACE(int(c.sure_hit));
+        make_unit(0, FOOT, 10, 10);
+        make_unit(1, FOOT, 10, 10).facing[0] = 2;
+        AT_SetupSides();
+        battle_sides[0].attack[0] = 20;
+        battle_sides[0].sure_hit = c.sure_hit;
+        battle_sides[1].defence[0] = static_cast<int16_t>(c.defence);
+        battle_sides[1].figure_max[0] = 30000;
+        fig(81).hp = 30000;
+        for (int i = 0; i < c.strikes / 100; ++i) {
+            fig(0).strikes_left = 100;
+            AT_FigureAttack(0, 81);
+        }
+        ASSERT_EQ(battle_sides[0].strikes[0][0], c.strikes);
+        EXPECT_GE(battle_sides[0].hits[0][0], c.hits_lo);
+        EXPECT_LE(battle_sides[0].hits[0][0], c.hits_hi);
+    }
+}
+
 TEST(FightRandom, StanceModifiers) {
     EXPECT_EQ(AT_AtkStanceMod(0), 0);
     EXPECT_EQ(AT_AtkStanceMod(1), -10);

@@ -109,6 +109,21 @@ INSTANTIATE_TEST_SUITE_P(
                       EquipCase{"Item13ForCharacter16", 0, 0, 16, 0, 13, 1},
                       EquipCase{"Item85NeedsTheFlag", 0, 0, 1, 0, 85, 0},
                       EquipCase{"Item85WithTheFlag", 0, 0, 1, UNIT_F_EQUIP_HERO, 85, 1},
+                      // Every character and item the owner rules name.
+                      EquipCase{"Item11ForCharacter0", 0, 0, 0, 0, 11, 1},
+                      EquipCase{"Item11ForCharacter13", 0, 0, 13, 0, 11, 1},
+                      EquipCase{"Item12ForCharacter13", 0, 0, 13, 0, 12, 1},
+                      EquipCase{"Item11NotForCharacter12", 0, 0, 12, 0, 11, 0},
+                      EquipCase{"Item13ForCharacter0", 0, 0, 0, 0, 13, 1},
+                      EquipCase{"Item13NotForCharacter13", 0, 0, 13, 0, 13, 0},
+                      EquipCase{"Item87NeedsTheFlag", 0, 0x3F, 1, 0, 87, 0},
+                      EquipCase{"Item87WithTheFlag", 0, 0x3F, 1, UNIT_F_EQUIP_HERO, 87, 1},
+                      EquipCase{"Item89NeedsTheFlag", 0, 0x3F, 1, 0, 89, 0},
+                      EquipCase{"Item89WithTheFlag", 0, 0x3F, 1, UNIT_F_EQUIP_HERO, 89, 1},
+                      EquipCase{"Item100NeedsTheFlag", 0, 0x3F, 1, 0, 100, 0},
+                      EquipCase{"Item100WithTheFlag", 0, 0x3F, 1, UNIT_F_EQUIP_HERO, 100, 1},
+                      EquipCase{"Item106NeedsTheFlag", 0, 0x3F, 1, 0, 106, 0},
+                      EquipCase{"Item106WithTheFlag", 0, 0x3F, 1, UNIT_F_EQUIP_HERO, 106, 1},
                       EquipCase{"Item129NotWithTheFlag", 0, 0, 1, UNIT_F_EQUIP_HERO, 129, 0},
                       EquipCase{"Item129WithoutTheFlag", 0, 0, 1, 0, 129, 1},
                       EquipCase{"CategoryPastMasks", 40, 0, 1, 0, 2, 0},
@@ -134,6 +149,21 @@ TEST_F(ItemStoreTest, UseChecksOfTheSimpleItems) {
     EXPECT_EQ(ITEM_UseCheck(0, 141), 0);
     h.base_df = 98;
     EXPECT_EQ(ITEM_UseCheck(0, 146), 1);
+    // Each stat item at 98 and at its cap of 99, the others kept low.
+    struct StatCase {
+        uint8_t item;
+        uint8_t HeroRecord::*field;
+    };
+    for (const StatCase& c : {StatCase{141, &HeroRecord::command_at}, StatCase{142, &HeroRecord::command_df},
+                              StatCase{143, &HeroRecord::mp_base}, StatCase{144, &HeroRecord::base_at},
+                              StatCase{145, &HeroRecord::hp_base}, StatCase{146, &HeroRecord::base_df}}) {
+        SCOPED_TRACE(int(c.item));
+        h.command_at = h.command_df = h.mp_base = h.base_at = h.hp_base = h.base_df = 10;
+        h.*c.field = 98;
+        EXPECT_EQ(ITEM_UseCheck(0, c.item), 1);
+        h.*c.field = 99;
+        EXPECT_EQ(ITEM_UseCheck(0, c.item), 0);
+    }
     EXPECT_EQ(ITEM_UseCheck(0, 2), 0);      // not a usable item
     EXPECT_EQ(ITEM_IsUsable(0, 5), 1);      // a weapon that casts
     EXPECT_EQ(ITEM_IsUsable(0, 2), 0);
@@ -181,6 +211,52 @@ TEST_F(ItemStoreTest, RunesOpenOnlyUnopenedPathEntries) {
     EXPECT_EQ(ITEM_UseCheck(0, 175), 0);
 }
 
+// Every rune: 165 to 172 for the first unit record only, 173 to 175 for character 12 only, each
+// usable while its group's path entry is unopened.
+TEST_F(ItemStoreTest, EveryRuneOpensItsOwnGroup) {
+    hero(2, 12);
+    for (int item = 165; item <= 175; ++item) {
+        SCOPED_TRACE(item);
+        const int code = static_cast<uint8_t>(item_record(static_cast<uint8_t>(item)).stats[0].code);
+        ASSERT_GE(code, ISTAT_RUNE_FIRST);
+        ASSERT_LE(code, ISTAT_RUNE_LAST);
+        const uint8_t group = rune_class_groups[code - ISTAT_RUNE_FIRST];
+        const bool first_hero = item <= 172;
+        const int h = first_hero ? 0 : 12;
+        const uint8_t unit = first_hero ? 0 : 2;
+        std::memset(hero_class_paths[h], 255, 8);
+        hero_class_paths[h][5] = group;
+        hero_table[h].class_options = 0;
+        EXPECT_EQ(ITEM_UseCheck(unit, static_cast<uint8_t>(item)), 1);
+        EXPECT_EQ(ITEM_UseCheck(first_hero ? 2 : 0, static_cast<uint8_t>(item)), 0);  // the other hero
+        hero_table[h].class_options = 1u << 20;
+        EXPECT_EQ(ITEM_UseCheck(unit, static_cast<uint8_t>(item)), 0);
+    }
+}
+
+// Every class-change item 147 to 163 is usable by a tier-2 hero of its group with a tier 3.
+TEST_F(ItemStoreTest, EveryClassChangeItemNamesItsGroup) {
+    for (int item = 147; item <= 163; ++item) {
+        SCOPED_TRACE(item);
+        int group = -1;
+        for (const ItemStat& st : item_record(static_cast<uint8_t>(item)).stats) {
+            const uint8_t code = static_cast<uint8_t>(st.code);
+            if (code >= ISTAT_CLASS_ITEM_FIRST && code <= ISTAT_CLASS_ITEM_LAST) {
+                group = class_item_groups[code - ISTAT_CLASS_ITEM_FIRST];
+                break;
+            }
+        }
+        ASSERT_GE(group, 0);
+        std::memset(hero_class_paths[0], 255, 8);
+        hero_class_paths[0][1] = static_cast<uint8_t>(group);
+        for (int t = 0; t < 4; ++t) hero_class_lists[0][4 + t] = static_cast<int16_t>(3 + t);
+        unit_table[0].class_code = 5;
+        EXPECT_EQ(ITEM_UseCheck(0, static_cast<uint8_t>(item)), 1);
+        unit_table[0].class_code = 4;
+        EXPECT_EQ(ITEM_UseCheck(0, static_cast<uint8_t>(item)), 0);
+    }
+}
+
 TEST_F(ItemStoreTest, EquipmentListPutsWornFirstThenStoredThenOthers) {
     unit_table[0].equipment[0] = 2;
     hero(1, 3);
@@ -200,6 +276,20 @@ TEST_F(ItemStoreTest, EquipmentListPutsWornFirstThenStoredThenOthers) {
     EXPECT_EQ(list(5, 0), (std::vector<int>{7, 6, 8}));
     EXPECT_TRUE(list(7, 0).empty());
     EXPECT_TRUE(list(9, 0).empty());
+}
+
+// Mode 4 is the accessory slot: only accessories are offered, the worn one first.
+TEST_F(ItemStoreTest, AccessoryListIsTheLastSlotsList) {
+    uint8_t accessory = 0;
+    for (int id = 1; id < ITEM_COUNT && !accessory; ++id)
+        if (ITEM_Category(static_cast<uint8_t>(id)) == 4 && ITEM_CanEquip(0, static_cast<uint8_t>(id)))
+            accessory = static_cast<uint8_t>(id);
+    ASSERT_NE(accessory, 0);
+    unit_table[0].equipment[4] = accessory;
+    item_store[0] = {2, 255};          // a stored sword
+    item_store[1] = {accessory, 255};  // a stored accessory
+    item_store[2] = {accessory, 0};    // the worn one
+    EXPECT_EQ(list(4, 0), (std::vector<int>{2, 1}));
 }
 
 TEST_F(ItemStoreTest, SortOrdersByIdWithEmptyEntriesLast) {

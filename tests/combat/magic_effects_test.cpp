@@ -2,6 +2,13 @@
 
 #include <vector>
 
+#include "combat/effects_fire_ice.h"
+#include "combat/effects_gates.h"
+#include "combat/effects_holy_drain_blast.h"
+#include "combat/effects_lightning_wind_earth.h"
+#include "combat/effects_shot.h"
+#include "combat/effects_status.h"
+#include "combat/effects_support_heal.h"
 #include "media/picture16.h"
 #include "media/sprite_caches.h"
 #include "spell_fixture.h"
@@ -31,7 +38,7 @@ protected:
         depth_list_discard();
         plane_positions[0] = {0, 0};
         effect_sprite_cache_reset();
-        for (int n : {0, 5, 6, 7, 80, 120, 280, 300, 320}) pic_create(effect_sprite_cache_get(n), 4, 4);
+        for (int n : {0, 5, 6, 7, 80, 120, 244, 280, 300, 320, 328}) pic_create(effect_sprite_cache_get(n), 4, 4);
         handler_calls = 0;
         handler_life = 1000;
         caster_or_target(0, 10, 10, 1);
@@ -139,12 +146,12 @@ TEST_F(MagicEffectsTest, SpriteCornersByAnchorScaleAndAngle) {
         // The turned extents fall a fraction short of whole pixels and are cut toward zero.
         {"half a turn", 0, -32768, {EFFECT_ONE, EFFECT_ONE}, {115, 65, 85, 65, 85, 35, 115, 35}, 0x12},
         {"bottom edge, 20 high", 80, 0, {EFFECT_ONE, 20 * EFFECT_ONE}, {84, 30, 115, 30, 115, 50, 84, 50}, 0x12},
-        {"large sprites are scaled after rotation", 280, 0, {EFFECT_ONE / 2, EFFECT_ONE / 2},
+        {"large sprites are scaled after rotation", 244, 0, {EFFECT_ONE / 2, EFFECT_ONE / 2},
          {68, 18, 131, 18, 131, 81, 68, 81}, 0x12},
         {"sheared bottom edge", 300, 0, {EFFECT_ONE, 10 * EFFECT_ONE}, {84, 42, 115, 38, 115, 48, 84, 52}, 0x12},
         // cos of -1 is just below 1: the shear of 2 x 1.0 x cos rounds down to 1.
         {"sheared, negative angle", 300, -1, {EFFECT_ONE, 10 * EFFECT_ONE}, {84, 39, 115, 41, 115, 51, 84, 49}, 0x12},
-        {"control word 2", 320, 0, {EFFECT_ONE, EFFECT_ONE}, {68, 34, 131, 34, 131, 65, 68, 65}, 2},
+        {"control word 2", 328, 0, {EFFECT_ONE, EFFECT_ONE}, {68, 34, 131, 34, 131, 65, 68, 65}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +191,8 @@ TEST_F(MagicEffectsTest, SpritesTableCoversEveryNumber) {
     EXPECT_EQ(effect_sprite_table[0].width, 32);
     EXPECT_EQ(effect_sprite_table[335].width, 64);
     EXPECT_EQ(effect_sprite_table[335].flags, 32);
-    EXPECT_EQ(effect_sprite_table[280].colour, 640);
+    EXPECT_EQ(effect_sprite_table[244].colour, 640);
+    EXPECT_EQ(effect_sprite_table[245].colour, 352);
     EXPECT_EQ(effect_sprite_table[279].colour, 352);
     EXPECT_EQ(effect_sprite_table[7].source, 7 * 64);
     for (int n = 0; n < EFFECT_SPRITES; ++n) EXPECT_GT(effect_sprite_table[n].height, 0) << n;
@@ -200,8 +208,9 @@ TEST_F(MagicEffectsTest, KindOfSpellTable) {
     for (const auto& c : cases) EXPECT_EQ(effect_kind_of_spell[c.spell], c.kind) << c.spell;
 }
 
-// A kind whose family is not built ends on its first frame; so do ids past the kind table.
+// A kind whose slot is empty ends on its first frame; so do ids past the kind table.
 TEST_F(MagicEffectsTest, UnbuiltOrUnknownEffectEndsAtOnce) {
+    for (EffectKind& k : effect_kind_table) k.handler = nullptr;
     for (uint8_t spell : {0, 10, 55, 57, 58, 63, 64, 200}) {
         start(spell);
         EXPECT_EQ(EFF_MagicMain(), EFF_STATE_DONE) << int(spell);
@@ -211,6 +220,8 @@ TEST_F(MagicEffectsTest, UnbuiltOrUnknownEffectEndsAtOnce) {
 }
 
 TEST_F(MagicEffectsTest, SummonWaitsForTheHandOver) {
+    effect_kind_table[21].handler = nullptr;
+    effect_arrival_handler = nullptr;
     start(34);
     EXPECT_EQ(EFF_MagicMain(), EFF_STATE_WAIT);
     EXPECT_EQ(EFF_MagicSummonGo(0), 1);
@@ -515,6 +526,100 @@ TEST_F(MagicEffectsTest, MemberInRowsAndInView) {
     EXPECT_EQ(EFF_MemberAlive(1, 0), 1);
     EXPECT_EQ(EFF_MemberAlive(1, 1), 0);
     EXPECT_EQ(EFF_MemberAlive(52, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every spell's effect against the spell table: the kind, the family that plays it, and the side
+// that family searches, which must be the side the spell's target rule names.
+TEST_F(MagicEffectsTest, SpellToEffectMappingAgreesWithTheSpellTable) {
+    enum Side { ENEMIES, ALLIES, NONE };
+    const struct {
+        int first, last;
+        int kind;  // -1: the kind is the spell's own number
+        EffectHandler handler;
+        Side side;
+    } rows[] = {
+        {0, 0, 0, EFF_BoltCast, ENEMIES},        {1, 1, 1, EFF_RainCast, ENEMIES},
+        {2, 2, 2, EFF_BoltCast, ENEMIES},        {3, 3, 3, EFF_RainCast, ENEMIES},
+        {4, 5, -1, EFF_StrikeCast, ENEMIES},     {6, 6, 6, EFF_CutterCast, ENEMIES},
+        {7, 8, -1, EFF_StrikeCast, ENEMIES},     {9, 9, 9, EFF_CutterCast, ENEMIES},
+        {10, 10, 11, EFF_HolyCast, ENEMIES},     {11, 11, 10, EFF_TurnUndeadCast, ENEMIES},
+        {12, 13, -1, EFF_DrainCast, ENEMIES},    {14, 14, 14, EFF_BlastCast, ENEMIES},
+        {15, 18, -1, EFF_StatusCast, ENEMIES},   {19, 19, 19, EFF_GateCast, ENEMIES},
+        {20, 25, -2, EFF_SupportCast, ALLIES},   {26, 31, -2, EFF_HealCast, ALLIES},
+        {32, 32, 20, EFF_GateCast, ALLIES},      {33, 33, 20, EFF_GateCast, NONE},
+        {34, 54, 21, EFF_GateCast, NONE},        {55, 55, 35, EFF_BlastCast, ENEMIES},
+        {56, 56, 34, EFF_GateCast, NONE},        {57, 57, 36, EFF_ShotCast, NONE},
+        {58, 58, 37, EFF_CutterCast, ENEMIES},
+    };
+    int covered = 0;
+    for (const auto& r : rows) {
+        for (int spell = r.first; spell <= r.last; ++spell, ++covered) {
+            SCOPED_TRACE(testing::Message() << "spell " << spell);
+            const int want = r.kind == -1 ? spell : r.kind == -2 ? spell + 2 : r.kind;
+            const int kind = effect_kind_of_spell[spell];
+            EXPECT_EQ(kind, want);
+            ASSERT_GE(kind, 0);
+            ASSERT_LT(kind, EFFECT_KINDS);
+            EXPECT_EQ(effect_kind_table[kind].handler, r.handler);
+            const SpellRecord& s = spell_record(spell);
+            const bool own = s.targets == SPELL_TARGET_OWN || s.targets == SPELL_TARGET_OWN_TROOPS;
+            const bool enemy = s.targets == SPELL_TARGET_ENEMY || s.targets == SPELL_TARGET_ENEMY_TROOPS;
+            EXPECT_TRUE(r.side != ALLIES || own);
+            EXPECT_TRUE(r.side != ENEMIES || enemy);
+            EXPECT_EQ(s.heal == 1, r.handler == EFF_HealCast);
+            // A whole-unit spell centres on the member under its cell.
+            EXPECT_TRUE(s.area != SPELL_AREA_UNIT || effect_kind_table[kind].centre_mode == 0);
+        }
+    }
+    EXPECT_EQ(covered, SPELL_COUNT);
+    EXPECT_EQ(effect_arrival_handler, EFF_GateCast);
+    for (int spell = SPELL_COUNT; spell < EFFECT_KIND_OF_SPELL_SIZE; ++spell) EXPECT_EQ(effect_kind_of_spell[spell], 0);
+}
+
+// An effect whose objects never end is cut at its kind's frame bound, exactly there: the first
+// half of a two-half kind then waits for the hand-over as usual, the others end, and a running
+// shake stops with the view asked back.
+void endless(int) { effect_objects[1].script = nullptr; }
+
+TEST_F(MagicEffectsTest, FrameBoundCutsAnEndlessEffect) {
+    const struct {
+        uint8_t spell;
+        int kind;
+        int16_t after;
+    } cases[] = {{0, 0, EFF_STATE_DONE}, {34, 21, EFF_STATE_WAIT}, {8, 8, EFF_STATE_DONE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        effect_kind_table[c.kind].handler = endless;
+        effect_kind_table[c.kind].frame_bound = 50;
+        start(c.spell);
+        EFF_ShakeSet(2);
+        // The start's frame, then 50 frames of running; the next one is past the bound.
+        for (int f = 0; f <= 50; ++f) ASSERT_EQ(EFF_MagicMain(), EFF_STATE_RUN) << f;
+        EXPECT_EQ(EFF_MagicMain(), c.after);
+        EXPECT_EQ(effect_shake_state, -1);
+        EXPECT_EQ(effect_scroll_target.x, effect_saved_scroll.x);
+        EXPECT_EQ(effect_scroll_target.y, effect_saved_scroll.y);
+    }
+    // The arrival half has a bound of its own, counted from the hand-over.
+    effect_arrival_handler = endless;
+    start(34);
+    for (int f = 0; f < 100 && EFF_MagicMain() != EFF_STATE_WAIT; ++f) {}
+    ASSERT_EQ(effect_state, EFF_STATE_WAIT);
+    EFF_MagicSummonGo(1);
+    for (int f = 0; f < 51; ++f) ASSERT_GE(EFF_MagicMain(), 0) << f;
+    EXPECT_EQ(EFF_MagicMain(), EFF_STATE_DONE);
+}
+
+// Every kind has a bound, and none is so short that a full effect could not play.
+TEST_F(MagicEffectsTest, EveryKindHasAFrameBound) {
+    for (const EffectKind& k : effect_kind_table) {
+        EXPECT_NE(k.handler, nullptr);
+        EXPECT_GE(k.frame_bound, 600);
+    }
 }
 
 }  // namespace

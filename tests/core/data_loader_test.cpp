@@ -765,7 +765,7 @@ TEST_F(DataLoaderTest, TroopAndSummonSpritesFromTheTables) {
     DLOAD_Request(LOAD_HERO_TROOPS);
     ASSERT_EQ(run_queue(), 2);
     EXPECT_NE(unit_sprite_sources[0].soldier, nullptr);
-    EXPECT_EQ(unit_sprite_sources[0].soldier_bank, 48);
+    EXPECT_EQ(unit_sprite_sources[0].soldier_bank, 3);  // the table's bank byte, as for commanders
     EXPECT_EQ(unit_sprite_sources[1].soldier, nullptr);
     EXPECT_TRUE(log.contains("DLOAD_main ld_ysp spsrc not found.\n"));
 
@@ -785,10 +785,10 @@ TEST_F(DataLoaderTest, TroopAndSummonSpritesFromTheTables) {
     DLOAD_Request(LOAD_SUMMONS);
     ASSERT_EQ(run_queue(), 2);
     EXPECT_NE(unit_sprite_sources[10].leader, nullptr);
-    EXPECT_EQ(unit_sprite_sources[10].leader_bank, 16);
+    EXPECT_EQ(unit_sprite_sources[10].leader_bank, 1);
     EXPECT_EQ(unit_sprite_sources[10].soldier, nullptr);
     EXPECT_NE(unit_sprite_sources[11].soldier, nullptr);
-    EXPECT_EQ(unit_sprite_sources[11].soldier_bank, 32);
+    EXPECT_EQ(unit_sprite_sources[11].soldier_bank, 2);
 
     // A table file shorter than its 256 records is refused.
     write_game_file("orgdata/pc_dat/PC_YOHE.DAT", pattern(1000, 1));
@@ -830,9 +830,9 @@ TEST_F(DataLoaderTest, SummonKeysKeepBitFourteenAndSoldiersNeedSoldiers) {
         SCOPED_TRACE(int(c.unit));
         const UnitSpriteSource& src = unit_sprite_sources[c.unit];
         EXPECT_NE(src.leader, nullptr);
-        EXPECT_EQ(src.leader_bank, 16);
+        EXPECT_EQ(src.leader_bank, 1);
         EXPECT_EQ(src.soldier != nullptr, c.soldier_sprites);
-        EXPECT_EQ(src.soldier_bank, c.soldier_sprites ? 32 : 0);
+        EXPECT_EQ(src.soldier_bank, c.soldier_sprites ? 2 : 0);
     }
 }
 

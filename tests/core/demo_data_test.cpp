@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "core/core.h"
+#include "core/event_actions_messages.h"
+#include "globals_snapshot.h"
 #include "demo_data.h"
 #include "media/media.h"
 #include "ui/ui.h"
@@ -56,6 +59,10 @@ TEST_F(DemoData, PicturesHaveTheCellGeometryTheBanksCut) {
         {"fs\\fs.qk", "logo.pcx", 640, 448},     {"fs\\fs.qk", "uxlogo.pcx", 640, 448},
         {"fs\\fs.qk", "title.pcx", 640, 448},    {"oped\\oped.qk", "19.pcx", 640, 448},
         {"mao\\stg05.qk", "spr08.pcx", 96, 64},
+        // Effect pictures take the size of their sprite entry, first and last included.
+        {"mgsp\\mgsp.qk", "000.pcx", 32, 32},   {"mgsp\\mgsp.qk", "244.pcx", 128, 128},
+        {"mgsp\\mgsp.qk", "242.pcx", 8, 128},   {"mgsp\\mgsp.qk", "311.pcx", 16, 8},
+        {"mgsp\\mgsp.qk", "312.pcx", 16, 40},   {"mgsp\\mgsp.qk", "335.pcx", 64, 32},
     };
     for (const auto& c : cases) {
         Picture16 pic;
@@ -80,6 +87,47 @@ TEST_F(DemoData, NameTablesFillTheCharacterClassTroopAndFaceTexts) {
     EXPECT_NE(class_names[235].text(), nullptr);
     EXPECT_NE(troop_type_names[167].text(), nullptr);
     EXPECT_STREQ(face_numbers[124 * FACE_COLUMNS + 7].text(), "7");
+}
+
+namespace {
+
+// Every message is read at once; closing leaves no window.
+uint16_t demo_talk(TalkRecord*, uint8_t mode) { return mode >= 2 ? 1 : 2; }
+int demo_select(TalkRecord*, uint8_t* answer) {
+    *answer = 1;  // no
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(DemoData, TheFirstScenarioTellsItsStory) {
+    testsupport::GlobalsSnapshot saved;
+    saved.keep(scenario_number);
+    saved.keep(scenario_part);
+    saved.keep(game_flags);
+    saved.keep(event_window_ops);
+    scenario_number = 1;
+    scenario_part = 0;
+    event_window_ops.talk_main = demo_talk;
+    event_window_ops.talk_select = demo_select;
+    DLOAD_Request(LOAD_SCENARIO);
+    int calls = 0;
+    while (DLOAD_main() == 0 && calls < 100) ++calls;
+    ASSERT_FALSE(event_table.empty());
+    EVT_Reset(1);
+    std::memset(game_flags, 0, sizeof(game_flags));
+    game_flags[100 / 8] = 1 << (100 % 8);
+    int frames = 1;
+    while (EVT_Run(0) == 0 && frames < 500) ++frames;
+    EXPECT_LT(frames, 500);
+    // Two messages and the question were shown; the answer "no" clears flag 100 of the set that
+    // outlives the scenario.
+    EXPECT_EQ(event_talk.mode, 1);
+    EXPECT_EQ(event_talk.speaker, 0);
+    EXPECT_EQ(game_flags[100 / 8] & (1 << (100 % 8)), 0);
+    EXPECT_TRUE(evt_flag_get(event_flags, EVENT_FLAG_COUNT, 1));
+    EVT_Reset(1);
+    event_table = message_table = cond_text_ids = scenario_face_table = {};
 }
 
 TEST_F(DemoData, FacePicturesAndMessageTextsForTheConversations) {

@@ -53,6 +53,9 @@ TEST(FixedPoint, MultiplyTruncatesTowardZero) {
         {-1, 65535, 0},
         {-131072, 32769, -65538},
         {0x7FFF0000, 0x20000, INT32_MAX},  // overflow saturates instead of being undefined
+        // -2147483647.5: inside the range, truncated toward zero; -2^31 exactly stays.
+        {-16711935, 8421376, -2147483647},
+        {-65536 * 32768, 65536, INT32_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(fixed_mul(c.a, c.b), c.expected) << c.a << "*" << c.b;
 }

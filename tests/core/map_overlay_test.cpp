@@ -89,6 +89,33 @@ TEST_F(Overlay, DepthFollowsTheMapEntryOrTheMapObjects) {
         ASSERT_EQ(depth_list_count, c.count) << c.map;
         EXPECT_EQ(depth_list[0].priority, c.depth) << c.map << "/" << int(c.byte22);
     }
+
+    // The entry byte is read from a header just long enough to hold it, not from a shorter one.
+    write_set("mao/stg72.qk", {1});
+    write_set("mao/stg54.qk", {1, 2});
+    struct Short {
+        size_t size;
+        int32_t depth;
+    };
+    for (const Short& c : {Short{0x23, (4990 - 1200) * 65536}, Short{0x22, 0}}) {
+        map_header = work_span(0, c.size);
+        if (c.size > 0x22) map_header[0x22] = 3;
+        depth_list_discard();
+        MAP_OverlayLoad(7);
+        MAP_OverlayDraw();
+        ASSERT_EQ(depth_list_count, 13);
+        EXPECT_EQ(depth_list[0].priority, c.depth) << c.size;
+    }
+    // Maps 54 and 72 draw at depth 0 whatever the header says.
+    map_header = work_span(0, MAP_HEADER_SIZE);
+    map_header[0x22] = 3;
+    for (int32_t map : {54, 72}) {
+        depth_list_discard();
+        MAP_OverlayLoad(map);
+        MAP_OverlayDraw();
+        ASSERT_GT(depth_list_count, 0) << map;
+        EXPECT_EQ(depth_list[0].priority, 0) << map;
+    }
 }
 
 TEST_F(Overlay, AMapWithoutASetDrawsNothingButKeepsTheOldPictures) {

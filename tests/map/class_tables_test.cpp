@@ -1,6 +1,7 @@
 #include "map/class_tables.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -146,6 +147,87 @@ TEST_F(TablesTest, IndexRulesMaskFlagBitsAndClampPastTheTable) {
     EXPECT_EQ(&monster_row(0x8000 + 21), &monster_class_table[0]);
     EXPECT_EQ(&troop_row(0xFFFF), &troop_class_table[0]);
     EXPECT_EQ(resist_row(200), resistance_rows[0]);
+}
+
+// Each index rule at the last row of its table and at the first past it.
+TEST_F(TablesTest, IndexRulesAtTheLastRowAndOnePast) {
+    EXPECT_EQ(&class_row(CLASS_ROWS - 1), &class_table[CLASS_ROWS - 1]);
+    EXPECT_EQ(&class_row(CLASS_ROWS), &class_table[0]);
+    EXPECT_EQ(&monster_row(0x8000 + MONSTER_ROWS - 1), &monster_class_table[MONSTER_ROWS - 1]);
+    EXPECT_EQ(&monster_row(0x8000 + MONSTER_ROWS), &monster_class_table[0]);
+    EXPECT_EQ(&troop_row(TROOP_ROWS - 1), &troop_class_table[TROOP_ROWS - 1]);
+    EXPECT_EQ(&troop_row(TROOP_ROWS), &troop_class_table[0]);
+    EXPECT_EQ(resist_row(RESIST_ROWS - 1), resistance_rows[RESIST_ROWS - 1]);
+    EXPECT_EQ(resist_row(RESIST_ROWS), resistance_rows[0]);
+    EXPECT_EQ(spell_row(CLASS_SPELL_ROWS - 1), class_spell_rows[CLASS_SPELL_ROWS - 1]);
+    EXPECT_EQ(spell_row(CLASS_SPELL_ROWS), class_spell_rows[0]);
+    EXPECT_EQ(ability_row(CLASS_ABILITY_ROWS - 1), class_ability_rows[CLASS_ABILITY_ROWS - 1]);
+    EXPECT_EQ(ability_row(CLASS_ABILITY_ROWS), class_ability_rows[0]);
+    EXPECT_EQ(troop_kind_row(CLASS_TROOP_ROWS - 1), class_troop_rows[CLASS_TROOP_ROWS - 1]);
+    EXPECT_EQ(troop_kind_row(CLASS_TROOP_ROWS), class_troop_rows[0]);
+
+    // Categories 30 and 31 pointed at the last stat row and move type, then one past each.
+    const uint8_t saved_stat[2] = {category_stat_row[30], category_stat_row[31]};
+    const uint8_t saved_move[2] = {category_move_type[30], category_move_type[31]};
+    category_stat_row[30] = NPC_BASE_ROWS - 1;
+    category_stat_row[31] = NPC_BASE_ROWS;
+    category_move_type[30] = MOVE_TYPES - 1;
+    category_move_type[31] = MOVE_TYPES;
+    EXPECT_EQ(npc_base_row(30), npc_base_rows[NPC_BASE_ROWS - 1]);
+    EXPECT_EQ(npc_base_row(31), npc_base_rows[0]);
+    EXPECT_EQ(npc_base_row(31 + 32), npc_base_rows[0]);  // the category is taken modulo 32
+    EXPECT_EQ(category_move_type_of(30), MOVE_TYPES - 1);
+    EXPECT_EQ(category_move_type_of(31), 0);
+    category_stat_row[30] = saved_stat[0];
+    category_stat_row[31] = saved_stat[1];
+    category_move_type[30] = saved_move[0];
+    category_move_type[31] = saved_move[1];
+}
+
+// A hero starts every spell it knows at level 1: spell 2k in the low half of byte k, spell 2k + 1
+// in the high half.
+TEST_F(TablesTest, KnownSpellsStartAtLevelOneInTheirHalfByte) {
+    int known = 0, odd = 0;
+    for (int h = 0; h < HERO_MAX; ++h) {
+        const HeroRecord& r = hero_table_initial[h];
+        for (int sp = 0; sp < 64; ++sp) {
+            const bool knows = (r.spells[sp >> 5] >> (sp & 31)) & 1u;
+            const int level = (r.spell_levels[sp >> 1] >> ((sp & 1) * 4)) & 0x0F;
+            EXPECT_EQ(level, knows ? 1 : 0) << "hero " << h << " spell " << sp;
+            known += knows;
+            odd += knows && (sp & 1);
+        }
+    }
+    EXPECT_GT(odd, 0);
+    EXPECT_GT(known - odd, 0);
+}
+
+// Formation 0 rings the leader; formations 1 to 4 are lines through it, the members in pairs on
+// opposite sides at distances 1 to 4.
+TEST(FormationOffsets, PairsAreOppositeAndLinesStepOut) {
+    for (int f = 0; f < 5; ++f) {
+        std::set<std::pair<int, int>> seen;
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(testing::Message() << "formation " << f << " pair " << k);
+            const int8_t* a = formation_offsets[f][2 * k];
+            const int8_t* b = formation_offsets[f][2 * k + 1];
+            EXPECT_EQ(a[0], -b[0]);
+            EXPECT_EQ(a[1], -b[1]);
+            seen.insert({a[0], a[1]});
+            seen.insert({b[0], b[1]});
+            if (f > 0) EXPECT_EQ(std::max(std::abs(a[0]), std::abs(a[1])), k + 1);
+            else EXPECT_EQ(std::max(std::abs(a[0]), std::abs(a[1])), 1);
+        }
+        EXPECT_EQ(seen.size(), 8u) << f;
+        EXPECT_EQ(seen.count({0, 0}), 0u) << f;
+    }
+    // The direction of each line.
+    const int dir[5][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, -1}};
+    for (int f = 1; f < 5; ++f)
+        for (int m = 0; m < 8; ++m) {
+            const int8_t* o = formation_offsets[f][m];
+            EXPECT_EQ(o[0] * dir[f][1], o[1] * dir[f][0]) << f << " " << m;
+        }
 }
 
 // The authored values make a sound game: every row points inside its tables, tiers grow, and

@@ -1,5 +1,6 @@
 #include "map/unit_params.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "map_fixture.h"
@@ -249,6 +250,129 @@ TEST_F(ParamsTest, MessageListNeverOverflows) {
     u.level = 10;
     UNIT_LevelUp(0, -1, -1);
     EXPECT_LE(unit_message_count, UNIT_MESSAGE_MAX);
+    // Room for the end mark is always kept: an entry that would take the last place is dropped.
+    EXPECT_LE(unit_message_count, UNIT_MESSAGE_MAX - 1);
+    unit_message_count = UNIT_MESSAGE_MAX - 2;
+    unit_message_list[UNIT_MESSAGE_MAX - 2] = 0x1234;
+    u.level = 11;
+    UNIT_LevelUp(0, -1, -1);
+    EXPECT_EQ(unit_message_count, UNIT_MESSAGE_MAX - 2);
+    EXPECT_EQ(unit_message_list[UNIT_MESSAGE_MAX - 2], 0x1234);
+}
+
+// The roll is compared inclusively: a roll equal to chance + 8 x progress still learns, one
+// more does not. Seeds are searched for those two rolls.
+TEST_F(ParamsTest, LearningRollAtTheExactChance) {
+    const int s = 5;
+    const int learn = spell_table[s].learning_level;
+    bool saw_equal = false, saw_one_over = false;
+    for (uint32_t seed = 1; seed < 3000 && !(saw_equal && saw_one_over); ++seed) {
+        UNIT_GameInit();
+        UnitRecord& u = hero_unit(0, 0);
+        HeroRecord& h = hero_table[0];
+        h.class_spells[0] = 1u << s;
+        h.spells[0] = 0;
+        u.level = 20;
+        h.mp_base = static_cast<uint8_t>(learn);
+        u.spell_levels[s >> 1] = 3 << 4;
+        rand16_seed(seed);
+        const int roll = rand16() % 100;
+        rand16_seed(seed);
+        UNIT_LevelUp(0, 0, 0);
+        const int chance = h.mp_base + 20 / 2 - learn;
+        ASSERT_GT(chance, 0);
+        const bool learnt = (h.spells[0] >> s) & 1;
+        if (roll == chance + 24) {
+            saw_equal = true;
+            EXPECT_TRUE(learnt) << seed;
+        } else if (roll == chance + 25) {
+            saw_one_over = true;
+            EXPECT_FALSE(learnt) << seed;
+        }
+    }
+    EXPECT_TRUE(saw_equal);
+    EXPECT_TRUE(saw_one_over);
+}
+
+// Spells up to 33 are announced with code 10, from 34 on with code 17.
+TEST_F(ParamsTest, LearntSpellMessageCodeByRange) {
+    for (int s : {33, 34}) {
+        SCOPED_TRACE(s);
+        UNIT_GameInit();
+        UnitRecord& u = hero_unit(0, 0);
+        HeroRecord& h = hero_table[0];
+        h.class_spells[0] = h.class_spells[1] = 0;
+        h.class_spells[s >> 5] = 1u << (s & 31);
+        h.spells[s >> 5] &= ~(1u << (s & 31));
+        h.mp_base = 99;
+        u.level = 20;
+        // Progress 15: 120 points more than any roll needs.
+        u.spell_levels[s >> 1] = static_cast<uint8_t>((s & 1) ? 0xF0 : 0x0F);
+        unit_message_count = 0;
+        UNIT_LevelUp(0, 0, 0);
+        ASSERT_TRUE((h.spells[s >> 5] >> (s & 31)) & 1u);
+        const auto m = maptest::messages();
+        const std::pair<int, int> want{s < 34 ? 10 : 17, s};
+        EXPECT_NE(std::find(m.begin(), m.end(), want), m.end());
+    }
+}
+
+// Experience exactly at the next level's mark is enough.
+TEST_F(ParamsTest, ExperienceExactlyAtTheMarkLevelsUp) {
+    UnitRecord& u = unit(0, 5, 5, 2, 2);
+    u.class_code = 0;
+    u.level = 10;
+    u.next_level_exp = 50;
+    u.experience = 49;
+    UNIT_LevelUpCheck();
+    EXPECT_EQ(u.level, 10);
+    u.experience = 50;
+    UNIT_LevelUpCheck();
+    EXPECT_EQ(u.level, 11);
+    EXPECT_EQ(u.experience, 0);
+}
+
+// Kinds 0 to 4 only; command defence takes its own equipment entry (18), not command attack's.
+TEST_F(ParamsTest, ParamKindsAndCommandEntries) {
+    UnitRecord& u = unit(0, 5, 5);
+    u.command_at = 10;
+    u.command_df = 10;
+    const uint8_t equipment[5] = {117, 118, 119, 117, 118};  // entry 17 sums to 20, entry 18 to 16
+    std::memcpy(u.equipment, equipment, 5);
+    EXPECT_EQ(UNIT_ParamGet(0, 3), 30);
+    EXPECT_EQ(UNIT_ParamGet(0, 4), 26);
+    u.at = 40;
+    EXPECT_EQ(UNIT_ParamGet(0, 5), 0);
+    EXPECT_EQ(UNIT_ParamGet(0, -1), 0);
+    EXPECT_EQ(UNIT_ParamGet(UNIT_MAX, 0), 0);
+}
+
+// A class-change by a negative code other than -1 raises tiers 0 to 2, but never into an empty
+// tier (-1 in the list).
+TEST_F(ParamsTest, NegativeItemCodeAdvancesUpToTierTwoOnlyIntoAClass) {
+    UnitRecord& u = hero_unit(0, 0);
+    HeroRecord& h = hero_table[0];
+    for (int tier : {1, 2}) {
+        SCOPED_TRACE(tier);
+        ASSERT_NE(hero_class_lists[0][tier + 1], -1);
+        h.class_code = u.class_code = static_cast<uint16_t>(hero_class_lists[0][tier]);
+        UNIT_LevelUp(0, -2, -1);
+        EXPECT_EQ(u.class_code, hero_class_lists[0][tier + 1]);
+    }
+    // A hero's tier followed by an empty one stays.
+    bool found = false;
+    for (int hero = 0; hero < HERO_MAX && !found; ++hero)
+        for (int i = 0; i < 32 && !found; ++i) {
+            if (i % 4 == 3 || hero_class_lists[hero][i] < 0 || hero_class_lists[hero][i + 1] != -1) continue;
+            found = true;
+            SCOPED_TRACE(testing::Message() << "hero " << hero << " entry " << i);
+            UNIT_GameInit();
+            UnitRecord& v = hero_unit(0, hero);
+            hero_table[hero].class_code = v.class_code = static_cast<uint16_t>(hero_class_lists[hero][i]);
+            UNIT_LevelUp(0, -2, -1);
+            EXPECT_EQ(v.class_code, hero_class_lists[hero][i]);
+        }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -90,6 +90,53 @@ TEST_F(PlacementTest, LeaderOnImpassableGroundSearchesRings) {
     EXPECT_TRUE(u.cell_x[0] < 6 || u.cell_x[0] > 12 || u.cell_y[0] < 6 || u.cell_y[0] > 12);
 }
 
+// Removing a unit clears none of another unit's cells inside its own footprint.
+TEST_F(PlacementTest, RemovingLeavesAnotherUnitsCellsUnderItsFootprint) {
+    unit(0, 6, 6, 2, 1);
+    unit(1, 7, 7, 2, 2);
+    UNIT_MemberMapSet(0, 0, 2);
+    UNIT_MemberMapSet(1, 0, 2);
+    UNIT_MemberMapSet(1, 0, 0);
+    EXPECT_EQ(occ(7, 7), 0);
+    EXPECT_EQ(occ(6, 6), 0);
+    EXPECT_EQ(occ(8, 8), 255);
+}
+
+// Footprints are at most 8 cells across; which 0 puts the leader alone.
+TEST_F(PlacementTest, FootprintsStopAtEightAndWhichZeroIsTheLeaderAlone) {
+    UnitRecord& u = unit(0, 8, 8, 9, 1);
+    u.soldier_count = 1;
+    u.alive_mask = 1;
+    u.hp[1] = 10;
+    u.cell_x[1] = 20;
+    u.cell_y[1] = 20;
+    UNIT_MapOccupySet(0, 0, 2);
+    EXPECT_EQ(occ(15, 15), 0);
+    EXPECT_EQ(occ(16, 8), 255);
+    EXPECT_EQ(occ(8, 16), 255);
+    EXPECT_EQ(occ(20, 20), 255);  // the soldier is not put
+    UNIT_MapOccupySet(0, 2, 2);
+    EXPECT_EQ(occ(20, 20), 0);
+}
+
+// The first soldier of each formation, beside a leader of its own size at (8, 8); a formation
+// past the table is taken as formation 0.
+TEST_F(PlacementTest, FirstSoldierOfEveryFormation) {
+    const int want[6][2] = {{8, 6}, {8, 6}, {6, 8}, {6, 6}, {6, 10}, {8, 6}};
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE(f);
+        UNIT_MapOccupyInit(0, 0);
+        UnitRecord& u = unit(0, 8, 8, 2, 1);
+        u.formation = static_cast<uint8_t>(f);
+        u.soldier_count = 1;
+        u.alive_mask = 1;
+        u.hp[1] = 10;
+        UNIT_MapOccupySet(0, 1, 1);
+        EXPECT_EQ(u.cell_x[1], want[f][0]);
+        EXPECT_EQ(u.cell_y[1], want[f][1]);
+    }
+}
+
 TEST_F(PlacementTest, ColumnFormationAimsRightOfALargerLeader) {
     UnitRecord& u = unit(0, 8, 8, 3, 1);
     u.formation = 1;

@@ -50,6 +50,7 @@ TEST_F(UnitValuesTest, ExperienceValues) {
     u.alive_mask = 0x07;
     u.hp[1] = u.hp[2] = u.hp[3] = 10;
     EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 27), 1);   // 3 HP lost: 3 x 1 / 10 raised to 1
+    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 29), 1);   // 1 HP lost: 1 x 1 / 10 raised to 1
     EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 30), 0);   // nothing lost
     EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 40), 0);   // a negative loss gives nothing
     EXPECT_EQ(UNIT_ExpValueGet(&u, 0, 0), 8 + 8 + 3);  // leader 8 + 10 x 8 / 10, soldiers 30 / 10
@@ -124,9 +125,32 @@ TEST_F(UnitValuesTest, PosSearchPrefersTheLeaderAndFindsFreeSquares) {
     EXPECT_EQ(UNIT_PosSearch(15, 13), 129);
     EXPECT_EQ(pos_unit, 255);
     EXPECT_EQ(UNIT_PosSearch(20, 20), 255);
+    // Just past the leader's 3 x 3 square, right and below, and not in the soldier's.
+    EXPECT_EQ(UNIT_PosSearch(9, 6), 255);
+    EXPECT_EQ(UNIT_PosSearch(6, 9), 255);
+    EXPECT_EQ(UNIT_PosSearch(8, 7), 0);
+    EXPECT_EQ(pos_member, 0);
     EXPECT_EQ(UNIT_PosSearch(-1, 400), 255);
     u.flags |= UNIT_F_LYING;
     EXPECT_EQ(UNIT_PosSearch(6, 6), 255);
+
+    // A soldier standing just right of the leader's square is the soldier.
+    u.flags &= ~UNIT_F_LYING;
+    u.cell_x[1] = 9;
+    u.cell_y[1] = 6;
+    UNIT_MapOccupyInit(2, 0);
+    EXPECT_EQ(UNIT_PosSearch(9, 6), 0);
+    EXPECT_EQ(pos_member, 1);
+    EXPECT_EQ(UNIT_PosSearch(8, 6), 0);
+    EXPECT_EQ(pos_member, 0);
+
+    // A square count past the table reads only the table's squares.
+    for (int i = 0; i < DEPLOY_SQUARE_MAX; ++i) deploy_squares[i] = {40, 40, 3};
+    deploy_squares[DEPLOY_SQUARE_MAX - 1] = {30, 30, 255};
+    deploy_square_count = DEPLOY_SQUARE_MAX + 1;
+    EXPECT_EQ(UNIT_PosSearch(31, 31), 128 + DEPLOY_SQUARE_MAX - 1);
+    EXPECT_EQ(UNIT_PosSearch(20, 20), 255);
+    deploy_square_count = 0;
 }
 
 TEST_F(UnitValuesTest, MemberPackClosesGaps) {
@@ -146,6 +170,23 @@ TEST_F(UnitValuesTest, MemberPackClosesGaps) {
     EXPECT_EQ(u.cell_x[3], 10);
 }
 
+// All eight soldiers take part: the eighth moves up too.
+TEST_F(UnitValuesTest, MemberPackTakesAllEightSoldiers) {
+    UnitRecord& u = unit(0, 5, 5);
+    u.soldier_count = 8;
+    const uint8_t hp[] = {10, 0, 0, 0, 0, 0, 0, 5};
+    for (int m = 1; m <= 8; ++m) {
+        u.hp[m] = hp[m - 1];
+        u.cell_x[m] = static_cast<uint8_t>(m * 2);
+    }
+    u.alive_mask = 0xFF;
+    UNIT_MemberPack();
+    const uint8_t want[] = {10, 5, 0, 0, 0, 0, 0, 0};
+    for (int m = 1; m <= 8; ++m) EXPECT_EQ(u.hp[m], want[m - 1]) << m;
+    EXPECT_EQ(u.alive_mask, 0x03);
+    EXPECT_EQ(u.cell_x[2], 16);
+}
+
 TEST_F(UnitValuesTest, PowerRatioBands) {
     struct Case {
         int player_hp, other_hp, want;
@@ -156,6 +197,13 @@ TEST_F(UnitValuesTest, PowerRatioBands) {
         unit(1, 9, 9, 2, 4).hp[0] = static_cast<uint8_t>(c.other_hp);
         unit(2, 12, 12, 2, 2).flags = UNIT_F_NOT_DEPLOYED;  // out of play: not counted
         EXPECT_EQ(UNIT_PowerRatioGet(), c.want) << c.player_hp << " vs " << c.other_hp;
+    }
+    // Sides 1, 2 and 3 are the player's camp; side 4 the other.
+    for (uint8_t side : {1, 2, 3}) {
+        UNIT_TableClear();
+        unit(0, 5, 5, 2, side).hp[0] = 50;
+        unit(1, 9, 9, 2, 4).hp[0] = 20;
+        EXPECT_EQ(UNIT_PowerRatioGet(), 0) << int(side);
     }
 }
 
@@ -199,6 +247,7 @@ TEST_F(UnitValuesTest, EquipBonusEntriesByCode) {
          {{0, 41}, {1, 1}, {2, -1}, {3, 10}, {7, 8}, {8, 8}, {9, 8}, {10, 8}, {11, 8}, {12, 8},
           {13, 8}, {22, static_cast<int8_t>(0x9D)}}},
         {"codes not listed add nothing", {143, 144, 145, 146, 0}, {}},
+        {"ids from the table's end on are empty slots", {ITEM_COUNT, 255, 0, 0, 0}, {}},
         {"codes not listed beside a listed one", {137, 140, 141, 142, 122}, {{18, 2}}},
         {"sums stop at the ends of a signed byte instead of wrapping",
          {117, 118, 119, 117, 118},

@@ -484,6 +484,9 @@ TEST_P(BlitTest, ChannelAdjustingBlitsSaturateInEachChannel) {
         {"tint red", pic_put_tint, 1, 5, 0, px(31, g - 3, 2), true, px(5, 0, 0)},
         {"tint green", pic_put_tint, 2, 1, 0, px(30, std::min(g, g - 3 + gstep), 2), true, px(0, gstep, 0)},
         {"tint blue", pic_put_tint, 3, 4, 0, px(30, g - 3, 6), true, px(0, 0, 4)},
+        // Any channel other than 1 and 2 tints blue.
+        {"tint channel 0 is blue", pic_put_tint, 0, 4, 0, px(30, g - 3, 6), true, px(0, 0, 4)},
+        {"tint channel 7 is blue", pic_put_tint, 7, 4, 0, px(30, g - 3, 6), true, px(0, 0, 4)},
         {"tint below zero", pic_put_tint, 3, -9, 0, px(30, g - 3, 0), true, 0},
         {"add", pic_put_add, 3, 2, 40, px(31, std::min(g, g - 3 + 2 * gstep), 31), true,
          px(3, 2 * gstep, 31)},

@@ -149,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         // leaves node 0 the root, so bit 1 gives node 0's right leaf.
         HuffCase{"RootSearchCountsOnlyKindTwo", {2, 0x41, 0x42, 0x11, 0x00, 0x43, 0x13, 0x80}, 1, 0,
                  {0x42}},
+        // A whole table and no bits is a good block for an empty chunk.
+        HuffCase{"TableAloneForAnEmptyChunk", {1, 0x41, 0x42, 0x11}, 0, 0, {}},
         HuffCase{"NoNodes", {0, 0xFF, 0xFF}, 1, -1, {}},
         HuffCase{"EmptyBlock", {}, 1, -1, {}},
         HuffCase{"TableLongerThanBlock", {3, 0x41, 0x42, 0x11, 0x43}, 1, -1, {}},
@@ -254,6 +256,89 @@ TEST(RlePack, WritesRunsInRecordsOf128) {
     ASSERT_EQ(p.status, 0);
     EXPECT_EQ(p.out.size(), 314u);  // 157 repeat records
     EXPECT_EQ(p.out[0], 0x80);
+}
+
+// The records the run-length packer writes: runs of four or more become repeats of at most 128,
+// shorter runs join literal records of at most 127 bytes.
+TEST(RlePack, RecordsAtEachLimit) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        Bytes want;
+    };
+    const Bytes lit127 = noise(127, 11);
+    Bytes lit128 = lit127;
+    lit128.push_back(static_cast<uint8_t>(lit127[126] + 1));
+    const Case cases[] = {
+        {"run of 4 is a repeat", concat({repeat('a', 4), repeat('b', 4), {'c'}}),
+         {0xFC, 'a', 0xFC, 'b', 0x01, 'c'}},
+        {"run of 3 stays literal", concat({repeat('a', 3), repeat('b', 6)}),
+         {0x03, 'a', 'a', 'a', 0xFA, 'b'}},
+        {"run of 128 is one record", concat({repeat('a', 128), repeat('b', 100)}),
+         {0x80, 'a', 0x9C, 'b'}},
+        {"run of 129 is two", concat({repeat('a', 129), repeat('b', 100)}),
+         {0x80, 'a', 0xFF, 'a', 0x9C, 'b'}},
+        {"literal of 127 then a new record", concat({lit128, repeat('z', 300)}),
+         concat({{0x7F}, lit127, {0x01, lit128[127]}, {0x80, 'z', 0x80, 'z', 0xD4, 'z'}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Packed p = pack(block_pack_rle, c.data, 25000);
+        ASSERT_EQ(p.status, 0);
+        EXPECT_EQ(p.out, c.want);
+    }
+}
+
+// Run-length output pays up to two thirds of the input, and the buffer bounds it exactly.
+TEST(RlePack, PaysUpToTwoThirds) {
+    // 9 bytes into 6: exactly two thirds.
+    const Bytes at_limit = concat({repeat('a', 4), repeat('b', 4), {'c'}});
+    EXPECT_EQ(pack(block_pack_rle, at_limit, 25000).status, 0);
+    EXPECT_EQ(pack(block_pack_rle, at_limit, 6).status, 0);
+    EXPECT_EQ(pack(block_pack_rle, at_limit, 5).status, -1);
+    // 10 bytes into 7: one third of a byte over.
+    const Bytes past = concat({repeat('a', 4), repeat('b', 4), {'c', 'd'}});
+    EXPECT_EQ(pack(block_pack_rle, past, 25000).status, -1);
+    // A repeat record that ends exactly at the end of the buffer.
+    const Bytes ends_in_a_run = concat({{'a', 'b', 'c', 'd', 'e'}, repeat('z', 10)});
+    EXPECT_EQ(pack(block_pack_rle, ends_in_a_run, 8).status, 0);
+    EXPECT_EQ(pack(block_pack_rle, ends_in_a_run, 7).status, -1);
+}
+
+// Equal counts are taken lowest entry first: b and c (250 each) join first, then a (500) beats
+// the new node to the left side. After folding, the table holds the b-c node, then the root.
+TEST(HuffmanPack, TiesGoToTheLowestEntry) {
+    const Bytes data = concat({repeat('a', 500), repeat('b', 250), repeat('c', 250)});
+    const Packed p = pack(block_pack_huffman, data, 25000);
+    ASSERT_EQ(p.status, 0);
+    ASSERT_GE(p.out.size(), 9u);
+    EXPECT_EQ(Bytes(p.out.begin(), p.out.begin() + 7), (Bytes{2, 'b', 'c', 0x11, 'a', 0, 0x21}));
+    // a is 0, b 10, c 11: 500 zero bits, then the b codes.
+    EXPECT_EQ(p.out[7], 0x00);
+    EXPECT_EQ(p.out.size(), 7u + 1500 / 8 + 1);
+    const Unpacked u = unpack(block_unpack_huffman, p.out, 1000);
+    EXPECT_EQ(u.out, data);
+}
+
+// 128 values in turn get 7-bit codes: 1 + 3 * 127 + ceil(7n / 8) bytes. Huffman pays when that
+// is at most n - 5, and the buffer bounds it exactly.
+TEST(HuffmanPack, PaysUpToFiveBytesUnderTheInput) {
+    auto cycle = [](size_t n) {
+        Bytes d(n);
+        for (size_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(i % 128);
+        return d;
+    };
+    const Bytes at_limit = cycle(3096);  // packs to 3091 bytes
+    const Packed p = pack(block_pack_huffman, at_limit, 25000);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_EQ(p.out.size(), 3091u);
+    EXPECT_EQ(p.out[0], 127);
+    const Unpacked u = unpack(block_unpack_huffman, p.out, 3096);
+    EXPECT_EQ(u.status, 0);
+    EXPECT_EQ(u.out, at_limit);
+    EXPECT_EQ(pack(block_pack_huffman, at_limit, 3091).status, 0);
+    EXPECT_EQ(pack(block_pack_huffman, at_limit, 3090).status, -1);
+    EXPECT_EQ(pack(block_pack_huffman, cycle(3095), 25000).status, -1);  // 3091: four under
 }
 
 // A packer whose output would not fit the buffer refuses without writing past it.

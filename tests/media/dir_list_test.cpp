@@ -40,6 +40,12 @@ TEST_F(DirListTest, ListsMatchesWithACursor) {
     EXPECT_STREQ(dir_name(&list), "SLOT2.dat");  // never before the first
     EXPECT_EQ(dir_move_size(&list, dir_last), static_cast<int32_t>(std::string("Save/slot1.DAT").size()));
 
+    // A cursor at the count is past the list.
+    list.cursor = list.count;
+    EXPECT_STREQ(dir_name(&list), "ERROR");
+    EXPECT_EQ(dir_size(&list), 0);
+    list.cursor = 0;
+
     ASSERT_TRUE(datakit::write_file("Save/slot0.dat", {}));
     EXPECT_EQ(dir_relist(&list), 1);
     EXPECT_EQ(list.count, 4);

@@ -61,6 +61,7 @@ TEST_F(GlyphTest, TextIsLaidOutByPenSteps) {
         {"AB", 100, 50, {{100, 50, 21, 32}, {120, 50, 21, 32}}},
         {"\xB0\xA1 A", 0, 0, {{0, 0, 32, 32}, {48, 0, 21, 32}}},
         {"\xA1\xA1" "A", 0, 0, {{32, 0, 21, 32}}},
+        {"\xA1\xA2" "A", 0, 0, {{0, 0, 32, 32}, {32, 0, 21, 32}}},  // only A1 A1 is a blank
         {" A", 5, 0, {{21, 0, 21, 32}}},
         {"A\nB", 10, 10, {{10, 10, 21, 32}, {10, 42, 21, 32}}},
         {"A\xB0", 0, 0, {{0, 0, 21, 32}}},  // a lead byte before the end ends the text
@@ -97,6 +98,12 @@ TEST_F(GlyphTest, GlyphsHoldOnlyTheTextColourTheOutlineAndZero) {
         {5, 0xFFAFAF, 'W'},
         {0, 0xFFFFFF, 0xA1B0},  // a Korean syllable
         {13, 0x208080, 'g'},
+        // Every other entry of the table that is not the default white.
+        {6, 0x7FFFFF, 'g'},
+        {10, 0x503030, 'g'},
+        {12, 0x303030, 'g'},
+        {14, 0x802020, 'g'},
+        {16, 0xFFFFFF, 'g'},
         {40, 0xFFFFFF, 'A'},  // past the table: entry 0
     };
     for (const Case& c : cases) {

@@ -264,7 +264,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"SizeSmallerThanItsBlock", kOneSize, 4, 29, true, "one: damaged"},
                     DamageCase{"OffsetPastTheEnd", kOneSize + 4, 4, 0x7FFFFFF0, true, "damaged archive directory (member 0 past the end of the file)"},
                     DamageCase{"OffsetHuge", kOneSize + 4, 4, 0xFFFFFFFF, true, "damaged archive directory (member 0 past the end of the file)"},
-                    DamageCase{"OffsetIntoTheDirectory", kOneSize + 4, 4, 3, true, "one: damaged"}),
+                    DamageCase{"OffsetIntoTheDirectory", kOneSize + 4, 4, 3, true, "one: damaged"},
+                    // 30 bytes need at least one block head and one packed byte: 4 bytes left
+                    // before the end may hold them, 3 cannot.
+                    DamageCase{"OffsetFourBeforeTheEnd", kOneSize + 4, 4, static_cast<uint32_t>(small_archive().size() - 4), true, "one: damaged"},
+                    DamageCase{"OffsetThreeBeforeTheEnd", kOneSize + 4, 4, static_cast<uint32_t>(small_archive().size() - 3), true, "damaged archive directory (member 0 past the end of the file)"}),
     [](const auto& info) { return info.param.name; });
 
 struct BlockCase {
@@ -315,6 +319,44 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"SecondBlockDamaged", 20003, cat({full_stored, datakit::qk_block(3, {1, 2, 3})})},
         BlockCase{"SecondBlockMissing", 20003, full_stored}),
     [](const auto& info) { return info.param.name; });
+
+// A member count is held to what the file can hold at 16 bytes an entry (an empty name's
+// entry): zero-filled entries, exactly as many as fit, then one more.
+TEST_F(PackArchiveTest, CountOfEmptyEntriesUpToWhatTheFileHolds) {
+    struct Case {
+        uint32_t count;
+        size_t entry_bytes;
+        bool opens;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {3, 48, true, {}},
+        {4, 63, false, {"korvane: cs/cs.qk: damaged archive directory (4 members, more than the file holds)"}},
+        {4, 64, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Bytes b = {'Q', 'K', 0, 0, 0, 0, 0};
+        put_le32(b, 3, c.count);
+        b.resize(b.size() + c.entry_bytes, 0);
+        write(b);
+        testsupport::LogCapture log;
+        PackArchive a;
+        EXPECT_EQ(pack_open(a, "cs\\cs.qk") == 0, c.opens);
+        EXPECT_EQ(log.texts, c.told);
+    }
+}
+
+// An empty member last in the file has its offset at the file's end, which is no damage.
+TEST_F(PackArchiveTest, EmptyLastMemberOpensWithoutAReport) {
+    write(datakit::qk_archive({{"a", {1, 2}, QkBlockKind::Stored}, {"z", {}, QkBlockKind::Stored}}));
+    testsupport::LogCapture log;
+    PackArchive a;
+    ASSERT_EQ(pack_open(a, "cs\\cs.qk"), 0);
+    EXPECT_EQ(a.directory[1].offset, std::filesystem::file_size("cs/cs.qk"));
+    EXPECT_TRUE(log.texts.empty());
+    EXPECT_EQ(load("a"), (Bytes{1, 2}));
+}
 
 TEST_F(PackArchiveTest, MissingOrEmptyFile) {
     PackArchive a;

@@ -61,6 +61,7 @@ TEST_F(PaletteTest, ReadsTheLast768BytesOfAStream) {
         {"all 255 gives 63", ones, 63, 63},
         {"each byte shifted right by 2", ramp, 0, 767 % 256 >> 2},
         {"shorter than a palette changes nothing", Bytes(767, 255), 9, 9},
+        {"exactly a palette is read", Bytes(768, 255), 63, 63},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,18 +141,23 @@ TEST_F(PaletteTest, EffectsWorkOnTheRange) {
     EXPECT_EQ(pal.work[2 * 3], 0);
     pal_add(&pal, 5);
     EXPECT_EQ(pal.work[2 * 3], 45);
+    pal_add(&pal, 24);  // 40 + 24 stops at 63
+    EXPECT_EQ(pal.work[2 * 3], 63);
+    pal_add(&pal, 5);
     pal.colours[2 * 3] = 10;
     pal.colours[2 * 3 + 1] = 20;
     pal.colours[2 * 3 + 2] = 30;
     pal_grey(&pal);
     EXPECT_EQ(pal.work[2 * 3], (3 * 10 + 5 * 20 + 2 * 30) / 10);
     EXPECT_EQ(pal.work[2 * 3 + 2], pal.work[2 * 3]);
+    EXPECT_EQ(pal.work[3 * 3], 40);  // the range's last entry too
     pal_scale_rgb(&pal, 100, 50, 1000);
     EXPECT_EQ(pal.work[2 * 3], 10);
     EXPECT_EQ(pal.work[2 * 3 + 1], 10);
     EXPECT_EQ(pal.work[2 * 3 + 2], 63);
     pal_commit(&pal);
     EXPECT_EQ(pal.colours[2 * 3 + 2], 63);
+    EXPECT_EQ(pal.colours[3 * 3 + 1], 20);  // the range's last entry is committed
     EXPECT_EQ(pal.colours[4 * 3], 40);
     Bytes raw(768, 3);
     pal_set(&pal, raw.data());
@@ -174,6 +180,17 @@ TEST_F(PaletteTest, BlendTables) {
     EXPECT_EQ(blend_tables[5][1234], kept);
     EXPECT_EQ(blend_tables_load("missing.tab"), 255);
     EXPECT_EQ(blend_tables_save("nodir/blend.tab"), 255);
+
+    // Each channel mixes by its own weights out of 15: entries 0-127 a red ramp, 128-255 a blue one.
+    Palette two;
+    std::memset(two.colours, 0, sizeof two.colours);
+    for (int i = 0; i < 128; ++i) {
+        two.colours[i * 3] = static_cast<uint8_t>(i / 2);
+        two.colours[(128 + i) * 3 + 2] = static_cast<uint8_t>(i / 2);
+    }
+    blend_tables_build(&two);
+    EXPECT_EQ(blend_tables[5][120 * 256 + 0], 80);           // red 60 x 10 / 15 = 40
+    EXPECT_EQ(blend_tables[5][248 * 256 + 128], 128 + 80);   // blue 60 x 10 / 15 = 40
 }
 
 }  // namespace

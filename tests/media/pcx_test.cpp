@@ -152,11 +152,13 @@ TEST_P(PcxTest, RefusedHeadersAreReported) {
         {65, 2, "PCX picture of 2 planes (1 or 3 are read)"},
         {65, 4, "PCX picture of 4 planes (1 or 3 are read)"},
         {-1, 0, "too short for a PCX picture"},
+        // One byte short of a header and a palette.
+        {-2, 0, "PCX picture without its palette"},
     };
     for (const auto& c : cases) {
         Bytes pcx = datakit::pcx8(2, 2, Bytes(4, 1), pal);
         if (c.at >= 0) pcx[c.at] = c.value;
-        else pcx.resize(127);
+        else pcx.resize(c.at == -1 ? 127 : 128 + 768 - 1);
         put_file(pcx);
         plat::reset_reports();
         testsupport::LogCapture log;
@@ -167,6 +169,20 @@ TEST_P(PcxTest, RefusedHeadersAreReported) {
                                                        std::string("korvane: pics.qk: FACE01.PCX: ") + c.told}));
         EXPECT_EQ(pic.pixels, nullptr);
     }
+}
+
+// A header and a palette with no pixel data between them is no refusal.
+TEST_P(PcxTest, HeaderAndPaletteAloneAreEnough) {
+    Bytes pcx = datakit::pcx8(2, 2, Bytes(4, 1), Bytes(768, 0));
+    pcx.erase(pcx.begin() + 128, pcx.end() - 768);
+    ASSERT_EQ(pcx.size(), 128u + 768u);
+    put_file(pcx);
+    testsupport::LogCapture log;
+    Picture16 pic;
+    pic_load_pcx(&pic, "pic.pcx");
+    pic_load_pack(&pic, "FACE01.PCX", "pics.qk");
+    EXPECT_TRUE(log.texts.empty());
+    EXPECT_EQ(pic.width, 2);
 }
 
 TEST_P(PcxTest, LoadReplacesSizeOffsetsAndPixels) {
@@ -461,6 +477,8 @@ TEST_P(PcxTest, TwentyFourBitRunCrossingItsRowIsCut) {
     const Case cases[] = {
         {"first red row", {0xC6, 0xF8, 0xC4, 0x80, 0xC4, 0x08, 0xC4, 0x08, 0xC4, 0x10, 0xC4, 0xF8}},
         {"last blue row runs past the picture", {0xC4, 0xF8, 0xC4, 0x80, 0xC4, 0x08, 0xC4, 0x08, 0xC4, 0x10, 0xFF, 0xF8}},
+        {"last red row runs one past", {0xC4, 0xF8, 0xC4, 0x80, 0xC4, 0x08, 0xC5, 0x08, 0xC4, 0x10, 0xC4, 0xF8}},
+        {"last blue row runs one past", {0xC4, 0xF8, 0xC4, 0x80, 0xC4, 0x08, 0xC4, 0x08, 0xC4, 0x10, 0xC5, 0xF8}},
     };
     const uint16_t row0 = is565() ? 0xFC01 : 0x7E01;
     const uint16_t row1 = is565() ? 0x089F : 0x045F;
@@ -478,6 +496,19 @@ TEST_P(PcxTest, TwentyFourBitRunCrossingItsRowIsCut) {
             EXPECT_EQ(pic.pixels[4 + x], row1) << x;
         }
     }
+}
+
+// In 24-bit data a byte of 192 is a value, 193 the shortest run (one pixel).
+TEST_P(PcxTest, TwentyFourBitByte192IsAValue) {
+    Bytes pcx = datakit::pcx24(2, 1, Bytes(6, 0));
+    pcx.resize(128);
+    for (uint8_t b : {0xC0, 0xC1, 0xC0, 0x00, 0x00, 0x00, 0x00}) pcx.push_back(b);
+    put_file(pcx);
+    Picture16 pic;
+    pic_load_pack(&pic, "FACE01.PCX", "pics.qk");
+    ASSERT_NE(pic.pixels, nullptr);
+    EXPECT_EQ(pic.pixels[0], static_cast<uint16_t>((0xC0 >> 3) << red_shift));
+    EXPECT_EQ(pic.pixels[1], static_cast<uint16_t>((0xC0 >> 3) << red_shift));
 }
 
 TEST_P(PcxTest, EightBitDecoderRefusals) {

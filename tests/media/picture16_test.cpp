@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datakit/datakit.h"
@@ -136,6 +137,8 @@ const CutCase kCutCases[] = {
     {"negative corner", -2, -2, 1, 1, true, 2, 2, 0, 0},
     {"past the right and bottom", 2, 3, 9, 9, true, 2, 1, 2, 3},
     {"whole", 0, 0, 3, 3, true, 4, 4, 0, 0},
+    {"right edge exactly one past", 1, 0, 4, 1, true, 3, 2, 1, 0},
+    {"bottom edge exactly one past", 0, 1, 1, 4, true, 2, 3, 0, 1},
     {"wider on both sides", -5, 0, 50, 0, true, 4, 1, 0, 0},
     {"right of the source", 4, 0, 6, 2, false, 0, 0, 0, 0},
     {"below the source", 0, 4, 2, 6, false, 0, 0, 0, 0},
@@ -244,6 +247,21 @@ TEST(Picture16, PaintOutlineMirror) {
     pic_outline(&edge, 9);
     for (int i = 1; i < 16; ++i) EXPECT_EQ(edge.pixels[i], 0) << i;
 
+    // The smallest picture outlined is 3 x 3; the last inner column is examined too.
+    Picture16 small;
+    pic_create(&small, 3, 3);
+    small.pixels[4] = 1;
+    pic_outline(&small, 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(small.pixels[i], (i == 1 || i == 3 || i == 5 || i == 7) ? 9 : (i == 4)) << i;
+    Picture16 wide;
+    pic_create(&wide, 4, 3);
+    wide.pixels[1 * 4 + 2] = 1;  // column 2 of 4: the last inner one
+    pic_outline(&wide, 9);
+    EXPECT_EQ(at(wide, 3, 1), 9);
+    EXPECT_EQ(at(wide, 1, 1), 9);
+    EXPECT_EQ(at(wide, 2, 0), 9);
+    EXPECT_EQ(at(wide, 2, 2), 9);
+
     // A shape already in the outline colour gets no outline.
     Picture16 same;
     pic_create(&same, 3, 3);
@@ -292,6 +310,16 @@ TEST(Picture16, Trim) {
     EXPECT_EQ(pic.y_offset, 21);
     EXPECT_EQ(at(pic, 2, 0), 7);
     EXPECT_EQ(at(pic, 0, 2), 8);
+
+    // Content in the last row and column is kept.
+    Picture16 corner;
+    pic_create(&corner, 4, 4);
+    corner.pixels[1 * 4 + 1] = 3;
+    corner.pixels[3 * 4 + 3] = 4;
+    ASSERT_EQ(pic_trim(&corner), 0);
+    EXPECT_EQ(corner.width, 3);
+    EXPECT_EQ(corner.height, 3);
+    EXPECT_EQ(at(corner, 2, 2), 4);
 }
 
 // An offset at either end of the 32-bit range stays there when trimming moves it.
@@ -402,6 +430,27 @@ TEST_P(PixelFormatTest, RawPicturesAreStoredAsFiveFiveFive) {
         EXPECT_NE(pic.pixels, nullptr);
     }
     EXPECT_EQ(pic_load_raw16(&pic, "missing.raw"), -1);
+
+    // The size limit is inclusive in both directions.
+    for (const auto& [w, h] : {std::pair{5000, 1}, std::pair{1, 5000}}) {
+        datakit::Bytes edge;
+        put_i32(edge, w);
+        put_i32(edge, h);
+        put_i32(edge, 0);
+        put_i32(edge, 0);
+        edge.resize(edge.size() + 2 * 5000, 1);
+        ASSERT_TRUE(datakit::write_file("edge.raw", edge));
+        EXPECT_EQ(pic_load_raw16(&pic, "edge.raw"), 0) << w << " x " << h;
+        EXPECT_EQ(pic.height, h);
+    }
+    datakit::Bytes tall;
+    put_i32(tall, 1);
+    put_i32(tall, 5001);
+    put_i32(tall, 0);
+    put_i32(tall, 0);
+    tall.resize(tall.size() + 2 * 5001, 1);
+    ASSERT_TRUE(datakit::write_file("tall.raw", tall));
+    EXPECT_EQ(pic_load_raw16(&pic, "tall.raw"), -1);
 }
 
 TEST(Picture16, Adjustments) {

@@ -103,6 +103,12 @@ TEST_F(Picture8Test, PictureSetFrameSteps) {
     EXPECT_EQ(set.current, 0);
     pset_set_frame(&set, 99);
     EXPECT_EQ(set.current, 2);
+    // A current frame past the set draws nothing.
+    set.current = set.frame_count;
+    const std::vector<uint8_t> before = target;
+    pset_draw(&set);
+    EXPECT_EQ(target, before);
+    set.current = 2;
     pset_next(&set);
     EXPECT_EQ(set.current, 0);
 
@@ -291,6 +297,22 @@ TEST_F(Picture8Test, CellScaledAndGrab) {
     EXPECT_EQ(grab.pixels[3], 99);
     pic8_grab(&grab, 639, 0, 640, 0);  // outside: unchanged
     EXPECT_EQ(grab.width, 2);
+    pic8_grab(&grab, 636, 0, 640, 0);  // one past the right edge
+    EXPECT_EQ(grab.width, 2);
+    pic8_grab(&grab, 0, 476, 0, 480);  // one past the bottom
+    EXPECT_EQ(grab.width, 2);
+    pic8_grab(&grab, 636, 476, 639, 479);  // up to both edges
+    EXPECT_EQ(grab.width, 4);
+    EXPECT_EQ(grab.height, 4);
+
+    // Scaled in each direction by its own ratio: 4 x 2 onto 4 x 4 doubles the rows only.
+    Picture8 wide;
+    numbered(wide, 4, 2);
+    target.assign(kW * kH, kBack);
+    pic8_put_scaled(&wide, 0, 20, 3, 23);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(at(i, 20 + j), (j / 2) * 4 + i) << i << " " << j;
+    EXPECT_EQ(at(4, 20), kBack);
 }
 
 TEST_F(Picture8Test, TableBlits) {
@@ -320,6 +342,33 @@ TEST_F(Picture8Test, TableBlits) {
     fill_rect8_table(tables, 20, 20, 21, 21, 0, 0);  // colour 0 changes nothing
     fill_rect8_table(tables, 20, 20, 21, 21, 1, 7);  // no such table
     EXPECT_EQ(at(20, 20), kBack);
+
+    // Tables are indexed source first: a table giving its source shows the picture.
+    std::vector<uint8_t> t2(65536);
+    for (int i = 0; i < 65536; ++i) t2[i] = static_cast<uint8_t>(i >> 8);
+    tables[2] = t2.data();
+    pic8_put_table(&pic, tables, 0, 2, 2);
+    EXPECT_EQ(at(1, 2), 1);
+    EXPECT_EQ(at(2, 2), 2);
+    // The last table is used; one past the list draws nothing.
+    tables[blend_table_count - 1] = t2.data();
+    pic8_put_table(&pic, tables, 0, 3, blend_table_count - 1);
+    EXPECT_EQ(at(2, 3), 2);
+    pic8_put_table(&pic, tables, 0, 4, blend_table_count);
+    EXPECT_EQ(at(1, 4), kBack);
+    EXPECT_EQ(at(2, 4), kBack);
+
+    // A table map smaller than the picture leaves the pixels past it alone.
+    Picture8 tall;
+    numbered(tall, 3, 2);  // 0 1 2 / 3 4 5
+    Picture8 small_map;
+    pic8_create(&small_map, 2, 1);
+    small_map.pixels[0] = small_map.pixels[1] = 2;
+    pic8_put_table_map(&tall, &small_map, tables, 0, 5);
+    EXPECT_EQ(at(1, 5), 1);
+    EXPECT_EQ(at(2, 5), kBack);  // past the map's width
+    EXPECT_EQ(at(0, 6), kBack);  // past the map's height
+    EXPECT_EQ(at(1, 6), kBack);
 }
 
 TEST_F(Picture8Test, PutIntoCutTrim) {
@@ -432,6 +481,28 @@ TEST_F(Picture8Test, RawFiles) {
     EXPECT_EQ(pic8_load_raw_pcx(&back, "raw.pcx"), -1);
 }
 
+// A raw record may be as wide or as tall as the limit, not one more.
+TEST_F(Picture8Test, RawRecordSizeLimitIsInclusive) {
+    struct Case {
+        uint32_t w, h;
+        int want;
+    };
+    for (const Case& c : {Case{5000, 1, 0}, Case{1, 5000, 0}, Case{5001, 1, -1}, Case{1, 5001, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const Bytes rec = record(c.w, c.h, 0, 0, 3);
+        Picture8 pic;
+        EXPECT_EQ(pic8_from_record(&pic, rec.data(), rec.size()), c.want);
+        ASSERT_TRUE(datakit::write_file("edge.hf", rec));
+        Picture8 from_file;
+        EXPECT_EQ(hf_read(&from_file, "edge.hf"), c.want);
+        if (c.want == 0) {
+            EXPECT_EQ(from_file.width, static_cast<int>(c.w));
+            EXPECT_EQ(from_file.height, static_cast<int>(c.h));
+            EXPECT_EQ(from_file.pixels[4999], static_cast<uint8_t>(3 + 4999));
+        }
+    }
+}
+
 TEST_F(Picture8Test, PcxLoaders) {
     Bytes pal(768, 0);
     Bytes pcx = datakit::pcx8(3, 1, {4, 5, 6}, pal);
@@ -466,6 +537,23 @@ TEST_F(Picture8Test, PaletteRemap) {
     EXPECT_EQ(pic.pixels[1], 200);
     EXPECT_EQ(pic.pixels[2], 3);
     EXPECT_EQ(pic.pixels[3], 255);
+
+    // Entries 1 and 254 are the ends of the range on both sides; 0 and 255 are never matched.
+    Palette own2, target2;
+    std::memset(own2.colours, 0, sizeof own2.colours);
+    std::memset(target2.colours, 0, sizeof target2.colours);
+    own2.colours[254 * 3] = 40;       // own 254: dark red
+    own2.colours[1 * 3 + 2] = 50;     // own 1: blue
+    target2.colours[254 * 3 + 2] = 50;  // target 254: that blue
+    target2.colours[1 * 3] = 40;      // target 1: that red
+    target2.colours[255 * 3] = 40;    // 255 would match too, but is left out
+    Picture8 ends;
+    pic8_create(&ends, 2, 1);
+    ends.pixels[0] = 1;
+    ends.pixels[1] = 254;
+    pic8_remap_palette(&ends, &own2, &target2);
+    EXPECT_EQ(ends.pixels[0], 254);
+    EXPECT_EQ(ends.pixels[1], 1);
 }
 
 TEST_F(Picture8Test, SixteenBitFromRawAndPalette16) {

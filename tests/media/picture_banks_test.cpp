@@ -73,6 +73,28 @@ TEST_F(PictureBankTest, MembersAreCutIntoTheirSlots) {
     EXPECT_FALSE(area_tiles[47].empty());
 }
 
+// The banks the other test leaves out, each as a sheet of exactly its cells: the last cell is
+// filled, the slot after it stays empty.
+TEST_F(PictureBankTest, EveryBankFillsUpToItsLastCell) {
+    ASSERT_TRUE(datakit::write_qk("cs/cs.qk", {{"hpnum.pcx", sheet(160, 16)}, {"movemode.pcx", sheet(48, 16)},
+                                               {"box.pcx", sheet(32, 8)},     {"cit.pcx", sheet(448, 32)},
+                                               {"bomb.pcx", sheet(448, 64)},  {"start.pcx", sheet(20, 10)},
+                                               {"atl.pcx", sheet(5, 6)},      {"atr.pcx", sheet(6, 5)}}));
+    load_ui_pictures();
+    struct Bank {
+        int first, count, width, height;
+    };
+    for (const Bank& b : {Bank{40, 10, 16, 16}, Bank{50, 3, 16, 16}, Bank{60, 4, 8, 8}, Bank{70, 14, 32, 32},
+                          Bank{110, 7, 64, 64}, Bank{23, 1, 20, 10}, Bank{137, 1, 5, 6}, Bank{138, 1, 6, 5}}) {
+        const int last = b.first + b.count - 1;
+        SCOPED_TRACE(last);
+        ASSERT_FALSE(ui_pictures[last].empty());
+        EXPECT_EQ(ui_pictures[last].width, b.width);
+        EXPECT_EQ(ui_pictures[last].height, b.height);
+    }
+    for (int slot : {53, 64, 84, 117}) EXPECT_TRUE(ui_pictures[slot].empty()) << slot;
+}
+
 TEST_F(PictureBankTest, AMissingArchiveLeavesEveryBankEmpty) {
     load_ui_pictures();
     for (const Picture16& p : ui_pictures) EXPECT_TRUE(p.empty());

@@ -61,6 +61,39 @@ TEST_F(RunPackTest, PackedDataIsSkipAndLiteralCounts) {
     EXPECT_EQ(Bytes(r8.data.get(), r8.data + 5), want8);
 }
 
+// Literals are cut at 64000 too; a skip of 64000 that ends in more skipping is left off with the
+// rest of the trailing skip; rows past the frame's 480 are not packed.
+TEST_F(RunPackTest, LiteralLimitTrailingSkipsAndFrameHeight) {
+    Picture16 full;
+    pic_create(&full, 1024, 63);  // 64512 opaque pixels in a row
+    for (int i = 0; i < 1024 * 63; ++i) full.pixels[i] = static_cast<uint16_t>(1 + i % 7);
+    RunPicture16 run;
+    ASSERT_EQ(run16_pack(&run, &full), 0);
+    ASSERT_EQ(run.packed_length, 2 + 64000 + 2 + 512);
+    EXPECT_EQ(run.data[0], 0);
+    EXPECT_EQ(run.data[1], 64000);
+    EXPECT_EQ(run.data[2 + 63999], static_cast<uint16_t>(1 + 63999 % 7));
+    EXPECT_EQ(run.data[2 + 64000], 0);
+    EXPECT_EQ(run.data[2 + 64001], 512);
+    EXPECT_EQ(run.data[2 + 64002], static_cast<uint16_t>(1 + 64000 % 7));
+
+    Picture16 one;
+    pic_create(&one, 1024, 70);
+    one.pixels[0] = 9;  // then 71679 transparent pixels
+    ASSERT_EQ(run16_pack(&run, &one), 0);
+    EXPECT_EQ(std::vector<uint16_t>(run.data.get(), run.data + run.packed_length), (std::vector<uint16_t>{0, 1, 9}));
+
+    Picture16 tall;
+    pic_create(&tall, 2, 481);
+    tall.pixels[2 * 479] = 4;  // the frame's last row
+    tall.pixels[2 * 480] = 5;  // past the frame
+    ASSERT_EQ(run16_pack(&run, &tall), 0);
+    std::vector<uint16_t> want;
+    for (int k = 0; k < 7; ++k) want.insert(want.end(), {64000, 0});
+    want.insert(want.end(), {1024 * 479 - 7 * 64000, 1, 4});
+    EXPECT_EQ(std::vector<uint16_t>(run.data.get(), run.data + run.packed_length), want);
+}
+
 TEST_F(RunPackTest, LongSkipsAreCutAt64000) {
     Picture16 pic;
     pic_create(&pic, 1024, 100);
@@ -116,6 +149,18 @@ TEST_F(RunPackTest, SaveLoadAndDamagedFiles) {
     run8_draw(&back, 100, 100);
     EXPECT_EQ(target8[100 * kW + 100], 1);
     EXPECT_EQ(target8[101 * kW + 101], 7);
+
+    // Size and offsets come back each in its own field.
+    run.width = 5;
+    run.height = 6;
+    run.x_offset = 3;
+    run.y_offset = -7;
+    ASSERT_EQ(run8_save(&run, "b.run"), 0);
+    ASSERT_EQ(run8_load(&back, "b.run"), 0);
+    EXPECT_EQ(back.width, 5);
+    EXPECT_EQ(back.height, 6);
+    EXPECT_EQ(back.x_offset, 3);
+    EXPECT_EQ(back.y_offset, -7);
 
     auto header = [](int32_t w, int32_t h, int32_t len) {
         Bytes b;

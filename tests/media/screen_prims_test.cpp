@@ -117,6 +117,34 @@ TEST_P(ScreenPrimsTest, CellOperationsClipToTheGameAreaInPixelPairs) {
         }
 }
 
+// A cell whose right edge is one past the game area is cut to its whole pairs inside: 15
+// columns left make 7 pairs, the last column and the next row stay.
+TEST_P(ScreenPrimsTest, CellOnePastTheRightEdgeKeepsToWholePairs) {
+    fill_pattern();
+    const std::vector<uint16_t> before = buffer;
+    shade_cell16(625, 0);
+    EXPECT_NE(at(625, 0), before[625]);
+    EXPECT_NE(at(638, 0), before[638]);
+    EXPECT_EQ(at(639, 0), before[639]);
+    EXPECT_EQ(at(0, 1), before[kW]);
+}
+
+// A steep line steps across where twice its error meets the vertical distance exactly; a vertical
+// line is held to the buffer's last row.
+TEST_P(ScreenPrimsTest, LinesAtTheirEdges) {
+    set_pen_color(0x1234);
+    draw_line(0, 0, 1, 4);
+    const std::pair<int, int> want[] = {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4}};
+    int drawn = 0;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 2; ++x) drawn += at(x, y) == 0x1234;
+    EXPECT_EQ(drawn, 5);
+    for (const auto& [x, y] : want) EXPECT_EQ(at(x, y), 0x1234) << x << "," << y;
+    vline(10, 470, 1000);
+    EXPECT_EQ(at(10, kH - 1), 0x1234);
+    EXPECT_EQ(at(10, 470), 0x1234);
+}
+
 TEST_P(ScreenPrimsTest, ShadingHalvesWhite) {
     std::fill(buffer.begin(), buffer.end(), px(31, green_max(), 31));
     shade_cell16(0, 0);

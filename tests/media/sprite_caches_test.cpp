@@ -47,6 +47,7 @@ TEST(SpriteIdTest, HexDigitsAtPositionsFourToSeven) {
     } cases[] = {
         {"spr_0a1F.pcx", 0x0A1F}, {"abcd00g1.pcx", 0x0001}, {"xxxxFFFF", 0xFFFF},
         {"ab", 0x0000},           {"abcd12", 0x1200},       {"abcdZz9a", 0x009A},
+        {"abcdafaf", 0xAFAF},     {"abcdFAFA", 0xFAFA},     {"abcdgG`@", 0x0000},
     };
     for (const auto& c : cases) EXPECT_EQ(map_sprite_id_of_name(c.name), c.id) << c.name;
 }
@@ -110,6 +111,14 @@ TEST_F(SpriteCacheTest, EffectFramesLoadOnceAndTheLastEntryIsReused) {
     EXPECT_EQ(effect_sprite_cache.ids[EFFECT_SPRITE_CACHE_SIZE - 1], 7);
     EXPECT_EQ(effect_sprite_cache_get(6)->width, 1 + 6 % 7);  // loaded again
     EXPECT_EQ(effect_sprite_cache.ids[EFFECT_SPRITE_CACHE_SIZE - 1], 6);
+
+    // A reset fills from the first slot again: two frames loaded after it keep their own slots.
+    effect_sprite_cache_reset();
+    Picture16* c = effect_sprite_cache_get(8);
+    Picture16* d = effect_sprite_cache_get(9);
+    EXPECT_EQ(c, &effect_sprite_cache.pictures[0]);
+    EXPECT_NE(c, d);
+    EXPECT_EQ(c->width, 1 + 8 % 7);
 }
 
 // A frame that fails to load into the reused last entry leaves it empty, never showing the frame

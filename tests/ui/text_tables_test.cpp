@@ -63,6 +63,7 @@ TEST(TextLineRule, CasesOfTheRule) {
         {"abc\n", "abc", 1},        {"ab@cd\n", "ab", 0},   {"a\tb\n", "a b", 1},
         {"50%off\n", "50", 1},       {"x\r\n", "x", 1},      {"plain", "plain", 1},
         {"@\n", "", 0},              {"\xc7\xd1\xb1\xdb", "\xc7\xd1\xb1\xdb", 1},
+        {"a\x1f" "b", "a", 1},        {"a b~", "a b~", 1},  // 31 ends a line, 32 is kept
     };
     for (const Case& c : cases) {
         char buf[64];
@@ -202,6 +203,46 @@ TEST_F(TextTablesTest, OverlongEntryIsNotCutInsideATwoByteCharacter) {
     EXPECT_EQ(static_cast<uint8_t>(t[2996]), 0xb0);
     EXPECT_EQ(static_cast<uint8_t>(t[2997]), 0xa1);
     EXPECT_EQ(t[2998], '\n');
+}
+
+// 0x80 is already a lead byte; a character that ends exactly at the cut is kept.
+TEST_F(TextTablesTest, OverlongEntryCutAtEachLimit) {
+    std::string pairs;
+    for (int i = 0; i < 500; ++i) pairs += "\x80\x41";
+    const std::string x1000(1000, 'x');
+    write_raw("tdt/sibr/sibr005.tdt", x1000 + "\r\n" + x1000 + "\r\n" + pairs + "\r\n@\r\n");
+    ASSERT_EQ(fm_text_load("tdt\\sibr\\sibr005.tdt"), 0);
+    const char* t = message_texts[0].text();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(std::strlen(t), 2999u);
+    EXPECT_EQ(static_cast<uint8_t>(t[2996]), 0x80);
+    EXPECT_EQ(static_cast<uint8_t>(t[2997]), 0x41);
+    EXPECT_EQ(t[2998], '\n');
+
+    // 996 bytes left: the 498th character fills them exactly.
+    const std::string x1001(1001, 'x');
+    write_raw("tdt/sibr/sibr006.tdt", x1001 + "\r\n" + x1000 + "\r\n" + pairs + "\r\n@\r\n");
+    ASSERT_EQ(fm_text_load("tdt\\sibr\\sibr006.tdt"), 0);
+    t = message_texts[0].text();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(std::strlen(t), 2999u);
+    EXPECT_EQ(static_cast<uint8_t>(t[2997]), 0x80);
+    EXPECT_EQ(static_cast<uint8_t>(t[2998]), 0x41);
+}
+
+// The last message a link may name is number 500.
+TEST_F(TextTablesTest, LinkToTheLastMessage) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 500; ++i) texts.push_back("m" + std::to_string(i));
+    Bytes m;
+    ASSERT_TRUE(datakit::tdt_messages(texts, m));
+    write("tdt/sibr/sibr007.tdt", m);
+    ASSERT_EQ(fm_text_load("tdt\\sibr\\sibr007.tdt"), 0);
+    write("tdt/tlnk/tlnk003.tdt", datakit::tdt_links({{1, 0, 500}, {2, 0, 501}, {3, 0, 1}}));
+    ASSERT_EQ(load_text_links("tdt\\tlnk\\tlnk003.tdt"), 0);
+    EXPECT_STREQ(text_link_text(0), "m500");
+    EXPECT_STREQ(text_link_text(1), "");
+    EXPECT_STREQ(text_link_text(2), "m1");
 }
 
 TEST_F(TextTablesTest, LinksParseAndLookUp) {

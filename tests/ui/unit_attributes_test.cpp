@@ -197,6 +197,36 @@ TEST_F(UnitAttributesTest, EquipmentAddsItsStatOncePerItem) {
     EXPECT_EQ(PARAM_Get(52, 1), 0u);
 }
 
+// Resistance codes 2 to 8 (leader) and 22 to 28 (troops) each add their own element's stat,
+// 20 to 26: one item at a time, in slot 0, for every element.
+TEST_F(UnitAttributesTest, EveryResistanceCodeTakesItsElementsStat) {
+    UnitRecord& u = unit(false);
+    for (int e = 0; e < 7; ++e) {
+        u.leader_resist[e] = static_cast<uint8_t>(40 + e);
+        u.soldier_resist[e] = static_cast<uint8_t>(60 + e);
+    }
+    int checked = 0;
+    for (int id = 1; id < ITEM_COUNT; ++id) {
+        int value[7] = {};
+        for (const ItemStat& st : item_record(static_cast<uint8_t>(id)).stats) {
+            if (st.code == ITEM_STAT_END) break;
+            const int code = static_cast<uint8_t>(st.code);
+            if (code >= 20 && code <= 26 && value[code - 20] == 0) value[code - 20] = st.value;
+        }
+        bool differs = false;
+        for (int e = 1; e < 7; ++e) differs |= value[e] != value[e - 1];
+        if (!differs) continue;
+        ++checked;
+        SCOPED_TRACE(id);
+        u.equipment[0] = static_cast<uint8_t>(id);
+        for (int e = 0; e < 7; ++e) {
+            EXPECT_EQ(get(2 + e), 40 + e + value[e]) << e;
+            EXPECT_EQ(get(22 + e), 60 + e + value[e]) << e;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 // A resistance lowered by an item (84: fire -10) stops at 0 instead of wrapping round.
 TEST_F(UnitAttributesTest, ResistanceLoweredByAnItemStopsAtZero) {
     const struct {
@@ -219,6 +249,10 @@ TEST_F(UnitAttributesTest, NamesOfCharactersSummonsAndTheStoryName) {
     EXPECT_STREQ(PARAM_NameGet(7), "seven");
     EXPECT_STREQ(PARAM_NameGet(8), "");
     EXPECT_STREQ(PARAM_NameGet(399), "");
+    text_string_assign(character_names[CHARACTER_NAME_COUNT - 1], "last");
+    EXPECT_STREQ(PARAM_NameGet(CHARACTER_NAME_COUNT - 1), "last");
+    EXPECT_STREQ(PARAM_NameGet(CHARACTER_NAME_COUNT), "");
+    text_string_assign(character_names[CHARACTER_NAME_COUNT - 1], nullptr);
     EXPECT_STREQ(PARAM_NameGet(1000), "");
     EXPECT_STREQ(PARAM_NameGet(0), "hero");
     hero_name_entered = 1;
@@ -231,6 +265,10 @@ TEST_F(UnitAttributesTest, NamesOfCharactersSummonsAndTheStoryName) {
     m.class_code = 0x8000 | 3;
     EXPECT_STREQ(PARAM_NameGet(SUMMON_ID_BIT | 2), summon_names[3]);
     EXPECT_STREQ(PARAM_NameGet(SUMMON_ID_BIT | 5), "");
+    m.class_code = 0x8000 | (SUMMON_NAME_COUNT - 1);
+    EXPECT_STREQ(PARAM_NameGet(SUMMON_ID_BIT | 2), summon_names[SUMMON_NAME_COUNT - 1]);
+    m.class_code = 0x8000 | SUMMON_NAME_COUNT;
+    EXPECT_STREQ(PARAM_NameGet(SUMMON_ID_BIT | 2), "");
     m.class_code = 0x8000 | 900;
     EXPECT_STREQ(PARAM_NameGet(SUMMON_ID_BIT | 2), "");
 }

@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,8 +8,11 @@
 
 #include "battle_scene_data.h"
 #include "canvas.h"
+#include "combat/magic_effects.h"
+#include "demo_map.h"
 #include "demo_media.h"
 #include "datakit/console_data_writer.h"
+#include "datakit/event_assembler.h"
 #include "datakit/qk_writer.h"
 #include "datakit/tdt_writer.h"
 
@@ -199,9 +203,91 @@ std::vector<QkMember> overlay_members() {
     return m;
 }
 
+// One picture for every effect sprite, at the width and height of its entry: beams and pillars
+// as bars that fade towards their free end, the gate's disc and ring as rings, everything else
+// as a disc in its family's colour that grows and shrinks along the run of frames.
+std::vector<QkMember> effect_picture_members() {
+    std::vector<QkMember> m;
+    for (int n = 0; n < EFFECT_SPRITES; ++n) {
+        const EffectSprite& e = effect_sprite_table[n];
+        const int w = e.width;
+        const int h = e.height;
+        Canvas c(w, h);
+        static constexpr uint8_t family[] = {ORANGE, CYAN, YELLOW, BROWN, GOLD, MAGENTA, GREEN, WHITE, RED};
+        const uint8_t colour = family[(n / 40) % 9];
+        const uint8_t edge = GREY;
+        const int anchor = e.flags & 15;
+        if (anchor != 0) {
+            for (int y = 0; y < h; ++y) {
+                const int d = anchor == 2 ? y : h - 1 - y;  // distance from the anchored edge
+                const int half = std::max(1, (w / 2) * (h - d) / h);
+                c.rect(w / 2 - half, y, 2 * half, 1, d < h / 2 ? colour : edge);
+            }
+        } else if (e.colour >= 576) {
+            c.disc(w / 2, h / 2, w / 2 - 1, colour);
+            c.disc(w / 2, h / 2, w / 2 - 8, TRANSPARENT);
+            c.frame(w / 2 - 4, 0, 8, 8, WHITE);
+        } else {
+            const int r = std::max(1, (std::min(w, h) / 2 - 1) * (4 + n % 4) / 7);
+            c.disc(w / 2, h / 2, r, colour);
+            c.disc(w / 2, h / 2, r / 2, WHITE);
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.pcx", n);
+        m.push_back({name, c.pcx8(), n % 3 == 0 ? QkBlockKind::RunLength : QkBlockKind::Stored});
+    }
+    return m;
+}
+
 // The 8 x 8 debug font, 16 cells to a row.
 Canvas debug_font() {
     return cell_grid(256, 16, 8, 8, [](Canvas& c, int code) { c.text(1, 0, glyph_text(code), WHITE, 1); });
+}
+
+// The story of the first scenario's talk part: the hero fades in, two speakers talk, the player
+// answers a question whose answer a lasting flag keeps, and the windows close.
+constexpr const char* DEMO_SCRIPT = R"(
+base 0
+condtexts 0 1
+event 1 trigger 0
+  always
+  fade 0 30 0
+  msg 0 0 0 0 0 0 0
+  msg 0 0 1 19 0 0 1
+  ask 0 0 0 0 0 0 2 yes no
+yes:
+  game_flag 0 100
+  goto done
+no:
+  game_flag 1 100
+done:
+  close 2
+  end
+)";
+
+// The console text of a message: one 16-bit code a character, ended by 0.
+std::vector<uint16_t> console_text(const char* text) {
+    std::vector<uint16_t> t;
+    for (const char* c = text; *c; ++c) t.push_back(static_cast<uint8_t>(*c));
+    t.push_back(0);
+    return t;
+}
+
+// The scenario archive: entry 41, the first scenario's talk part, holds the demo story; the
+// other entries are empty.
+Bytes scenario_archive() {
+    datakit::ScenarioEntryDesc s;
+    std::string error;
+    if (!datakit::assemble_events(DEMO_SCRIPT, &s.events, &error)) {
+        std::fprintf(stderr, "make_demo_data: demo script: %s\n", error.c_str());
+        return {};
+    }
+    s.messages = {console_text("WELCOME"), console_text("THE ROAD IS LONG"),
+                  console_text("SHALL WE GO")};
+    s.faces = {{0, 0, 0}, {19, 1, 0}};
+    std::vector<Bytes> entries(42);
+    entries[41] = datakit::scenario_entry(s);
+    return datakit::console_archive(entries);
 }
 
 // The console data files the boot and title loads read. Their records are small but whole: every
@@ -236,6 +322,7 @@ std::vector<ConsoleFile> console_files() {
     f.push_back({"orgdata/TITLE.DG2", datakit::picture_data_file({title_image})});
     f.push_back({"orgdata/ENDING.DG2", datakit::picture_data_file({title_image})});
     f.push_back({"orgdata/PROG_E.DUM", Bytes(16, 0)});
+    f.push_back({"orgdata/scen/D00.DAT", scenario_archive()});
     return f;
 }
 
@@ -345,12 +432,14 @@ bool write_demo_data(const std::string& directory) {
     ok = write(dir / "fs" / "fs.qk", datakit::qk_archive(front_screen_members())) && ok;
     ok = write(dir / "oped" / "oped.qk", datakit::qk_archive(route_members())) && ok;
     ok = write(dir / "mao" / "stg05.qk", datakit::qk_archive(overlay_members())) && ok;
+    ok = write(dir / "mgsp" / "mgsp.qk", datakit::qk_archive(effect_picture_members())) && ok;
     for (const auto& c : console_files()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& c : name_tables()) ok = write(dir / c.path, c.data) && ok;
     for (const auto& f : battle_scene_files()) ok = write(dir / "BTSRC" / f.name, f.data) && ok;
     ok = write_demo_media(directory) && ok;
     ok = write(dir / "face" / "face.qk", datakit::qk_archive(face_members())) && ok;
     for (const auto& c : message_files()) ok = write(dir / c.path, c.data) && ok;
+    ok = write_demo_map(directory) && ok;
     return ok;
 }
 

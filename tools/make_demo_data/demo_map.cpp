@@ -1,0 +1,190 @@
+#include "demo_map.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "canvas.h"
+#include "datakit/qk_writer.h"
+
+namespace fs = std::filesystem;
+using datakit::Bytes;
+
+namespace demo {
+namespace {
+
+constexpr int cell_pixels = 16;  // a map cell on the PC picture
+constexpr int sprite_count = 6;
+
+void header_be16(datakit::MapEntryDesc& m, std::size_t off, uint16_t v) {
+    m.header[off] = static_cast<uint8_t>(v >> 8);
+    m.header[off + 1] = static_cast<uint8_t>(v);
+}
+
+void header_be32(datakit::MapEntryDesc& m, std::size_t off, uint32_t v) {
+    header_be16(m, off, static_cast<uint16_t>(v >> 16));
+    header_be16(m, off + 2, static_cast<uint16_t>(v));
+}
+
+uint8_t terrain_at(int x, int y) {
+    if (y >= 18 && y <= 20) return 3;                    // a river across the map
+    if (x >= 40 && x <= 46 && y >= 4 && y <= 12) return 2;  // a wood
+    return (x + y) % 7 == 0 ? 1 : 0;
+}
+
+uint8_t terrain_colour(uint8_t t) {
+    switch (t) {
+    case 1: return BROWN;
+    case 2: return DARK_GREEN;
+    case 3: return BLUE;
+    default: return GREEN;
+    }
+}
+
+// The object, script and visibility lists, placed at base in the entry.
+Bytes object_block(uint32_t base, uint32_t* objects, uint32_t* scripts, uint32_t* visibility) {
+    Bytes b;
+    auto at = [&] { return static_cast<uint32_t>(base + b.size()); };
+    struct Object {
+        uint8_t kind;
+        int8_t step_x, step_y;
+        uint8_t frames_x, frames_y;
+        uint16_t length_x, length_y;
+        int16_t x, y;
+        uint8_t first_sprite, frames, duration;
+    };
+    const Object list[demo_map_objects] = {
+        {0, 1, 0, 2, 1, 24, 0, 96, 48, 1, 2, 8},   // banner
+        {0, 0, 0, 1, 1, 0, 0, 200, 120, 3, 3, 6},  // torch
+        {4, 0, 1, 1, 3, 0, 40, 260, 20, 6, 1, 0},  // bird, held on its one frame
+    };
+    // Sprite records first, then animations, then objects.
+    uint32_t sprite_at[sprite_count + 1] = {};
+    for (int s = 1; s <= sprite_count; ++s) {
+        sprite_at[s] = at();
+        datakit::append_be16(b, static_cast<uint16_t>(s));
+        datakit::append_be16(b, 0);
+        datakit::append_be16(b, 0x0210);  // 16 console pixels wide, 16 high
+        datakit::append_be16(b, 0);
+        datakit::append_be16(b, 0);
+        datakit::append_be16(b, 0);
+    }
+    uint32_t anim_at[demo_map_objects];
+    for (int i = 0; i < demo_map_objects; ++i) {
+        anim_at[i] = at();
+        datakit::append_be16(b, list[i].frames);
+        for (int f = 0; f < list[i].frames; ++f) {
+            b.push_back(list[i].duration);
+            b.push_back(1);
+            datakit::append_be16(b, static_cast<uint16_t>(sprite_at[list[i].first_sprite + f]));
+        }
+    }
+    uint32_t object_at[demo_map_objects];
+    for (int i = 0; i < demo_map_objects; ++i) {
+        const Object& o = list[i];
+        object_at[i] = at();
+        datakit::append_be16(b, 1);
+        b.push_back(o.kind);
+        b.push_back(0);
+        b.push_back(static_cast<uint8_t>(o.step_x));
+        b.push_back(static_cast<uint8_t>(o.step_y));
+        b.push_back(o.frames_x);
+        b.push_back(o.frames_y);
+        datakit::append_be16(b, o.length_x);
+        datakit::append_be16(b, o.length_y);
+        datakit::append_be16(b, static_cast<uint16_t>(o.x));
+        datakit::append_be16(b, static_cast<uint16_t>(o.y));
+        b.push_back(0);  // layer 0
+        b.push_back(0);
+        datakit::append_be16(b, 0);
+        b.push_back(0);
+        b.push_back(0);
+        datakit::append_be16(b, static_cast<uint16_t>(anim_at[i]));
+    }
+    *objects = at();
+    datakit::append_be16(b, demo_map_objects);
+    for (uint32_t o : object_at) datakit::append_be16(b, static_cast<uint16_t>(o));
+    // One script: shows the bird again and waits for it (started by the scenario's events).
+    const uint32_t script = at();
+    for (uint8_t v : {1, 2, 2, 2, 255}) b.push_back(v);
+    *scripts = at();
+    datakit::append_be16(b, 1);
+    datakit::append_be16(b, static_cast<uint16_t>(script));
+    *visibility = at();
+    b.push_back(demo_map_objects);
+    for (int i = 0; i < demo_map_objects; ++i) b.push_back(1);
+    return b;
+}
+
+datakit::MapEntryDesc map_desc() {
+    datakit::MapEntryDesc m;
+    m.width = demo_map_width;
+    m.height = demo_map_height;
+    m.terrain = true;
+    for (int y = 0; y < demo_map_height; ++y)
+        for (int x = 0; x < demo_map_width; ++x) m.terrain_bytes.push_back(terrain_at(x, y));
+    for (int p = 0; p < 6; ++p) {
+        header_be16(m, 0x26 + 6 * p, 0x100);
+        header_be16(m, 0x28 + 6 * p, 0x100);
+    }
+    m.header[0x1f] = 2;  // object layer 0
+    m.header[0x22] = 1;  // upper unit layer
+    m.header[0x23] = 2;  // ground units
+    for (int i = 0; i < 256; ++i) m.points[i] = {static_cast<uint8_t>(i % 60), static_cast<uint8_t>(i / 60)};
+    return m;
+}
+
+Bytes map_picture() {
+    Canvas c(demo_map_width * cell_pixels, demo_map_height * cell_pixels);
+    for (int y = 0; y < demo_map_height; ++y)
+        for (int x = 0; x < demo_map_width; ++x) {
+            c.rect(x * cell_pixels, y * cell_pixels, cell_pixels, cell_pixels, terrain_colour(terrain_at(x, y)));
+            c.pixel(x * cell_pixels, y * cell_pixels, DARK_GREY);
+        }
+    return c.pcx8();
+}
+
+std::vector<datakit::QkMember> map_sprites() {
+    std::vector<datakit::QkMember> m;
+    const uint8_t colours[sprite_count] = {RED, MAGENTA, ORANGE, YELLOW, GOLD, WHITE};
+    for (int s = 1; s <= sprite_count; ++s) {
+        Canvas c(32, 32);
+        c.disc(16, 16, 6 + 2 * (s % 3), colours[s - 1]);
+        c.rect(14, 24, 4, 8, BROWN);
+        char name[16];
+        std::snprintf(name, sizeof name, "mspr%04x.pcx", s);
+        m.push_back({name, c.pcx8()});
+    }
+    return m;
+}
+
+bool put(const fs::path& p, const Bytes& data) {
+    fs::create_directories(p.parent_path());
+    if (datakit::write_file(p.string(), data)) return true;
+    std::fprintf(stderr, "make_demo_data: cannot write %s\n", p.c_str());
+    return false;
+}
+
+}  // namespace
+
+Bytes demo_map_entry() {
+    datakit::MapEntryDesc m = map_desc();
+    datakit::MapEntryLayout layout;
+    datakit::map_entry(m, &layout);
+    uint32_t objects = 0, scripts = 0, visibility = 0;
+    m.pc_data = object_block(layout.pc_data, &objects, &scripts, &visibility);
+    header_be32(m, 0x08, 1);
+    header_be32(m, 0x10, scripts);
+    header_be32(m, 0x14, visibility);
+    header_be32(m, 0x18, objects);
+    return datakit::map_entry(m);
+}
+
+bool write_demo_map(const std::string& directory) {
+    const fs::path dir = directory;
+    bool ok = put(dir / "orgdata" / "scen" / "S00.MAP", datakit::console_archive({demo_map_entry()}));
+    ok = put(dir / "map" / "sma00.pct", map_picture()) && ok;
+    ok = put(dir / "mapsp" / "s000.qk", datakit::qk_archive(map_sprites())) && ok;
+    return ok;
+}
+
+}  // namespace demo
