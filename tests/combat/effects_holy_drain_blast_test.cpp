@@ -49,6 +49,36 @@ TEST_F(HolyDrainBlast, AnAreaWithoutEnemiesEndsAfterTheBuildUp) {
     }
 }
 
+// Per-target objects follow one another at the kind's pace: every 9 ticks for turn undead, 17
+// for the drains, 7 for the blast, 4 for the holy blaze.
+TEST_F(HolyDrainBlast, SpawnsFollowAtTheKindsPace) {
+    const struct {
+        uint8_t spell;
+        EffectHandler per_target;
+        int ticks;
+    } cases[] = {{11, EFF_HolyRay, 9}, {12, EFF_DrainOrb, 17}, {13, EFF_DrainOrb, 17}, {14, EFF_BlastBeam, 7}, {10, EFF_HolyBlaze, 4}};
+    for (const auto& c : cases) {
+        // Two targets in the first ring of the search, so neither waits for the spiral.
+        caster_or_target(ENEMY, CENTRE_X, CENTRE_Y, 2, spelltest::FOOT_TROOP, {10});
+        unit_table[ENEMY].cell_x[1] = CENTRE_X;
+        unit_table[ENEMY].cell_y[1] = CENTRE_Y - 1;
+        aim(CENTRE_X, CENTRE_Y, 3);
+        cast_spell = c.spell;
+        EFF_MagicStart();
+        std::vector<int> born;
+        bool had[EFFECT_OBJECTS] = {};
+        for (int f = 0; f < 600 && EFF_MagicMain() >= 0; ++f)
+            for (int s = 1; s < EFFECT_OBJECTS; ++s) {
+                const bool now = effect_objects[s].handler == c.per_target;
+                if (now && !had[s]) born.push_back(f);
+                had[s] = now;
+            }
+        ASSERT_EQ(born.size(), 2u) << int(c.spell);
+        EXPECT_GE((born[1] - born[0]) * 3, c.ticks - 2) << int(c.spell);
+        EXPECT_LE((born[1] - born[0]) * 3, c.ticks + 2) << int(c.spell);
+    }
+}
+
 // The cannon closes wherever its object was placed, also when the shot and its trail do not
 // follow it directly in the pool (an object in between).
 TEST_F(HolyDrainBlast, CannonClosesFromAnySlot) {

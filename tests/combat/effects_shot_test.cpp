@@ -11,6 +11,22 @@ TEST_F(Shot, VolleyPlaysToItsEnd) {
     EXPECT_TRUE(drew(r, 319));
 }
 
+// Shots leave four ticks apart: 15 gaps of four ticks between the first and the last, at three
+// ticks a frame.
+TEST_F(Shot, ShotsLeaveFourTicksApart) {
+    cast_spell = SPELL_SHOT;
+    EFF_MagicStart();
+    int first = -1, last = -1;
+    for (int f = 0; f < 200 && EFF_MagicMain() >= 0; ++f) {
+        const int fired = effect_objects[0].handler != nullptr ? effect_objects[0].phase : EFF_VOLLEY_SHOTS;
+        if (fired >= 1 && first < 0) first = f;
+        if (fired >= EFF_VOLLEY_SHOTS && last < 0) last = f;
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_GE((last - first) * 3, 15 * 4 - 2);
+    EXPECT_LE((last - first) * 3, 15 * 4 + 2);
+}
+
 // The members that shoot and are shot, in turn over the living ones, 16 shots four ticks apart.
 TEST_F(Shot, MembersTakeTurnsOverTheLivingOnes) {
     const struct {

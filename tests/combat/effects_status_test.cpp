@@ -43,4 +43,28 @@ TEST_F(Status, MarksEveryLivingMemberOfTheTarget) {
     }
 }
 
+// Zone's sparks close in from 128 pixels at 4 pixels a tick (32 ticks); mute's at 2 pixels, and
+// then shrink to 0.75 (64 + 10 ticks) before their closing animation.
+TEST_F(Status, ConvergingMarksCloseInAtTheirSpeed) {
+    const struct {
+        uint8_t spell;
+        int ticks;
+    } cases[] = {{17, 32}, {18, 74}};
+    for (const auto& c : cases) {
+        cast_spell = c.spell;
+        EFF_MagicStart();
+        int start = -1, closing = -1;
+        for (int f = 0; f < 300 && EFF_MagicMain() >= 0 && closing < 0; ++f)
+            for (int s = 1; s < EFFECT_OBJECTS; ++s) {
+                const EffectObject& o = effect_objects[s];
+                if (o.handler != EFF_Converge) continue;
+                if (start < 0) start = f;
+                if (o.phase == 1 && closing < 0) closing = f;
+            }
+        ASSERT_GE(closing, 0) << int(c.spell);
+        EXPECT_GE((closing - start) * 3, c.ticks - 3) << int(c.spell);
+        EXPECT_LE((closing - start) * 3, c.ticks + 3) << int(c.spell);
+    }
+}
+
 }  // namespace

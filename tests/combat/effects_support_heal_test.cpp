@@ -57,6 +57,63 @@ TEST_F(SupportHealOnAlly, MarksAndRingsPerLivingMember) {
     }
 }
 
+// A mark circles in from 128 pixels at 4 pixels a tick (32 ticks), the larger mark of kind 23 at
+// 3 pixels (43 ticks); then it rests and closes with the larger scale.
+TEST_F(SupportHealOnAlly, MarksCloseInAtTheirKindsSpeed) {
+    const struct {
+        uint8_t spell;
+        int ticks;
+        int32_t scale;
+    } cases[] = {{20, 32, 0xC000}, {21, 43, EFFECT_ONE}, {22, 32, 0xC000}, {23, 32, EFFECT_ONE}};
+    for (const auto& c : cases) {
+        cast_spell = c.spell;
+        EFF_MagicStart();
+        int start = -1, arrived = -1;
+        int32_t scale = 0;
+        for (int f = 0; f < 300 && EFF_MagicMain() >= 0 && arrived < 0; ++f)
+            for (int s = 1; s < EFFECT_OBJECTS; ++s) {
+                const EffectObject& o = effect_objects[s];
+                if (o.handler != EFF_SupportMark) continue;
+                if (start < 0) start = f;
+                if (o.phase >= 1 && arrived < 0) {
+                    arrived = f;
+                    scale = o.phase <= 4 ? o.scale_x : 0;
+                }
+            }
+        ASSERT_GE(arrived, 0) << int(c.spell);
+        EXPECT_GE((arrived - start) * 3, c.ticks - 3) << int(c.spell);
+        EXPECT_LE((arrived - start) * 3, c.ticks + 3) << int(c.spell);
+        EXPECT_EQ(scale, c.scale) << int(c.spell);
+    }
+}
+
+// A heal burst lives 41 ticks (area heals) or 61 (force heals) and then closes when its loop
+// next shows frame 19: on its 19th frame, or on its 31st after one turn of the loop.
+TEST_F(SupportHealOnAlly, HealBurstsCloseAfterTheirAge) {
+    const struct {
+        uint8_t spell;
+        int frames;
+    } cases[] = {{26, 19}, {29, 31}};
+    for (const auto& c : cases) {
+        cast_spell = c.spell;
+        EFF_MagicStart();
+        int born = -1, closing = -1, slot = -1;
+        for (int f = 0; f < 600 && EFF_MagicMain() >= 0 && closing < 0; ++f)
+            for (int s = 1; s < EFFECT_OBJECTS; ++s) {
+                const EffectObject& o = effect_objects[s];
+                if (o.handler != EFF_HealBurst || (slot >= 0 && s != slot)) continue;
+                if (slot < 0) {
+                    slot = s;
+                    born = f;
+                }
+                if (o.phase == 127) closing = f;
+            }
+        ASSERT_GE(closing, 0) << int(c.spell);
+        EXPECT_GE(closing - born, c.frames - 1) << int(c.spell);
+        EXPECT_LE(closing - born, c.frames + 1) << int(c.spell);
+    }
+}
+
 // A heal of level 3 closes its ring three times and plays the ring's sound at each pass; an
 // area without allies closes its ring and ends without a burst.
 TEST_F(SupportHealOnAlly, HealPassesAndBursts) {
