@@ -183,6 +183,11 @@ bool load_slot(int32_t slot, const char* member, const SceneArchive& archive) {
 
 // One pass of the terrain load; true when the terrain's own sky and first ground tile loaded.
 bool load_terrain_pass(int32_t t, const SceneArchive& archive) {
+    // A terrain's pictures replace every one of the previous terrain's: a sky, base texture or
+    // tile this terrain lacks is left empty, never shown from the last fight.
+    pic_release(sprite_slot(kSkySlot));
+    for (int k = 0; k <= 13; ++k) pic_release(sprite_slot(kObjectTextureSlot + k));
+    for (int j = 0; j <= 14; ++j) pic_release(sprite_slot(kGroundSlot + j));
     char name[32];
     int32_t sky = t;
     if (t == 17 || scenario_number == 12) sky = 31;
@@ -194,7 +199,6 @@ bool load_terrain_pass(int32_t t, const SceneArchive& archive) {
     load_slot(kObjectTextureSlot, name, archive);
     int k = 1;
     for (; k <= 13; ++k) {
-        pic_release(sprite_slot(kObjectTextureSlot + k));
         std::snprintf(name, sizeof name, "tile%02d%02d.pcx", t, k);
         if (!load_slot(kObjectTextureSlot + k, name, archive)) break;
     }

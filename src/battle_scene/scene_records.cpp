@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "battle_scene/model_packs.h"
+#include "battle_scene/particles.h"
 #include "core/emu_memory.h"
 
 namespace {
@@ -48,7 +49,10 @@ SoldierRecord::SoldierRecord() {
     facing_angle = 0;
 }
 
-BattleScene::BattleScene() : model_pack(std::make_unique<ModelPack>()) {}
+BattleScene::BattleScene()
+    : model_pack(std::make_unique<ModelPack>()),
+      point_particles(std::make_unique<ParticleSystem>(kPointParticles)),
+      sprite_particles(std::make_unique<SpriteParticleSystem>(kSpriteParticles)) {}
 BattleScene::~BattleScene() = default;
 
 BattleScene* battle_scene_create() {

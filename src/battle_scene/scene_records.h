@@ -9,6 +9,8 @@
 
 struct ModelPack;
 struct Picture16;
+class ParticleSystem;
+class SpriteParticleSystem;
 
 // A world position in the scene's field order: x, z, then the height y.
 struct ScenePoint {
@@ -47,11 +49,15 @@ struct SoldierRecord {
 };
 
 inline constexpr int kSceneSoldiers = 22;  // 0-9 side A troops, 10-19 side B, 20 and 21 leaders
+inline constexpr int kSceneTroops = 20;
+inline constexpr int kLeaderA = 20, kLeaderB = 21;
 inline constexpr int kSceneEffects = 127;
 
 // The one scene object, created once and kept for the rest of the program.
 struct BattleScene {
     std::unique_ptr<ModelPack> model_pack;  // meshes of the current terrain
+    std::unique_ptr<ParticleSystem> point_particles;          // 300; reset, never drawn
+    std::unique_ptr<SpriteParticleSystem> sprite_particles;  // 255 smoke puffs, sparks, rings
     int32_t end_countdown = 0;
     int32_t frame = 0;
     int32_t tick = 0;
@@ -76,7 +82,7 @@ struct BattleScene {
     std::array<float, 8> camera_points{};  // four (x, z) way-points; nothing reads them
     float camera_points_flag = 0;
 
-    BattleScene();  // creates an empty model pack
+    BattleScene();  // creates an empty model pack and the particle pools
     ~BattleScene();
     BattleScene(const BattleScene&) = delete;
     BattleScene& operator=(const BattleScene&) = delete;

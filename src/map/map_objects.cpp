@@ -19,8 +19,6 @@ namespace {
 
 constexpr int SCRIPT_BITS_BYTE = 68;
 constexpr std::size_t PART_SIZE = 12;
-constexpr std::size_t SPRITE_SIZE = 12;
-constexpr std::size_t OBJECT_HEADER_SIZE = 12;
 
 struct ObjectRecord {
     uint16_t parts;

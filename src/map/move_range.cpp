@@ -1,5 +1,6 @@
 #include "map/move_range.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -84,81 +85,193 @@ int footprint_cost(const FillUnit& f, int x, int y) {
 
 int ring_next(int i) { return i + 1 == CELL_QUEUE_SIZE ? 0 : i + 1; }
 
-// The entry cost of every terrain byte for one movement type, IMPASSABLE included, so that the
-// fill looks a cell up without tests.
-struct KindCosts {
-    int32_t cost[256];
-    explicit KindCosts(int move_type) {
-        for (int k = 0; k < 256; ++k) {
-            const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[move_type][k] : MOVE_IMPASSABLE;
-            cost[k] = c >= MOVE_IMPASSABLE ? IMPASSABLE : c;
-        }
-    }
-};
+// The fill works on grids built for the cells it can touch. Per cell it keeps the points plus
+// the footprint cost (level_grid): a try from a cell holding r points is taken exactly when r
+// exceeds the neighbour's level, and then sets the level to r, so a try is one load, a compare,
+// a conditional move and two stores. A cost of COST_BLOCKED never leaves points (a cell holds
+// at most RANGE_POINTS), so impassable and off-map footprints are stored as it and sums
+// saturate at it; a level is at most 2 * RANGE_POINTS and fits 16 bits.
+constexpr uint32_t COST_BLOCKED = RANGE_POINTS;
 
-// Footprint costs of the running fill of a unit larger than one cell, each summed once: the fill
-// tries a cell from every neighbour and again whenever a neighbour improves, and re-summing the
-// s x s footprint at each try was most of its time. A stamp per fill stands for clearing it.
-struct CostMemo {
-    int32_t cost;
-    uint32_t stamp;
-};
-CostMemo cost_memo[MAP_CELLS_MAX];
-uint32_t memo_stamp = 0;
+uint16_t entry_grid[MAP_CELLS_MAX];     // entry cost per cell
+uint16_t row_grid[MAP_CELLS_MAX];       // entry costs summed along a footprint row
+uint16_t cost_grid[MAP_CELLS_MAX];      // footprint cost per cell
+uint16_t level_grid[MAP_CELLS_MAX];     // points plus footprint cost per cell
+uint16_t expanded_grid[MAP_CELLS_MAX];  // points a cell had when last expanded, 0 for none
+// Per cell as a source: bit 0 both horizontal steps allowed (x > 0 and x + size < the width),
+// bit 1 both vertical ones (y > 0 and y + size < the height).
+uint8_t step_grid[MAP_CELLS_MAX];
 
-void memo_reset() {
-    if (++memo_stamp == 0) {
-        std::memset(cost_memo, 0, sizeof cost_memo);
-        memo_stamp = 1;
+// The fill's queue: grid indices in the order they are appended. Positions only grow; when the
+// end comes near the buffer's end, the last CELL_QUEUE_SIZE entries (all pending ones and all
+// that the ring keeps) move to the front.
+constexpr int FILL_QUEUE_SIZE = 16384;
+static_assert(FILL_QUEUE_SIZE >= 4 * CELL_QUEUE_SIZE);
+constexpr int room = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
+uint16_t fill_queue[FILL_QUEUE_SIZE];
+
+// Costs are at most COST_BLOCKED, so two of them add up without overflow in 16 bits.
+uint16_t add_costs(uint16_t a, uint16_t b) {
+    const uint16_t sum = static_cast<uint16_t>(a + b);
+    return sum < COST_BLOCKED ? sum : static_cast<uint16_t>(COST_BLOCKED);
+}
+
+// out[i] = the S costs from in[i * step] summed, for i in [0, n).
+template <int S>
+void sum_runs(const uint16_t* in, int step, uint16_t* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        uint16_t sum = in[i];
+        for (int k = 1; k < S; ++k) sum = add_costs(sum, in[i + k * step]);
+        out[i] = sum;
     }
 }
 
-// The expansion loop over the ring, with cost(x, y, i) the footprint cost of cell (x, y) at
-// index i, whose footprint lies on the map. About half the tries are refused, in no pattern a branch predictor learns, so a try
-// decides with masks instead of branches: it always writes its cell into the free slot at tail
-// and moves tail only when taken; the slot's old entry is put back when the fill ends.
-template <class Cost>
-void expand_ring(int size, int head, int tail, Cost cost) {
-    uint16_t held;
-    std::memcpy(&held, &cell_queue[tail], sizeof held);
-    const auto try_cell = [&](int r, int nx, int ny, int i) {
-        const int c = cost(nx, ny, i);
-        const int v = r - c;
-        const int old = range_grid[i];
-        const int next = ring_next(tail);
-        // Taken when passable (c >= 0), the cell holds less than v (so v > 0) and the ring has
-        // room.
-        const int taken = ((c | (v - (old & RANGE_POINTS) - 1)) >= 0) & (next != head);
-        const int m = -taken;
-        range_grid[i] = static_cast<uint16_t>(old ^ ((old ^ ((old & RANGE_MARK) | v)) & m));
-        const CellXY entry{static_cast<uint8_t>(nx), static_cast<uint8_t>(ny)};
-        cell_queue[tail] = entry;
-        uint16_t next_held;
-        std::memcpy(&next_held, &cell_queue[next], sizeof next_held);
-        held = static_cast<uint16_t>(held ^ ((held ^ next_held) & m));
-        tail ^= (tail ^ next) & m;
-    };
-    while (head != tail) {
-        const int x = cell_queue[head].x;
-        const int y = cell_queue[head].y;
-        if (x < grid_w && y < grid_h) {
-            const int i = idx(x, y);
-            const int r = range_grid[i] & RANGE_POINTS;
-            // A footprint reaching past the bottom (or right) edge is impassable and its try
-            // changes nothing, so those tries are left out and cost() sees only footprints on
-            // the map.
-            if (x > 0 && x + size < grid_w && y + size <= grid_h) {
-                try_cell(r, x - 1, y, i - 1);
-                try_cell(r, x + 1, y, i + 1);
-            }
-            if (y > 0 && y + size < grid_h && x + size <= grid_w) {
-                try_cell(r, x, y - 1, i - grid_w);
-                try_cell(r, x, y + 1, i + grid_w);
-            }
+// Cells [x0, x1] x [y0, y1] of the grid (inclusive), all on the map.
+struct CellBox {
+    int x0, y0, x1, y1;
+};
+
+// Footprint costs of every cell of the box, S the footprint size: the entry costs summed along
+// each row of S cells, then down each column of S rows.
+template <int S>
+void build_costs(const uint16_t* kind_cost, const CellBox& b) {
+    const int w = grid_w;
+    // Entry costs of the box widened by the footprint, as far as the map goes.
+    const int ex1 = std::min(b.x1 + S - 1, w - 1);
+    const int ey1 = std::min(b.y1 + S - 1, grid_h - 1);
+    uint16_t* const entry = S == 1 ? cost_grid : entry_grid;
+    for (int y = b.y0; y <= ey1; ++y) {
+        uint16_t* row = entry + y * w;
+        if (!terrain) {
+            std::fill(row + b.x0, row + ex1 + 1, uint16_t{1});
+            continue;
         }
-        head = ring_next(head);
+        const uint8_t* kinds = terrain + y * static_cast<int>(map_width);
+        for (int x = b.x0; x <= ex1; ++x) row[x] = kind_cost[kinds[x]];
     }
-    std::memcpy(&cell_queue[tail], &held, sizeof held);
+    if constexpr (S > 1) {
+        // Footprints reaching past the right or bottom edge are blocked.
+        const int last_x = std::min(b.x1, w - S);
+        const int last_y = std::min(b.y1, grid_h - S);
+        const int on_map = last_x - b.x0 + 1;
+        for (int y = b.y0; y <= ey1; ++y) {
+            uint16_t* row = row_grid + y * w;
+            if (on_map > 0) sum_runs<S>(entry_grid + y * w + b.x0, 1, row + b.x0, on_map);
+            std::fill(row + std::max(b.x0, last_x + 1), row + b.x1 + 1, uint16_t{COST_BLOCKED});
+        }
+        for (int y = b.y0; y <= b.y1; ++y) {
+            uint16_t* cost = cost_grid + y * w;
+            if (y <= last_y)
+                sum_runs<S>(row_grid + y * w + b.x0, w, cost + b.x0, b.x1 - b.x0 + 1);
+            else
+                std::fill(cost + b.x0, cost + b.x1 + 1, uint16_t{COST_BLOCKED});
+        }
+    }
+}
+
+// The fill's grids over the box: footprint costs, levels from the points in range_grid, no
+// cell expanded yet, and the steps each cell may take.
+// What the footprint costs and allowed steps were built from; a fill that finds the same map
+// shape, footprint, cost per terrain byte and terrain bytes within the built box uses them as
+// they are (a unit's range is filled again and again while its move is chosen).
+struct CostSource {
+    const uint8_t* terrain;
+    int map_width, w, h, size;
+    uint16_t kind_cost[256];
+    bool operator==(const CostSource&) const = default;
+};
+CostSource cost_source;
+CellBox cost_box;
+bool costs_built = false;
+uint8_t terrain_copy[MAP_CELLS_MAX];  // the terrain bytes the costs came from, at grid indices
+
+// The box widened by the footprint, as far as the map goes: the cells whose terrain it reads.
+CellBox footprint_box(const CellBox& b, int s) {
+    return {b.x0, b.y0, std::min(b.x1 + s - 1, grid_w - 1), std::min(b.y1 + s - 1, grid_h - 1)};
+}
+
+bool costs_reusable(const CostSource& src, const CellBox& b) {
+    if (!costs_built || !(src == cost_source)) return false;
+    if (b.x0 < cost_box.x0 || b.y0 < cost_box.y0 || b.x1 > cost_box.x1 || b.y1 > cost_box.y1) return false;
+    if (!terrain) return true;
+    const CellBox t = footprint_box(b, src.size);
+    for (int y = t.y0; y <= t.y1; ++y)
+        if (std::memcmp(terrain + y * static_cast<int>(map_width) + t.x0, terrain_copy + y * grid_w + t.x0,
+                        static_cast<std::size_t>(t.x1 - t.x0 + 1)) != 0)
+            return false;
+    return true;
+}
+
+void build_costs(const CostSource& src, const CellBox& b) {
+    switch (src.size) {
+    case 1: build_costs<1>(src.kind_cost, b); break;
+    case 2: build_costs<2>(src.kind_cost, b); break;
+    case 3: build_costs<3>(src.kind_cost, b); break;
+    case 4: build_costs<4>(src.kind_cost, b); break;
+    case 5: build_costs<5>(src.kind_cost, b); break;
+    case 6: build_costs<6>(src.kind_cost, b); break;
+    case 7: build_costs<7>(src.kind_cost, b); break;
+    default: build_costs<8>(src.kind_cost, b); break;
+    }
+    const int w = grid_w;
+    const int s = src.size;
+    for (int y = b.y0; y <= b.y1; ++y) {
+        const int vertical = (y > 0 && y + s < grid_h) ? 2 : 0;
+        for (int x = b.x0; x <= b.x1; ++x)
+            step_grid[y * w + x] = static_cast<uint8_t>(((x > 0 && x + s < w) ? 1 : 0) | vertical);
+    }
+    if (terrain) {
+        const CellBox t = footprint_box(b, s);
+        for (int y = t.y0; y <= t.y1; ++y)
+            std::memcpy(terrain_copy + y * w + t.x0, terrain + y * static_cast<int>(map_width) + t.x0,
+                        static_cast<std::size_t>(t.x1 - t.x0 + 1));
+    }
+    cost_source = src;
+    cost_box = b;
+    costs_built = true;
+}
+
+// The fill's grids over the box: footprint costs and steps (built unless still valid), levels
+// from the points in range_grid, and no cell expanded yet.
+void build_grids(const FillUnit& f, const CellBox& b) {
+    CostSource src{};
+    src.terrain = terrain;
+    src.map_width = map_width;
+    src.w = grid_w;
+    src.h = grid_h;
+    src.size = f.size;
+    for (int k = 0; k < 256; ++k) {
+        const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[f.move_type][k] : MOVE_IMPASSABLE;
+        src.kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : c);
+    }
+    if (!costs_reusable(src, b)) build_costs(src, b);
+    const int w = grid_w;
+    for (int y = b.y0; y <= b.y1; ++y) {
+        const int row = y * w;
+        for (int x = b.x0; x <= b.x1; ++x)
+            level_grid[row + x] = static_cast<uint16_t>((range_grid[row + x] & RANGE_POINTS) + cost_grid[row + x]);
+        std::fill(expanded_grid + row + b.x0, expanded_grid + row + b.x1 + 1, uint16_t{0});
+    }
+}
+
+// Back into range_grid: the points of every cell of the box, marks kept.
+void store_points(const CellBox& b) {
+    const int w = grid_w;
+    for (int y = b.y0; y <= b.y1; ++y) {
+        const int row = y * w;
+        for (int x = b.x0; x <= b.x1; ++x)
+            range_grid[row + x] = static_cast<uint16_t>((range_grid[row + x] & RANGE_MARK) |
+                                                        (level_grid[row + x] - cost_grid[row + x]));
+    }
+}
+
+// The least entry cost of any cell for the movement type; 0 when some terrain is free.
+uint32_t least_entry_cost(const FillUnit& f) {
+    if (!terrain) return 1;
+    uint32_t least = COST_BLOCKED;
+    for (int k = 0; k < TERRAIN_KINDS; ++k)
+        if (move_cost_table[f.move_type][k] < least) least = move_cost_table[f.move_type][k];
+    return least;
 }
 
 bool on_map(int x, int y) { return x >= 0 && y >= 0 && x < grid_w && y < grid_h; }
@@ -203,38 +316,127 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     const FillUnit f = fill_unit(unit, soldier);
     range_fill_size = static_cast<uint8_t>(f.size);
     if (head < 0 || head >= CELL_QUEUE_SIZE || tail < 0 || tail >= CELL_QUEUE_SIZE) return;
-    const int size = f.size;
-    if (!terrain) {
-        const int area = size * size;
-        expand_ring(size, head, tail, [area](int, int, int) { return area; });
-        return;
+    const int queued = tail >= head ? tail - head : tail + CELL_QUEUE_SIZE - head;
+    auto queued_cell = [&](int p) { return cell_queue[(head + p) % CELL_QUEUE_SIZE]; };
+
+    // Every cell the fill can touch lies within the steps the largest queued points pay for at
+    // the least footprint cost, plus the one step that is tried and refused.
+    int min_x = grid_w, min_y = grid_h, max_x = -1, max_y = -1, most = 0;
+    for (int p = 0; p < queued; ++p) {
+        const CellXY c = queued_cell(p);
+        if (c.x >= grid_w || c.y >= grid_h) continue;
+        min_x = std::min(min_x, int(c.x));
+        max_x = std::max(max_x, int(c.x));
+        min_y = std::min(min_y, int(c.y));
+        max_y = std::max(max_y, int(c.y));
+        most = std::max(most, int(range_grid[idx(c.x, c.y)] & RANGE_POINTS));
     }
-    const KindCosts kinds(f.move_type);
-    const int stride = map_width;
-    if (size == 1) {
-        expand_ring(size, head, tail,
-                    [&](int x, int y, int) { return kinds.cost[terrain[y * stride + x]]; });
-        return;
-    }
-    memo_reset();
-    expand_ring(size, head, tail, [&](int x, int y, int i) {
-        CostMemo& m = cost_memo[i];
-        if (m.stamp != memo_stamp) {
-            // The footprint lies on the map; an impassable cell makes the sum negative-tagged.
-            int sum = 0, any_impassable = 0;
-            for (int cy = y; cy < y + size; ++cy) {
-                const uint8_t* row = terrain + cy * stride + x;
-                for (int cx = 0; cx < size; ++cx) {
-                    const int c = kinds.cost[row[cx]];
-                    sum += c;
-                    any_impassable |= c;
-                }
-            }
-            m.cost = any_impassable < 0 ? IMPASSABLE : sum;
-            m.stamp = memo_stamp;
+    if (max_x < 0) return;  // nothing on the map to expand from
+    const uint32_t least = least_entry_cost(f) * static_cast<uint32_t>(f.size * f.size);
+    const int reach = (least == 0 ? MAP_DIM_MAX : (most > 0 ? (most - 1) / static_cast<int>(least) : 0)) + 1;
+    const CellBox box{std::max(0, min_x - reach), std::max(0, min_y - reach),
+                      std::min(grid_w - 1, max_x + reach), std::min(grid_h - 1, max_y + reach)};
+    build_grids(f, box);
+
+    const int w = grid_w;
+    // Buffer positions: 0..queued-1 stand for the queued cells (read from the ring), then the
+    // appended ones, up to end; base is how many positions were dropped from the front.
+    int base = 0;
+    uint16_t* end = fill_queue + queued;
+    // One try of neighbour n, whose level is at lv, from a cell holding r points: taken when the
+    // neighbour holds less than r minus its footprint cost and the ring has room. About half the
+    // tries are refused, in no pattern a branch predictor learns, so a try always writes its
+    // entry at end and moves end only when taken.
+    auto try_cell = [&](unsigned r, uint16_t* lv, int n, bool has_room) {
+        const unsigned level = *lv;
+        const bool taken = (level < r) & has_room;
+        *lv = static_cast<uint16_t>(taken ? r : level);
+        *end = static_cast<uint16_t>(n);
+        end += taken;
+    };
+    // A cell queued again whose points have not changed since it was last expanded finds every
+    // neighbour holding at least what it would give (points only grow), so its tries change
+    // nothing, unless one was refused for a full ring. So while the ring has room for four more
+    // entries such a cell is skipped and no try checks for room; once the ring first comes near
+    // full, every cell is expanded with the checks.
+    bool crowded = false;
+    auto expand_fast = [&](int n) {
+        uint16_t* const lv = level_grid + n;
+        const unsigned r = *lv - cost_grid[n];
+        if (r == expanded_grid[n]) return;
+        expanded_grid[n] = static_cast<uint16_t>(r);
+        const int steps = step_grid[n];
+        if (steps == 3) {
+            try_cell(r, lv - 1, n - 1, true);
+            try_cell(r, lv + 1, n + 1, true);
+            try_cell(r, lv - w, n - w, true);
+            try_cell(r, lv + w, n + w, true);
+            return;
         }
-        return m.cost;
-    });
+        if (steps & 1) {
+            try_cell(r, lv - 1, n - 1, true);
+            try_cell(r, lv + 1, n + 1, true);
+        }
+        if (steps & 2) {
+            try_cell(r, lv - w, n - w, true);
+            try_cell(r, lv + w, n + w, true);
+        }
+    };
+    // Cell n popped at buffer position p.
+    auto expand = [&](int p, int n) {
+        auto has_room = [&] { return static_cast<int>(end - fill_queue) - p < room; };
+        if (!crowded && static_cast<int>(end - fill_queue) - p <= room - 4) return expand_fast(n);
+        crowded = true;
+        uint16_t* const lv = level_grid + n;
+        const unsigned r = *lv - cost_grid[n];
+        const int steps = step_grid[n];
+        if (steps & 1) {
+            try_cell(r, lv - 1, n - 1, has_room());
+            try_cell(r, lv + 1, n + 1, has_room());
+        }
+        if (steps & 2) {
+            try_cell(r, lv - w, n - w, has_room());
+            try_cell(r, lv + w, n + w, has_room());
+        }
+    };
+    for (int p = 0; p < queued; ++p) {
+        const CellXY c = queued_cell(p);
+        if (c.x < grid_w && c.y < grid_h) expand(p, idx(c.x, c.y));
+    }
+    uint16_t* next = fill_queue + queued;  // the next entry to pop
+    auto make_room = [&] {
+        // At most CELL_QUEUE_SIZE - 1 entries are pending, so the last CELL_QUEUE_SIZE hold them.
+        const std::ptrdiff_t drop = (end - fill_queue) - CELL_QUEUE_SIZE;
+        std::memmove(fill_queue, fill_queue + drop, CELL_QUEUE_SIZE * sizeof fill_queue[0]);
+        base += static_cast<int>(drop);
+        next -= drop;
+        end -= drop;
+    };
+    uint16_t* const shift_at = fill_queue + (FILL_QUEUE_SIZE - 2 * CELL_QUEUE_SIZE);
+    if (!crowded) {
+        while (next != end && end <= next + (room - 4)) {
+            if (next > shift_at) make_room();
+            expand_fast(*next++);
+        }
+    }
+    for (; next != end; ++next) {
+        if (next > shift_at) make_room();
+        expand(static_cast<int>(next - fill_queue), *next);
+    }
+    store_points(box);
+
+    // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that stay.
+    // y = n / w by a multiply: exact for n below 2^16 and w up to 256.
+    const uint64_t inverse = (uint64_t{1} << 32) / static_cast<uint64_t>(w) + 1;
+    const int last = base + static_cast<int>(end - fill_queue);
+    const int first = std::max(queued, last - CELL_QUEUE_SIZE);
+    int slot = (head + first) % CELL_QUEUE_SIZE;
+    for (const uint16_t* e = fill_queue + (first - base); e != end; ++e) {
+        const uint32_t n = *e;
+        const uint32_t y = static_cast<uint32_t>((n * inverse) >> 32);
+        cell_queue[slot] = {static_cast<uint8_t>(n - y * static_cast<uint32_t>(w)), static_cast<uint8_t>(y)};
+        if (++slot == CELL_QUEUE_SIZE) slot = 0;
+    }
 }
 
 int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t points) {

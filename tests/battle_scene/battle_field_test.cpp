@@ -291,7 +291,10 @@ TEST_F(SceneFiles, TerrainWithoutSkyOrGroundFallsBackToTerrainZero) {
     // A terrain with everything keeps its own.
     load_terrain_pictures(8);
     EXPECT_EQ(width(50), 30);
-    EXPECT_EQ(width(52), 232);  // left from terrain 0, which has more ground tiles
+    // Nothing is left of terrain 0, which has more ground tiles: the tile this terrain lacks is
+    // empty, and the ground draws tile 0 in its place.
+    EXPECT_EQ(width(51), 31);
+    EXPECT_EQ(width(52), 0);
 }
 
 TEST_F(SceneFiles, MissingDirectoryLoadsNothingAndCrashesNothing) {

@@ -22,6 +22,16 @@ struct CondCase {
 
 class ConditionTest : public EventTest, public ::testing::WithParamInterface<CondCase> {};
 
+// Unit 4 (character 30) of a side with two soldiers, member `alive`'s bit set in the alive mask and
+// soldier 2 on (x, y); the leader off the map when asked.
+void soldier_unit(EventTest& t, uint8_t side, int alive, uint8_t x, uint8_t y, bool leader_off_map) {
+    UnitRecord& u = t.unit(4, 30, side, 0, 0);
+    u.soldier_count = 2;
+    u.alive_mask = member_bit_table[alive];
+    u.cell_x[2] = x, u.cell_y[2] = y;
+    if (leader_off_map) u.flags = UNIT_F_OFF_MAP;
+}
+
 const std::string P05 = std::to_string(point(5, 5));
 const std::string P88 = std::to_string(point(8, 8));
 
@@ -101,48 +111,19 @@ const CondCase CONDITION_CASES[] = {
     {"all_in_nobody_of_side", "all_in " + P05 + " " + P88 + " 2 0x8002 0x8006",
      [](EventTest& t) { t.unit(4, 32, 2, 0, 0); }, true},
     {"any_in_soldier_counts", "any_in " + P05 + " " + P88 + " 1 0x8001",
-     [](EventTest& t) {
-         UnitRecord& u = t.unit(4, 30, 1, 0, 0);
-         u.soldier_count = 2;
-         u.alive_mask = member_bit_table[2];
-         u.cell_x[2] = 6, u.cell_y[2] = 6;
-         u.flags = UNIT_F_OFF_MAP;
-     },
+     [](EventTest& t) { soldier_unit(t, 1, 2, 6, 6, true); },
      true, 4},
     {"any_in_soldier_code_without_soldiers", "any_in " + P05 + " " + P88 + " 1 0x8002",
-     [](EventTest& t) {
-         UnitRecord& u = t.unit(4, 30, 1, 0, 0);
-         u.soldier_count = 2;
-         u.alive_mask = member_bit_table[2];
-         u.cell_x[2] = 6, u.cell_y[2] = 6;
-         u.flags = UNIT_F_OFF_MAP;
-     },
+     [](EventTest& t) { soldier_unit(t, 1, 2, 6, 6, true); },
      false},
     {"any_in_soldier_without_flag", "any_in " + P05 + " " + P88 + " 1 0x8000",
-     [](EventTest& t) {
-         UnitRecord& u = t.unit(4, 30, 1, 0, 0);
-         u.soldier_count = 2;
-         u.alive_mask = member_bit_table[2];
-         u.cell_x[2] = 6, u.cell_y[2] = 6;
-     },
+     [](EventTest& t) { soldier_unit(t, 1, 2, 6, 6, false); },
      false},
     {"any_in_all_code_soldier", "any_in " + P05 + " " + P88 + " 1 0x8000",
-     [](EventTest& t) {
-         UnitRecord& u = t.unit(4, 30, 2, 0, 0);
-         u.soldier_count = 2;
-         u.alive_mask = member_bit_table[2];
-         u.cell_x[2] = 8, u.cell_y[2] = 8;
-         u.flags = UNIT_F_OFF_MAP;
-     },
+     [](EventTest& t) { soldier_unit(t, 2, 2, 8, 8, true); },
      true, 4},
     {"any_in_dead_soldier", "any_in " + P05 + " " + P88 + " 1 0x8000",
-     [](EventTest& t) {
-         UnitRecord& u = t.unit(4, 30, 1, 0, 0);
-         u.soldier_count = 2;
-         u.alive_mask = member_bit_table[1];
-         u.cell_x[2] = 6, u.cell_y[2] = 6;
-         u.flags = UNIT_F_OFF_MAP;
-     },
+     [](EventTest& t) { soldier_unit(t, 1, 1, 6, 6, true); },
      false},
     {"any_in_side_bits", "any_in " + P05 + " " + P88 + " 1 0x800A",
      [](EventTest& t) {

@@ -651,6 +651,9 @@ TEST_F(RangeReferenceTest, FillMatchesTheReferenceOnMapsSizesAndTerrains) {
         {"size 1 on the widest map", 256, 256, true, 11, 1, 0, 128, 128, 120},
         {"size 4 on the widest map", 256, 256, true, 12, 4, 0, 200, 40, 120},
         {"size 1 on open ground overflowing the ring", 256, 256, false, 0, 1, 0, 128, 128, 2000},
+        // 13612 entries in all: the queue's buffer moves while its last layer, which adds
+        // nothing, is expanded.
+        {"size 1 on open ground, the queue moving at the end", 256, 256, false, 0, 1, 0, 128, 128, 82},
         {"size 2 mixed terrain overflowing the ring", 200, 150, true, 13, 2, 0, 100, 75, 2000},
         {"size 8 clamps of a damaged record", 64, 64, false, 0, 8, 0, 20, 20, 6},
     };
@@ -699,4 +702,135 @@ TEST_F(RangeReferenceTest, SecondFillSeesTheNewTerrain) {
     use_map(40, 64, true);
     mixed_terrain(40, 64, 23);
     expect_same_fill("new width", 0, 30, 30, 4 * 30 + 1);
+}
+
+// Entry costs at the limits of 16-bit points: the largest passable cost, sums of a footprint
+// just below, at and above the most points a cell holds, and free terrain, which lets a fill
+// spread as far as the map goes.
+TEST_F(RangeReferenceTest, CostsAtTheLimitsMatchTheReference) {
+    struct Case {
+        const char* name;
+        int size;
+        uint16_t plain_cost;  // entry cost of plain ground
+        uint16_t points;
+    };
+    const Case cases[] = {
+        {"largest passable cost, one step", 1, MOVE_IMPASSABLE - 1, 0x7FFF},
+        {"largest passable cost, one point short", 1, MOVE_IMPASSABLE - 1, 0x7FFE},
+        {"footprint sum one below the most points", 2, 8191, 0x7FFF},    // 4 * 8191 = 0x7FFC
+        {"footprint sum at the most points", 2, 8192, 0x7FFF},           // 0x8000
+        {"footprint sum past 16 bits", 2, 16384, 0x7FFF},
+        {"size 4 footprint sum past 16 bits", 4, 4096, 0x7FFF},
+        {"free ground", 1, 0, 7},
+        {"free ground size 2", 2, 0, 9},
+        {"most points on cheap ground", 1, 1, 0x7FFF},
+        {"most points size 3", 3, 1, 0x7FFF},
+    };
+    for (const Case& c : cases) {
+        use_map(40, 40, true);
+        mixed_terrain(40, 40, 31);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (terrain_map[y * 40 + x] == FOREST) set_terrain(x, y, 0);
+        UnitRecord& u = unit(0, 20, 20, c.size);
+        move_cost_table[category_move_type_of(u.category)][0] = c.plain_cost;
+        expect_same_fill(c.name, 0, 20, 20, c.points);
+    }
+}
+
+// The fill touches only the cells its points can pay for; whatever an earlier fill left in the
+// cells around them must not show. The first fill, on free ground, is walled in and leaves
+// nothing reached and nothing to pay all over the map.
+TEST_F(RangeReferenceTest, FillAfterAWalledInFillOnFreeGround) {
+    for (int size : {1, 2}) {
+        for (uint16_t points : {1, 2, 3, 4, 9}) {
+            use_map(48, 48, true);
+            UnitRecord& u = unit(0, 5, 5, size);
+            const int type = category_move_type_of(u.category);
+            move_cost_table[type][0] = 0;
+            for (int i = 3; i <= 8; ++i) {
+                set_terrain(i, 3, WALL);
+                set_terrain(i, 8, WALL);
+                set_terrain(3, i, WALL);
+                set_terrain(8, i, WALL);
+            }
+            expect_same_fill("walled in on free ground", 0, 5, 5, 50);
+            move_cost_table[type][0] = 1;
+            // From the same cell with more points each time: one step more to pay for each.
+            for (int more = 1; more <= 4; ++more)
+                expect_same_fill(("growing, steps " + std::to_string(more)).c_str(), 0, 30, 30,
+                                 static_cast<uint16_t>(size * size * more + 1));
+            const uint16_t seed = static_cast<uint16_t>(size * size * points + 1);
+            expect_same_fill(("plain ground, steps " + std::to_string(points)).c_str(), 0, 30, 30, seed);
+            expect_same_fill("at the right edge", 0, 47 - size, 30, seed);
+            expect_same_fill("at the bottom edge", 0, 30, 47 - size, seed);
+        }
+    }
+}
+
+// Footprint costs kept from one fill to the next must follow any change of a terrain byte,
+// down to the last row and column of the map and the first ones.
+TEST_F(RangeReferenceTest, RepeatedFillFollowsEachTerrainChange) {
+    const int w = 24, h = 20;
+    const struct {
+        int x, y;
+    } changes[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w - 2, h - 2}, {w - 1, 10}, {12, h - 1}, {1, 1}};
+    for (int size : {1, 2, 3}) {
+        use_map(w, h, true);
+        mixed_terrain(w, h, 51);
+        unit(0, 11, 9, size);
+        const uint16_t seed = static_cast<uint16_t>(size * size * 40 + 1);
+        expect_same_fill("first", 0, 11, 9, seed);
+        for (const auto& c : changes) {
+            const uint8_t was = terrain_map[c.y * w + c.x];
+            for (uint8_t kind : {uint8_t{0}, FOREST, WALL, uint8_t{0}}) {
+                if (kind == was) continue;
+                set_terrain(c.x, c.y, kind);
+                expect_same_fill(("change at " + std::to_string(c.x) + "," + std::to_string(c.y) + " size " +
+                                  std::to_string(size)).c_str(),
+                                 0, 11, 9, seed);
+            }
+        }
+        // The same terrain under another map height: the costs near the new bottom row differ.
+        map_height = static_cast<uint16_t>(h - 1);
+        expect_same_fill("shorter map", 0, 11, 9, seed);
+    }
+}
+
+// On a map four cells across a fill from one end grows its reach only toward the other: costs
+// kept from the fill before must cover the new row or column too. Free ground first leaves
+// nothing to pay in every cell.
+TEST_F(RangeReferenceTest, GrowingFillAlongANarrowMap) {
+    struct Case {
+        const char* name;
+        int w, h;
+        int boxed_x, boxed_y;  // a unit walled in on free ground
+        int x, y;              // the growing fill; size s starts from x - (s - 1) or y - (s - 1)
+        bool shift_x, shift_y;
+    };
+    const Case cases[] = {
+        {"to the right", 48, 4, 24, 1, 1, 1, false, false},
+        {"to the left", 48, 4, 24, 1, 46, 1, true, false},
+        {"down", 4, 48, 1, 24, 1, 1, false, false},
+        {"up", 4, 48, 1, 24, 1, 46, false, true},
+    };
+    for (const Case& c : cases) {
+        for (int size : {1, 2}) {
+            SCOPED_TRACE(c.name);
+            use_map(c.w, c.h, true);
+            const int x = c.x - (c.shift_x ? size - 1 : 0), y = c.y - (c.shift_y ? size - 1 : 0);
+            UnitRecord& u = unit(0, x, y, size);
+            const int type = category_move_type_of(u.category);
+            move_cost_table[type][0] = 0;
+            set_terrain(c.boxed_x - 1, c.boxed_y, WALL);
+            set_terrain(c.boxed_x + 1, c.boxed_y, WALL);
+            set_terrain(c.boxed_x, c.boxed_y - 1, WALL);
+            set_terrain(c.boxed_x, c.boxed_y + 1, WALL);
+            expect_same_fill("boxed in on free ground", 0, c.boxed_x, c.boxed_y, 50);
+            move_cost_table[type][0] = 1;
+            for (int steps = 1; steps <= 8; ++steps)
+                expect_same_fill(("steps " + std::to_string(steps)).c_str(), 0, x, y,
+                                 static_cast<uint16_t>(size * size * steps + 1));
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "battle_scene_data.h"
 
 #include <cstdio>
+#include <string>
 
 #include "canvas.h"
 #include "datakit/battle_scene_writer.h"
@@ -59,8 +60,8 @@ Canvas billboard(uint8_t colour) {
 }
 
 Canvas panel(const char* label) {
-    Canvas c(200, 80, NAVY);
-    c.frame(0, 0, 200, 80, WHITE, 2);
+    Canvas c(160, 140, NAVY);
+    c.frame(0, 0, 160, 140, WHITE, 2);
     c.text(10, 10, label, WHITE, 2);
     return c;
 }
@@ -116,6 +117,10 @@ std::vector<QkMember> battle_picture_members() {
         c.disc(32, 32, 12 + i * 8, i == 0 ? YELLOW : i == 1 ? ORANGE : RED);
         add(m, name, c);
     }
+    // The panels' digits 0-9 in cells of 16 x 16 pixels.
+    Canvas digits(160, 16, NAVY);
+    for (int d = 0; d < 10; ++d) digits.text(d * 16 + 3, 1, std::string(1, static_cast<char>('0' + d)), WHITE, 2);
+    add(m, "hpnum.pcx", digits);
     add(m, "atl.pcx", panel("A"));
     add(m, "atr.pcx", panel("B"));
     for (int t = 0; t < 2; ++t) {

@@ -1,0 +1,139 @@
+// One whole frame of the battle scene at its busiest: two full armies closing and firing, a smoke
+// fan of the widest kind on one side and a circling swarm of 45 shots on the other, on the demo
+// scene directory. Each iteration restores the scene to that moment and renders one frame (the
+// rules, sky, ground, field content, specials, particles and panels); the rules alone are
+// measured beside it.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "battle_scene/battle_scene.h"
+#include "battle_scene/behaviour.h"
+#include "battle_scene/camera.h"
+#include "battle_scene/particles.h"
+#include "battle_scene/scene_life.h"
+#include "battle_scene/scene_records.h"
+#include "battle_scene_data.h"
+#include "combat/battle_scene_input.h"
+#include "core/core.h"
+#include "datakit/datakit.h"
+#include "media/dd_context.h"
+#include "media/pixel_format.h"
+#include "scene_preview.h"
+
+namespace {
+
+// What a frame changes, kept to put the scene back.
+struct Moment {
+    std::array<SoldierRecord, kSceneSoldiers> soldiers;
+    std::array<SoldierRecord, kSceneEffects> effects;
+    int32_t frame, tick, end_countdown, volley[6], specials[4];
+    std::vector<float> px, py, pz, ex;
+    std::vector<int32_t> life, kind;
+    plat::Vec3 target, offset;
+    int32_t focus, prev_focus;
+    std::array<float, 8> leg;
+
+    void save(const BattleScene& s) {
+        soldiers = s.soldiers;
+        effects = s.effects;
+        frame = s.frame;
+        tick = s.tick;
+        end_countdown = s.end_countdown;
+        const int32_t v[6] = {s.volley_a_active, s.volley_b_active, s.volley_a_count,
+                              s.volley_a_record, s.volley_b_record, s.volley_b_count};
+        std::copy(v, v + 6, volley);
+        specials[0] = s.a_special_length;
+        specials[1] = s.b_special_length;
+        const ParticleSystem& p = *s.sprite_particles;
+        px = p.pos_x, py = p.pos_y, pz = p.pos_z, ex = p.extra_x, life = p.life, kind = p.kind;
+        target = camera_target, offset = camera_offset, focus = camera_focus, prev_focus = camera_prev_focus;
+        leg = s.camera_leg;
+    }
+    void restore(BattleScene& s) const {
+        s.soldiers = soldiers;
+        s.effects = effects;
+        s.frame = frame;
+        s.tick = tick;
+        s.end_countdown = end_countdown;
+        s.volley_a_active = volley[0], s.volley_b_active = volley[1], s.volley_a_count = volley[2];
+        s.volley_a_record = volley[3], s.volley_b_record = volley[4], s.volley_b_count = volley[5];
+        s.a_special_length = specials[0];
+        s.b_special_length = specials[1];
+        ParticleSystem& p = *s.sprite_particles;
+        p.pos_x = px, p.pos_y = py, p.pos_z = pz, p.extra_x = ex, p.life = life, p.kind = kind;
+        camera_target = target, camera_offset = offset, camera_focus = focus, camera_prev_focus = prev_focus;
+        s.camera_leg = leg;
+        battle_input_block.finished = 0;
+    }
+};
+
+struct BusyScene {
+    Moment moment;
+    BusyScene() {
+        const auto dir = std::filesystem::temp_directory_path() / "korvane-battle-frame-bench";
+        std::filesystem::create_directories(dir / "BTSRC");
+        for (const auto& f : demo::battle_scene_files()) datakit::write_file((dir / "BTSRC" / f.name).string(), f.data);
+        std::filesystem::current_path(dir);
+        set_pixel_format(0xF800, 0x07E0, 0x001F);
+        alloc_screen_buffer();
+        rand16_seed(5);
+        battle_scene_startup();
+        demo::scene_demo_sprites();
+        demo::scene_demo_input(0, 0, 20);
+        battle_input_block.level_a = 15;  // the widest smoke fan
+        battle_scene_begin();
+        BattleScene& s = *battle_scene;
+        s.a_special_start = 6;
+        s.b_special_start = 2;
+        // Frame 65: side A's fan in its sixth frame, side B's swarm circling with 45 shots.
+        while (s.frame < 65) {
+            battle_camera_update();
+            battle_scene_render();
+        }
+        moment.save(s);
+    }
+};
+
+BusyScene& busy() {
+    static BusyScene b;
+    return b;
+}
+
+void BM_BattleFrameBusiest(benchmark::State& state) {
+    BusyScene& b = busy();
+    BattleScene& s = *battle_scene;
+    int shots = 0, particles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.moment.restore(s);
+        state.ResumeTiming();
+        battle_camera_update();
+        battle_scene_render();
+        benchmark::DoNotOptimize(screen_buffer);
+    }
+    for (const SoldierRecord& e : s.effects) shots += e.figures > 0;
+    particles = s.sprite_particles->live_count();
+    state.counters["effects"] = shots;
+    state.counters["particles"] = particles;
+    state.counters["a_special"] = s.a_special_active;
+    state.counters["b_special"] = s.b_special_active;
+}
+BENCHMARK(BM_BattleFrameBusiest)->Unit(benchmark::kMicrosecond);
+
+// The rules of the same frame without any drawing.
+void BM_BattleRulesBusiest(benchmark::State& state) {
+    BusyScene& b = busy();
+    BattleScene& s = *battle_scene;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.moment.restore(s);
+        state.ResumeTiming();
+        battle_scene_update(s);
+        benchmark::DoNotOptimize(s.frame);
+    }
+}
+BENCHMARK(BM_BattleRulesBusiest)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

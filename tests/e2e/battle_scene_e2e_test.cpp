@@ -1,0 +1,154 @@
+// The 3D battle scene on the real start-up and the demo data: a fight resolved by the combat rules
+// is shown from wipe-in to wipe-out, ends within its frame limit with the resolved figure counts,
+// and its frames show the field; without the scene directory it still runs to its end.
+#include <filesystem>
+
+#include "battle_scene/battle_field.h"
+#include "battle_scene/scene_life.h"
+#include "battle_scene/scene_records.h"
+#include "combat/combat.h"
+#include "game_harness.h"
+#include "map/map.h"
+#include "map/map_services.h"
+#include "rule_table_snapshot.h"
+#include "ui/ui.h"
+
+namespace e2e {
+namespace {
+
+constexpr uint16_t kFootClass = 1, kTroopClass = 3;
+// The wipe-in, one frame for each of the 650 updates a scene may last, and the wipe-out.
+constexpr int kMostPresents = 15 + 650 + 16;
+
+class BattleSceneGame : public Game {
+protected:
+    void SetUp() override {
+        Game::SetUp();
+        tables_.save();
+    }
+    void TearDown() override {
+        for (UnitRecord& u : unit_table) {
+            u = UnitRecord{};
+            u.flags = UNIT_F_EMPTY;
+        }
+        tables_.restore();
+        Game::TearDown();
+    }
+    // Two units of a commander and eight soldiers of ten hit points each, side A the player's.
+    void two_armies() {
+        ClassRecord& c = class_table[kFootClass];
+        c = ClassRecord{};
+        c.exp_value = 20;
+        TroopClassRecord& t = troop_class_table[kTroopClass];
+        t = TroopClassRecord{};
+        t.combat_kind = 7;
+        t.figure_hp = 10;
+        t.exp_value = 3;
+        for (int i = 0; i < 2; ++i) {
+            UnitRecord& u = unit_table[i];
+            u = UnitRecord{};
+            u.index = static_cast<uint8_t>(i);
+            u.side = i == 0 ? 1 : 2;
+            u.character_id = static_cast<uint16_t>(100 + i);
+            u.class_code = kFootClass;
+            u.category = i == 0 ? 13 : 1;  // a mounted charge against a glow burst
+            u.level = static_cast<uint8_t>(10 + 5 * i);
+            u.at = 30;
+            u.df = 20;
+            u.command_at = 25;
+            u.command_df = 15;
+            u.strike_base = 20;
+            u.max_hp = 60;
+            u.hp[0] = 60;
+            u.troop_class = kTroopClass;
+            for (int k = 1; k <= 8; ++k) {
+                u.alive_mask |= member_bit_table[k];
+                u.hp[k] = 10;
+            }
+            u.soldier_count = 8;
+        }
+        battle_pair[0] = 0;
+        battle_pair[1] = 0;
+        battle_pair[2] = 1;
+        battle_pair[3] = 0;
+        attack_is_ranged = 0;
+        option_battle_scene = 2;
+    }
+    // Runs the fight through the presentation; counts the presented pictures, and at each turn of
+    // the presentation's loop (where it pumps the messages) whether the last picture shows
+    // something other than black inside the scene's viewport.
+    void run_fight() {
+        two_armies();
+        rand16_seed(2024);
+        lit_frames = 0;
+        pumps = 0;
+        on_pump = [this] {
+            ++pumps;
+            for (int y = 48; y < 400; y += 16)
+                for (int x = 48; x < 600; x += 16)
+                    if (presented_pixel(x, y) != 0) {
+                        ++lit_frames;
+                        return;
+                    }
+        };
+        const int before = presents();
+        AT_OFF_Start();
+        on_pump = nullptr;
+        shown = presents() - before;
+    }
+    void expect_resolved_counts() {
+        const BattleSceneInput& in = battle_input_block;
+        EXPECT_EQ(in.finished, 1u);
+        ASSERT_NE(battle_scene, nullptr);
+        const auto& s = battle_scene->soldiers;
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_EQ(s[k].figures, static_cast<int32_t>(in.side_a.soldier_hp_after[k])) << k;
+            EXPECT_EQ(s[10 + k].figures, static_cast<int32_t>(in.side_b.soldier_hp_after[k])) << k;
+            EXPECT_EQ(in.side_a.soldier_hp_after[k], unit_table[0].hp[1 + k]) << k;
+            EXPECT_EQ(in.side_b.soldier_hp_after[k], unit_table[1].hp[1 + k]) << k;
+        }
+        EXPECT_EQ(s[8].figures, 0);
+        EXPECT_EQ(s[19].figures, 0);
+        EXPECT_EQ(s[kLeaderA].figures, static_cast<int32_t>(in.side_a.leader_hp_after));
+        EXPECT_EQ(s[kLeaderB].figures, static_cast<int32_t>(in.side_b.leader_hp_after));
+    }
+    int lit_frames = 0;
+    int pumps = 0;
+    int shown = 0;
+    testsupport::RuleTableSnapshot tables_;
+};
+
+TEST_F(BattleSceneGame, AResolvedFightIsShownToItsEndWithTheResolvedCounts) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    ASSERT_FALSE(sprite_slots.empty());
+    run_fight();
+    // The fight was resolved: the defender lost soldiers.
+    int lost = 0;
+    for (int k = 0; k < 8; ++k) lost += 10 - static_cast<int>(battle_input_block.side_b.soldier_hp_after[k]);
+    EXPECT_GT(lost, 0);
+    expect_resolved_counts();
+    // Sixteen pictures with the first call, then one a call, and the sixteen of the wipe-out.
+    EXPECT_GE(shown, 16 + 1 + 16);
+    EXPECT_LE(shown, kMostPresents);
+    EXPECT_LE(battle_scene->tick, 65);
+    // Every turn shows the field but the last, after the wipe-out.
+    EXPECT_GT(pumps, 1);
+    EXPECT_GE(lit_frames, pumps - 1);
+    // The last picture of the wipe-out is black.
+    for (int y = 0; y < 448; y += 7)
+        for (int x = 0; x < 640; x += 7) ASSERT_EQ(presented_pixel(x, y), 0) << x << "," << y;
+}
+
+TEST_F(BattleSceneGame, WithoutTheSceneDirectoryTheFightStillRunsToItsEnd) {
+    std::filesystem::remove_all("BTSRC");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    run_fight();
+    expect_resolved_counts();
+    EXPECT_GE(shown, 16 + 1 + 16);
+    EXPECT_LE(shown, kMostPresents);
+}
+
+}  // namespace
+}  // namespace e2e
