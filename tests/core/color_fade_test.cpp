@@ -43,6 +43,14 @@ TEST_F(Fades, FadeInOverThirtyFramesTakesThirtyOneActionFrames) {
     EXPECT_EQ(fade_plane_mask, 0);
 }
 
+// A fade of 0 frames divides by nothing: it shows its start level once, then its end level.
+TEST_F(Fades, FadeOverZeroFramesShowsStartThenEnd) {
+    MAIN_ColFade(0, 0, -255, 0);
+    EXPECT_EQ(fade_level, -255);
+    EXPECT_EQ(run_fade(), (std::vector<int32_t>{-255, 0}));
+    EXPECT_EQ(fade_running, 0);
+}
+
 TEST_F(Fades, EqualLevelsStartNothingAndAnewFadeReplacesTheRunningOne) {
     emu_set_color_offset(-100, -100, -100);
     MAIN_ColFade(3, 10, -40, -40);
