@@ -164,6 +164,28 @@ TEST_F(PaletteTest, EffectsWorkOnTheRange) {
     EXPECT_EQ(pal.colours[767], 3);
 }
 
+// A range past either end of the palette is held to entries 0..255: every entry, the last included,
+// and nothing past the tables.
+TEST_F(PaletteTest, RangesAreHeldToTheWholePalette) {
+    const struct {
+        int first, last;
+        int lowest, highest;  // the entries the effect reaches
+    } cases[] = {{-5, 300, 0, 255}, {0, 255, 0, 255}, {254, 256, 254, 255}, {255, 255, 255, 255}, {-1, 0, 0, 0}};
+    for (const auto& c : cases) {
+        Palette pal;
+        for (int i = 0; i < 768; ++i) pal.colours[i] = 40;
+        std::memset(pal.work, 0, sizeof pal.work);
+        pal_set_range(&pal, c.first, c.last);
+        pal_scale(&pal, 200);
+        for (int e = 0; e < 256; ++e) {
+            const bool inside = e >= c.lowest && e <= c.highest;
+            EXPECT_EQ(pal.work[e * 3 + 2], inside ? 63 : 0) << c.first << ".." << c.last << " entry " << e;
+        }
+        pal_commit(&pal);
+        EXPECT_EQ(pal.colours[c.highest * 3 + 2], 63) << c.first << ".." << c.last;
+    }
+}
+
 TEST_F(PaletteTest, BlendTables) {
     Palette pal;
     // A grey ramp: entry i is grey i / 4, so every mix of two entries has an exact match.
