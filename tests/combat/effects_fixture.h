@@ -44,17 +44,9 @@ class EffectsTest : public spelltest::SpellTest {
 protected:
     void SetUp() override {
         SpellTest::SetUp();
-        saved_.keep(effect_kind_table);
-        saved_.keep(effect_arrival_handler);
-        saved_.keep(effect_source_unit);
-        saved_.keep(effect_target_unit);
-        saved_.keep(view_x);
-        saved_.keep(view_y);
+        start_effect_scene();
         view_x = 0;
         view_y = 0;
-        depth_list_discard();
-        plane_positions[0] = {0, 0};
-        effect_sprite_cache_reset();
         for (int n = 0; n < EFFECT_SPRITES; ++n) pic_create(effect_sprite_cache_get(n), 4, 4);
         caster_or_target(CASTER, 8, 8, 1, spelltest::FOOT_TROOP, {10, 10});
         caster_or_target(ENEMY, CENTRE_X, CENTRE_Y, 2, spelltest::FOOT_TROOP, {10, 10, 10});

@@ -29,15 +29,7 @@ class MagicEffectsTest : public SpellTest {
 protected:
     void SetUp() override {
         SpellTest::SetUp();
-        saved_.keep(effect_kind_table);
-        saved_.keep(effect_arrival_handler);
-        saved_.keep(effect_source_unit);
-        saved_.keep(effect_target_unit);
-        saved_.keep(view_x);
-        saved_.keep(view_y);
-        depth_list_discard();
-        plane_positions[0] = {0, 0};
-        effect_sprite_cache_reset();
+        start_effect_scene();
         for (int n : {0, 5, 6, 7, 80, 120, 244, 280, 300, 320, 328}) pic_create(effect_sprite_cache_get(n), 4, 4);
         handler_calls = 0;
         handler_life = 1000;

@@ -12,6 +12,7 @@
 #include "map/map.h"
 #include "map/map_fixture.h"
 #include "map/map_services.h"
+#include "media/sprite_caches.h"
 
 namespace spelltest {
 
@@ -47,6 +48,20 @@ protected:
     void TearDown() override {
         saved_.restore();
         maptest::MapFixture::TearDown();
+    }
+
+    // The effect engine's state kept for the test and emptied: kind table, arrival handler, the
+    // effect's units, the view, the depth list, the first plane and the effect picture cache.
+    void start_effect_scene() {
+        saved_.keep(effect_kind_table);
+        saved_.keep(effect_arrival_handler);
+        saved_.keep(effect_source_unit);
+        saved_.keep(effect_target_unit);
+        saved_.keep(view_x);
+        saved_.keep(view_y);
+        depth_list_discard();
+        plane_positions[0] = {0, 0};
+        effect_sprite_cache_reset();
     }
 
     // A unit in play with a walking commander of 20 / 40 HP and, with a troop, soldiers of the
