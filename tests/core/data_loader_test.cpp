@@ -1033,4 +1033,22 @@ TEST_F(DataLoaderTest, OneUnitsSpritesPackThePoolEvenWhenRefused) {
     EXPECT_TRUE(log.contains("DLOAD_main ld_pcsp spsrc not found.\n"));
 }
 
+// A sprite request for a unit index past the unit table names no archive entry: nothing is read
+// (entry 0 of the archive stays out of the sprite data place) and no source changes.
+TEST_F(DataLoaderTest, SpriteRequestForAUnitPastTheTableReadsNothing) {
+    std::vector<Bytes> entries(2, datakit::sprite_source_entry({{0x0033, 2, pattern(8, 1)}}));
+    write_game_file("orgdata/pc_dat/PC_DATA.DAT", datakit::console_archive(entries));
+    for (uint8_t unit : {uint8_t{UNIT_MAX}, uint8_t{UNIT_MAX + 1}, uint8_t{255}}) {
+        SCOPED_TRACE(int(unit));
+        const Bytes before = pattern(entries[0].size() + 16, 55);
+        std::memcpy(pc_data.data(), before.data(), before.size());
+        log.texts.clear();
+        DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, unit);
+        ASSERT_EQ(run_queue(), 2);
+        EXPECT_TRUE(memory_equals(pc_data.data(), before));
+        EXPECT_TRUE(log.contains("That file not opened, ignore data.\n"));
+        for (const UnitSpriteSource& s : unit_sprite_sources) EXPECT_EQ(s.leader, nullptr);
+    }
+}
+
 }  // namespace

@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "map/rule_tables_text.h"
@@ -21,6 +25,30 @@ TEST_F(TablesTest, EveryTableIsEmbedded) {
           "terrain_bonus_table.txt", "hero_class_paths.txt", "hero_class_lists.txt",
           "hero_troop_lists.txt", "hero_class_sprite_reload.txt", "hero_table_initial.txt"})
         EXPECT_FALSE(embedded_table_text(name).empty()) << name;
+}
+
+// Every file of data/tables/ is compiled in under its own name with its exact text; any other
+// name, a name differing by one character or a bare prefix of one finds nothing.
+TEST(EmbeddedTables, EveryFileIsFoundByItsExactNameWithItsText) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(KORVANE_SOURCE_DIR) / "data/tables"))
+        if (e.is_regular_file()) files.push_back(e.path());
+    ASSERT_EQ(static_cast<int>(files.size()), embedded_table_count);
+    for (const auto& f : files) {
+        const std::string name = f.filename().string();
+        SCOPED_TRACE(name);
+        std::ifstream in(f, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(embedded_table_text(name), text);
+        EXPECT_TRUE(embedded_table_text(name.substr(0, name.size() - 1)).empty());
+        EXPECT_TRUE(embedded_table_text(name + " ").empty());
+        std::string other = name;
+        other[0] = static_cast<char>(other[0] ^ 0x20);  // the first letter in the other case
+        EXPECT_TRUE(embedded_table_text(other).empty());
+    }
+    EXPECT_TRUE(embedded_table_text("").empty());
+    EXPECT_TRUE(embedded_table_text("no_such_table.txt").empty());
 }
 
 TEST_F(TablesTest, TellingClassRows) {

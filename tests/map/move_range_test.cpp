@@ -1,8 +1,10 @@
 #include "map/move_range.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "map_fixture.h"
@@ -834,3 +836,102 @@ TEST_F(RangeReferenceTest, GrowingFillAlongANarrowMap) {
         }
     }
 }
+
+namespace {
+
+// The path buffer holds CELL_QUEUE_SIZE entries. A straight walk of five steps from (7, 10) to
+// the unit at (2, 10), where every cell left costs 307 and the target c: 1 + c + 4 x 307
+// entries, exactly the buffer for c = 307; one more entry (c = 308) is refused with the buffer
+// full and nothing written past it.
+TEST_F(RouteTest, PathFillsThePathBufferExactlyOrIsRefused) {
+    for (uint16_t target_cost : {307, 308}) {
+        SCOPED_TRACE(target_cost);
+        use_map(24, 24, true);
+        MAP_CostGridClear(0);
+        UnitRecord& u = unit(0, 2, 10, 1);
+        const int type = category_move_type_of(u.category);
+        move_cost_table[type][0] = 307;
+        move_cost_table[type][1] = target_cost;
+        set_terrain(7, 10, 1);
+        range_fill_size = 1;
+        MAP_RangeSeed(0, 0, 2, 10, 0x7FFF);
+        ASSERT_EQ(MAP_RouteMark(2, 10, 7, 10, 0), 0);
+        const bool fits = target_cost == 307;
+        EXPECT_EQ(MAP_PathWalk(2, 10, 7, 10, 0), fits ? 0 : 1);
+        ASSERT_EQ(path_length, CELL_QUEUE_SIZE);
+        EXPECT_EQ(cell_queue[0].x, 7);
+        for (int i = 1; i < CELL_QUEUE_SIZE; ++i) {
+            const int left = i <= target_cost ? 0 : 1 + (i - 1 - target_cost) / 307;
+            ASSERT_EQ(cell_queue[i].x, 6 - left) << i;
+            ASSERT_EQ(cell_queue[i].y, 10) << i;
+        }
+        if (fits) {
+            EXPECT_EQ(cell_queue[CELL_QUEUE_SIZE - 1].x, 2);
+        }
+    }
+}
+
+// On a hand-made grid (size 2, every cell costs 1, so a footprint costs 4): the route marks a
+// neighbour holding the target's points + 4, but never one to the right whose footprint reaches
+// past the right edge (below, the neighbour's row only has to be on the map), and a target whose
+// own footprint reaches past either edge marks nothing more.
+TEST_F(RouteTest, RouteMarksNoFootprintPastTheMapEdge) {
+    struct Case {
+        const char* name;
+        int tx, ty;                     // target, 5 points
+        std::vector<std::pair<int, int>> nine;  // cells holding 9 points
+        std::vector<std::pair<int, int>> want;  // marked besides the target
+    } cases[] = {
+        {"last column that fits", 22, 10, {{21, 10}, {23, 10}}, {{21, 10}}},
+        {"last row that fits", 10, 22, {{10, 21}, {10, 23}}, {{10, 21}, {10, 23}}},
+        {"target past the right edge", 23, 10, {{22, 10}}, {}},
+        {"target past the bottom edge", 10, 23, {{10, 22}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MAP_CostGridClear(0);
+        unit(0, 2, 2, 2);
+        range_fill_size = 2;
+        range_grid[c.ty * 24 + c.tx] = 5;
+        for (auto [x, y] : c.nine) range_grid[y * 24 + x] = 9;
+        ASSERT_EQ(MAP_RouteMark(2, 2, static_cast<uint8_t>(c.tx), static_cast<uint8_t>(c.ty), 0), 0);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                bool want = x == c.tx && y == c.ty;
+                for (auto [wx, wy] : c.want) want = want || (x == wx && y == wy);
+                EXPECT_EQ((range_grid[y * 24 + x] & RANGE_MARK) != 0, want) << x << "," << y;
+            }
+    }
+    range_fill_size = 1;
+}
+
+// On the largest map a block reached on the last row or column is outlined up to the map's
+// edge and no further.
+TEST_F(OutlineTest, BlocksOnTheLastRowAndColumnOfTheLargestMap) {
+    struct Case {
+        int x, y;
+        std::vector<std::array<int, 3>> want;  // x, y, kind
+    } cases[] = {
+        {100, MAP_DIM_MAX - 1, {{100, MAP_DIM_MAX - 1, 2}, {101, MAP_DIM_MAX - 1, 8}}},
+        {MAP_DIM_MAX - 1, 100, {{MAP_DIM_MAX - 1, 100, 4}, {MAP_DIM_MAX - 1, 101, 1}}},
+        {MAP_DIM_MAX - 1, MAP_DIM_MAX - 1, {}},  // a lone cell has no neighbour to outline
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        use_map(MAP_DIM_MAX, MAP_DIM_MAX, false);
+        MAP_CostGridClear(0);
+        range_grid[c.y * MAP_DIM_MAX + c.x] = 1;
+        range_fill_size = 2;
+        MAP_RangeOutlineBuild(c.x - 4, c.y - 4, 12, 12);
+        ASSERT_EQ(range_cells.count, static_cast<int>(c.want.size()));
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            EXPECT_EQ(range_cells.x[i], c.want[i][0]);
+            EXPECT_EQ(range_cells.y[i], c.want[i][1]);
+            EXPECT_EQ(range_cells.kind[i], c.want[i][2]);
+        }
+    }
+    range_fill_size = 1;
+    use_map(24, 24, false);
+}
+
+}  // namespace

@@ -23,6 +23,29 @@ TEST(RangeOverlayTest, FullListKeeps9999Cells) {
     EXPECT_EQ(range_cells.count, 0);
 }
 
+// A count outside the list (a damaged value) is taken as its last place: the pushed cell lands
+// there and the list shows every place but that one.
+TEST(RangeOverlayTest, PushOnACountOutsideTheListTakesTheLastPlace) {
+    for (int32_t bad : {-1, -5000, RANGE_CELL_CAPACITY, RANGE_CELL_CAPACITY + 7}) {
+        SCOPED_TRACE(bad);
+        range_cells.x[RANGE_CELL_CAPACITY - 2] = range_cells.x[RANGE_CELL_CAPACITY - 1] = 0;
+        range_cells.count = bad;
+        range_list_push(&range_cells, 77, 5, 9);
+        EXPECT_EQ(range_cells.count, RANGE_CELL_CAPACITY - 1);
+        EXPECT_EQ(range_cells.x[RANGE_CELL_CAPACITY - 1], 77);
+        EXPECT_EQ(range_cells.y[RANGE_CELL_CAPACITY - 1], 5);
+        EXPECT_EQ(range_cells.kind[RANGE_CELL_CAPACITY - 1], 9);
+        EXPECT_EQ(range_cells.x[RANGE_CELL_CAPACITY - 2], 0);
+        range_cells.count = bad;
+        range_list_push_xy(&range_cells, 78, 6);
+        EXPECT_EQ(range_cells.count, RANGE_CELL_CAPACITY - 1);
+        EXPECT_EQ(range_cells.x[RANGE_CELL_CAPACITY - 1], 78);
+        EXPECT_EQ(range_cells.y[RANGE_CELL_CAPACITY - 1], 6);
+        EXPECT_EQ(range_cells.x[RANGE_CELL_CAPACITY - 2], 0);
+    }
+    range_list_clear(&range_cells);
+}
+
 TEST(RangeOverlayTest, TickAdvancesOnlyWhileTheOverlayIsOn) {
     range_list_reset(&range_cells);
     range_overlay_on = 0;

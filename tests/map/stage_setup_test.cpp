@@ -399,7 +399,20 @@ TEST_F(StageSetupTest, DeploymentListOutsideMemoryMakesNoUnits) {
 
 namespace {
 
-class ClassRefreshTest : public StageSetupTest {};
+class ClassRefreshTest : public StageSetupTest {
+protected:
+    // Hero 0 staged on the given point, then given troop 0 with three soldiers.
+    UnitRecord& hero_with_three_soldiers(uint8_t point) {
+        ScenarioEntryDesc s;
+        s.deployment.heroes = {{0, point}};
+        load(s);
+        UNIT_StageUnitSet(1);
+        UnitRecord& u = unit_table[0];
+        u.troop_class = 0;
+        u.soldier_count = 3;
+        return u;
+    }
+};
 
 TEST_F(ClassRefreshTest, ClassParamSetTakesTheSlowerOfClassAndTroop) {
     ScenarioEntryDesc s;
@@ -427,13 +440,7 @@ TEST_F(ClassRefreshTest, ClassParamSetTakesTheSlowerOfClassAndTroop) {
 }
 
 TEST_F(ClassRefreshTest, ClassChangeResizesAndReplacesTheUnit) {
-    ScenarioEntryDesc s;
-    s.deployment.heroes = {{0, 20}};
-    load(s);
-    UNIT_StageUnitSet(1);
-    UnitRecord& u = unit_table[0];
-    u.troop_class = 0;
-    u.soldier_count = 3;
+    UnitRecord& u = hero_with_three_soldiers(20);
     u.alive_mask = 0x01;  // only soldier 1 left
     u.hp[1] = 10;
     u.cell_x[1] = u.cell_x[0];
@@ -652,6 +659,150 @@ TEST_F(StageSetupTest, MovementAbilityAddsFiveAtSetUp) {
         load(s);
         UNIT_StageUnitSet(1);
         EXPECT_EQ(unit_table[0].movement, c.want);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Stance 0..2 and formation 0..4 are taken from the record; anything past them reads as 0.
+TEST_F(StageSetupTest, StanceAndFormationPastTheirLastValueReadAsZero) {
+    struct Case {
+        uint8_t stance, formation;
+        int want_stance, want_formation;
+    } cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 0, 3},
+                 {2, 4, 2, 4}, {255, 5, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.stance) << " " << int(c.formation));
+        ScenarioEntryDesc s;
+        ScenarioUnitDesc e = enemy(0, 20, 5);
+        e.stance = c.stance;
+        e.formation = c.formation;
+        s.units = {e};
+        load(s);
+        UNIT_StageUnitSet(1);
+        EXPECT_EQ(unit_table[0].stance, c.want_stance);
+        EXPECT_EQ(unit_table[0].formation, c.want_formation);
+    }
+}
+
+// In a battle part every soldier up to the count, the last one too, takes the leader's facing;
+// the places past the count face 0.
+TEST_F(StageSetupTest, EverySoldierTakesTheLeadersFacing) {
+    for (uint8_t count : {1, 3, 8}) {
+        SCOPED_TRACE(int(count));
+        sides_swapped = 1;  // side 2 then faces 1
+        ScenarioEntryDesc s;
+        ScenarioUnitDesc e = enemy(0, 20, 5);
+        e.soldier_count = count;
+        e.troop_class = 0;
+        s.units = {e};
+        load(s);
+        UNIT_StageUnitSet(1);
+        const UnitRecord& u = unit_table[0];
+        ASSERT_EQ(u.facing[0], 1);
+        for (int m = 1; m <= 8; ++m) EXPECT_EQ(u.facing[m], m <= count ? 1 : 0) << m;
+    }
+}
+
+// A guest list sets story flag 0x02 only when none of the five story flags (0x02..0x20) is set;
+// the bits beside them do not count.
+TEST_F(StageSetupTest, GuestListSetsTheFirstStoryFlagOnlyWhenNoneIsSet) {
+    struct Case {
+        uint8_t flags, want;
+    } cases[] = {{0x00, 0x02}, {0x01, 0x03}, {0x40, 0x42}, {0x80, 0x82}, {0x02, 0x02},
+                 {0x04, 0x04}, {0x08, 0x08}, {0x10, 0x10}, {0x20, 0x20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.flags));
+        ScenarioEntryDesc s;
+        s.deployment.heroes = {{0, 255}};
+        s.deployment.story_guests = {9};  // an id that never joins
+        load(s);
+        game_flags[3] = c.flags;
+        UNIT_StageUnitSet(1);
+        EXPECT_EQ(game_flags[3], c.want);
+    }
+}
+
+// A hero that is down counts one more time down, held to 255, except in scenarios 35 and 36
+// for a hero 1..5 whose story flag is set.
+TEST_F(StageSetupTest, TimesDownCountsUpTo255OutsideTheStoryScenarios) {
+    struct Case {
+        const char* name;
+        int scenario;
+        uint8_t hero;
+        uint8_t story_flags;
+        uint8_t before, want;
+    } cases[] = {
+        {"ordinary", 1, 2, 0x04, 10, 11},
+        {"one below the limit", 1, 2, 0, 254, 255},
+        {"at the limit", 1, 2, 0, 255, 255},
+        {"scenario 34", 34, 2, 0x04, 10, 11},
+        {"scenario 35 with the flag", 35, 2, 0x04, 10, 10},
+        {"scenario 36 with the flag", 36, 2, 0x04, 10, 10},
+        {"scenario 37", 37, 2, 0x04, 10, 11},
+        {"scenario 36 without the flag", 36, 2, 0x08, 10, 11},
+        {"scenario 36, hero 5", 36, 5, 0x20, 10, 10},
+        {"scenario 36, hero 0", 36, 0, 0xFF, 10, 11},
+        {"scenario 36, hero 6", 36, 6, 0xFF, 10, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UNIT_GameInit();
+        ScenarioEntryDesc s;
+        s.deployment.heroes = {{c.hero, 3}};
+        load(s);
+        UNIT_StageUnitSet(1);
+        unit_table[0].hp[0] = 0;
+        hero_table[c.hero].times_down = c.before;
+        scenario_number = static_cast<uint8_t>(c.scenario);
+        game_flags[3] = c.story_flags;
+        UNIT_HeroRecordStore();
+        EXPECT_EQ(hero_table[c.hero].times_down, c.want);
+    }
+}
+
+// After a load a deployment square belongs to the deployed unit whose leader square covers it:
+// from the leader's cell up to size - 1 along each axis, not one past.
+TEST_F(StageSetupTest, DeploySquareBelongsToTheUnitCoveringIt) {
+    struct Case {
+        int dx, dy;
+        bool covered;
+    } cases[] = {{0, 0, true}, {1, 0, true}, {0, 1, true}, {1, 1, true},
+                 {2, 0, false}, {0, 2, false}, {2, 2, false}, {-1, 0, false}, {0, -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+        ScenarioEntryDesc s;
+        s.deployment.heroes = {{0, 255}};
+        // Point p lies at (4 + p % 16, 4 + p / 16): the square at (8 + dx, 8 + dy).
+        s.deployment.squares = {static_cast<uint8_t>((4 + c.dx) + 16 * (4 + c.dy))};
+        load(s);
+        UNIT_StageUnitSet(1);
+        UnitRecord& u = unit_table[0];
+        ASSERT_EQ(u.leader_size, 2);
+        u.flags &= ~UNIT_F_NOT_DEPLOYED;
+        u.cell_x[0] = 8;
+        u.cell_y[0] = 8;
+        UNIT_DeployPointSet();
+        ASSERT_EQ(deploy_square_count, 1);
+        EXPECT_EQ(deploy_squares[0].unit, c.covered ? 0 : 255);
+    }
+}
+
+// The class refresh turns soldiers 1..count - 1 to face 0 (1 while the sides are swapped); the
+// last soldier and the places past it keep their facing.
+TEST_F(ClassRefreshTest, ClassParamSetTurnsAllSoldiersButTheLast) {
+    for (uint8_t swapped : {0, 1}) {
+        SCOPED_TRACE(int(swapped));
+        UnitRecord& u = hero_with_three_soldiers(3);
+        const uint8_t other = swapped ? 0 : 1;
+        for (int m = 1; m <= 8; ++m) u.facing[m] = other;
+        sides_swapped = swapped;
+        UNIT_ClassParamSet();
+        EXPECT_EQ(u.facing[1], swapped);
+        EXPECT_EQ(u.facing[2], swapped);
+        for (int m = 3; m <= 8; ++m) EXPECT_EQ(u.facing[m], other) << m;
     }
 }
 

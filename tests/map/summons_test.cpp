@@ -265,3 +265,84 @@ TEST_F(SummonsTest, CreatureValuesFromItsMonsterRowAndTroop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Spell levels of a summoned creature: its level above each spell's learning level, held to
+// 1..15 below and above (exactly at the learning level it is 0), even spells in the low nibble
+// of their byte and odd ones in the high nibble. Monster row 0 knows spells 2 (learned at 3: byte
+// 1, low), 15 (45: byte 7, high), 33 (60: byte 16, high) and 37 (40: byte 18, high).
+TEST_F(SummonsTest, CreatureSpellLevelsFromItsLevel) {
+    struct Case {
+        uint8_t level;
+        uint8_t b1, b7, b16, b18;
+    } cases[] = {
+        {3, 0x00, 0x10, 0x10, 0x10},  // exactly at spell 2's level; below the others: 1
+        {4, 0x01, 0x10, 0x10, 0x10},
+        {18, 0x0F, 0x10, 0x10, 0x10},  // 15 above spell 2
+        {19, 0x0F, 0x10, 0x10, 0x10},  // 16 above: held to 15
+        {45, 0x0F, 0x00, 0x10, 0x50},
+        {59, 0x0F, 0xE0, 0x10, 0xF0},
+        {60, 0x0F, 0xF0, 0x00, 0xF0},
+        {99, 0x0F, 0xF0, 0xF0, 0xF0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.level));
+        UNIT_TableClear();
+        UnitRecord& s = unit(0, 8, 8, 2, 1);
+        s.level = c.level;
+        cast_spell = 34;
+        ASSERT_EQ(UNIT_SummonMake(0), 1);
+        uint8_t want[sizeof unit_table[1].spell_levels] = {};
+        want[1] = c.b1;
+        want[7] = c.b7;
+        want[16] = c.b16;
+        want[18] = c.b18;
+        for (std::size_t b = 0; b < sizeof want; ++b)
+            EXPECT_EQ(unit_table[1].spell_levels[b], want[b]) << "byte " << b;
+    }
+}
+
+// At level 99 the level share is the whole growth (f = 65536): monster row 0 on base row 5
+// (36, 15, 30, 19, 1, 1) with growth 41, 40, 46, 44, 40, 20 and troop 100 (command +25 / +12).
+TEST_F(SummonsTest, CreatureAtLevel99TakesItsWholeGrowth) {
+    UnitRecord& s = unit(0, 8, 8, 2, 1);
+    s.level = 99;
+    cast_spell = 34;
+    ASSERT_EQ(UNIT_SummonMake(0), 1);
+    const UnitRecord& u = unit_table[1];
+    EXPECT_EQ(u.base_at, 36 + 41);
+    EXPECT_EQ(u.base_df, 15 + 40);
+    EXPECT_EQ(u.hp_base, 30 + 40);
+    EXPECT_EQ(u.mp_base, 19 + 20);
+    EXPECT_EQ(u.command_at, 1 + 46 + 25);
+    EXPECT_EQ(u.command_df, 1 + 44 + 12);
+}
+
+// The monster row's soldier count is held to 8; a row without a troop has no soldiers.
+TEST_F(SummonsTest, CreatureSoldierCountIsHeldToEight) {
+    struct Case {
+        uint8_t row_soldiers;
+        bool troop;
+        int want;
+    } cases[] = {{0, true, 0}, {1, true, 1}, {7, true, 7}, {8, true, 8}, {9, true, 8},
+                 {255, true, 8}, {5, false, 0}};
+    const MonsterClassRecord saved = monster_class_table[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.row_soldiers));
+        UNIT_TableClear();
+        monster_class_table[0] = saved;
+        monster_class_table[0].summon_soldiers = c.row_soldiers;
+        if (!c.troop) monster_class_table[0].summon_troop = NO_TROOP;
+        unit(0, 8, 8, 2, 1).level = 20;
+        cast_spell = 34;
+        ASSERT_EQ(UNIT_SummonMake(0), 1);
+        const UnitRecord& u = unit_table[1];
+        EXPECT_EQ(u.soldier_count, c.want);
+        EXPECT_EQ(u.alive_mask, (1 << c.want) - 1);
+        EXPECT_EQ(u.soldier_hit, (1 << c.want) - 1);
+        for (int m = 1; m <= c.want; ++m) EXPECT_EQ(u.hp[m], 10) << m;
+    }
+}
+
+}  // namespace
