@@ -131,6 +131,7 @@ TEST_F(DataLoaderTest, LocateEntryTakesTheLastHeaderEntryAndAnEntryEndingAtTheFi
     } cases[] = {
         {0, 100, 2048 + 100, 100},   {254, 100, 2048 + 100, 100}, {254, 101, 2048 + 100, 0},
         {254, 1, 2048 + 1, 1},       {0, 2, 2048 + 1, 0},
+        {255, 100, 2048 + 100, 0},  // past the last entry the header holds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.entry << " size " << c.size);
@@ -372,6 +373,21 @@ TEST_F(DataLoaderTest, SystemPointerTablesAreTranslatedWhenReadAndStayConsoleAdd
     // A pointer outside the work memory translates to nothing.
     emu_work_ram[SYSWIN_OFFSET] = 0x10;
     EXPECT_EQ(syswin_pointer(0).data(), nullptr);
+}
+
+// Every one of the 30 system window pointers is read, the last one too; index 30 is past the
+// table even when the bytes behind it hold a good pointer.
+TEST_F(DataLoaderTest, EverySystemWindowPointerUpToTheLast) {
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i < SYSWIN_POINTERS; ++i) offsets.push_back(0x80 + 3 * i);
+    write_game_file("orgdata/battle/syswin.bin", datakit::syswin_file(offsets, pattern(200, 3)));
+    DLOAD_Request(LOAD_SYSWIN);
+    ASSERT_EQ(run_queue(), 2);
+    for (int i = 0; i < SYSWIN_POINTERS; ++i)
+        EXPECT_EQ(syswin_pointer(i).data(), emu_work_ram + SYSWIN_OFFSET + 0x80 + 3 * i) << i;
+    std::memcpy(emu_work_ram + SYSWIN_OFFSET + 4 * SYSWIN_POINTERS, emu_work_ram + SYSWIN_OFFSET, 4);
+    EXPECT_TRUE(syswin_pointer(SYSWIN_POINTERS).empty());
+    EXPECT_TRUE(syswin_pointer(SYSWIN_POINTERS + 1).empty());
 }
 
 TEST_F(DataLoaderTest, SystemFontIsSwappedOnlyAfterARead) {

@@ -34,6 +34,17 @@ protected:
         ASSERT_TRUE(datakit::place_scenario_entry(datakit::scenario_entry(s)));
     }
 
+    // One computer unit of class 0 at level 5 with `count` soldiers of troop 0, staged.
+    void stage_enemy_with_soldiers(uint8_t count, int full) {
+        ScenarioEntryDesc s;
+        ScenarioUnitDesc e = enemy(0, 20, 5);
+        e.soldier_count = count;
+        e.troop_class = 0;
+        s.units = {e};
+        load(s);
+        UNIT_StageUnitSet(full);
+    }
+
     static ScenarioUnitDesc enemy(uint16_t cls, uint8_t point, uint8_t level) {
         ScenarioUnitDesc u;
         u.character_id = 30;
@@ -501,6 +512,7 @@ TEST_F(StageSetupTest, MonsterValuesAfterTheLevelShare) {
         EXPECT_EQ(u.max_hp, c.max_hp);
         EXPECT_EQ(u.hp[0], c.max_hp);
         EXPECT_EQ(u.max_mp, c.max_mp);
+        EXPECT_EQ(u.mp, c.max_mp);
         EXPECT_EQ(u.spells[0], c.spells0);
         EXPECT_EQ(u.spells[1], c.spells1);
         EXPECT_EQ(u.abilities, c.abilities);
@@ -687,23 +699,20 @@ TEST_F(StageSetupTest, StanceAndFormationPastTheirLastValueReadAsZero) {
     }
 }
 
-// In a battle part every soldier up to the count, the last one too, takes the leader's facing;
-// the places past the count face 0.
-TEST_F(StageSetupTest, EverySoldierTakesTheLeadersFacing) {
-    for (uint8_t count : {1, 3, 8}) {
+// In a battle part every soldier up to the count, the last one and an eighth too, takes the
+// leader's facing, 10 HP and its alive bit; the places past the count face 0.
+TEST_F(StageSetupTest, EverySoldierTakesTheLeadersFacingAndIsAlive) {
+    for (uint8_t count : {1, 3, 7, 8}) {
         SCOPED_TRACE(int(count));
         sides_swapped = 1;  // side 2 then faces 1
-        ScenarioEntryDesc s;
-        ScenarioUnitDesc e = enemy(0, 20, 5);
-        e.soldier_count = count;
-        e.troop_class = 0;
-        s.units = {e};
-        load(s);
-        UNIT_StageUnitSet(1);
+        stage_enemy_with_soldiers(count, 1);
         const UnitRecord& u = unit_table[0];
         ASSERT_EQ(u.facing[0], 1);
         for (int m = 1; m <= 8; ++m) EXPECT_EQ(u.facing[m], m <= count ? 1 : 0) << m;
+        EXPECT_EQ(u.alive_mask, (1 << count) - 1);
+        for (int m = 1; m <= count; ++m) EXPECT_EQ(u.hp[m], 10) << m;
     }
+    sides_swapped = 0;
 }
 
 // A guest list sets story flag 0x02 only when none of the five story flags (0x02..0x20) is set;
@@ -804,6 +813,87 @@ TEST_F(ClassRefreshTest, ClassParamSetTurnsAllSoldiersButTheLast) {
         EXPECT_EQ(u.facing[2], swapped);
         for (int m = 3; m <= 8; ++m) EXPECT_EQ(u.facing[m], other) << m;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Spell bits past the spell table (59..63) give no spell level; spell 58, the last one (never
+// learned: 255), is known at level 1.
+TEST_F(StageSetupTest, SpellBitsPastTheSpellTableGiveNoLevel) {
+    ScenarioEntryDesc s;
+    ScenarioUnitDesc e = enemy(0, 20, 40);
+    e.spell_bank1 = 0xFC000000u;  // spells 58..63
+    s.units = {e};
+    load(s);
+    UNIT_StageUnitSet(1);
+    const UnitRecord& u = unit_table[0];
+    EXPECT_EQ(u.spell_levels[29], 0x01);
+    EXPECT_EQ(u.spell_levels[30], 0);
+    EXPECT_EQ(u.spell_levels[31], 0);
+}
+
+// A hero unit made from its record: spell chance 50, soldier size 2 and all eight soldier places
+// facing 0, or 1 while the sides are swapped.
+TEST_F(StageSetupTest, HeroUnitStartsWithFixedSoldierValues) {
+    for (uint8_t swapped : {0, 1}) {
+        SCOPED_TRACE(int(swapped));
+        UNIT_GameInit();
+        sides_swapped = swapped;
+        unit_table[0].spell_chance = 7;
+        unit_table[0].soldier_size = 9;
+        for (int m = 1; m <= 8; ++m) unit_table[0].facing[m] = swapped ? 0 : 1;
+        UNIT_HeroUnitMake(0, 0);
+        const UnitRecord& u = unit_table[0];
+        EXPECT_EQ(u.spell_chance, 50);
+        EXPECT_EQ(u.soldier_size, 2);
+        for (int m = 1; m <= 8; ++m) EXPECT_EQ(u.facing[m], swapped) << m;
+    }
+    sides_swapped = 0;
+}
+
+// A hero on another side than the player's is held to its troop's movement plus its own bonus
+// (troop 35: 8; hero 0's bonus 3); the class refresh had already given it the same.
+TEST_F(StageSetupTest, ComputerSideHeroKeepsItsMoveBonusOverTheTroop) {
+    hero_table[0].move_bonus = 3;
+    ScenarioEntryDesc s;
+    ScenarioUnitDesc e = enemy(0, 20, 5);
+    e.character_id = 0;
+    e.side = 2;
+    e.soldier_count = 2;
+    e.troop_class = 35;
+    s.units = {e};
+    load(s);
+    UNIT_StageUnitSet(1);
+    EXPECT_EQ(unit_table[0].character_id, 0);
+    EXPECT_EQ(unit_table[0].movement, 8 + 3);
+}
+
+// The last pass touches no empty record, whatever abilities it still holds.
+TEST_F(StageSetupTest, EmptyRecordsKeepTheirMovement) {
+    ScenarioEntryDesc s;
+    s.units = {enemy(0, 20, 5)};
+    load(s);
+    unit_table[UNIT_MAX - 1].abilities = UNIT_AB_MOVE5;
+    unit_table[UNIT_MAX - 1].movement = 7;
+    UNIT_StageUnitSet(1);
+    ASSERT_TRUE(unit_table[UNIT_MAX - 1].flags & UNIT_F_EMPTY);
+    EXPECT_EQ(unit_table[UNIT_MAX - 1].movement, 7);
+}
+
+// Outside part 1 every unit starts with full HP and its soldiers with 10, even when the set-up
+// cleared the members (a talk set-up); in part 1 a talk set-up leaves them at 0.
+TEST_F(StageSetupTest, FullHealthOutsidePartOne) {
+    for (uint8_t part : {0, 1, 2}) {
+        SCOPED_TRACE(int(part));
+        scenario_part = part;
+        stage_enemy_with_soldiers(2, 0);
+        const UnitRecord& u = unit_table[0];
+        ASSERT_GT(u.max_hp, 0);
+        EXPECT_EQ(u.hp[0], part == 1 ? 0 : u.max_hp);
+    }
+    scenario_part = 1;
 }
 
 }  // namespace

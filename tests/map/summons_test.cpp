@@ -346,3 +346,50 @@ TEST_F(SummonsTest, CreatureSoldierCountIsHeldToEight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The creature's soldiers take the size of the troop, its leader that of the monster row.
+TEST_F(SummonsTest, SoldiersTakeTheTroopsSizeAndTheLeaderTheMonsters) {
+    monster_class_table[0].size = 4;
+    unit(0, 8, 8, 2, 1).level = 20;
+    cast_spell = 34;
+    ASSERT_EQ(UNIT_SummonMake(0), 1);
+    const UnitRecord& u = unit_table[1];
+    ASSERT_NE(u.troop_class, NO_TROOP);
+    EXPECT_EQ(u.leader_size, 4);
+    EXPECT_EQ(u.soldier_size, troop_row(u.troop_class).size);
+    EXPECT_NE(u.soldier_size, 4);
+}
+
+// A source shared by two units behind a gap is moved once; both then point at its new place.
+TEST_F(SpritePoolTest, SharedSourceIsMovedOnce) {
+    unit(0, 4, 4);
+    unit(1, 8, 8);
+    uint8_t* shared = record(POOL + 0x40, 8, 0xA0);
+    unit_sprite_sources[0].leader = shared;
+    unit_sprite_sources[1].leader = shared;
+    EXPECT_EQ(UNIT_SpMemPack(5, 0), 1);
+    EXPECT_EQ(unit_sprite_sources[0].leader, at(POOL));
+    EXPECT_EQ(unit_sprite_sources[1].leader, at(POOL));
+    EXPECT_EQ(at(POOL)[2], 0xA0);
+    EXPECT_EQ(sprite_pool, at(POOL + 8));
+}
+
+// A source on the last byte of the work memory has no room for its size word: it stays, and
+// nothing is read past the memory.
+TEST_F(SpritePoolTest, SourceOnTheLastByteStays) {
+    for (uint32_t off : {EMU_WORK_RAM_SIZE - 1, EMU_WORK_RAM_SIZE - 2}) {
+        SCOPED_TRACE(off);
+        unit(0, 4, 4);
+        std::memset(at(EMU_WORK_RAM_SIZE - 2), 0, 2);
+        unit_sprite_sources[0].leader = at(off);
+        // Two bytes hold a size word of 0: an empty record, taken where it is.
+        EXPECT_EQ(UNIT_SpMemPack(5, 0), off == EMU_WORK_RAM_SIZE - 2 ? 1 : 0);
+        if (off == EMU_WORK_RAM_SIZE - 1) {
+            EXPECT_EQ(unit_sprite_sources[0].leader, at(off));
+        }
+    }
+}
+
+}  // namespace
