@@ -935,3 +935,33 @@ TEST_F(OutlineTest, BlocksOnTheLastRowAndColumnOfTheLargestMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A target off the map gives a path of the target alone and reports no route.
+TEST_F(RouteTest, TargetOffTheMapHasNoPath) {
+    unit(0, 5, 5, 1);
+    range_fill_size = 1;
+    MAP_RangeSeed(0, 0, 5, 5, 10);
+    EXPECT_EQ(MAP_PathWalk(5, 5, 30, 5, 0), 1);
+    EXPECT_EQ(path_length, 1);
+    EXPECT_EQ(MAP_PathWalk(5, 5, 5, 24, 0), 1);
+    EXPECT_EQ(path_length, 1);
+}
+
+// Only marked cells are usable: the line's left step from (8, 8) finds the right points in
+// (7, 8) but no mark, so the walk takes the marked cell above instead.
+TEST_F(RouteTest, UnmarkedCellIsNotUsable) {
+    MAP_CostGridClear(0);
+    unit(0, 4, 8, 1);
+    range_fill_size = 1;
+    range_grid[8 * 24 + 8] = RANGE_MARK | 5;
+    range_grid[8 * 24 + 7] = 6;
+    range_grid[7 * 24 + 8] = RANGE_MARK | 6;
+    MAP_PathWalk(4, 8, 8, 8, 0);
+    ASSERT_GE(path_length, 2);
+    EXPECT_EQ(cell_queue[1].x, 8);
+    EXPECT_EQ(cell_queue[1].y, 7);
+}
+
+}  // namespace

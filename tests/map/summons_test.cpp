@@ -60,14 +60,19 @@ TEST_F(SummonsTest, SummonSpellsMakeTheirMonsterRows) {
 }
 
 TEST_F(SummonsTest, CreatureStandsBesideItsSummoner) {
-    UnitRecord& s = unit(0, 8, 8, 2, 1);
-    s.character_id = 1;
-    UNIT_MapOccupySet(0, 0, 2);
-    cast_spell = 34;
-    ASSERT_EQ(UNIT_SummonMake(0), 1);
-    const UnitRecord& u = unit_table[1];
-    EXPECT_NE(u.cell_x[0] == 8 && u.cell_y[0] == 8, true);
-    EXPECT_LE(std::abs(u.cell_x[0] - 8) + std::abs(u.cell_y[0] - 8), 4);
+    for (auto [x, y] : {std::pair{8, 8}, std::pair{5, 14}, std::pair{15, 4}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        UNIT_TableClear();
+        UNIT_MapOccupyInit(0, 0);
+        UnitRecord& s = unit(0, x, y, 2, 1);
+        s.character_id = 1;
+        UNIT_MapOccupySet(0, 0, 2);
+        cast_spell = 34;
+        ASSERT_EQ(UNIT_SummonMake(0), 1);
+        const UnitRecord& u = unit_table[1];
+        EXPECT_NE(u.cell_x[0] == x && u.cell_y[0] == y, true);
+        EXPECT_LE(std::abs(u.cell_x[0] - x) + std::abs(u.cell_y[0] - y), 4);
+    }
 }
 
 TEST_F(SummonsTest, FullTableOrNonSummonSpellMakesNothing) {
@@ -390,6 +395,32 @@ TEST_F(SpritePoolTest, SourceOnTheLastByteStays) {
             EXPECT_EQ(unit_sprite_sources[0].leader, at(off));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Spell 0 counts like any other: a monster row given spell row 1 (spells 0, 1, 2, learned at 2,
+// 15 and 3) at level 20 knows them at 15, 5 and 15.
+TEST_F(SummonsTest, CreatureKnowsSpellZero) {
+    monster_class_table[0].spell_row = 1;
+    unit(0, 8, 8, 2, 1).level = 20;
+    cast_spell = 34;
+    ASSERT_EQ(UNIT_SummonMake(0), 1);
+    EXPECT_EQ(unit_table[1].spells[0], 0x7u);
+    EXPECT_EQ(unit_table[1].spell_levels[0], 0x5F);
+    EXPECT_EQ(unit_table[1].spell_levels[1], 0x0F);
+}
+
+// A record that ends exactly at the end of the work memory is moved like any other.
+TEST_F(SpritePoolTest, RecordEndingAtTheMemoryEndIsMoved) {
+    unit(0, 4, 4);
+    unit_sprite_sources[0].leader = record(EMU_WORK_RAM_SIZE - 8, 8, 0xC0);
+    EXPECT_EQ(UNIT_SpMemPack(5, 0), 1);
+    EXPECT_EQ(unit_sprite_sources[0].leader, at(POOL));
+    EXPECT_EQ(at(POOL)[2], 0xC0);
+    EXPECT_EQ(sprite_pool, at(POOL + 8));
 }
 
 }  // namespace
