@@ -938,10 +938,14 @@ TEST_F(OutlineTest, BlocksOnTheLastRowAndColumnOfTheLargestMap) {
 
 namespace {
 
-// A target off the map gives a path of the target alone and reports no route.
-TEST_F(RouteTest, TargetOffTheMapHasNoPath) {
+// A seed off the map fills nothing and reports the unit boxed in; a target off the map gives a
+// path of the target alone and reports no route.
+TEST_F(RouteTest, SeedOrTargetOffTheMap) {
     unit(0, 5, 5, 1);
     range_fill_size = 1;
+    EXPECT_EQ(MAP_RangeSeed(0, 0, 24, 5, 10), 1);
+    EXPECT_EQ(MAP_RangeSeed(0, 0, 5, 24, 10), 1);
+    for (int c = 0; c < 24 * 24; ++c) EXPECT_EQ(range_grid[c], 0) << c;
     MAP_RangeSeed(0, 0, 5, 5, 10);
     EXPECT_EQ(MAP_PathWalk(5, 5, 30, 5, 0), 1);
     EXPECT_EQ(path_length, 1);
