@@ -222,7 +222,7 @@ TEST_F(SoundTest, ADamagedMemberIsRefusedWithOneLineNamingIt) {
     EXPECT_EQ(sbuf_read_dsf_pack(s, "se001.dsf", "se\\se.qk"), -1);
     EXPECT_EQ(sbuf_read_dsf_pack(s, "se001.dsf", "se\\se.qk"), -1);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("se/se.qk: se001.dsf: refused"), std::string::npos) << err;
+    EXPECT_NE(err.find("se/se.qk: se001.dsf: refused: shorter than its header says\n"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     // The sound it held stays.
     EXPECT_EQ(s.data, samples(20));
