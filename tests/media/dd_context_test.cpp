@@ -210,6 +210,33 @@ TEST_F(DisplayTest, ModeListHoldsTheModeSetUntilTheSurfacesGo) {
     EXPECT_EQ(display_mode_count, 0);
 }
 
+// A display shorter than the game area shows the game rows that fit below its 16 top rows, and
+// the game sees the display's size.
+TEST_F(DisplayTest, AShortDisplayShowsTheGameRowsThatFit) {
+    display_width = display_height = 0;
+    ASSERT_EQ(setup_display(640, 400, 16, window), 1);
+    EXPECT_EQ(display_width, 640);
+    EXPECT_EQ(display_height, 400);
+    for (int r = 0; r < 448; ++r) std::fill(screen_buffer + r * 640, screen_buffer + (r + 1) * 640, static_cast<uint16_t>(r + 1));
+    ASSERT_EQ(present_screen(), 1);
+    int32_t pitch = 0;
+    const uint16_t* frame = presented(&pitch);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame[15 * 640], 0);
+    EXPECT_EQ(frame[16 * 640], 1);
+    EXPECT_EQ(frame[399 * 640 + 639], 384);
+}
+
+// Black needs no colour lookup: it fills a page even while the page is locked.
+TEST_F(DisplayTest, BlackFillsALockedPage) {
+    uint16_t* p = nullptr;
+    int32_t pitch = 0;
+    ASSERT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::ok);
+    EXPECT_EQ(fill_surface(dd_context->back, nullptr, 0), 1);
+    EXPECT_EQ(fill_surface(dd_context->back, nullptr, 0xFFFFFF), 0);
+    plat::surface_unlock(dd_context->back);
+}
+
 TEST_F(DisplayTest, AnUnsupportedModeIsRefusedWithItsName) {
     testsupport::LogCapture log;
     dd_release_surfaces();
