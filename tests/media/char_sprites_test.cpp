@@ -291,6 +291,18 @@ TEST_F(CharSpritesTest, UnitsAskingForTheSameSheetShareOneSetAndSmallIsAnother) 
     EXPECT_TRUE(char_sprite_slots[9].soldier->cells[4].empty());
 }
 
+// A small set's cells take the width and the height their layout gives, each on its own.
+TEST_F(CharSpritesTest, SmallCellsTakeTheirOwnWidthAndHeight) {
+    ASSERT_TRUE(datakit::write_qk("char/yh.qk", {{"yh000.pcx", sheet(1)}}));
+    bind(0, {}, small(2, 6, 3));
+    ASSERT_EQ(char_sprites_load_yh_small(0), CHAR_SPRITES_OK);
+    const Picture16 s = load_sheet("yh000.pcx", "char\\yh.qk");
+    const CharSpriteSet& set = *char_sprite_slots[0].soldier;
+    EXPECT_TRUE(cut_from(set.cells[0], s, 0, 0, 96, 48));
+    EXPECT_TRUE(cut_from(set.cells[1], s, 96, 0, 96, 48));
+    EXPECT_TRUE(set.cells[2].empty());
+}
+
 TEST_F(CharSpritesTest, SmallCountsAreHeldToTheFortyEightCells) {
     ASSERT_TRUE(datakit::write_qk("char/yh.qk", {{"yh000.pcx", sheet(1, 96 * 50, 96)}}));
     bind(0, {}, small(49, 6, 6));

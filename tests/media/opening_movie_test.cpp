@@ -4,13 +4,18 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "datakit/av_writer.h"
 #include "datakit/datakit.h"
 #include "demo_data.h"
 #include "demo_media.h"
 #include "media/media.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/data_report.h"
+#include "platform/window.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -128,6 +133,51 @@ TEST_F(OpeningMovieTest, TheMovieShutsTheSoundManagerDownWhileItPlays) {
     movie_set_host(host);
     play_opening_movie();
     EXPECT_EQ(smgr_is_ready(), 1);
+}
+
+// A movie of white pictures of 64 x 48 at 25 a second, without sound, in place of the demo's.
+void write_white_movie(int frames) {
+    datakit::AviMovie m;
+    m.width = 64;
+    m.height = 48;
+    m.frames_per_second = 25;
+    m.frame_count = frames;
+    m.draw = [](int, std::vector<uint8_t>& rgb) { std::fill(rgb.begin(), rgb.end(), uint8_t{255}); };
+    ASSERT_TRUE(datakit::write_avi("avi/korv.avi", m));
+}
+
+// A movie of a single picture keeps it for 40 ms, the time a picture of 25 a second has.
+TEST_F(OpeningMovieTest, ALonePictureStaysFortyMilliseconds) {
+    write_white_movie(1);
+    ASSERT_EQ(movie_open_play("avi\\korv.avi", nullptr), 0);
+    const uint32_t start = plat::clock_ms();
+    const int32_t shown = movie_frames_shown();
+    while (movie_is_playing() == 1) {}
+    EXPECT_EQ(plat::clock_ms() - start, 40u);
+    EXPECT_EQ(movie_frames_shown(), shown + 1);
+}
+
+// The picture is shown whole on a display: every corner of the 640 x 480 page, to the last row
+// and column, carries it.
+TEST_F(OpeningMovieTest, PicturesFillTheWholeDisplay) {
+    write_white_movie(2);
+    plat::Window* window = plat::window_create("korvane", nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(setup_display(640, 480, 16, window), 1);
+    ASSERT_EQ(movie_open_play("avi\\korv.avi", nullptr), 0);
+    movie_is_playing();
+    int32_t pitch = 0;
+    const uint16_t* frame = plat::display_presented_frame(dd_context->draw, &pitch);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(pitch, 1280);
+    // White up to the decoder's rounding: the top bits of every channel set.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{639, 0}, std::pair{0, 479}, std::pair{639, 479},
+                               std::pair{320, 240}, std::pair{639, 300}, std::pair{100, 479}})
+        EXPECT_EQ(frame[y * 640 + x] & 0xE71C, 0xE71C) << x << "," << y;
+    movie_close();
+    dd_release_surfaces();
+    dd_destroy();
+    plat::window_destroy(window);
 }
 
 TEST_F(OpeningMovieTest, CloseIsHarmlessWhenNothingPlays) {
