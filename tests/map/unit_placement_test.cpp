@@ -301,25 +301,32 @@ TEST_F(PlacementTest, SmallestMapWithRoomInsideTheBorder) {
 namespace {
 
 // Friends stand everywhere (the range passes them, no footprint fits on them) but on two free
-// cells 20 cells either side of the wanted one. The first search takes 20 cells before the
-// wanted row or column and stops one short of 20 after it, so the cell before is taken although
-// the one after is as near and comes later in the scan.
-TEST_F(PlacementTest, FirstSearchReachesTwentyCellsBeforeAndNineteenAfter) {
+// cells d cells either side of the wanted one. The first search takes 20 cells before the
+// wanted row or column and stops one short of 20 after it, the second (after the range is
+// extended) 30 and one short of 30: the cell before is taken although the one after is as near
+// and comes later in the scan.
+TEST_F(PlacementTest, SearchesReachTwentyThenThirtyCellsBeforeAndOneLessAfter) {
     struct Case {
         const char* name;
-        int dx, dy;  // the free cell before is (24 - dx, 24 - dy), the one after (24 + dx, 24 + dy)
-    } cases[] = {{"rows", 0, 20}, {"columns", 20, 0}};
+        int d;
+        bool rows;  // the free cells lie above and below, else left and right
+    } cases[] = {{"rows, first search", 20, true}, {"columns, first search", 20, false},
+                 {"rows, second search", 30, true}, {"columns, second search", 30, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        use_map(50, 50, true);
+        const int o = c.d + 4;      // the wanted cell (o, o)
+        const int n = 2 * c.d + 9;  // room for the cell after inside the border
+        const int dx = c.rows ? 0 : c.d;
+        const int dy = c.rows ? c.d : 0;
+        use_map(n, n, true);
         UNIT_TableClear();
-        unit(2, 40, 40, 2, 1);
-        for (int i = 0; i < 50 * 50; ++i) occupancy_map[i] = 2;
+        unit(2, 1, 1, 2, 1);
+        for (int i = 0; i < n * n; ++i) occupancy_map[i] = 2;
         for (int k : {-1, 1})
             for (int y = 0; y < 2; ++y)
-                for (int x = 0; x < 2; ++x) occupancy_map[(24 + k * c.dy + y) * 50 + 24 + k * c.dx + x] = 255;
-        unit(0, 24, 24, 2, 1);
-        EXPECT_EQ(spot(24, 24), std::make_pair(24 - c.dx, 24 - c.dy));
+                for (int x = 0; x < 2; ++x) occupancy_map[(o + k * dy + y) * n + o + k * dx + x] = 255;
+        unit(0, o, o, 2, 1);
+        EXPECT_EQ(spot(o, o), std::make_pair(o - dx, o - dy));
     }
 }
 
