@@ -388,6 +388,14 @@ TEST_P(ScreenPrimsTest, SpanSkipsTexelsOutsideThePictureAndColumnsOutsideTheBuff
         EXPECT_EQ(at(x, 3), pic.pixels[0]);
     }
     EXPECT_EQ(changed(), 2 * kW);
+
+    // Cut at the buffer's left edge, a span starts at the u of its first pixel inside: from x -10
+    // to 11, u rises by 1 / 22 a pixel, so x 0 takes column 9 of 20 and x 10 column 18.
+    Picture16 ramp;
+    make_texture(ramp, 21, 2);
+    draw_textured_span(&ramp, -10, 11, 5, 0.0f, 0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(at(0, 5), ramp.pixels[9]);
+    EXPECT_EQ(at(10, 5), ramp.pixels[18]);
 }
 
 }  // namespace
