@@ -170,7 +170,7 @@ TEST_F(DisplayTest, AllocatingAgainKeepsTheScreenBufferAndClearsIt) {
 // The value a colour is drawn as, read by setting the surface's first pixel, which is then put
 // back; -1 reads the pixel as it is.
 TEST_F(DisplayTest, PhysicalColourLeavesTheSurfacesFirstPixelAsItWas) {
-    auto first_pixel = [this](uint16_t* set) {
+    auto first_pixel = [](uint16_t* set) {
         uint16_t* p = nullptr;
         int32_t pitch = 0;
         EXPECT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::ok);
