@@ -211,6 +211,14 @@ TEST_P(BlitTest, ClipStateOfTheLastDraw) {
     make_picture(pic, 16, 16);
     pic.draw_y = 448;
     EXPECT_EQ(pic_clip(&pic), -1);
+    // A position the offsets push past the int range is held at its ends, not wrapped.
+    pic.draw_x = INT32_MAX;
+    pic.x_offset = 100;
+    pic.draw_y = INT32_MIN;
+    pic.y_offset = -100;
+    EXPECT_EQ(pic_clip(&pic), -1);
+    EXPECT_EQ(pic.draw_x, INT32_MAX);
+    EXPECT_EQ(pic.draw_y, INT32_MIN);
 }
 
 TEST_P(BlitTest, OneColumnAtTheLeftEdgeIsTheSourcesLastColumn) {
