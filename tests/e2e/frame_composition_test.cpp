@@ -21,13 +21,8 @@ struct Square {
     Picture16 picture;
 };
 
-class FrameComposition : public Game {
+class FrameComposition : public TitleGame {
 protected:
-    void SetUp() override {
-        Game::SetUp();
-        ASSERT_TRUE(start());
-        ASSERT_TRUE(run_to_title());
-    }
     void TearDown() override {
         drop_saved_rects();
         fade_level = 0;
