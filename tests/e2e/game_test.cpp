@@ -373,13 +373,17 @@ TEST_F(ExitQuestion, ShadesTheWholeGameAreaUnderTheQuestionAndItsAnswers) {
     const int question_present = presents() + 3;
     bool whitened = false;
     bool checked = false;
+    uint32_t asked_at = 0;
     on_pump = [&] {
         if (!whitened) {
             std::fill(screen_buffer, screen_buffer + draw_pitch * game_area_height, uint16_t{0xFFFF});
             whitened = true;
+            asked_at = plat::clock_ms();
         }
         if (checked || presents() != question_present) return;
         checked = true;
+        // 200 ms after the shade and 200 ms after the question.
+        EXPECT_EQ(plat::clock_ms() - asked_at, 400u);
         const uint16_t shaded = presented_pixel(100, 100);
         EXPECT_NE(shaded, 0xFFFF);
         // Every pixel of the four corner cells is shaded like the rest.
@@ -471,11 +475,14 @@ TEST_F(ExitQuestion, HandPointsAtTheChosenAnswer) {
         const int y = hand_at(248) ? 248 : hand_at(280) ? 280 : 0;
         if (y != 0 && (seen.empty() || seen.back() != y)) seen.push_back(y);
     };
+    se_slot_ids[se_next_slot] = -1;
     open({{0, MSG_KEYDOWN, plat::VKEY_DOWN, 1},
           {1, MSG_KEYUP, plat::VKEY_DOWN, 1},
           {3, MSG_KEYDOWN, plat::VKEY_RETURN, 1}});
     EXPECT_EQ(seen, (std::vector<int>{248, 280}));
     EXPECT_EQ(quit_requested, 0);
+    // The change of answer played effect 0x100.
+    EXPECT_EQ(se_slot_ids[se_next_slot], 0x100);
 }
 
 TEST_F(ExitQuestion, HandRunsThroughItsFivePicturesAndBackEveryNinetyPasses) {
@@ -614,9 +621,14 @@ TEST_F(Game, LosingTheFocusFreezesTheGameUntilItComesBack) {
     ASSERT_FALSE(plat::window_has_focus(main_window));
     const uint32_t frames = frame_counter;
     const int shown = presents();
+    ASSERT_EQ(cd_play(2), 0);
     const uint32_t before = plat::clock_ms();
     int pumps = 0;
+    std::vector<int32_t> away;
+    int32_t back = 0;
     on_pump = [&] {
+        if (!plat::window_has_focus(main_window)) away.push_back(cd_status());
+        else if (pumps >= 4 && back == 0) back = cd_status();
         if (++pumps == 4) {
             e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
             SDL_PushEvent(&e);
@@ -628,6 +640,10 @@ TEST_F(Game, LosingTheFocusFreezesTheGameUntilItComesBack) {
     EXPECT_GE(plat::clock_ms() - before, 2000u);
     EXPECT_EQ(frame_counter, frames + 1);
     EXPECT_EQ(presents(), shown + 1);
+    // The music is paused while the focus is away and goes on when it is back (the frame's
+    // input comes before the title, which stops it).
+    EXPECT_EQ(away, (std::vector<int32_t>{-2, -2, -2, -2}));
+    EXPECT_EQ(back, 2);
 }
 
 class RouteShow : public Game {
@@ -717,6 +733,7 @@ TEST_F(RouteShow, LosingTheFocusPausesItsMusicUntilTheFocusComesBack) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     std::vector<int32_t> unfocused;
+    std::vector<uint32_t> away_times;
     int32_t after = 0;
     int base = -1;
     int away_pumps = 0;
@@ -729,6 +746,7 @@ TEST_F(RouteShow, LosingTheFocusPausesItsMusicUntilTheFocusComesBack) {
             SDL_PushEvent(&e);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !plat::window_has_focus(main_window)) {
             unfocused.push_back(cd_status());
+            away_times.push_back(plat::clock_ms());
             if (++away_pumps == 3) {
                 e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
                 SDL_PushEvent(&e);
@@ -741,6 +759,10 @@ TEST_F(RouteShow, LosingTheFocusPausesItsMusicUntilTheFocusComesBack) {
     // The pump that empties the queue comes before the wait; the wait pauses the music.
     EXPECT_EQ(unfocused, (std::vector<int32_t>{16, -2, -2}));
     EXPECT_EQ(after, 16);
+    // The wait pumps again 10 ms after each pump that found nothing.
+    ASSERT_EQ(away_times.size(), 3u);
+    EXPECT_EQ(away_times[1] - away_times[0], 0u);
+    EXPECT_EQ(away_times[2] - away_times[1], 10u);
 }
 
 // The program itself, with no display and no music tracks: the CD question goes to standard error, is answered as by a
