@@ -728,6 +728,17 @@ TEST_F(RouteShow, PlaysItsTrackAndHoldsEachPictureBetweenItsDissolves) {
     EXPECT_EQ(gap(664), 200u);
 }
 
+TEST_F(RouteShow, ClosingTheWindowEndsItOnTheClosingPicture) {
+    Picture16 closing = load("logo.pcx", "fs\\fs.qk");
+    ASSERT_FALSE(closing.empty());
+    // During the first picture's dissolve in.
+    run_show({{25, MSG_CLOSE, 0, 0}});
+    ASSERT_TRUE(shell_process_ended());
+    EXPECT_EQ(exit_code, 0);
+    // Nothing of the show is presented after the closing picture.
+    EXPECT_TRUE(presented_equals(closing));
+}
+
 TEST_F(RouteShow, LosingTheFocusPausesItsMusicUntilTheFocusComesBack) {
     add_route_track();
     SDL_Event e{};
