@@ -11,6 +11,7 @@
 #include "media/pixel_format.h"
 #include "media/screen_prims.h"
 #include "media/window_layer.h"
+#include "platform/cpu_features.h"
 #include "platform/window.h"
 #include "paired.h"
 
@@ -168,7 +169,8 @@ struct MapFrame {
     }
 };
 
-void BM_MapFrame(benchmark::State& state) {
+// The composed and presented frame against the reference, paired in the same iterations.
+void run_map_frame(benchmark::State& state) {
     static Frame frame;
     if (!frame.ready) {
         state.SkipWithError("display not available");
@@ -185,7 +187,21 @@ void BM_MapFrame(benchmark::State& state) {
     }
     paired.report(state);
 }
+
+void BM_MapFrame(benchmark::State& state) { run_map_frame(state); }
 BENCHMARK(BM_MapFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the pixel loops held to each vector level (0 one pixel at a time, 1 SSE2,
+// 2 AVX2, 3 AVX-512); a level the processor lacks runs as the widest it has, and says so.
+void BM_MapFrameAtLevel(benchmark::State& state) {
+    const plat::VectorLevel before = plat::vector_level();
+    const plat::VectorLevel level = plat::set_vector_level(static_cast<plat::VectorLevel>(state.range(0)));
+    static const char* const names[] = {"scalar", "sse2", "avx2", "avx512"};
+    state.SetLabel(names[static_cast<int>(level)]);
+    run_map_frame(state);
+    plat::set_vector_level(before);
+}
+BENCHMARK(BM_MapFrameAtLevel)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // The same frame without the present.
 void BM_MapFrameCompose(benchmark::State& state) {

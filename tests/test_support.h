@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cpu_features.h"
 #include "platform/log_sink.h"
 
 namespace testsupport {
@@ -45,6 +46,31 @@ public:
 
 private:
     std::filesystem::path old;
+};
+
+// Every vector level this processor runs, from one pixel at a time up to the widest.
+inline std::vector<plat::VectorLevel> vector_levels() {
+    std::vector<plat::VectorLevel> levels;
+    for (int l = 0; l <= static_cast<int>(plat::vector_level_supported()); ++l)
+        levels.push_back(static_cast<plat::VectorLevel>(l));
+    return levels;
+}
+
+inline std::string vector_level_name(plat::VectorLevel level) {
+    static const char* const names[] = {"scalar", "sse2", "avx2", "avx512"};
+    return names[static_cast<int>(level)];
+}
+
+// Holds the pixel loops at one vector level while it lives.
+class ScopedVectorLevel {
+public:
+    explicit ScopedVectorLevel(plat::VectorLevel level) : old_(plat::vector_level()) { plat::set_vector_level(level); }
+    ~ScopedVectorLevel() { plat::set_vector_level(old_); }
+    ScopedVectorLevel(const ScopedVectorLevel&) = delete;
+    ScopedVectorLevel& operator=(const ScopedVectorLevel&) = delete;
+
+private:
+    plat::VectorLevel old_;
 };
 
 }  // namespace testsupport

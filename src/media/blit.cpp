@@ -4,13 +4,10 @@
 #include <array>
 #include <cstddef>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "media/draw_target.h"
 #include "media/pixel_format.h"
 #include "media/picture_storage.h"
+#include "media/vector_rows.h"
 
 namespace {
 
@@ -87,54 +84,8 @@ void row_blend_half_scalar(const uint16_t* src, uint16_t* dst, int n) {
     }
 }
 
-#if defined(__SSE2__)
-// Eight pixels a step. Per channel, with a = s AND m and b = d AND m, (a + b) >> 1 is
-// (a AND b) + ((a XOR b) >> 1): the same value, and it cannot carry out of 16 bits, so any masks
-// work in 16-bit lanes. Lanes whose source is 0 keep the destination through a select; the
-// pixels after the last whole step go one at a time (a blend must not be applied twice).
-struct HalfBlender {
-    __m128i masks[3] = {_mm_set1_epi16(static_cast<int16_t>(red_mask & 0xFFFF)),
-                        _mm_set1_epi16(static_cast<int16_t>(green_mask & 0xFFFF)),
-                        _mm_set1_epi16(static_cast<int16_t>(blue_mask & 0xFFFF))};
-
-    void row(const uint16_t* src, uint16_t* dst, int n) const {
-        const __m128i zero = _mm_setzero_si128();
-        int i = 0;
-        for (; i + 8 <= n; i += 8) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-            __m128i mixed = zero;
-            for (const __m128i& m : masks) {
-                const __m128i a = _mm_and_si128(s, m), b = _mm_and_si128(d, m);
-                const __m128i half = _mm_add_epi16(_mm_and_si128(a, b),
-                                                   _mm_srli_epi16(_mm_xor_si128(a, b), 1));
-                mixed = _mm_or_si128(mixed, _mm_and_si128(half, m));
-            }
-            const __m128i keep = _mm_cmpeq_epi16(s, zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                             _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, mixed)));
-        }
-        row_blend_half_scalar(src + i, dst + i, n - i);
-    }
-};
-#endif
-
-// A row that shares memory with its source goes pixel by pixel, as the scalar loop does.
 void rows_blend_half(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows) {
-#if defined(__SSE2__)
-    const HalfBlender blender;
-#endif
-    for (int r = 0; r < rows; ++r) {
-        const uint16_t* s = src + static_cast<std::ptrdiff_t>(r) * src_pitch;
-        uint16_t* d = dst + static_cast<std::ptrdiff_t>(r) * dst_pitch;
-#if defined(__SSE2__)
-        if (n >= 8 && !picture_storage::rows_overlap(s, d, n)) {
-            blender.row(s, d, n);
-            continue;
-        }
-#endif
-        row_blend_half_scalar(s, d, n);
-    }
+    half_rows_at(plat::vector_level(), src, src_pitch, dst, dst_pitch, n, rows);
 }
 
 void row_blend_half(const uint16_t* src, uint16_t* dst, int n) { rows_blend_half(src, n, dst, n, n, 1); }

@@ -5,12 +5,9 @@
 #include <new>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "media/picture_storage.h"
 #include "media/pixel_format.h"
+#include "media/vector_rows.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 
@@ -188,39 +185,8 @@ void row_copy16_key_scalar(const uint16_t* src, uint16_t* dest, int n) {
         if (src[i]) dest[i] = src[i];
 }
 
-#if defined(__SSE2__)
-// Eight pixels a step: the destination is kept where the source is 0 and the source taken
-// elsewhere, with a compare and a select instead of a branch per pixel. A row that is not a
-// whole number of steps ends with a step that overlaps the one before: a keyed copy may repeat
-// pixels, as long as source and destination do not share memory. n is at least 8.
-[[gnu::always_inline]] inline void key_row_vector(const uint16_t* src, uint16_t* dest, int n) {
-    const __m128i zero = _mm_setzero_si128();
-    const auto step = [&](int i) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i keep = _mm_cmpeq_epi16(s, zero);
-        __m128i* out = reinterpret_cast<__m128i*>(dest + i);
-        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(out)), s));
-    };
-    int i = 0;
-    for (; i + 8 <= n; i += 8) step(i);
-    if (i < n) step(n - 8);
-}
-#endif
-
-// A row that shares memory with its source goes pixel by pixel, so that it copies exactly as the
-// scalar loop does.
 void rows_copy16_key(const uint16_t* src, int src_pitch, uint16_t* dest, int dest_pitch, int n, int rows) {
-    for (int r = 0; r < rows; ++r) {
-        const uint16_t* s = src + static_cast<std::ptrdiff_t>(r) * src_pitch;
-        uint16_t* d = dest + static_cast<std::ptrdiff_t>(r) * dest_pitch;
-#if defined(__SSE2__)
-        if (n >= 8 && !rows_overlap(s, d, n)) {
-            key_row_vector(s, d, n);
-            continue;
-        }
-#endif
-        row_copy16_key_scalar(s, d, n);
-    }
+    key_rows_at(plat::vector_level(), src, src_pitch, dest, dest_pitch, n, rows);
 }
 
 void row_copy16_key(const uint16_t* src, uint16_t* dest, int n) { rows_copy16_key(src, n, dest, n, n, 1); }

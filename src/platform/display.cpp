@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/cpu_features.h"
 #include "platform/window.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(KORVANE_VECTOR_DISPATCH)
+#include <immintrin.h>
 #endif
 
 namespace plat {
@@ -120,13 +124,16 @@ void convert_565_to_xrgb8888_scalar(const uint16_t* src, uint32_t* dst, int n) {
     }
 }
 
-// Eight pixels a step: each channel widened to 8 bits by repeating its top bits below it, the
-// green and blue bytes and the red and X bytes built in 16-bit lanes and interleaved.
-void convert_565_to_xrgb8888(const uint16_t* src, uint32_t* dst, int n) {
-    int i = 0;
+namespace {
+
 #if defined(__SSE2__)
+// Eight pixels a step: each channel widened to 8 bits by repeating its top bits below it, the
+// green and blue bytes and the red and X bytes built in 16-bit lanes and interleaved. Returns the
+// pixels done (whole steps).
+int convert_sse2(const uint16_t* src, uint32_t* dst, int n) {
     const __m128i low6 = _mm_set1_epi16(0x3F), low5 = _mm_set1_epi16(0x1F);
     const __m128i x_byte = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+    int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i r = _mm_srli_epi16(p, 11);
@@ -140,8 +147,83 @@ void convert_565_to_xrgb8888(const uint16_t* src, uint32_t* dst, int n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi16(gb, xr));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), _mm_unpackhi_epi16(gb, xr));
     }
+    return i;
+}
 #endif
-    convert_565_to_xrgb8888_scalar(src + i, dst + i, n - i);
+
+#if defined(KORVANE_VECTOR_DISPATCH)
+// Sixteen pixels a step, as the eight-pixel form; the interleave works within 128-bit halves, so
+// the halves of the two results are put back in pixel order. The rest goes at eight.
+[[gnu::target("avx2")]] int convert_avx2(const uint16_t* src, uint32_t* dst, int n) {
+    const __m256i low6 = _mm256_set1_epi16(0x3F), low5 = _mm256_set1_epi16(0x1F);
+    const __m256i x_byte = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i r = _mm256_srli_epi16(p, 11);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi16(p, 5), low6);
+        const __m256i b = _mm256_and_si256(p, low5);
+        const __m256i r8 = _mm256_or_si256(_mm256_slli_epi16(r, 3), _mm256_srli_epi16(r, 2));
+        const __m256i g8 = _mm256_or_si256(_mm256_slli_epi16(g, 2), _mm256_srli_epi16(g, 4));
+        const __m256i b8 = _mm256_or_si256(_mm256_slli_epi16(b, 3), _mm256_srli_epi16(b, 2));
+        const __m256i gb = _mm256_or_si256(_mm256_slli_epi16(g8, 8), b8);
+        const __m256i xr = _mm256_or_si256(x_byte, r8);
+        const __m256i lo = _mm256_unpacklo_epi16(gb, xr), hi = _mm256_unpackhi_epi16(gb, xr);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    return i + convert_sse2(src + i, dst + i, n - i);
+}
+
+// Thirty-two pixels a step; the last step is cut to the pixels left by lane masks, so no pixel
+// past the row is read or written.
+[[gnu::target("avx512f,avx512bw")]] int convert_avx512(const uint16_t* src, uint32_t* dst, int n) {
+    const __m512i low6 = _mm512_set1_epi16(0x3F), low5 = _mm512_set1_epi16(0x1F);
+    const __m512i x_byte = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+    // The interleave works within 128-bit quarters: these pick the quarters back in pixel order.
+    const __m512i first = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    const __m512i second = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    for (int i = 0; i < n; i += 32) {
+        const int left = n - i;
+        const __mmask32 lanes = left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << left) - 1u);
+        const __m512i p = _mm512_maskz_loadu_epi16(lanes, src + i);
+        const __m512i r = _mm512_srli_epi16(p, 11);
+        const __m512i g = _mm512_and_si512(_mm512_srli_epi16(p, 5), low6);
+        const __m512i b = _mm512_and_si512(p, low5);
+        const __m512i r8 = _mm512_or_si512(_mm512_slli_epi16(r, 3), _mm512_srli_epi16(r, 2));
+        const __m512i g8 = _mm512_or_si512(_mm512_slli_epi16(g, 2), _mm512_srli_epi16(g, 4));
+        const __m512i b8 = _mm512_or_si512(_mm512_slli_epi16(b, 3), _mm512_srli_epi16(b, 2));
+        const __m512i gb = _mm512_or_si512(_mm512_slli_epi16(g8, 8), b8);
+        const __m512i xr = _mm512_or_si512(x_byte, r8);
+        const __m512i lo = _mm512_unpacklo_epi16(gb, xr), hi = _mm512_unpackhi_epi16(gb, xr);
+        _mm512_mask_storeu_epi32(dst + i, static_cast<__mmask16>(lanes & 0xFFFF),
+                                 _mm512_permutex2var_epi64(lo, first, hi));
+        _mm512_mask_storeu_epi32(dst + i + 16, static_cast<__mmask16>(lanes >> 16),
+                                 _mm512_permutex2var_epi64(lo, second, hi));
+    }
+    return n;
+}
+#endif
+
+}  // namespace
+
+void convert_565_to_xrgb8888_at(VectorLevel level, const uint16_t* src, uint32_t* dst, int n) {
+    int done = 0;
+    switch (level) {
+#if defined(KORVANE_VECTOR_DISPATCH)
+    case VectorLevel::Avx512: done = n > 0 ? convert_avx512(src, dst, n) : 0; break;
+    case VectorLevel::Avx2: done = convert_avx2(src, dst, n); break;
+#endif
+#if defined(__SSE2__)
+    case VectorLevel::Sse2: done = convert_sse2(src, dst, n); break;
+#endif
+    default: break;
+    }
+    convert_565_to_xrgb8888_scalar(src + done, dst + done, n - done);
+}
+
+void convert_565_to_xrgb8888(const uint16_t* src, uint32_t* dst, int n) {
+    convert_565_to_xrgb8888_at(vector_level(), src, dst, n);
 }
 
 Display* display_create(Window* window) {

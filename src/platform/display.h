@@ -7,6 +7,8 @@
 // lock fail as lost until the flip chain is created again.
 #include <cstdint>
 
+#include "platform/cpu_features.h"
+
 namespace plat {
 
 class Window;
@@ -90,5 +92,7 @@ int display_present_count(const Display* display);
 // top bits; the scalar form is the vector one's fallback and what it is tested against.
 void convert_565_to_xrgb8888(const uint16_t* src, uint32_t* dst, int n);
 void convert_565_to_xrgb8888_scalar(const uint16_t* src, uint32_t* dst, int n);
+// The conversion at a given vector level (the plain form uses the level in use).
+void convert_565_to_xrgb8888_at(VectorLevel level, const uint16_t* src, uint32_t* dst, int n);
 
 }  // namespace plat

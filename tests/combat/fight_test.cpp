@@ -214,6 +214,7 @@ struct ElementCase {
     bool target_is_troop;
     uint8_t resistance;
     int sign;  // sign of the target's pending after the strikes
+    int16_t attack = 0;  // the striker side's attack when not 0, else what the setup gives
 };
 
 class WeaponElementDamage : public FightTest, public ::testing::WithParamInterface<ElementCase> {};
@@ -226,6 +227,7 @@ TEST_P(WeaponElementDamage, ResistanceDecidesDamageOrHealing) {
     AT_SetupSides();
     ASSERT_EQ(battle_sides[0].weapon_element, 0);
     battle_sides[0].sure_hit = 97;
+    if (c.attack) battle_sides[0].attack[0] = c.attack;
     const int target = c.target_is_troop ? 82 : 81;
     AT_FigureAttack(0, target);
     const BattleFigure& t = fig(target);
@@ -240,8 +242,48 @@ INSTANTIATE_TEST_SUITE_P(
                       ElementCase{"CommanderImmune", false, 150, 0},
                       ElementCase{"CommanderHealed", false, 200, 1},
                       ElementCase{"TroopImmune", true, 100, 0},
-                      ElementCase{"TroopWeak", true, 0, -1}),
+                      ElementCase{"TroopWeak", true, 0, -1},
+                      // 99 leaves a fiftieth of the attack: 200 still wounds, 49 does not; at
+                      // 100 and up nothing does until 200 heals.
+                      ElementCase{"CommanderAt99", false, 99, -1, 200},
+                      ElementCase{"CommanderAt99AttackUnder50", false, 99, 0, 49},
+                      ElementCase{"CommanderAt100", false, 100, 0, 200},
+                      ElementCase{"CommanderAt101", false, 101, 0, 200},
+                      ElementCase{"CommanderAt199", false, 199, 0, 200},
+                      ElementCase{"TroopAt99", true, 99, -1, 200},
+                      ElementCase{"TroopAt101", true, 101, 0, 200}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A commander immune to the weapon's element (100 to 199) takes no damage, but is struck at the
+// rate of the whole attack: the resistance cuts the attack only below 100. Without the sure-hit
+// bonus an attack of 200 hits all but the 3 % misses; one of 4 (a resistance of 99) hits almost
+// never.
+TEST_F(FightResolveTest, ImmuneCommanderIsStruckAtTheRateOfTheWholeAttack) {
+    struct Case {
+        uint8_t resistance;
+        int least_hits, most_hits;  // of 400 strikes
+    };
+    for (const Case& c : {Case{99, 0, 40}, Case{100, 360, 400}, Case{101, 360, 400}, Case{199, 360, 400}}) {
+        SCOPED_TRACE(int(c.resistance));
+        make_unit(0, FOOT, 10, 10).equipment[0] = 66;  // a fire lance
+        make_unit(1, FOOT, 10, 10).leader_resist[0] = c.resistance;
+        AT_SetupSides();
+        battle_sides[0].attack[0] = 200;
+        battle_sides[0].sure_hit = 0;
+        battle_sides[1].figure_max[0] = 30000;
+        fig(81).hp = 30000;
+        for (int i = 0; i < 4; ++i) {
+            fig(0).strikes_left = 100;
+            AT_FigureAttack(0, 81);
+        }
+        ASSERT_EQ(battle_sides[0].strikes[0][0], 400);
+        EXPECT_GE(battle_sides[0].hits[0][0], c.least_hits);
+        EXPECT_LE(battle_sides[0].hits[0][0], c.most_hits);
+        if (c.resistance >= 100) {
+            EXPECT_EQ(fig(81).pending, 0);
+        }
+    }
+}
 
 // With X = A - D = 0 the hit rate settles near R = 5 %; a defender facing 0 is struck with half
 // its defence (row 0, third column), so X = 10 and R = 10 %.
@@ -322,13 +364,46 @@ INSTANTIATE_TEST_SUITE_P(
                       DrainCase{"TroopStriker", 255, 99, 0, true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A draining commander of the given HP (of 255) whose strikes all hit but for the 3 % misses,
+// against a commander of 99 HP.
+class DrainFightTest : public FightTest {
+protected:
+    static void set_up_drain(uint8_t striker_hp) {
+        make_unit(0, FOOT, striker_hp, 255).mp_base = 255;
+        make_unit(1, FOOT, 99, 99);
+        AT_SetupSides();
+        battle_sides[0].flags |= SIDE_F_DRAIN;
+        battle_sides[0].sure_hit = 97;
+    }
+};
+
+// Each hit of a draining strike is drawn for the drain with a chance of one in three: single
+// strikes of 1 HP, with both pendings emptied between them, give 1 HP back after a third of the
+// hits and nothing after the others.
+TEST_F(DrainFightTest, DrainGivesBackAfterOneHitInThree) {
+    set_up_drain(1);
+    int hits = 0;
+    int drained = 0;
+    for (int i = 0; i < 6000; ++i) {
+        fig(0).pending = 0;
+        fig(81).pending = 0;
+        fig(0).strikes_left = 1;
+        AT_FigureAttack(0, 81);
+        ASSERT_TRUE(fig(81).pending == 0 || fig(81).pending == -1) << fig(81).pending;
+        ASSERT_TRUE(fig(0).pending == 0 || fig(0).pending == 1) << fig(0).pending;
+        hits += -fig(81).pending;
+        drained += fig(0).pending;
+        if (fig(81).pending == 0) {
+            ASSERT_EQ(fig(0).pending, 0);  // a miss gives nothing back
+        }
+    }
+    ASSERT_GT(hits, 5600);
+    EXPECT_NEAR(static_cast<double>(drained) / hits, 1.0 / 3.0, 0.03);
+}
+
 // What the drain gives back stops at the striker's figure maximum.
-TEST_F(FightResolveTest, DrainHealsUpToTheFigureMaximum) {
-    make_unit(0, FOOT, 254, 255).mp_base = 255;
-    make_unit(1, FOOT, 99, 99);
-    AT_SetupSides();
-    battle_sides[0].flags |= SIDE_F_DRAIN;
-    battle_sides[0].sure_hit = 97;
+TEST_F(DrainFightTest, DrainHealsUpToTheFigureMaximum) {
+    set_up_drain(254);
     fig(0).strikes_left = 20;
     AT_FigureAttack(0, 81);
     EXPECT_LT(fig(81).pending, -10);

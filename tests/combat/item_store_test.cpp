@@ -278,6 +278,26 @@ TEST_F(ItemStoreTest, EquipmentListPutsWornFirstThenStoredThenOthers) {
     EXPECT_TRUE(list(9, 0).empty());
 }
 
+// The list reaches the store's last entry, holds all 256 of a full store, and never more: a
+// damaged hero wearing one sword in two slots matches every entry twice in mode 6.
+TEST_F(ItemStoreTest, ListsReachTheLastEntryAndStopAtAFullStore) {
+    std::vector<int> all(ITEM_STORE_SIZE);
+    for (int i = 0; i < ITEM_STORE_SIZE; ++i) all[static_cast<size_t>(i)] = i;
+
+    item_store[ITEM_STORE_SIZE - 1] = {2, 255};
+    EXPECT_EQ(list(8, 0), (std::vector<int>{ITEM_STORE_SIZE - 1}));
+    EXPECT_EQ(list(0, 0), (std::vector<int>{ITEM_STORE_SIZE - 1}));
+
+    for (ItemStoreEntry& e : item_store) e = {2, 255};
+    EXPECT_EQ(list(8, 0), all);
+    EXPECT_EQ(list(0, 0), all);
+
+    unit_table[0].equipment[0] = 2;
+    unit_table[0].equipment[1] = 2;
+    for (ItemStoreEntry& e : item_store) e = {2, 0};
+    EXPECT_EQ(list(6, 0), all);
+}
+
 // Mode 4 is the accessory slot: only accessories are offered, the worn one first.
 TEST_F(ItemStoreTest, AccessoryListIsTheLastSlotsList) {
     uint8_t accessory = 0;
@@ -290,6 +310,18 @@ TEST_F(ItemStoreTest, AccessoryListIsTheLastSlotsList) {
     item_store[1] = {accessory, 255};  // a stored accessory
     item_store[2] = {accessory, 0};    // the worn one
     EXPECT_EQ(list(4, 0), (std::vector<int>{2, 1}));
+}
+
+// The store's last entry takes part in the sort like any other.
+TEST_F(ItemStoreTest, SortTakesTheLastEntryIn) {
+    item_store[ITEM_STORE_SIZE - 1] = {7, 4};
+    item_store[ITEM_STORE_SIZE - 2] = {9, 255};
+    ITEM_StoreSort();
+    EXPECT_EQ(item_store[0].item_id, 7);
+    EXPECT_EQ(item_store[0].owner, 4);
+    EXPECT_EQ(item_store[1].item_id, 9);
+    EXPECT_EQ(item_store[2].item_id, 255);
+    EXPECT_EQ(item_store[ITEM_STORE_SIZE - 1].item_id, 255);
 }
 
 TEST_F(ItemStoreTest, SortOrdersByIdWithEmptyEntriesLast) {

@@ -13,6 +13,11 @@ using maptest::use_map;
 class PlacementTest : public maptest::MapFixture {
 protected:
     uint8_t occ(int x, int y) { return occupancy_map[y * map_width + x]; }
+    // Where the free-spot search puts unit 0's leader wanted at (x, y).
+    static std::pair<int, int> spot(int x, int y) {
+        UNIT_FreeSpotFind(0, 0, &x, &y);
+        return {x, y};
+    }
 };
 
 TEST_F(PlacementTest, RemovingClearsOnlyOwnCellsAndPuttingNeverOverwrites) {
@@ -227,6 +232,129 @@ TEST_F(PlacementTest, FreeSpotTieBreakAmongEqualDistances) {
         EXPECT_EQ(x, c.want_x);
         EXPECT_EQ(y, c.want_y);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The search keeps the three-cell border free: on a 24 x 24 map a 2-wide leader stands on
+// columns and rows 3 to 19. A leader wanted outside them is held to the nearest one.
+TEST_F(PlacementTest, FreeSpotIsHeldInsideTheBorderOnEverySide) {
+    struct Case {
+        int x, y, want_x, want_y;
+    } cases[] = {
+        {1, 22, 3, 19}, {22, 1, 19, 3}, {2, 2, 3, 3}, {3, 3, 3, 3}, {19, 19, 19, 19}, {20, 20, 19, 19}, {0, 255, 3, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        unit(0, c.x, c.y, 2, 1);
+        EXPECT_EQ(spot(c.x, c.y), std::make_pair(c.want_x, c.want_y));
+    }
+}
+
+// A foe on the first or last cell inside the border: the two free cells at distance 2 lie on the
+// border's edge column and edge row, and both are taken (the later one in the scan unless forest
+// under it costs it points).
+TEST_F(PlacementTest, FreeSpotOnTheEdgeRowsAndColumnsInsideTheBorder) {
+    struct Case {
+        const char* name;
+        int foe;  // foe and wanted cell (foe, foe)
+        std::vector<std::pair<int, int>> forest;
+        int want_x, want_y;
+    } cases[] = {
+        {"first column", 3, {}, 3, 5},
+        {"first row", 3, {{3, 6}, {4, 6}}, 5, 3},
+        {"last row", 19, {}, 17, 19},
+        {"last column", 19, {{17, 19}, {17, 20}}, 19, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_map(24, 24, true);
+        for (const auto& [x, y] : c.forest) set_terrain(x, y, 3);
+        UNIT_TableClear();
+        unit(1, c.foe, c.foe, 2, 2);
+        UNIT_MapOccupyInit(2, 0);
+        unit(0, c.foe, c.foe, 2, 1);
+        EXPECT_EQ(spot(c.foe, c.foe), std::make_pair(c.want_x, c.want_y));
+    }
+}
+
+// A map of 8 cells leaves a 2-wide leader exactly one column (or row) inside the border; one
+// cell less leaves none, and the cell given is kept.
+TEST_F(PlacementTest, SmallestMapWithRoomInsideTheBorder) {
+    struct Case {
+        int w, h;
+        bool room;
+    } cases[] = {{8, 8, true}, {7, 8, false}, {8, 7, false}, {9, 8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        use_map(c.w, c.h, false);
+        UNIT_MapOccupyInit(0, 0);
+        unit(0, 2, 2, 2, 1);
+        EXPECT_EQ(spot(2, 2), c.room ? std::make_pair(3, 3) : std::make_pair(2, 2));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Friends stand everywhere (the range passes them, no footprint fits on them) but on two free
+// cells d cells either side of the wanted one. The first search takes 20 cells before the
+// wanted row or column and stops one short of 20 after it, the second (after the range is
+// extended) 30 and one short of 30: the cell before is taken although the one after is as near
+// and comes later in the scan.
+TEST_F(PlacementTest, SearchesReachTwentyThenThirtyCellsBeforeAndOneLessAfter) {
+    struct Case {
+        const char* name;
+        int d;
+        bool rows;  // the free cells lie above and below, else left and right
+    } cases[] = {{"rows, first search", 20, true}, {"columns, first search", 20, false},
+                 {"rows, second search", 30, true}, {"columns, second search", 30, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int o = c.d + 4;      // the wanted cell (o, o)
+        const int n = 2 * c.d + 9;  // room for the cell after inside the border
+        const int dx = c.rows ? 0 : c.d;
+        const int dy = c.rows ? c.d : 0;
+        use_map(n, n, true);
+        UNIT_TableClear();
+        unit(2, 1, 1, 2, 1);
+        for (int i = 0; i < n * n; ++i) occupancy_map[i] = 2;
+        for (int k : {-1, 1})
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 2; ++x) occupancy_map[(o + k * dy + y) * n + o + k * dx + x] = 255;
+        unit(0, o, o, 2, 1);
+        EXPECT_EQ(spot(o, o), std::make_pair(o - dx, o - dy));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A leader on impassable ground takes the first cell of the nearest ring it can stand on, even
+// on the map's first rows or columns inside the border; nothing there is free of the border, so
+// that cell is kept. Where no ring has such a cell the cell given is kept.
+TEST_F(PlacementTest, RingSearchReachesTheMapsFirstRowAndColumn) {
+    struct Case {
+        const char* name;
+        bool rows;  // passable: rows 0 and 1, else columns 0 and 1
+    } cases[] = {{"first rows", true}, {"first columns", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_map(24, 24, true);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) set_terrain(x, y, (c.rows ? y : x) < 2 ? 0 : 26);
+        unit(0, 9, 9, 2, 1);
+        EXPECT_EQ(spot(9, 9), std::make_pair(0, 0));
+    }
+    use_map(24, 24, true);
+    for (int i = 0; i < 24 * 24; ++i) terrain_map[i] = 26;
+    set_terrain(0, 0, 0);  // one passable cell is no room for 2 x 2
+    unit(0, 9, 9, 2, 1);
+    EXPECT_EQ(spot(9, 9), std::make_pair(9, 9));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "media/draw_target.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
+#include "media/vector_rows.h"
+#include "test_support.h"
 #include "format_cases.h"
 
 namespace {
@@ -209,6 +211,14 @@ TEST_P(BlitTest, ClipStateOfTheLastDraw) {
     make_picture(pic, 16, 16);
     pic.draw_y = 448;
     EXPECT_EQ(pic_clip(&pic), -1);
+    // A position the offsets push past the int range is held at its ends, not wrapped.
+    pic.draw_x = INT32_MAX;
+    pic.x_offset = 100;
+    pic.draw_y = INT32_MIN;
+    pic.y_offset = -100;
+    EXPECT_EQ(pic_clip(&pic), -1);
+    EXPECT_EQ(pic.draw_x, INT32_MAX);
+    EXPECT_EQ(pic.draw_y, INT32_MIN);
 }
 
 TEST_P(BlitTest, OneColumnAtTheLeftEdgeIsTheSourcesLastColumn) {
@@ -535,24 +545,38 @@ TEST_P(BlitTest, OfferedBlitsClipLikePut) {
 namespace {
 
 using RowOp = void (*)(const uint16_t*, uint16_t*, int);
+using BlockOp = void (*)(plat::VectorLevel, const uint16_t*, int, uint16_t*, int, int, int);
 struct VectorRow {
     const char* name;
-    RowOp fast, scalar;
+    BlockOp at_level;  // the rows at a given vector level
+    RowOp scalar;      // the pixel-at-a-time reference
+    void (*blit)(Picture16*, int, int);
 };
-const VectorRow kVectorRows[] = {{"row_copy16_key", row_copy16_key, row_copy16_key_scalar},
-                                 {"row_blend_half", row_blend_half, row_blend_half_scalar}};
+const VectorRow kVectorRows[] = {{"keyed copy", key_rows_at, row_copy16_key_scalar, pic_put_key},
+                                 {"half blend", half_rows_at, row_blend_half_scalar, pic_put_half}};
+
+// Widths up to past four steps of the widest vectors, every width around the step sizes of 8,
+// 16 and 32 pixels, and a full row.
+std::vector<int> vector_widths() {
+    std::vector<int> widths;
+    for (int w = 0; w <= 133; ++w) widths.push_back(w);
+    widths.push_back(640);
+    return widths;
+}
 
 // Pixels from a fixed generator: a third of them 0, some all ones (every channel at its maximum,
-// where a 16-bit sum would carry out), runs of 0 and of non-zero as long as a vector step, the
-// rest anything.
+// where a 16-bit sum would carry out), runs of 0 and of non-zero as long as a step of 8 and of
+// 32 pixels, the rest anything.
 std::vector<uint16_t> row_pixels(size_t n, uint32_t seed) {
     std::vector<uint16_t> v(n);
     uint32_t r = seed;
     for (size_t i = 0; i < n; ++i) {
         r = r * 1103515245u + 12345u;
         const uint32_t roll = (r >> 16) % 12;
-        const size_t run = (i / 8) % 5;
-        if (run == 1) v[i] = 0;
+        const size_t run = (i / 8) % 5, wide = (i / 32) % 7;
+        if (wide == 3) v[i] = 0;
+        else if (wide == 5) v[i] = static_cast<uint16_t>(0x4000 | (r >> 10));
+        else if (run == 1) v[i] = 0;
         else if (run == 2) v[i] = static_cast<uint16_t>(0x8000 | (r >> 8));
         else if (roll < 4) v[i] = 0;
         else if (roll == 4) v[i] = 0xFFFF;
@@ -567,91 +591,103 @@ std::vector<uint16_t> row_pixels(size_t n, uint32_t seed) {
 // a full row, every misalignment of source and destination, and guard pixels on both sides that
 // must stay as they were.
 TEST_P(BlitTest, VectorRowsMatchTheScalarRows) {
-    constexpr int kGuard = 16;
-    std::vector<int> widths;
-    for (int w = 0; w <= 33; ++w) widths.push_back(w);
-    widths.push_back(640);
-    for (const VectorRow& row : kVectorRows)
-        for (int w : widths)
-            for (int so = 0; so < 8; ++so)
-                for (int dof = 0; dof < 8; dof += (w > 33 ? 1 : 3)) {
-                    SCOPED_TRACE(std::string(row.name) + " width " + std::to_string(w) +
-                                 " source offset " + std::to_string(so) + " destination offset " +
-                                 std::to_string(dof));
-                    const auto src = row_pixels(static_cast<size_t>(w + 16), static_cast<uint32_t>(w * 8 + so));
-                    auto fast = row_pixels(static_cast<size_t>(w + 2 * kGuard), static_cast<uint32_t>(999 + w));
-                    auto slow = fast;
-                    row.fast(src.data() + so, fast.data() + kGuard + dof - 8, w);
-                    row.scalar(src.data() + so, slow.data() + kGuard + dof - 8, w);
-                    ASSERT_EQ(fast, slow);
-                }
+    constexpr int kGuard = 40;
+    for (plat::VectorLevel level : testsupport::vector_levels())
+        for (const VectorRow& row : kVectorRows)
+            for (int w : vector_widths())
+                for (int so = 0; so < 32; so += (w % 8 == 0 ? 1 : 7))
+                    for (int dof = 0; dof < 32; dof += (w > 133 ? 1 : 5)) {
+                        SCOPED_TRACE(testsupport::vector_level_name(level) + " " + row.name + " width " +
+                                     std::to_string(w) + " source offset " + std::to_string(so) +
+                                     " destination offset " + std::to_string(dof));
+                        const auto src = row_pixels(static_cast<size_t>(w + 32), static_cast<uint32_t>(w * 8 + so));
+                        auto fast = row_pixels(static_cast<size_t>(w + 2 * kGuard), static_cast<uint32_t>(999 + w));
+                        auto slow = fast;
+                        row.at_level(level, src.data() + so, w, fast.data() + kGuard + dof - 16, w, w, 1);
+                        row.scalar(src.data() + so, slow.data() + kGuard + dof - 16, w);
+                        ASSERT_EQ(fast, slow);
+                    }
 }
 
 // Rows that share memory copy in the scalar loop's order, whatever the distance between them.
 TEST_P(BlitTest, OverlappingRowsMatchTheScalarRows) {
-    for (const VectorRow& row : kVectorRows)
-        for (int w : {8, 9, 16, 33, 640})
-            for (int shift = -17; shift <= 17; ++shift) {
-                SCOPED_TRACE(std::string(row.name) + " width " + std::to_string(w) + " shift " +
-                             std::to_string(shift));
-                auto fast = row_pixels(static_cast<size_t>(w + 40), static_cast<uint32_t>(w + shift + 50));
-                auto slow = fast;
-                row.fast(fast.data() + 20, fast.data() + 20 + shift, w);
-                row.scalar(slow.data() + 20, slow.data() + 20 + shift, w);
-                ASSERT_EQ(fast, slow);
-            }
+    for (plat::VectorLevel level : testsupport::vector_levels())
+        for (const VectorRow& row : kVectorRows)
+            for (int w : {8, 9, 16, 17, 32, 33, 64, 640})
+                for (int shift = -33; shift <= 33; ++shift) {
+                    SCOPED_TRACE(testsupport::vector_level_name(level) + " " + row.name + " width " +
+                                 std::to_string(w) + " shift " + std::to_string(shift));
+                    auto fast = row_pixels(static_cast<size_t>(w + 80), static_cast<uint32_t>(w + shift + 50));
+                    auto slow = fast;
+                    row.at_level(level, fast.data() + 40, w, fast.data() + 40 + shift, w, w, 1);
+                    row.scalar(slow.data() + 40, slow.data() + 40 + shift, w);
+                    ASSERT_EQ(fast, slow);
+                }
 }
 
 // The keyed and half blits over a varied background in every clip case: the vector rows give
 // the picture the pixel-at-a-time rows give.
 TEST_P(BlitTest, ClippedVectorBlitsMatchTheScalarRows) {
     const auto background = row_pixels(target.size(), 77);
-    for (const VectorRow& row : kVectorRows)
-        for (const ClipCase& c : kClipCases) {
-            SCOPED_TRACE(std::string(row.name) + ": " + c.name);
-            target = background;
-            set_clip_rect(c.cx1, c.cy1, c.cx2, c.cy2);
-            Picture16 pic;
-            make_picture(pic, c.w, c.h, true);
-            pic.x_offset = c.x_offset;
-            pic.y_offset = c.y_offset;
-            const auto expected = model_clipped(target, pic, c.x, c.y, c.cx1, c.cy1, c.cx2, c.cy2,
-                                                [&row](uint16_t s, uint16_t d) {
-                                                    row.scalar(&s, &d, 1);
-                                                    return d;
-                                                });
-            if (row.fast == row_copy16_key) pic_put_key(&pic, c.x, c.y);
-            else pic_put_half(&pic, c.x, c.y);
-            EXPECT_TRUE(target == expected);
-        }
+    for (plat::VectorLevel level : testsupport::vector_levels()) {
+        const testsupport::ScopedVectorLevel held(level);
+        for (const VectorRow& row : kVectorRows)
+            for (const ClipCase& c : kClipCases) {
+                SCOPED_TRACE(testsupport::vector_level_name(level) + " " + row.name + ": " + c.name);
+                target = background;
+                set_clip_rect(c.cx1, c.cy1, c.cx2, c.cy2);
+                Picture16 pic;
+                make_picture(pic, c.w, c.h, true);
+                pic.x_offset = c.x_offset;
+                pic.y_offset = c.y_offset;
+                const auto expected = model_clipped(target, pic, c.x, c.y, c.cx1, c.cy1, c.cx2, c.cy2,
+                                                    [&row](uint16_t s, uint16_t d) {
+                                                        row.scalar(&s, &d, 1);
+                                                        return d;
+                                                    });
+                row.blit(&pic, c.x, c.y);
+                EXPECT_TRUE(target == expected);
+            }
+    }
 }
 
 // The block forms against the scalar rows, row by row, on blocks apart and on blocks that share
 // memory, up to one destination starting inside the source's last row and one ending inside its
 // first, with either pitch.
 TEST_P(BlitTest, VectorBlocksMatchTheScalarRows) {
-    using BlockOp = void (*)(const uint16_t*, int, uint16_t*, int, int, int);
-    struct Block {
-        const char* name;
-        BlockOp fast;
-        RowOp scalar;
-    };
-    const Block blocks[] = {{"rows_copy16_key", rows_copy16_key, row_copy16_key_scalar},
-                            {"rows_blend_half", rows_blend_half, row_blend_half_scalar}};
-    constexpr int kPitch = 40, kRows = 3;
-    for (const Block& b : blocks)
-        for (int w : {0, 1, 7, 8, 9, 17, 32, 40})
-            for (int dst_pitch : {kPitch, kPitch + 3})
-                for (int shift = -kPitch * kRows - 8; shift <= kPitch * kRows + 8;
-                     shift += (shift % 8 == 0 ? 1 : 5)) {
-                    SCOPED_TRACE(std::string(b.name) + " width " + std::to_string(w) + " pitch " +
-                                 std::to_string(dst_pitch) + " shift " + std::to_string(shift));
-                    auto fast = row_pixels(600, static_cast<uint32_t>(w * 100 + shift + 500));
-                    auto slow = fast;
-                    const int s0 = 200, d0 = 200 + shift;
-                    b.fast(fast.data() + s0, kPitch, fast.data() + d0, dst_pitch, w, kRows);
-                    for (int r = 0; r < kRows; ++r)
-                        b.scalar(slow.data() + s0 + r * kPitch, slow.data() + d0 + r * dst_pitch, w);
-                    ASSERT_EQ(fast, slow);
-                }
+    constexpr int kPitch = 72, kRows = 3;
+    for (plat::VectorLevel level : testsupport::vector_levels())
+        for (const VectorRow& b : kVectorRows)
+            for (int w : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 72})
+                for (int dst_pitch : {kPitch, kPitch + 3})
+                    for (int shift = -kPitch * kRows - 8; shift <= kPitch * kRows + 8;
+                         shift += (shift % 8 == 0 ? 1 : 5)) {
+                        SCOPED_TRACE(testsupport::vector_level_name(level) + " " + b.name + " width " +
+                                     std::to_string(w) + " pitch " + std::to_string(dst_pitch) + " shift " +
+                                     std::to_string(shift));
+                        auto fast = row_pixels(1000, static_cast<uint32_t>(w * 100 + shift + 500));
+                        auto slow = fast;
+                        const int s0 = 300, d0 = 300 + shift;
+                        b.at_level(level, fast.data() + s0, kPitch, fast.data() + d0, dst_pitch, w, kRows);
+                        for (int r = 0; r < kRows; ++r)
+                            b.scalar(slow.data() + s0 + r * kPitch, slow.data() + d0 + r * dst_pitch, w);
+                        ASSERT_EQ(fast, slow);
+                    }
+}
+
+// The forms in use are those of the level set: the plain rows give what the rows at that level
+// give, and a level the processor lacks is held to the widest it has.
+TEST_P(BlitTest, PlainRowsUseTheLevelSet) {
+    const auto src = row_pixels(100, 5);
+    for (plat::VectorLevel level : testsupport::vector_levels()) {
+        const testsupport::ScopedVectorLevel held(level);
+        EXPECT_EQ(plat::vector_level(), level);
+        for (const VectorRow& row : kVectorRows) {
+            auto plain = row_pixels(100, 9), at = plain;
+            if (row.at_level == key_rows_at) rows_copy16_key(src.data(), 50, plain.data(), 50, 45, 2);
+            else rows_blend_half(src.data(), 50, plain.data(), 50, 45, 2);
+            row.at_level(level, src.data(), 50, at.data(), 50, 45, 2);
+            EXPECT_EQ(plain, at) << testsupport::vector_level_name(level) << " " << row.name;
+        }
+    }
 }

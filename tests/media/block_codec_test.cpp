@@ -345,6 +345,10 @@ TEST(HuffmanPack, PaysUpToFiveBytesUnderTheInput) {
 TEST(Packers, RefuseWhenTheOutputDoesNotFit) {
     const Bytes data = mixed_data(20000, 4);
     EXPECT_EQ(pack(block_pack_stored, data, 19999).status, -1);
+    // A buffer of exactly the input's length holds it.
+    const Packed stored = pack(block_pack_stored, data, 20000);
+    EXPECT_EQ(stored.status, 0);
+    EXPECT_EQ(stored.out, data);
     EXPECT_EQ(pack(block_pack_rle, data, 100).status, -1);
     EXPECT_EQ(pack(block_pack_huffman, data, 100).status, -1);
 }

@@ -51,6 +51,8 @@ TEST_F(CdPlayerTest, WithoutTrackFilesTheDeviceIsNotReady) {
     EXPECT_EQ(cd_stop(), -1);
     EXPECT_EQ(cd_pause(), -1);
     EXPECT_EQ(cd_resume(), -1);
+    EXPECT_EQ(cd_door_open(), -1);
+    EXPECT_EQ(cd_door_close(), -1);
 }
 
 TEST_F(CdPlayerTest, MeasuresTheTracksFound) {
@@ -168,6 +170,64 @@ TEST_F(CdPlayerTest, LengthsAreMinutesSecondsAndFrames) {
     write_track("track02.wav", 61500);  // 1 min 1 s 37.5 frames
     ASSERT_EQ(cd_reopen(), 0);
     EXPECT_EQ(cd_player.track_lengths[2], 1 | 1 << 8 | 37 << 16);
+}
+
+// Plays from a point: tracks 1 up to the last one found, at minutes, seconds and frames of 1/75 s.
+TEST_F(CdPlayerTest, PlayAtTakesMinutesSecondsAndFramesWithinTheTracksFound) {
+    write_disc();
+    EXPECT_EQ(cd_play_at(0, 0, 1, 0), -1);
+    EXPECT_EQ(cd_play_at(6, 0, 1, 0), -1);
+    EXPECT_EQ(cd_player.error_flag, 0);
+    ASSERT_EQ(cd_play_at(5, 0, 12, 30), 0);
+    EXPECT_EQ(cd_status(), 5);
+    EXPECT_EQ(plat::music_position_ms(), 12400u);
+    ASSERT_EQ(cd_play_at(2, 0, 0, 3), 0);
+    EXPECT_EQ(plat::music_position_ms(), 40u);
+    EXPECT_EQ(cd_position(), 2 | 3 << 24);  // 40 ms is 3 frames
+    // A track without a file: refused by the device, and the player no longer ready.
+    EXPECT_EQ(cd_play_at(4, 0, 0, 0), -1);
+    EXPECT_EQ(cd_player.error_flag, 1);
+}
+
+// A pause that left the stream paused on its track goes on from exactly where it stopped, not
+// from the saved position rounded down to a frame.
+TEST_F(CdPlayerTest, ResumeOfAPausedStreamGoesOnWhereItStopped) {
+    write_disc();
+    ASSERT_EQ(cd_play(5), 0);
+    plat::advance_test_clock(12500);
+    ASSERT_EQ(cd_pause(), 0);
+    EXPECT_EQ(cd_mode(), CD_MODE_PAUSED);
+    ASSERT_EQ(cd_resume(), 0);
+    EXPECT_EQ(cd_mode(), CD_MODE_PLAYING);
+    EXPECT_EQ(plat::music_position_ms(), 12500u);
+    ASSERT_EQ(cd_stop(), 0);
+    EXPECT_EQ(cd_mode(), CD_MODE_STOPPED);
+}
+
+// A disc whose first file is track 1 plays from track 1 when asked for the whole disc.
+TEST_F(CdPlayerTest, TheWholeDiscStartsAtTrackOneWhenItHasAFile) {
+    write_track("track01.wav", 3000);
+    write_track("track03.wav", 3000);
+    ASSERT_EQ(cd_reopen(), 0);
+    ASSERT_EQ(cd_play(0), 0);
+    EXPECT_EQ(plat::music_current_track(), 1);
+    EXPECT_EQ(cd_player.current_track, 0);
+}
+
+TEST_F(CdPlayerTest, FramesOfALengthAreRoundedDown) {
+    write_track("track02.wav", 1040);  // 3.0 frames past the second
+    write_track("track03.wav", 1039);  // 2.925 frames
+    ASSERT_EQ(cd_reopen(), 0);
+    EXPECT_EQ(cd_player.track_lengths[2], 1 << 8 | 3 << 16);
+    EXPECT_EQ(cd_player.track_lengths[3], 1 << 8 | 2 << 16);
+}
+
+// Minutes take a whole byte: a track of 128 minutes and 1 second (at 100 samples a second).
+TEST_F(CdPlayerTest, MinutesOfALengthTakeAWholeByte) {
+    fs::create_directories("music");
+    ASSERT_TRUE(datakit::write_file("music/track02.wav", datakit::wav(100, 1, 8, datakit::Bytes(100 * (128 * 60 + 1), 0x80))));
+    ASSERT_EQ(cd_reopen(), 0);
+    EXPECT_EQ(cd_player.track_lengths[2], 128 | 1 << 8);
 }
 
 }  // namespace

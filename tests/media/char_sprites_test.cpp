@@ -182,15 +182,63 @@ TEST_F(CharSpritesTest, CellSizesAndCountsAreHeldToTheirLimits) {
     }
 }
 
+// On a sheet wide enough the extra row holds all 12 cells; a count past 12 takes 12.
+TEST_F(CharSpritesTest, TheExtraRowHoldsTwelveCellsOnAWideSheet) {
+    ASSERT_TRUE(datakit::write_qk("char/sm.qk", {{"sm500.pcx", sheet(2, 96 * 12, SHEET_H)}}));
+    for (uint8_t extra : {12, 13}) {
+        SCOPED_TRACE(int(extra));
+        char_sprites_clear();
+        bind(0, full(0, 0, 0, extra, 6, 6), {});
+        ASSERT_EQ(char_sprites_load_sm(0, 0), CHAR_SPRITES_OK);
+        const CharSpriteSet& set = *char_sprite_slots[0].leader;
+        for (int k = 0; k < CHAR_SPRITE_CELLS; ++k) EXPECT_EQ(!set.cells[k].empty(), k >= 36) << k;
+    }
+}
+
+// A variant past 1 is refused even for a sheet already held; a unit past the table is never
+// asked of the host, and loads under the values of no unit.
+TEST_F(CharSpritesTest, VariantsPastOneAndUnitsPastTheTableAreRefused) {
+    ASSERT_TRUE(datakit::write_qk("char/yh.qk", {{"yh001.pcx", sheet(1)}}));
+    units[0].troop_class = 1;
+    bind(0, full(1, 0, 0, 0, 6, 6), full(1, 0, 0, 0, 6, 6));
+    ASSERT_EQ(char_sprites_load_yh(0), CHAR_SPRITES_OK);
+    const CharSpriteSet* held = char_sprite_slots[0].soldier;
+    EXPECT_EQ(char_sprites_get_full(0, 2), CHAR_SPRITES_NOT_LOADED);
+    EXPECT_EQ(char_sprites_get_small(0, 2), CHAR_SPRITES_NOT_LOADED);
+    EXPECT_EQ(char_sprite_slots[0].soldier, held);
+    EXPECT_EQ(char_sprite_slots[0].leader, nullptr);
+    EXPECT_EQ(char_sprites_load_pc(CHAR_SPRITE_SLOT_COUNT), CHAR_SPRITES_NOT_LOADED);
+    EXPECT_STREQ(char_sprite_names.member, "p00a000.pcx");
+}
+
+// Sheets of one name in two archives are two sets.
+TEST_F(CharSpritesTest, OneNameInTwoArchivesIsTwoSets) {
+    ASSERT_TRUE(datakit::write_qk("char/ssp001.qk", {{"ss005.pcx", sheet(1)}}));
+    ASSERT_TRUE(datakit::write_qk("char/ssp002.qk", {{"ss005.pcx", sheet(2)}}));
+    bind(3, full(1, 0, 0, 0, 6, 6), {});
+    scenario_entry = 1;
+    ASSERT_EQ(char_sprites_load_ss(3, 5, 0), CHAR_SPRITES_OK);
+    EXPECT_EQ(char_sprite_slots[3].leader_index, 0);
+    scenario_entry = 2;
+    ASSERT_EQ(char_sprites_load_ss(3, 5, 0), CHAR_SPRITES_OK);
+    EXPECT_EQ(char_sprite_slots[3].leader_index, 1);
+    ASSERT_NE(char_sprite_slots[3].leader, nullptr);
+    EXPECT_STREQ(char_sprite_slots[3].leader->archive, "char\\ssp002.qk");
+    EXPECT_TRUE(cut_from(char_sprite_slots[3].leader->cells[0], load_sheet("ss005.pcx", "char\\ssp002.qk"), 0, 0, 96, 96));
+}
+
 TEST_F(CharSpritesTest, LoaderNamesAndArchives) {
     ASSERT_TRUE(datakit::write_qk("char/pc.qk", {{"p07a012.pcx", sheet(1)}, {"p01a002.pcx", sheet(2)}}));
     ASSERT_TRUE(datakit::write_qk("char/yh.qk", {{"yh034.pcx", sheet(3)}}));
-    ASSERT_TRUE(datakit::write_qk("char/sm.qk", {{"sm505.pcx", sheet(4)}, {"sm034.pcx", sheet(5)}}));
+    ASSERT_TRUE(datakit::write_qk("char/sm.qk",
+                                  {{"sm505.pcx", sheet(4)}, {"sm034.pcx", sheet(5)}, {"sm633.pcx", sheet(7)}}));
     ASSERT_TRUE(datakit::write_qk("char/ssp009.qk", {{"ss077.pcx", sheet(6)}}));
     units[1] = {7, 12, 0x1234, {}};
     units[2] = {0x4001, 0x8105, 0x1222, {}};  // low bytes 5 and 34
+    units[3] = {0, 0x0185, 0, {}};             // a class byte past 127
     bind(1, full(1, 0, 0, 0, 6, 6), full(1, 0, 0, 0, 6, 6));
     bind(2, full(1, 0, 0, 0, 6, 6), full(1, 0, 0, 0, 6, 6));
+    bind(3, full(1, 0, 0, 0, 6, 6), {});
     scenario_entry = 9;
     struct Case {
         const char* what;
@@ -208,6 +256,7 @@ TEST_F(CharSpritesTest, LoaderNamesAndArchives) {
         {"yh small", [] { return char_sprites_load_yh_small(2); }, 2, 1, "yh034.pcx", "char\\yh.qk", CHAR_SET_SMALL},
         {"sm 0", [] { return char_sprites_load_sm(2, 0); }, 2, 0, "sm505.pcx", "char\\sm.qk", CHAR_SET_FULL},
         {"sm 1", [] { return char_sprites_load_sm(2, 1); }, 2, 1, "sm034.pcx", "char\\sm.qk", CHAR_SET_FULL},
+        {"sm 0 of class byte 133", [] { return char_sprites_load_sm(3, 0); }, 3, 0, "sm633.pcx", "char\\sm.qk", CHAR_SET_FULL},
         {"ss", [] { return char_sprites_load_ss(1, 77, 1); }, 1, 1, "ss077.pcx", "char\\ssp009.qk", CHAR_SET_FULL},
         {"pc as", [] { return char_sprites_load_pc_as(2, 1, 2); }, 2, 0, "p01a002.pcx", "char\\pc.qk", CHAR_SET_FULL},
     };
@@ -240,6 +289,18 @@ TEST_F(CharSpritesTest, UnitsAskingForTheSameSheetShareOneSetAndSmallIsAnother) 
     const Picture16 s = load_sheet("yh003.pcx", "char\\yh.qk");
     for (int c = 0; c < 4; ++c) EXPECT_TRUE(cut_from(char_sprite_slots[9].soldier->cells[c], s, c * 96, 0, 96, 96));
     EXPECT_TRUE(char_sprite_slots[9].soldier->cells[4].empty());
+}
+
+// A small set's cells take the width and the height their layout gives, each on its own.
+TEST_F(CharSpritesTest, SmallCellsTakeTheirOwnWidthAndHeight) {
+    ASSERT_TRUE(datakit::write_qk("char/yh.qk", {{"yh000.pcx", sheet(1)}}));
+    bind(0, {}, small(2, 6, 3));
+    ASSERT_EQ(char_sprites_load_yh_small(0), CHAR_SPRITES_OK);
+    const Picture16 s = load_sheet("yh000.pcx", "char\\yh.qk");
+    const CharSpriteSet& set = *char_sprite_slots[0].soldier;
+    EXPECT_TRUE(cut_from(set.cells[0], s, 0, 0, 96, 48));
+    EXPECT_TRUE(cut_from(set.cells[1], s, 96, 0, 96, 48));
+    EXPECT_TRUE(set.cells[2].empty());
 }
 
 TEST_F(CharSpritesTest, SmallCountsAreHeldToTheFortyEightCells) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "media/dd_context.h"
@@ -140,6 +141,100 @@ TEST_F(DisplayTest, FlagsOfAnInactiveContextAreOnlyStored) {
     // Presenting without surfaces sets them up again instead of touching memory.
     EXPECT_EQ(present_screen(), 0);
     EXPECT_NE(dd_context->back, nullptr);
+}
+
+// Without a render device the mode and the flip chain are refused, each under its own name.
+TEST_F(DisplayTest, WithoutADeviceTheModeAndTheFlipChainAreRefusedByName) {
+    dd_release_surfaces();
+    testsupport::LogCapture log;
+    plat::Display* draw = dd_context->draw;
+    dd_context->draw = nullptr;
+    EXPECT_EQ(dd_set_mode(), 0);
+    EXPECT_EQ(dd_create_surfaces(), 0);
+    EXPECT_EQ(dd_create_surface(64, 64, 16), nullptr);
+    dd_context->draw = draw;
+    EXPECT_EQ(log.texts, (std::vector<std::string>{"DDERR_INVALIDOBJECT\n", "DDERR_NODIRECTDRAWHW\n",
+                                                   "DDERR_OUTOFMEMORY\n"}));
+}
+
+// A second allocation keeps the buffer (the draw target may point at it) and clears all of it.
+TEST_F(DisplayTest, AllocatingAgainKeepsTheScreenBufferAndClearsIt) {
+    uint16_t* held = screen_buffer;
+    screen_buffer[0] = 1;
+    screen_buffer[640 * 480 - 1] = 2;
+    ASSERT_EQ(alloc_screen_buffer(), 0);
+    EXPECT_EQ(screen_buffer, held);
+    EXPECT_EQ(std::count(screen_buffer, screen_buffer + 640 * 480, 0), 640 * 480);
+}
+
+// The value a colour is drawn as, read by setting the surface's first pixel, which is then put
+// back; -1 reads the pixel as it is.
+TEST_F(DisplayTest, PhysicalColourLeavesTheSurfacesFirstPixelAsItWas) {
+    auto first_pixel = [](uint16_t* set) {
+        uint16_t* p = nullptr;
+        int32_t pitch = 0;
+        EXPECT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::ok);
+        if (!p) return uint16_t{0};
+        if (set) p[0] = *set;
+        const uint16_t v = p[0];
+        plat::surface_unlock(dd_context->back);
+        return v;
+    };
+    uint16_t mark = 0x1234;
+    first_pixel(&mark);
+    EXPECT_EQ(dd_physical_color(dd_context->back, 0xFFFFFF), 0xFFFF);
+    EXPECT_EQ(dd_physical_color(dd_context->back, 0), 0);
+    EXPECT_EQ(dd_physical_color(dd_context->back, -1), 0x1234);
+    EXPECT_EQ(first_pixel(nullptr), 0x1234);
+}
+
+// Bit 0 of the flags is the flip chain: only with it does a flip take place.
+TEST_F(DisplayTest, OnlyTheFlipChainBitFlips) {
+    struct Case {
+        int flags, flips;
+    };
+    for (const Case& c : {Case{DD_FLAGS_FULL_SCREEN, 1}, Case{1, 1}, Case{16, 0}, Case{DD_FLAGS_WINDOWED, 0}}) {
+        dd_context->flags = c.flags;
+        EXPECT_EQ(dd_flip(), c.flips) << c.flags;
+    }
+}
+
+// The mode list holds the mode set, and is emptied with the surfaces.
+TEST_F(DisplayTest, ModeListHoldsTheModeSetUntilTheSurfacesGo) {
+    ASSERT_EQ(dd_enumerate_modes(), 1);
+    EXPECT_EQ(display_modes[0].width, 640);
+    EXPECT_EQ(display_modes[0].height, 480);
+    EXPECT_EQ(display_modes[0].bits_per_pixel, 16);
+    dd_release_surfaces();
+    EXPECT_EQ(dd_enumerate_modes(), 0);
+    EXPECT_EQ(display_mode_count, 0);
+}
+
+// A display shorter than the game area shows the game rows that fit below its 16 top rows, and
+// the game sees the display's size.
+TEST_F(DisplayTest, AShortDisplayShowsTheGameRowsThatFit) {
+    display_width = display_height = 0;
+    ASSERT_EQ(setup_display(640, 400, 16, window), 1);
+    EXPECT_EQ(display_width, 640);
+    EXPECT_EQ(display_height, 400);
+    for (int r = 0; r < 448; ++r) std::fill(screen_buffer + r * 640, screen_buffer + (r + 1) * 640, static_cast<uint16_t>(r + 1));
+    ASSERT_EQ(present_screen(), 1);
+    int32_t pitch = 0;
+    const uint16_t* frame = presented(&pitch);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame[15 * 640], 0);
+    EXPECT_EQ(frame[16 * 640], 1);
+    EXPECT_EQ(frame[399 * 640 + 639], 384);
+}
+
+// Black needs no colour lookup: it fills a page even while the page is locked.
+TEST_F(DisplayTest, BlackFillsALockedPage) {
+    uint16_t* p = nullptr;
+    int32_t pitch = 0;
+    ASSERT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::ok);
+    EXPECT_EQ(fill_surface(dd_context->back, nullptr, 0), 1);
+    EXPECT_EQ(fill_surface(dd_context->back, nullptr, 0xFFFFFF), 0);
+    plat::surface_unlock(dd_context->back);
 }
 
 TEST_F(DisplayTest, AnUnsupportedModeIsRefusedWithItsName) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/emu_memory.h"
 #include "datakit/datakit.h"
@@ -100,6 +101,14 @@ TEST(MemUtils, RectanglesAndNumberFile) {
     EXPECT_EQ(dst[8], 0x7F);
     EXPECT_EQ(dst[9], 0);
     EXPECT_EQ(dst[12], 9);
+
+    // One column over every row; a fill reaches its first row and no byte beyond its width.
+    uint8_t column[3 * 4] = {};
+    copy_rect_bytes(src, column, 4, 4, 1, 3);
+    EXPECT_EQ(std::vector<uint8_t>(column, column + 12), (std::vector<uint8_t>{1, 0, 0, 0, 5, 0, 0, 0, 9, 0, 0, 0}));
+    fill_rect_bytes(column, 2, 0xEE, 4, 2);
+    EXPECT_EQ(std::vector<uint8_t>(column, column + 12),
+              (std::vector<uint8_t>{0xEE, 0xEE, 0, 0, 0xEE, 0xEE, 0, 0, 9, 0, 0, 0}));
 
     testsupport::TempWorkDir dir;
     const std::string text = "  42 frames\nsecond line 7\n";

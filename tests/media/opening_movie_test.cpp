@@ -2,15 +2,21 @@
 // files, and the sound manager around it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "datakit/av_writer.h"
 #include "datakit/datakit.h"
 #include "demo_data.h"
 #include "demo_media.h"
 #include "media/media.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/data_report.h"
+#include "platform/window.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -128,6 +134,86 @@ TEST_F(OpeningMovieTest, TheMovieShutsTheSoundManagerDownWhileItPlays) {
     movie_set_host(host);
     play_opening_movie();
     EXPECT_EQ(smgr_is_ready(), 1);
+}
+
+// A movie of white pictures of 64 x 48, without sound, in place of the demo's.
+void write_white_movie(int frames, int per_second = 25) {
+    datakit::AviMovie m;
+    m.width = 64;
+    m.height = 48;
+    m.frames_per_second = per_second;
+    m.frame_count = frames;
+    m.draw = [](int, std::vector<uint8_t>& rgb) { std::fill(rgb.begin(), rgb.end(), uint8_t{255}); };
+    ASSERT_TRUE(datakit::write_avi("avi/korv.avi", m));
+}
+
+// A movie of a single picture keeps it for 40 ms, the time a picture of 25 a second has.
+TEST_F(OpeningMovieTest, ALonePictureStaysFortyMilliseconds) {
+    write_white_movie(1);
+    ASSERT_EQ(movie_open_play("avi\\korv.avi", nullptr), 0);
+    const uint32_t start = plat::clock_ms();
+    const int32_t shown = movie_frames_shown();
+    while (movie_is_playing() == 1) {}
+    EXPECT_EQ(plat::clock_ms() - start, 40u);
+    EXPECT_EQ(movie_frames_shown(), shown + 1);
+}
+
+// Waits end when the next picture is due, not on a 5 ms step: two pictures of 15 a second, the
+// second due at 1000 / 15 ms (66 or 67 as the decoder rounds) and kept as long, play for twice
+// its time.
+TEST_F(OpeningMovieTest, WaitsEndWhenThePictureIsDue) {
+    write_white_movie(2, 15);
+    ASSERT_EQ(movie_open_play("avi\\korv.avi", nullptr), 0);
+    const uint32_t start = plat::clock_ms();
+    while (movie_is_playing() == 1) {}
+    const uint32_t took = plat::clock_ms() - start;
+    EXPECT_TRUE(took == 132u || took == 134u) << took;
+}
+
+// The picture is shown whole on a display: every corner of the 640 x 480 page, to the last row
+// and column, carries it; the pages are cleared when the movie is over.
+TEST_F(OpeningMovieTest, PicturesFillTheWholeDisplay) {
+    write_white_movie(2);
+    plat::Window* window = plat::window_create("korvane", nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(setup_display(640, 480, 16, window), 1);
+    ASSERT_EQ(movie_open_play("avi\\korv.avi", nullptr), 0);
+    movie_is_playing();
+    int32_t pitch = 0;
+    const uint16_t* frame = plat::display_presented_frame(dd_context->draw, &pitch);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(pitch, 1280);
+    // White up to the decoder's rounding: the top bits of every channel set.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{639, 0}, std::pair{0, 479}, std::pair{639, 479},
+                               std::pair{320, 240}, std::pair{639, 300}, std::pair{100, 479}})
+        EXPECT_EQ(frame[y * 640 + x] & 0xE71C, 0xE71C) << x << "," << y;
+    movie_close();
+    // Played through, the movie flips once before it and once a picture, and leaves both pages
+    // black.
+    const int presents = plat::display_present_count(dd_context->draw);
+    play_opening_movie();
+    EXPECT_EQ(plat::display_present_count(dd_context->draw) - presents, 1 + movie_frames_shown());
+    EXPECT_EQ(movie_frames_shown(), 2);
+    for (plat::Surface* page : {dd_context->primary, dd_context->back}) {
+        uint16_t* pixels = nullptr;
+        ASSERT_EQ(plat::surface_lock(page, &pixels, &pitch), plat::DisplayResult::ok);
+        EXPECT_EQ(std::count(pixels, pixels + 640 * 480, uint16_t{0}), 640 * 480);
+        plat::surface_unlock(page);
+    }
+    dd_release_surfaces();
+    dd_destroy();
+    plat::window_destroy(window);
+}
+
+// A movie file without a picture is refused with a line naming it.
+TEST_F(OpeningMovieTest, AMovieWithoutAPictureIsRefused) {
+    write_white_movie(0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(movie_open_play("avi\\korv.avi", nullptr), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("avi/korv.avi"), std::string::npos) << err;
+    EXPECT_NE(err.find(": no picture can be decoded\n"), std::string::npos) << err;
+    EXPECT_EQ(movie_is_playing(), 0);
 }
 
 TEST_F(OpeningMovieTest, CloseIsHarmlessWhenNothingPlays) {

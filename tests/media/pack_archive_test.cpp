@@ -320,6 +320,28 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"SecondBlockMissing", 20003, full_stored}),
     [](const auto& info) { return info.param.name; });
 
+// A block's packed length may reach 25000 bytes: a Huffman block padded to exactly that loads,
+// the same block one byte longer is refused and its member named.
+TEST_F(PackArchiveTest, PackedLengthUpToTheLimitAndOnePast) {
+    const Bytes codes = {1, 'A', 'B', 0x11, 0x5A};  // A B A B B A B A
+    for (size_t length : {size_t{25000}, size_t{25001}}) {
+        SCOPED_TRACE(length);
+        Bytes packed = codes;
+        packed.resize(length, 0xFF);
+        write(datakit::qk_archive_raw(
+            {{"big", 8, datakit::qk_block(H, packed)}, {"good", 3, datakit::qk_block(S, {1, 2, 3})}}));
+        testsupport::LogCapture log;
+        if (length == 25000) {
+            EXPECT_EQ(load("big"), (Bytes{'A', 'B', 'A', 'B', 'B', 'A', 'B', 'A'}));
+            EXPECT_TRUE(log.texts.empty());
+        } else {
+            EXPECT_EQ(load("big"), std::nullopt);
+            EXPECT_EQ(log.texts, (std::vector<std::string>{"korvane: cs/CS.QK (cs/cs.qk): big: damaged"}));
+        }
+        EXPECT_EQ(load("good"), (Bytes{1, 2, 3}));
+    }
+}
+
 // A member count is held to what the file can hold at 16 bytes an entry (an empty name's
 // entry): zero-filled entries, exactly as many as fit, then one more.
 TEST_F(PackArchiveTest, CountOfEmptyEntriesUpToWhatTheFileHolds) {

@@ -273,6 +273,37 @@ TEST_P(ScreenPrimsTest, AxisAlignedQuadFillsItsRectangleWithoutTheLastColumnAndR
     EXPECT_EQ(at(100, 65), pic.pixels[2 * 8]);
 }
 
+// A quad with one top corner (a diamond) starts both edges there, and one with three corners on
+// its top row passes both flat edges at once, on either side: row y of the diamond is 2y wide above its middle
+// and 2 (40 - y) below, the triangle's 20 - 2y.
+TEST_P(ScreenPrimsTest, QuadEdgesFromASingleTopCornerAndPastTwoFlatOnes) {
+    Picture16 pic;
+    pic_create(&pic, 4, 4);
+    for (int i = 0; i < 16; ++i) pic.pixels[i] = 0x0123;
+    struct Case {
+        const char* name;
+        int32_t xs[4], ys[4];
+        int rows;
+        int (*width)(int row);
+    };
+    const Case cases[] = {
+        {"diamond", {20, 40, 20, 0}, {0, 20, 40, 20}, 40, [](int y) { return y < 20 ? 2 * y : 2 * (40 - y); }},
+        {"three corners on top, right edge", {0, 10, 20, 0}, {0, 0, 0, 10}, 10, [](int y) { return 20 - 2 * y; }},
+        {"three corners on top, left edge", {20, 0, 0, 10}, {0, 10, 0, 0}, 10, [](int y) { return 20 - 2 * y; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(buffer.begin(), buffer.end(), kBackground);
+        draw_textured_quad(&pic, c.xs, c.ys);
+        for (int y = 0; y < c.rows + 1; ++y) {
+            const int drawn = static_cast<int>(std::count_if(buffer.begin() + y * kW, buffer.begin() + (y + 1) * kW,
+                                                             [](uint16_t v) { return v == 0x0123; }));
+            EXPECT_EQ(drawn, y < c.rows ? c.width(y) : 0) << "row " << y;
+        }
+        EXPECT_EQ(changed(), c.rows == 40 ? 800 : 110);
+    }
+}
+
 TEST_P(ScreenPrimsTest, QuadSkipsTransparentTexelsAndFlatQuads) {
     Picture16 pic;
     make_texture(pic, 3, 3);
@@ -357,6 +388,14 @@ TEST_P(ScreenPrimsTest, SpanSkipsTexelsOutsideThePictureAndColumnsOutsideTheBuff
         EXPECT_EQ(at(x, 3), pic.pixels[0]);
     }
     EXPECT_EQ(changed(), 2 * kW);
+
+    // Cut at the buffer's left edge, a span starts at the u of its first pixel inside: from x -10
+    // to 11, u rises by 1 / 22 a pixel, so x 0 takes column 9 of 20 and x 10 column 18.
+    Picture16 ramp;
+    make_texture(ramp, 21, 2);
+    draw_textured_span(&ramp, -10, 11, 5, 0.0f, 0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(at(0, 5), ramp.pixels[9]);
+    EXPECT_EQ(at(10, 5), ramp.pixels[18]);
 }
 
 }  // namespace

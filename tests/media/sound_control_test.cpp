@@ -197,6 +197,48 @@ TEST_F(MusicRequestTest, MusicNumbersPlayTheirTracks) {
     }
 }
 
+// Every music number below silence plays its own track.
+TEST_F(MusicRequestTest, EveryMusicNumberPlaysItsTrack) {
+    const int32_t want[BGM_SILENCE] = {2, 17, 4, 5, 6, 4, 7, 10, 9, 11, 12, 11, 13, 8,
+                                       14, 15, 9, 8, 16, 3, 16, 18, 20, 12, 20, 19, 20};
+    for (int t = 2; t <= 20; ++t) {
+        char name[32];
+        std::snprintf(name, sizeof name, "music/track%02d.wav", t);
+        ASSERT_TRUE(datakit::write_file(name, datakit::wav(8000, 1, 8, Bytes(8 * 2000, 0x80))));
+    }
+    ASSERT_EQ(cd_reopen(), 0);
+    for (int music = 0; music < BGM_SILENCE; ++music) {
+        cd_stop();
+        request(static_cast<uint8_t>(music));
+        EXPECT_EQ(cd_status(), want[music]) << music;
+        EXPECT_EQ(plat::music_current_track(), want[music]) << music;
+    }
+}
+
+// A number past silence is taken modulo 27 and is not silence: the track it names goes on
+// playing when it is already on.
+TEST_F(MusicRequestTest, NumbersPastSilenceDoNotStopTheirPlayingTrack) {
+    request(1);
+    plat::advance_test_clock(3000);
+    request(28);
+    EXPECT_EQ(bgm_number, 1);
+    EXPECT_EQ(cd_status(), 17);
+    EXPECT_EQ(plat::music_position_ms(), 3000u);
+}
+
+// Without option bytes voices play and music is on.
+TEST_F(MusicRequestTest, WithoutOptionsVoicesAndMusicAreOn) {
+    snd_set_options(nullptr, nullptr);
+    request(3);
+    EXPECT_EQ(cd_status(), 5);
+    fs::create_directories("voice");
+    ASSERT_TRUE(datakit::write_qk("voice/v000.qk", {{"s000001.dsf", effect(4)}}));
+    play_voice(1);
+    EXPECT_EQ(last_voice_number, 1);
+    EXPECT_EQ(voice_pending, 1);
+    EXPECT_EQ(slot_mark(VOICE_SLOT), 4);
+}
+
 TEST_F(MusicRequestTest, SilenceStopsThePlayingTrackAndStartsNothing) {
     request(3);
     ASSERT_EQ(cd_status(), 5);

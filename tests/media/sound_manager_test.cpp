@@ -166,6 +166,20 @@ TEST(WavParse, RefusesDamagedAndUnplayableFiles) {
     for (const Case& c : cases) EXPECT_EQ(wav_parse(c.file, nullptr), c.want) << c.what;
 }
 
+// A format chunk of 18 bytes carries the extra-size field, which is kept; one of 16 has none.
+TEST(WavParse, KeepsTheExtraSizeOfAnEighteenByteFormat) {
+    Bytes fmt = fmt16(1, 1, 8000, 8);
+    DsfSound d;
+    ASSERT_EQ(wav_parse(riff("WAVE", {{"fmt ", fmt}, {"data", samples(8)}}), &d), DsfResult::ok);
+    EXPECT_EQ(d.format.extra_size, 0);
+    fmt.push_back(0x34);
+    fmt.push_back(0x12);
+    const Bytes file = riff("WAVE", {{"fmt ", fmt}, {"data", samples(8)}});  // the samples point into it
+    ASSERT_EQ(wav_parse(file, &d), DsfResult::ok);
+    EXPECT_EQ(d.format.extra_size, 0x1234);
+    EXPECT_EQ(Bytes(d.samples.begin(), d.samples.end()), samples(8));
+}
+
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -208,13 +222,37 @@ TEST_F(SoundTest, ADamagedMemberIsRefusedWithOneLineNamingIt) {
     EXPECT_EQ(sbuf_read_dsf_pack(s, "se001.dsf", "se\\se.qk"), -1);
     EXPECT_EQ(sbuf_read_dsf_pack(s, "se001.dsf", "se\\se.qk"), -1);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("se/se.qk: se001.dsf: refused"), std::string::npos) << err;
+    EXPECT_NE(err.find("se/se.qk: se001.dsf: refused: shorter than its header says\n"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     // The sound it held stays.
     EXPECT_EQ(s.data, samples(20));
     EXPECT_STREQ(s.name, "se002.dsf");
     EXPECT_EQ(sbuf_read_dsf_pack(s, "se003.dsf", "se\\se.qk"), -1);
     EXPECT_EQ(sbuf_read_dsf_pack(s, "se001.dsf", "se\\none.qk"), -1);
+}
+
+// An empty sound file is taken as no file: refused without a line; a copy needs a sound with
+// both data and a data size.
+TEST_F(SoundTest, EmptyFilesAndEmptySourcesAreRefusedQuietly) {
+    ASSERT_TRUE(datakit::write_file("empty.dsf", {}));
+    ASSERT_TRUE(datakit::write_file("empty.wav", {}));
+    SoundBuffer s;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sbuf_read_dsf(s, "empty.dsf"), -1);
+    EXPECT_EQ(sbuf_read_wav(s, "empty.wav"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    SoundBuffer source;
+    source.data = samples(10);
+    source.data_size = 0;
+    SoundBuffer target;
+    target.data = samples(3);
+    target.data_size = 3;
+    EXPECT_EQ(sbuf_copy(target, source), -1);
+    EXPECT_EQ(target.data, samples(3));
+    EXPECT_EQ(target.data_size, 3);
+    source.data_size = 10;
+    EXPECT_EQ(sbuf_copy(target, source), 0);
+    EXPECT_EQ(target.data, samples(10));
 }
 
 TEST_F(SoundTest, LooseFileWriteAndReadRoundTrip) {

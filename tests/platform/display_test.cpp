@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "test_support.h"
 
 namespace {
 
@@ -75,24 +76,58 @@ TEST(DisplayConvertTest, EveryPixelValueWidensEachChannel) {
     EXPECT_EQ(out[0x001F], 0xFF0000FFu);
 }
 
-// The vector conversion against the scalar one for every width up to past four vector steps and
-// a full row, at every source misalignment; the pixels after the row stay as they were.
+// The conversion at every vector level against the scalar one: every width up to past four steps
+// of the widest vectors and a full row, at every source misalignment; the pixels before and after
+// the row stay as they were.
 TEST(DisplayConvertTest, VectorConversionMatchesTheScalarOne) {
     std::vector<int> widths;
-    for (int w = 0; w <= 33; ++w) widths.push_back(w);
+    for (int w = 0; w <= 133; ++w) widths.push_back(w);
     widths.push_back(640);
-    std::vector<uint16_t> src(660);
+    std::vector<uint16_t> src(700);
     for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint16_t>(i * 40503u + 17);
-    for (int w : widths)
-        for (int off = 0; off < 8; ++off) {
-            SCOPED_TRACE("width " + std::to_string(w) + " offset " + std::to_string(off));
-            std::vector<uint32_t> fast(w + 8, 0x12345678u), slow(w + 8, 0x12345678u);
-            plat::convert_565_to_xrgb8888(src.data() + off, fast.data() + 1, w);
-            plat::convert_565_to_xrgb8888_scalar(src.data() + off, slow.data() + 1, w);
-            ASSERT_EQ(fast, slow);
-            EXPECT_EQ(fast[0], 0x12345678u);
-            EXPECT_EQ(fast[w + 1], 0x12345678u);
-        }
+    for (plat::VectorLevel level : testsupport::vector_levels())
+        for (int w : widths)
+            for (int off = 0; off < 32; off += (w % 16 == 0 ? 1 : 5)) {
+                SCOPED_TRACE(testsupport::vector_level_name(level) + " width " + std::to_string(w) + " offset " +
+                             std::to_string(off));
+                std::vector<uint32_t> fast(w + 40, 0x12345678u), slow(w + 40, 0x12345678u);
+                plat::convert_565_to_xrgb8888_at(level, src.data() + off, fast.data() + 1, w);
+                plat::convert_565_to_xrgb8888_scalar(src.data() + off, slow.data() + 1, w);
+                ASSERT_EQ(fast, slow);
+                EXPECT_EQ(fast[0], 0x12345678u);
+                EXPECT_EQ(fast[w + 1], 0x12345678u);
+            }
 }
+
+// The plain conversion is the one of the level in use.
+TEST(DisplayConvertTest, PlainConversionUsesTheLevelSet) {
+    std::vector<uint16_t> src(77);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint16_t>(i * 977u + 3);
+    for (plat::VectorLevel level : testsupport::vector_levels()) {
+        const testsupport::ScopedVectorLevel held(level);
+        std::vector<uint32_t> plain(77), at(77);
+        plat::convert_565_to_xrgb8888(src.data(), plain.data(), 77);
+        plat::convert_565_to_xrgb8888_at(level, src.data(), at.data(), 77);
+        EXPECT_EQ(plain, at) << testsupport::vector_level_name(level);
+    }
+}
+
+// The level in use starts at the widest the processor has and is held to it: a level asked past
+// it is the widest, one below the first is one pixel at a time.
+TEST(VectorLevelTest, LevelsAreHeldToWhatTheProcessorHas) {
+    const plat::VectorLevel most = plat::vector_level_supported();
+    EXPECT_EQ(plat::vector_level(), most);
+    EXPECT_EQ(plat::set_vector_level(static_cast<plat::VectorLevel>(static_cast<int>(most) + 1)), most);
+    EXPECT_EQ(plat::vector_level(), most);
+    EXPECT_EQ(plat::set_vector_level(plat::VectorLevel::Avx512), most);
+    EXPECT_EQ(plat::set_vector_level(static_cast<plat::VectorLevel>(-1)), plat::VectorLevel::Scalar);
+    EXPECT_EQ(plat::vector_level(), plat::VectorLevel::Scalar);
+    for (plat::VectorLevel level : testsupport::vector_levels()) EXPECT_EQ(plat::set_vector_level(level), level);
+    plat::set_vector_level(most);
+#if defined(__x86_64__)
+    EXPECT_GE(static_cast<int>(most), static_cast<int>(plat::VectorLevel::Sse2));
+#endif
+}
+
 
 }  // namespace
