@@ -90,6 +90,9 @@ TEST_F(Input, MouseRules) {
         {MOUSE_LEFT, 1, true, 10, 10, PAD_ALT, false, 0},
         {MOUSE_RIGHT_DOUBLE, 0, false, 10, 10, PAD_TAB, false, 0},
         {MOUSE_RIGHT_DOUBLE, 0, false, 0, 0, PAD_TAB, true, 0},
+        // Only the corner pixel asks: one past it either way does not.
+        {MOUSE_RIGHT_DOUBLE, 0, false, 1, 0, PAD_TAB, false, 0},
+        {MOUSE_RIGHT_DOUBLE, 0, false, 0, 1, PAD_TAB, false, 0},
         {MOUSE_LEFT_DOUBLE, 1, false, 0, 0, 0, false, 1},
     };
     for (const auto& c : cases) {

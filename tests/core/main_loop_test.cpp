@@ -1,7 +1,9 @@
-// The CD-music watchdog, the dissolve of the fade level and the Shift with Esc reset.
+// The CD-music watchdog, the dissolve of the fade level, the Shift with Esc reset and the mouse
+// pointer's pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/core.h"
 #include "core/data_loader.h"
@@ -164,6 +166,39 @@ TEST(ResetKeys, ShiftWithEscResetsToTheTitleReset) {
     EXPECT_EQ(display_enabled, 0);
     input_reset();
     free_console_memory();
+}
+
+// The pointer shows its five pictures in the first five frames of every 40 and its first picture
+// in the other 35.
+TEST(MousePointer, FivePicturesInTheFirstFiveFramesOfEveryForty) {
+    ASSERT_EQ(alloc_screen_buffer(), 0);
+    uint16_t* const old_target = draw_target;
+    set_draw_target(screen_buffer);
+    set_clip_rect(0, 0, game_area_width, game_area_height);
+    // One lit pixel of its own colour for each picture of the pointer.
+    Picture16 kept[5];
+    for (int k = 0; k < 5; ++k) {
+        Picture16& p = ui_pictures[UI_SLOT_MOUSE_POINTER + k];
+        std::swap(kept[k], p);
+        pic_create(&p, 1, 1);
+        p.pixels[0] = static_cast<uint16_t>(0x100 + k);
+    }
+    mouse_x = 20;
+    mouse_y = 30;
+    const struct {
+        uint32_t counter;
+        int picture;
+    } cases[] = {{0, 0},  {1, 1},  {2, 2},  {3, 3},  {4, 4},  {5, 0},  {39, 0},
+                 {40, 0}, {41, 1}, {44, 4}, {45, 0}, {79, 0}, {80, 0}, {84, 4}};
+    uint16_t& shown = screen_buffer[30 * draw_pitch + 20];
+    for (const auto& c : cases) {
+        shown = 0;
+        draw_mouse_pointer(c.counter);
+        EXPECT_EQ(shown, 0x100 + c.picture) << c.counter;
+    }
+    for (int k = 0; k < 5; ++k) std::swap(kept[k], ui_pictures[UI_SLOT_MOUSE_POINTER + k]);
+    mouse_x = mouse_y = 0;
+    set_draw_target(old_target);
 }
 
 }  // namespace

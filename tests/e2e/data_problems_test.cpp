@@ -87,5 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return std::string("korvane: cannot write kvc000.pcx: Is a directory"); }, true, true}),
     [](const ::testing::TestParamInfo<DataCase>& info) { return std::string(info.param.name); });
 
+// A data directory is known by any one of its four folders: with only that one, the player is not
+// told that the game data is missing.
+class DataFolder : public Game, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DataFolder, AnyOneOfTheFourIsEnoughToStartWithoutTheMissingDataLine) {
+    empty_directory();
+    fs::create_directory(GetParam());
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start());
+    for (const auto& t : log.texts) EXPECT_EQ(t.rfind("korvane: no game data", 0), std::string::npos) << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DataFolder, ::testing::Values("orgdata", "cs", "fs", "tdt"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 }  // namespace
 }  // namespace e2e

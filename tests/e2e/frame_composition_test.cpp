@@ -1,9 +1,11 @@
 // The order in which the frame is composed: the dissolve darkens only what lies under the window
 // layer, the faces and the in-order list; while frames are skipped both lists are discarded and
-// the windows are still shown.
+// the windows are still shown; a face asked for is drawn in one frame.
 #include <algorithm>
+#include <utility>
 
 #include "game_harness.h"
+#include "ui/ui.h"
 
 namespace e2e {
 namespace {
@@ -21,13 +23,8 @@ struct Square {
     Picture16 picture;
 };
 
-class FrameComposition : public Game {
+class FrameComposition : public TitleGame {
 protected:
-    void SetUp() override {
-        Game::SetUp();
-        ASSERT_TRUE(start());
-        ASSERT_TRUE(run_to_title());
-    }
     void TearDown() override {
         drop_saved_rects();
         fade_level = 0;
@@ -101,6 +98,21 @@ TEST_F(FrameComposition, SkippedFrameDiscardsBothListsAndAddsNoOverlayButShowsTh
         draw_list_discard();
         drop_saved_rects();
         frame_skip_count = 0;
+    }
+}
+
+TEST_F(FrameComposition, EachFaceRequestDrawsItsFaceForOneFrame) {
+    for (int i = 0; i < 2; ++i) {
+        Square face{static_cast<uint16_t>(0x0100 + i)};
+        std::swap(face_pictures[i], face.picture);
+        face_requests[i] = {100 + 200 * i, 150, 1};
+        step();
+        EXPECT_TRUE(square_shown(100 + 200 * i, 150, static_cast<uint16_t>(0x0100 + i))) << i;
+        EXPECT_EQ(face_requests[i].pending, 0) << i;
+        // Not asked again: the next frame is without it.
+        step();
+        EXPECT_TRUE(square_shown(100 + 200 * i, 150, 0)) << i;
+        std::swap(face_pictures[i], face.picture);
     }
 }
 

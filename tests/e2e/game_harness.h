@@ -65,6 +65,16 @@ protected:
     testsupport::TempWorkDir dir;
 };
 
+// A game started on the demo data and run to the title before each test.
+class TitleGame : public Game {
+protected:
+    void SetUp() override {
+        Game::SetUp();
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(run_to_title());
+    }
+};
+
 // What the harness saw and how it answers.
 extern std::vector<ShownBox> boxes;
 extern int box_answer;

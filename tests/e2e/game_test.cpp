@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <utility>
 
+#include "datakit/av_writer.h"
 #include "demo_media.h"
 #include "game_harness.h"
 #include "ui/ui.h"
@@ -83,6 +86,27 @@ TEST_F(Game, StartsOnTheDemoDataAndReachesTheTitle) {
     EXPECT_FALSE(shell_process_ended());
 }
 
+TEST_F(Game, CtrlHeldDoesNotCutTheMakerLogoShort) {
+    Picture16 maker = load("uxlogo.pcx", "fs\\fs.qk");
+    ASSERT_FALSE(maker.empty());
+    int logo_presents = 0;
+    bool maker_logo_shown = false;
+    int last = -1;
+    on_pump = [&] {
+        if (top_state != TOP_LOGO || presents() == last) return;
+        last = presents();
+        ++logo_presents;
+        if (presented_equals(maker)) maker_logo_shown = true;
+    };
+    ASSERT_TRUE(start());
+    key_down(plat::VKEY_CONTROL);
+    ASSERT_TRUE(run_until([] { return top_state == TOP_OPENING_MOVIE; }, 100));
+    on_pump = nullptr;
+    EXPECT_TRUE(maker_logo_shown);
+    // Its frame, then 17 steps in and 17 out.
+    EXPECT_EQ(logo_presents, 1 + 34);
+}
+
 // One frame of scripted input and the pad words it must give.
 struct PadCase {
     const char* what;
@@ -140,11 +164,21 @@ TEST_F(Game, KeysAndMouseMakeThePadWordsOfTheJoypadTable) {
     }
     EXPECT_EQ(exit_question_request, 0);
 
-    // Alt with Enter types '~'.
+    // Enter and Tab alone type nothing; with Alt, going down and coming up, they type '~'.
+    last_char = 0;
+    for (const uint32_t vk : {plat::VKEY_RETURN, plat::VKEY_TAB}) {
+        post(MSG_KEYDOWN, vk);
+        post(MSG_KEYUP, vk, release);
+    }
+    step();
+    EXPECT_EQ(last_char, 0);
     post(MSG_SYSKEYDOWN, plat::VKEY_RETURN);
     step();
     EXPECT_EQ(last_char, '~');
+    last_char = 0;
     post(MSG_SYSKEYUP, plat::VKEY_RETURN, release);
+    step();
+    EXPECT_EQ(last_char, '~');
 
     // A left click counts as Alt while a menu entry is under the pointer, and a move of the
     // pointer in the same frame clears that only after the click was taken.
@@ -157,6 +191,20 @@ TEST_F(Game, KeysAndMouseMakeThePadWordsOfTheJoypadTable) {
     EXPECT_EQ(mouse_x, 200);
     EXPECT_EQ(mouse_y, 120);
     EXPECT_EQ(mouse_moved, 1);
+
+    // The pointer's position reaches the last pixel of the game area.
+    post(MSG_MOUSEMOVE, 0, position(639, 447));
+    step();
+    EXPECT_EQ(mouse_x, 639);
+    EXPECT_EQ(mouse_y, 447);
+
+    // A left double click is not a click: nothing, even on a menu entry.
+    menu_pointer_hit = 1;
+    post(plat::MSG_LBUTTONDBLCLK, 0, position(200, 120));
+    step();
+    EXPECT_EQ(pad_pressed, 0);
+    EXPECT_EQ(menu_pointer_hit, 1);
+    menu_pointer_hit = 0;
 }
 
 TEST_F(Game, SdlKeyEventsTakeTheSamePath) {
@@ -230,6 +278,38 @@ TEST_F(Game, CapitalCWritesTheNextScreenshotOfTheGameArea) {
     EXPECT_TRUE(fs::exists("kvc000.pcx"));
     EXPECT_FALSE(fs::exists("kvc1000.pcx"));
     EXPECT_EQ(screenshot_number, 1);
+
+    // A number outside 0..999 starts again at 000.
+    for (const int32_t outside : {1000, -1}) {
+        fs::remove("kvc000.pcx");
+        screenshot_number = outside;
+        type('C');
+        step();
+        EXPECT_TRUE(fs::exists("kvc000.pcx")) << outside;
+        EXPECT_EQ(screenshot_number, 1) << outside;
+    }
+    EXPECT_FALSE(fs::exists("kvc1000.pcx"));
+    EXPECT_FALSE(fs::exists("kvc-01.pcx"));
+}
+
+TEST_F(Game, FramesPerSecondAreCountedOverMoreThanASecond) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    plat::sleep_ms(2000);
+    step();  // measures: the count starts again at this frame
+    fps_value = -1.0f;
+    const uint32_t measured = plat::clock_ms();
+    for (int i = 0; i < 10; ++i) {
+        plat::sleep_ms(100);
+        step();
+    }
+    ASSERT_EQ(plat::clock_ms() - measured, 1000u);
+    // Exactly a second: not yet measured.
+    EXPECT_EQ(fps_value, -1.0f);
+    plat::sleep_ms(100);
+    step();
+    // 11 frames in 1.1 s.
+    EXPECT_FLOAT_EQ(fps_value, 10.0f);
 }
 
 class ExitQuestion : public Game {
@@ -283,6 +363,48 @@ TEST_F(ExitQuestion, ShowsTheQuestionAndStaysOnTheSecondChoice) {
     EXPECT_EQ(top_state, TOP_TITLE);
 }
 
+TEST_F(ExitQuestion, ShadesTheWholeGameAreaUnderTheQuestionAndItsAnswers) {
+    Picture16 answers = load("exita.pcx", "cs\\cs.qk");
+    ASSERT_FALSE(answers.empty());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    // The frame under the question is white; the question's own present is the third after the
+    // frame's.
+    const int question_present = presents() + 3;
+    bool whitened = false;
+    bool checked = false;
+    uint32_t asked_at = 0;
+    on_pump = [&] {
+        if (!whitened) {
+            std::fill(screen_buffer, screen_buffer + draw_pitch * game_area_height, uint16_t{0xFFFF});
+            whitened = true;
+            asked_at = plat::clock_ms();
+        }
+        if (checked || presents() != question_present) return;
+        checked = true;
+        // 200 ms after the shade and 200 ms after the question.
+        EXPECT_EQ(plat::clock_ms() - asked_at, 400u);
+        const uint16_t shaded = presented_pixel(100, 100);
+        EXPECT_NE(shaded, 0xFFFF);
+        // Every pixel of the four corner cells is shaded like the rest.
+        for (const auto& [cx, cy] : {std::pair{0, 0}, std::pair{624, 0}, std::pair{0, 432}, std::pair{624, 432}})
+            for (int y = cy; y < cy + 16; ++y)
+                for (int x = cx; x < cx + 16; ++x) ASSERT_EQ(presented_pixel(x, y), shaded) << x << ", " << y;
+        // The answers lie at (360, 230): every pixel that is not transparent.
+        for (int y = 0; y < answers.height; ++y)
+            for (int x = 0; x < answers.width; ++x) {
+                const uint16_t p = answers.pixels[y * answers.width + x];
+                if (p != 0) {
+                    ASSERT_EQ(presented_pixel(360 + x, 230 + y), p) << x << ", " << y;
+                }
+            }
+    };
+    open({{0, MSG_RBUTTONDOWN, 0, position(10, 10)}});
+    on_pump = nullptr;
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(quit_requested, 0);
+}
+
 TEST_F(ExitQuestion, RightClickAlwaysStays) {
     ask({{0, MSG_RBUTTONDOWN, 0, position(400, 250)}});
     EXPECT_EQ(quit_requested, 0);
@@ -319,6 +441,21 @@ TEST_F(ExitQuestion, PointerJustOutsideTheFirstChoiceKeepsTheSecond) {
     }
 }
 
+TEST_F(ExitQuestion, PointerJustOutsideTheSecondChoiceKeepsTheFirst) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    const struct {
+        int x, y;
+    } edges[] = {{368, 300}, {520, 300}, {400, 280}, {400, 328}};
+    for (const auto& e : edges) {
+        open({{0, MSG_MOUSEMOVE, 0, position(e.x, e.y)}, {1, MSG_LBUTTONDOWN, 0, position(e.x, e.y)}});
+        EXPECT_EQ(quit_requested, 1) << e.x << ", " << e.y;
+        // Taken back before the next frame would close the window.
+        quit_requested = 0;
+        ASSERT_FALSE(shell_process_ended());
+    }
+}
+
 TEST_F(ExitQuestion, HandPointsAtTheChosenAnswer) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(run_to_title());
@@ -338,11 +475,49 @@ TEST_F(ExitQuestion, HandPointsAtTheChosenAnswer) {
         const int y = hand_at(248) ? 248 : hand_at(280) ? 280 : 0;
         if (y != 0 && (seen.empty() || seen.back() != y)) seen.push_back(y);
     };
+    se_slot_ids[se_next_slot] = -1;
     open({{0, MSG_KEYDOWN, plat::VKEY_DOWN, 1},
           {1, MSG_KEYUP, plat::VKEY_DOWN, 1},
           {3, MSG_KEYDOWN, plat::VKEY_RETURN, 1}});
     EXPECT_EQ(seen, (std::vector<int>{248, 280}));
     EXPECT_EQ(quit_requested, 0);
+    // The change of answer played effect 0x100.
+    EXPECT_EQ(se_slot_ids[se_next_slot], 0x100);
+}
+
+TEST_F(ExitQuestion, HandRunsThroughItsFivePicturesAndBackEveryNinetyPasses) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    // One lit pixel of its own colour for each picture of the hand.
+    Picture16 kept[5];
+    for (int h = 0; h < 5; ++h) {
+        Picture16& p = ui_pictures[UI_SLOT_CURSOR + h];
+        std::swap(kept[h], p);
+        pic_create(&p, 1, 1);
+        p.pixels[0] = static_cast<uint16_t>(0x100 + h);
+    }
+    // The hand's colour presented at each pass, by pass number: the frame, the shade and the
+    // question come before the first pass.
+    const int first_pass_present = presents() + 4;
+    std::map<int, int> hand_of_pass;
+    on_pump = [&] {
+        const int pass = presents() - first_pass_present + 1;
+        if (pass >= 1 && !hand_of_pass.count(pass)) hand_of_pass[pass] = presented_pixel(376, 248) - 0x100;
+    };
+    open({{100, MSG_RBUTTONDOWN, 0, position(10, 10)}});
+    on_pump = nullptr;
+    for (int h = 0; h < 5; ++h) std::swap(kept[h], ui_pictures[UI_SLOT_CURSOR + h]);
+    EXPECT_EQ(quit_requested, 0);
+    // Ten passes a picture: 0 1 2 3 4 4 3 2 1, then 0 again.
+    const struct {
+        int first, last, hand;
+    } runs[] = {{1, 9, 0},   {10, 19, 1}, {20, 29, 2}, {30, 39, 3}, {40, 59, 4},
+                {60, 69, 3}, {70, 79, 2}, {80, 89, 1}, {90, 99, 0}};
+    for (const auto& r : runs)
+        for (int pass = r.first; pass <= r.last; ++pass) {
+            ASSERT_TRUE(hand_of_pass.count(pass)) << pass;
+            EXPECT_EQ(hand_of_pass[pass], r.hand) << pass;
+        }
 }
 
 TEST_F(ExitQuestion, YesQuitsThroughTheClosingPictureWithExitCodeZero) {
@@ -446,9 +621,14 @@ TEST_F(Game, LosingTheFocusFreezesTheGameUntilItComesBack) {
     ASSERT_FALSE(plat::window_has_focus(main_window));
     const uint32_t frames = frame_counter;
     const int shown = presents();
+    ASSERT_EQ(cd_play(2), 0);
     const uint32_t before = plat::clock_ms();
     int pumps = 0;
+    std::vector<int32_t> away;
+    int32_t back = 0;
     on_pump = [&] {
+        if (!plat::window_has_focus(main_window)) away.push_back(cd_status());
+        else if (pumps >= 4 && back == 0) back = cd_status();
         if (++pumps == 4) {
             e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
             SDL_PushEvent(&e);
@@ -460,10 +640,19 @@ TEST_F(Game, LosingTheFocusFreezesTheGameUntilItComesBack) {
     EXPECT_GE(plat::clock_ms() - before, 2000u);
     EXPECT_EQ(frame_counter, frames + 1);
     EXPECT_EQ(presents(), shown + 1);
+    // The music is paused while the focus is away and goes on when it is back (the frame's
+    // input comes before the title, which stops it).
+    EXPECT_EQ(away, (std::vector<int32_t>{-2, -2, -2, -2}));
+    EXPECT_EQ(back, 2);
 }
 
 class RouteShow : public Game {
 protected:
+    // The show's own track, which the demo data leaves out: 100 s of quiet, longer than the
+    // pictures take.
+    static void add_route_track() {
+        ASSERT_TRUE(datakit::write_ogg_vorbis("music/track16.ogg", std::vector<float>(22050 * 100, 0.0f), 22050));
+    }
     // Runs the ending route show from the title with the cues, counted from the frame's start;
     // returns the frames it presented.
     int run_show(std::vector<Cue> cues_from_start) {
@@ -501,6 +690,90 @@ TEST_F(RouteShow, CtrlEndsItOnlyFromTheSecondPictureOn) {
                                 {55, MSG_KEYDOWN, plat::VKEY_CONTROL, 1}});
     EXPECT_GE(shown, 55);
     EXPECT_LE(shown, 57);
+}
+
+TEST_F(RouteShow, PlaysItsTrackAndHoldsEachPictureBetweenItsDissolves) {
+    add_route_track();
+    Picture16 first = load("01.pcx", "oped\\oped.qk");
+    ASSERT_FALSE(first.empty());
+    // At the first pump after each present of the show: the clock, the track and whether the
+    // first picture was presented in full.
+    std::map<int, uint32_t> time_at;
+    std::map<int, int32_t> track_at;
+    std::vector<int> first_in_full;
+    on_pump = [&] {
+        const int p = presents();
+        if (top_state != TOP_ENDING || time_at.count(p)) return;
+        time_at[p] = plat::clock_ms();
+        track_at[p] = cd_status();
+        if (presented_equals(first)) first_in_full.push_back(p);
+    };
+    run_show({});
+    ASSERT_FALSE(time_at.empty());
+    // The frame's own present comes first.
+    const int b = time_at.begin()->first - 1;
+    auto gap = [&](int r) { return time_at.at(b + r) - time_at.at(b + r - 1); };
+    // The screen dissolves out in 17 steps of 200 ms without a pump; the first picture's first
+    // step follows 40 ms later.
+    EXPECT_EQ(time_at.at(b + 19) - time_at.at(b + 1), 17u * 200u + 40u);
+    EXPECT_EQ(track_at.at(b + 19), 16);
+    // It comes in from black (presents 19..35), holds 3 s and goes out (36..52).
+    EXPECT_EQ(first_in_full, (std::vector<int>{b + 35, b + 36}));
+    EXPECT_EQ(gap(20), 40u);
+    EXPECT_EQ(gap(36), 3000u + 40u);
+    EXPECT_EQ(gap(37), 40u);
+    // The last picture (in from 631, out from 648) goes out in steps of 200 ms.
+    EXPECT_EQ(gap(632), 40u);
+    EXPECT_EQ(gap(649), 200u);
+    EXPECT_EQ(gap(664), 200u);
+}
+
+TEST_F(RouteShow, ClosingTheWindowEndsItOnTheClosingPicture) {
+    Picture16 closing = load("logo.pcx", "fs\\fs.qk");
+    ASSERT_FALSE(closing.empty());
+    // During the first picture's dissolve in.
+    run_show({{25, MSG_CLOSE, 0, 0}});
+    ASSERT_TRUE(shell_process_ended());
+    EXPECT_EQ(exit_code, 0);
+    // Nothing of the show is presented after the closing picture.
+    EXPECT_TRUE(presented_equals(closing));
+}
+
+TEST_F(RouteShow, LosingTheFocusPausesItsMusicUntilTheFocusComesBack) {
+    add_route_track();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    std::vector<int32_t> unfocused;
+    std::vector<uint32_t> away_times;
+    int32_t after = 0;
+    int base = -1;
+    int away_pumps = 0;
+    on_pump = [&] {
+        if (top_state != TOP_ENDING) return;
+        if (base < 0) base = presents() - 1;
+        if (presents() - base == 20 && e.window.event == 0) {
+            e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(plat::window_native(main_window)));
+            e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            SDL_PushEvent(&e);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !plat::window_has_focus(main_window)) {
+            unfocused.push_back(cd_status());
+            away_times.push_back(plat::clock_ms());
+            if (++away_pumps == 3) {
+                e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+                SDL_PushEvent(&e);
+            }
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && after == 0 && presents() - base > 21) {
+            after = cd_status();
+        }
+    };
+    run_show({});
+    // The pump that empties the queue comes before the wait; the wait pauses the music.
+    EXPECT_EQ(unfocused, (std::vector<int32_t>{16, -2, -2}));
+    EXPECT_EQ(after, 16);
+    // The wait pumps again 10 ms after each pump that found nothing.
+    ASSERT_EQ(away_times.size(), 3u);
+    EXPECT_EQ(away_times[1] - away_times[0], 0u);
+    EXPECT_EQ(away_times[2] - away_times[1], 10u);
 }
 
 // The program itself, with no display and no music tracks: the CD question goes to standard error, is answered as by a

@@ -1,5 +1,6 @@
 // The opening movie in the running program: after the maker logo the movie's pictures fill the
-// screen at their times, then the title follows; Esc skips it.
+// screen at their times, then the title follows; Esc or Ctrl held or a right click skips it.
+#include <string>
 #include <vector>
 
 #include "demo_media.h"
@@ -59,6 +60,44 @@ TEST_F(Game, EscapeHeldSkipsTheMovie) {
     EXPECT_LT(movie_frames_shown(), demo::movie_frames / 2);
     EXPECT_LT(plat::clock_ms() - started, 3000u + 34u * 40u + 2000u + 2000u);
 }
+
+// Input given once the movie has started, and whether it ends the movie early.
+struct SkipCase {
+    const char* name;
+    uint32_t message;
+    uintptr_t wparam;
+    bool skips;
+};
+
+class MovieSkip : public Game, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(MovieSkip, CtrlHeldOrARightClickSkipsTheMovieAndALeftClickDoesNot) {
+    const SkipCase& c = GetParam();
+    // The first pump in the movie's state is the frame's own; the movie then pumps once for each
+    // of its 30 first waits, which take no input, and once a wait after that.
+    int pumps = 0;
+    bool given = false;
+    on_pump = [&] {
+        if (top_state == 5 && ++pumps == 40) {
+            given = true;
+            post(c.message, c.wparam, c.message == plat::MSG_KEYDOWN ? 1 : position(100, 100));
+        }
+    };
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(given);
+    if (c.skips) {
+        EXPECT_LT(movie_frames_shown(), demo::movie_frames / 2);
+    } else {
+        EXPECT_EQ(movie_frames_shown(), demo::movie_frames);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, MovieSkip,
+                         ::testing::Values(SkipCase{"CtrlHeld", plat::MSG_KEYDOWN, plat::VKEY_CONTROL, true},
+                                           SkipCase{"RightClick", plat::MSG_RBUTTONDOWN, 0, true},
+                                           SkipCase{"LeftClick", plat::MSG_LBUTTONDOWN, 0, false}),
+                         [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
