@@ -196,8 +196,7 @@ BENCHMARK(BM_MapFrame)->Unit(benchmark::kMicrosecond);
 void BM_MapFrameAtLevel(benchmark::State& state) {
     const plat::VectorLevel before = plat::vector_level();
     const plat::VectorLevel level = plat::set_vector_level(static_cast<plat::VectorLevel>(state.range(0)));
-    static const char* const names[] = {"scalar", "sse2", "avx2", "avx512"};
-    state.SetLabel(names[static_cast<int>(level)]);
+    state.SetLabel(plat::vector_level_name(level));
     run_map_frame(state);
     plat::set_vector_level(before);
 }

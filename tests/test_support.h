@@ -56,11 +56,6 @@ inline std::vector<plat::VectorLevel> vector_levels() {
     return levels;
 }
 
-inline std::string vector_level_name(plat::VectorLevel level) {
-    static const char* const names[] = {"scalar", "sse2", "avx2", "avx512"};
-    return names[static_cast<int>(level)];
-}
-
 // Holds the pixel loops at one vector level while it lives.
 class ScopedVectorLevel {
 public:

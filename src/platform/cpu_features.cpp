@@ -41,4 +41,10 @@ VectorLevel set_vector_level(VectorLevel level) {
     return static_cast<VectorLevel>(v);
 }
 
+const char* vector_level_name(VectorLevel level) {
+    static const char* const names[] = {"scalar", "sse2", "avx2", "avx512"};
+    const int v = static_cast<int>(level);
+    return v >= 0 && v <= static_cast<int>(VectorLevel::Avx512) ? names[v] : "unknown";
+}
+
 }  // namespace plat

@@ -24,5 +24,7 @@ VectorLevel vector_level_supported();
 VectorLevel vector_level();
 // Sets the level the pixel loops use, held to the supported one; returns the level set.
 VectorLevel set_vector_level(VectorLevel level);
+// "scalar", "sse2", "avx2" or "avx512", for the benches' labels and the tests' traces.
+const char* vector_level_name(VectorLevel level);
 
 }  // namespace plat

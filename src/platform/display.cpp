@@ -201,7 +201,7 @@ int convert_sse2(const uint16_t* src, uint32_t* dst, int n) {
         _mm512_mask_storeu_epi32(dst + i + 16, static_cast<__mmask16>(lanes >> 16),
                                  _mm512_permutex2var_epi64(lo, second, hi));
     }
-    return n;
+    return n > 0 ? n : 0;
 }
 #endif
 
@@ -211,7 +211,7 @@ void convert_565_to_xrgb8888_at(VectorLevel level, const uint16_t* src, uint32_t
     int done = 0;
     switch (level) {
 #if defined(KORVANE_VECTOR_DISPATCH)
-    case VectorLevel::Avx512: done = n > 0 ? convert_avx512(src, dst, n) : 0; break;
+    case VectorLevel::Avx512: done = convert_avx512(src, dst, n); break;
     case VectorLevel::Avx2: done = convert_avx2(src, dst, n); break;
 #endif
 #if defined(__SSE2__)

@@ -597,7 +597,7 @@ TEST_P(BlitTest, VectorRowsMatchTheScalarRows) {
             for (int w : vector_widths())
                 for (int so = 0; so < 32; so += (w % 8 == 0 ? 1 : 7))
                     for (int dof = 0; dof < 32; dof += (w > 133 ? 1 : 5)) {
-                        SCOPED_TRACE(testsupport::vector_level_name(level) + " " + row.name + " width " +
+                        SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + row.name + " width " +
                                      std::to_string(w) + " source offset " + std::to_string(so) +
                                      " destination offset " + std::to_string(dof));
                         const auto src = row_pixels(static_cast<size_t>(w + 32), static_cast<uint32_t>(w * 8 + so));
@@ -615,7 +615,7 @@ TEST_P(BlitTest, OverlappingRowsMatchTheScalarRows) {
         for (const VectorRow& row : kVectorRows)
             for (int w : {8, 9, 16, 17, 32, 33, 64, 640})
                 for (int shift = -33; shift <= 33; ++shift) {
-                    SCOPED_TRACE(testsupport::vector_level_name(level) + " " + row.name + " width " +
+                    SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + row.name + " width " +
                                  std::to_string(w) + " shift " + std::to_string(shift));
                     auto fast = row_pixels(static_cast<size_t>(w + 80), static_cast<uint32_t>(w + shift + 50));
                     auto slow = fast;
@@ -633,7 +633,7 @@ TEST_P(BlitTest, ClippedVectorBlitsMatchTheScalarRows) {
         const testsupport::ScopedVectorLevel held(level);
         for (const VectorRow& row : kVectorRows)
             for (const ClipCase& c : kClipCases) {
-                SCOPED_TRACE(testsupport::vector_level_name(level) + " " + row.name + ": " + c.name);
+                SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + row.name + ": " + c.name);
                 target = background;
                 set_clip_rect(c.cx1, c.cy1, c.cx2, c.cy2);
                 Picture16 pic;
@@ -662,7 +662,7 @@ TEST_P(BlitTest, VectorBlocksMatchTheScalarRows) {
                 for (int dst_pitch : {kPitch, kPitch + 3})
                     for (int shift = -kPitch * kRows - 8; shift <= kPitch * kRows + 8;
                          shift += (shift % 8 == 0 ? 1 : 5)) {
-                        SCOPED_TRACE(testsupport::vector_level_name(level) + " " + b.name + " width " +
+                        SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + b.name + " width " +
                                      std::to_string(w) + " pitch " + std::to_string(dst_pitch) + " shift " +
                                      std::to_string(shift));
                         auto fast = row_pixels(1000, static_cast<uint32_t>(w * 100 + shift + 500));
@@ -687,7 +687,7 @@ TEST_P(BlitTest, PlainRowsUseTheLevelSet) {
             if (row.at_level == key_rows_at) rows_copy16_key(src.data(), 50, plain.data(), 50, 45, 2);
             else rows_blend_half(src.data(), 50, plain.data(), 50, 45, 2);
             row.at_level(level, src.data(), 50, at.data(), 50, 45, 2);
-            EXPECT_EQ(plain, at) << testsupport::vector_level_name(level) << " " << row.name;
+            EXPECT_EQ(plain, at) << plat::vector_level_name(level) << " " << row.name;
         }
     }
 }

@@ -88,7 +88,7 @@ TEST(DisplayConvertTest, VectorConversionMatchesTheScalarOne) {
     for (plat::VectorLevel level : testsupport::vector_levels())
         for (int w : widths)
             for (int off = 0; off < 32; off += (w % 16 == 0 ? 1 : 5)) {
-                SCOPED_TRACE(testsupport::vector_level_name(level) + " width " + std::to_string(w) + " offset " +
+                SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " width " + std::to_string(w) + " offset " +
                              std::to_string(off));
                 std::vector<uint32_t> fast(w + 40, 0x12345678u), slow(w + 40, 0x12345678u);
                 plat::convert_565_to_xrgb8888_at(level, src.data() + off, fast.data() + 1, w);
@@ -108,7 +108,7 @@ TEST(DisplayConvertTest, PlainConversionUsesTheLevelSet) {
         std::vector<uint32_t> plain(77), at(77);
         plat::convert_565_to_xrgb8888(src.data(), plain.data(), 77);
         plat::convert_565_to_xrgb8888_at(level, src.data(), at.data(), 77);
-        EXPECT_EQ(plain, at) << testsupport::vector_level_name(level);
+        EXPECT_EQ(plain, at) << plat::vector_level_name(level);
     }
 }
 
