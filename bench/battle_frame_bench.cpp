@@ -48,7 +48,8 @@ struct Moment {
         specials[1] = s.b_special_length;
         const ParticleSystem& p = *s.sprite_particles;
         px = p.pos_x, py = p.pos_y, pz = p.pos_z, ex = p.extra_x, life = p.life, kind = p.kind;
-        target = camera_target, offset = camera_offset, focus = camera_focus, prev_focus = camera_prev_focus;
+        target = camera_target, offset = camera_offset, focus = camera_focus,
+        prev_focus = camera_prev_focus;
         leg = s.camera_leg;
     }
     void restore(BattleScene& s) const {
@@ -63,7 +64,8 @@ struct Moment {
         s.b_special_length = specials[1];
         ParticleSystem& p = *s.sprite_particles;
         p.pos_x = px, p.pos_y = py, p.pos_z = pz, p.extra_x = ex, p.life = life, p.kind = kind;
-        camera_target = target, camera_offset = offset, camera_focus = focus, camera_prev_focus = prev_focus;
+        camera_target = target, camera_offset = offset, camera_focus = focus,
+        camera_prev_focus = prev_focus;
         s.camera_leg = leg;
         battle_input_block.finished = 0;
     }
@@ -74,7 +76,8 @@ struct BusyScene {
     BusyScene() {
         const auto dir = std::filesystem::temp_directory_path() / "korvane-battle-frame-bench";
         std::filesystem::create_directories(dir / "BTSRC");
-        for (const auto& f : demo::battle_scene_files()) datakit::write_file((dir / "BTSRC" / f.name).string(), f.data);
+        for (const auto& f : demo::battle_scene_files())
+            datakit::write_file((dir / "BTSRC" / f.name).string(), f.data);
         std::filesystem::current_path(dir);
         set_pixel_format(0xF800, 0x07E0, 0x001F);
         alloc_screen_buffer();

@@ -60,10 +60,14 @@ void BM_FieldGround(benchmark::State& state) {
         for (int r = 0; r < 18; ++r)
             for (int c = 0; c < 31; ++c) {
                 const float x0 = (r - 9) * 30.0f, z0 = (c - 15.5f) * 30.0f;
-                const ScreenPoint p[4] = {battle_project_point(x0, 0, z0), battle_project_point(x0 + 30, 0, z0),
-                                          battle_project_point(x0 + 30, 0, z0 + 30), battle_project_point(x0, 0, z0 + 30)};
-                if (p[0].depth <= 0 || p[1].depth <= 0 || p[2].depth <= 0 || p[3].depth <= 0) continue;
-                const int32_t x[] = {p[0].x, p[1].x, p[2].x, p[3].x}, y[] = {p[0].y, p[1].y, p[2].y, p[3].y};
+                const ScreenPoint p[4] = {battle_project_point(x0, 0, z0),
+                                          battle_project_point(x0 + 30, 0, z0),
+                                          battle_project_point(x0 + 30, 0, z0 + 30),
+                                          battle_project_point(x0, 0, z0 + 30)};
+                if (p[0].depth <= 0 || p[1].depth <= 0 || p[2].depth <= 0 || p[3].depth <= 0)
+                    continue;
+                const int32_t x[] = {p[0].x, p[1].x, p[2].x, p[3].x},
+                              y[] = {p[0].y, p[1].y, p[2].y, p[3].y};
                 const int32_t u[] = {0, 255, 255, 0}, v[] = {0, 0, 255, 255};
                 poly_textured(4, x, y, u, v, 50);
             }
@@ -76,7 +80,8 @@ BENCHMARK(BM_FieldGround)->Unit(benchmark::kMicrosecond);
 void BM_ViewportPlainFill(benchmark::State& state) {
     scene();
     for (auto _ : state) {
-        for (int y = 40; y < 400; ++y) std::fill_n(scene().screen.data() + y * draw_pitch + 40, 560, uint16_t{0x1234});
+        for (int y = 40; y < 400; ++y)
+            std::fill_n(scene().screen.data() + y * draw_pitch + 40, 560, uint16_t{0x1234});
         benchmark::DoNotOptimize(scene().screen.data());
     }
     state.SetItemsProcessed(state.iterations() * 560 * 360);

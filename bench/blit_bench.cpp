@@ -30,7 +30,8 @@ struct Scene {
         pic_create(&pic, w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                pic.pixels[y * w + x] = ((x / 8 + y) % 4 == 0) ? 0 : static_cast<uint16_t>(x * 31 + y);
+                pic.pixels[y * w + x] =
+                    ((x / 8 + y) % 4 == 0) ? 0 : static_cast<uint16_t>(x * 31 + y);
     }
 };
 
@@ -55,7 +56,8 @@ void BM_KeyedSprites1000(benchmark::State& state) {
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
                 const int dx = 2 * x - 31, dy = 2 * y - 31;
-                sprite.pixels[y * 32 + x] = dx * dx + dy * dy <= 870 ? static_cast<uint16_t>(0x0841 + x * 33 + y) : 0;
+                sprite.pixels[y * 32 + x] =
+                    dx * dx + dy * dy <= 870 ? static_cast<uint16_t>(0x0841 + x * 33 + y) : 0;
             }
     }
     int xs[1000], ys[1000];
@@ -73,7 +75,8 @@ void BM_KeyedSprites1000(benchmark::State& state) {
         paired.reference([&] {
             for (int i = 0; i < 1000; ++i)
                 for (int r = 0; r < 32; ++r)
-                    std::memcpy(&s.screen[(ys[i] + r) * draw_pitch + xs[i]], sprite.pixels + r * 32, 64);
+                    std::memcpy(&s.screen[(ys[i] + r) * draw_pitch + xs[i]], sprite.pixels + r * 32,
+                                64);
             benchmark::DoNotOptimize(s.screen.data());
         });
     }

@@ -56,8 +56,9 @@ std::vector<Block> split_blocks(const Bytes& member, size_t size) {
     for (size_t done = 0; done < size;) {
         const int32_t chunk = static_cast<int32_t>(std::min<size_t>(size - done, kPackChunkSize));
         const uint16_t len = static_cast<uint16_t>(member[at + 1] | (member[at + 2] << 8));
-        blocks.push_back({member[at], Bytes(member.begin() + static_cast<std::ptrdiff_t>(at + 3),
-                                            member.begin() + static_cast<std::ptrdiff_t>(at + 3 + len)),
+        blocks.push_back({member[at],
+                          Bytes(member.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                                member.begin() + static_cast<std::ptrdiff_t>(at + 3 + len)),
                           chunk});
         at += 3 + len;
         done += static_cast<size_t>(chunk);
@@ -77,11 +78,12 @@ void unpack_blocks(benchmark::State& state, QkBlockKind kind) {
             const int32_t in_length = static_cast<int32_t>(b.packed.size());
             int32_t out_length = b.chunk;
             const int32_t status =
-                b.method == kBlockHuffman
-                    ? block_unpack_huffman(b.packed.data(), &in_length, out.data() + done, &out_length)
+                b.method == kBlockHuffman ? block_unpack_huffman(b.packed.data(), &in_length,
+                                                                 out.data() + done, &out_length)
                 : b.method == kBlockRunLength
                     ? block_unpack_rle(b.packed.data(), &in_length, out.data() + done, &out_length)
-                    : block_unpack_stored(b.packed.data(), &in_length, out.data() + done, &out_length);
+                    : block_unpack_stored(b.packed.data(), &in_length, out.data() + done,
+                                          &out_length);
             if (status != 0 || out_length != b.chunk) state.SkipWithError("unpack failed");
             done += static_cast<size_t>(b.chunk);
         }
@@ -92,11 +94,14 @@ void unpack_blocks(benchmark::State& state, QkBlockKind kind) {
     size_t wanted = 0;
     for (uint8_t m : methods) wanted += m == static_cast<uint8_t>(kind);
     state.counters["blocks_of_kind"] = static_cast<double>(wanted);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kMember));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kMember));
 }
 
 void BM_UnpackHuffman1MB(benchmark::State& state) { unpack_blocks(state, QkBlockKind::Huffman); }
-void BM_UnpackRunLength1MB(benchmark::State& state) { unpack_blocks(state, QkBlockKind::RunLength); }
+void BM_UnpackRunLength1MB(benchmark::State& state) {
+    unpack_blocks(state, QkBlockKind::RunLength);
+}
 
 // pack_load of a 1 MB member from an archive in a temporary directory (the page cache holds it).
 void pack_load_member(benchmark::State& state, QkBlockKind kind) {
@@ -118,13 +123,18 @@ void pack_load_member(benchmark::State& state, QkBlockKind kind) {
         benchmark::DoNotOptimize(p.get());
     }
     pack_close(archive);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kMember));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kMember));
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
 }
 
-void BM_PackLoadHuffman1MB(benchmark::State& state) { pack_load_member(state, QkBlockKind::Huffman); }
-void BM_PackLoadRunLength1MB(benchmark::State& state) { pack_load_member(state, QkBlockKind::RunLength); }
+void BM_PackLoadHuffman1MB(benchmark::State& state) {
+    pack_load_member(state, QkBlockKind::Huffman);
+}
+void BM_PackLoadRunLength1MB(benchmark::State& state) {
+    pack_load_member(state, QkBlockKind::RunLength);
+}
 
 #if KORVANE_BENCH_ZLIB
 // The member's Huffman blocks unpacked, against inflating the same 1 MB packed by zlib with
@@ -137,7 +147,8 @@ struct HuffmanPair {
 
     HuffmanPair() {
         std::vector<uint8_t> methods;
-        blocks = split_blocks(datakit::qk_pack_member(data, QkBlockKind::Huffman, &methods), data.size());
+        blocks = split_blocks(datakit::qk_pack_member(data, QkBlockKind::Huffman, &methods),
+                              data.size());
         z_stream z{};
         deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_HUFFMAN_ONLY);
         deflated.resize(deflateBound(&z, kMember));
@@ -156,8 +167,10 @@ struct HuffmanPair {
             const int32_t in_length = static_cast<int32_t>(b.packed.size());
             int32_t out_length = b.chunk;
             ok &= (b.method == kBlockHuffman
-                       ? block_unpack_huffman(b.packed.data(), &in_length, out.data() + done, &out_length)
-                       : block_unpack_stored(b.packed.data(), &in_length, out.data() + done, &out_length)) == 0;
+                       ? block_unpack_huffman(b.packed.data(), &in_length, out.data() + done,
+                                              &out_length)
+                       : block_unpack_stored(b.packed.data(), &in_length, out.data() + done,
+                                             &out_length)) == 0;
             done += static_cast<size_t>(b.chunk);
         }
         return ok && out == data;
@@ -186,7 +199,8 @@ void BM_UnpackHuffmanVsZlib(benchmark::State& state) {
     if (!ok) state.SkipWithError("wrong bytes");
     paired.report(state);
     state.counters["packed_bytes"] = 0;
-    for (const Block& b : pair.blocks) state.counters["packed_bytes"] += static_cast<double>(b.packed.size());
+    for (const Block& b : pair.blocks)
+        state.counters["packed_bytes"] += static_cast<double>(b.packed.size());
     state.counters["zlib_bytes"] = static_cast<double>(pair.deflated.size());
 }
 BENCHMARK(BM_UnpackHuffmanVsZlib)->Unit(benchmark::kMillisecond);
@@ -202,7 +216,8 @@ void BM_UnpackHuffmanVsLibdeflate(benchmark::State& state) {
         paired.reference([&] {
             size_t n = 0;
             ok &= libdeflate_deflate_decompress(d, pair.deflated.data(), pair.deflated.size(),
-                                                pair.out.data(), pair.out.size(), &n) == LIBDEFLATE_SUCCESS;
+                                                pair.out.data(), pair.out.size(),
+                                                &n) == LIBDEFLATE_SUCCESS;
             ok &= n == kMember && pair.out == pair.data;
         });
     }

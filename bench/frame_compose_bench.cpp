@@ -11,9 +11,9 @@
 #include "media/pixel_format.h"
 #include "media/screen_prims.h"
 #include "media/window_layer.h"
+#include "paired.h"
 #include "platform/cpu_features.h"
 #include "platform/window.h"
-#include "paired.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ struct Frame {
         for (int i = 0; i < 16; ++i) {
             pic_create(&sprites[i], 32, 32);
             for (int p = 0; p < 32 * 32; ++p)
-                sprites[i].pixels[p] = (p % 32) < 8 ? 0 : static_cast<uint16_t>(0x1000 + i * 97 + p);
+                sprites[i].pixels[p] =
+                    (p % 32) < 8 ? 0 : static_cast<uint16_t>(0x1000 + i * 97 + p);
         }
         if (alloc_screen_picture() != 0) return;
         for (int y = 64; y < 256; ++y)
@@ -65,8 +66,8 @@ void BM_ComposeAndPresentFrame(benchmark::State& state) {
         draw_list_flush();
         benchmark::DoNotOptimize(present_screen());
     }
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ComposeAndPresentFrame)->Unit(benchmark::kMicrosecond);
 
@@ -117,7 +118,8 @@ struct MapFrame {
 
     MapFrame() {
         pic_create(&planes, 640, 448);
-        for (int p = 0; p < 640 * 448; ++p) planes.pixels[p] = static_cast<uint16_t>(0x2000 + p % 1999);
+        for (int p = 0; p < 640 * 448; ++p)
+            planes.pixels[p] = static_cast<uint16_t>(0x2000 + p % 1999);
         const int sizes[3] = {32, 64, 96};
         for (int k = 0; k < 3; ++k)
             for (int v = 0; v < 8; ++v) {
@@ -129,7 +131,8 @@ struct MapFrame {
                     for (int x = 0; x < n; ++x) {
                         const int dx = 2 * x - n + 1, dy = 2 * y - n + 1;
                         const bool inside = dx * dx + dy * dy <= n * n * 85 / 100;
-                        pic.pixels[y * n + x] = inside ? static_cast<uint16_t>(0x0841 + v * 977 + x * 33 + y) : 0;
+                        pic.pixels[y * n + x] =
+                            inside ? static_cast<uint16_t>(0x0841 + v * 977 + x * 33 + y) : 0;
                     }
             }
         uint32_t seed = 4242;
@@ -195,7 +198,8 @@ BENCHMARK(BM_MapFrame)->Unit(benchmark::kMicrosecond);
 // 2 AVX2, 3 AVX-512); a level the processor lacks runs as the widest it has, and says so.
 void BM_MapFrameAtLevel(benchmark::State& state) {
     const plat::VectorLevel before = plat::vector_level();
-    const plat::VectorLevel level = plat::set_vector_level(static_cast<plat::VectorLevel>(state.range(0)));
+    const plat::VectorLevel level =
+        plat::set_vector_level(static_cast<plat::VectorLevel>(state.range(0)));
     state.SetLabel(plat::vector_level_name(level));
     run_map_frame(state);
     plat::set_vector_level(before);

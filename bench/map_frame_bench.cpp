@@ -27,7 +27,9 @@ struct MapFrame {
     bool ready = false;
 
     MapFrame() {
-        if (alloc_console_memory() != 0 || alloc_screen_buffer() != 0 || alloc_screen_picture() != 0) return;
+        if (alloc_console_memory() != 0 || alloc_screen_buffer() != 0 ||
+            alloc_screen_picture() != 0)
+            return;
         set_pixel_format(0xF800, 0x07E0, 0x001F);
         draw_target = screen_buffer;
         set_clip_rect(0, 0, 640, 448);
@@ -42,14 +44,16 @@ struct MapFrame {
             map_picture.pixels[p] = static_cast<uint16_t>(0x2000 + p % 1999);
         for (int i = 0; i < 6; ++i) {
             pic_create(&map_sprite_cache.pictures[i], 32, 32);
-            for (int p = 0; p < 32 * 32; ++p) map_sprite_cache.pictures[i].pixels[p] = (p % 32) < 6 ? 0 : 0x7E0;
+            for (int p = 0; p < 32 * 32; ++p)
+                map_sprite_cache.pictures[i].pixels[p] = (p % 32) < 6 ? 0 : 0x7E0;
             map_sprite_cache.ids[i] = i + 1;
         }
         map_sprite_cache.count = 6;
         for (int s = 0; s < 2; ++s)
             for (Picture16& c : char_sprite_sets[s].cells) {
                 pic_create(&c, 32, 48);
-                for (int p = 0; p < 32 * 48; ++p) c.pixels[p] = (p % 32) < 8 ? 0 : static_cast<uint16_t>(0xF000 + p);
+                for (int p = 0; p < 32 * 48; ++p)
+                    c.pixels[p] = (p % 32) < 8 ? 0 : static_cast<uint16_t>(0xF000 + p);
             }
         UNIT_TableClear();
         UNIT_MapOccupyInit(0, 0);

@@ -22,7 +22,8 @@ void stage(int size, bool terrain) {
         // Plain ground with forest stripes and rock walls with gaps.
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x)
-                terrain_map[y * 256 + x] = (x % 16 == 8 && y % 8 != 0) ? 26 : ((y % 6 == 3) ? 3 : 0);
+                terrain_map[y * 256 + x] =
+                    (x % 16 == 8 && y % 8 != 0) ? 26 : ((y % 6 == 3) ? 3 : 0);
     }
     UNIT_TableClear();
     UnitRecord& u = unit_table[0];
@@ -46,7 +47,12 @@ void BM_RangeFill(benchmark::State& state) {
         benchmark::DoNotOptimize(range_grid[120 * 256 + 121]);
     }
 }
-BENCHMARK(BM_RangeFill)->Args({1, 0})->Args({4, 0})->Args({1, 1})->Args({4, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RangeFill)
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // Route marking and the path walk to a cell 40 steps away.
 void BM_RouteAndPath(benchmark::State& state) {
@@ -63,8 +69,8 @@ void BM_RouteAndPath(benchmark::State& state) {
         std::memcpy(range_grid, grid, sizeof grid);
         range_fill_size = static_cast<uint8_t>(saved_size);
         MAP_RouteMark(120, 120, static_cast<uint8_t>(tx), static_cast<uint8_t>(ty), 0);
-        benchmark::DoNotOptimize(MAP_PathWalk(120, 120, static_cast<uint8_t>(tx),
-                                              static_cast<uint8_t>(ty), 0));
+        benchmark::DoNotOptimize(
+            MAP_PathWalk(120, 120, static_cast<uint8_t>(tx), static_cast<uint8_t>(ty), 0));
     }
     state.counters["path"] = path_length;
 }
@@ -97,7 +103,8 @@ void stage_battle_map(int size) {
         for (int x = 0; x < kMap; ++x) {
             r = r * 1103515245u + 12345u;
             const int roll = static_cast<int>((r >> 16) % 20);
-            static const uint8_t kinds[20] = {0, 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 3, 4, 8, 8, 12, 9, 10, 26, 0};
+            static const uint8_t kinds[20] = {0, 0, 0, 0, 0, 1,  1, 2,  2,  3,
+                                              3, 3, 4, 8, 8, 12, 9, 10, 26, 0};
             uint8_t k = kinds[roll];
             if (x == 40 && y % 9 != 4) k = 13;  // a river with fords
             terrain_map[y * kMap + x] = k;

@@ -59,7 +59,9 @@ inline std::vector<plat::VectorLevel> vector_levels() {
 // Holds the pixel loops at one vector level while it lives.
 class ScopedVectorLevel {
 public:
-    explicit ScopedVectorLevel(plat::VectorLevel level) : old_(plat::vector_level()) { plat::set_vector_level(level); }
+    explicit ScopedVectorLevel(plat::VectorLevel level) : old_(plat::vector_level()) {
+        plat::set_vector_level(level);
+    }
     ~ScopedVectorLevel() { plat::set_vector_level(old_); }
     ScopedVectorLevel(const ScopedVectorLevel&) = delete;
     ScopedVectorLevel& operator=(const ScopedVectorLevel&) = delete;

@@ -45,7 +45,8 @@ std::string btsrc_path(std::string_view name) {
     return p;
 }
 
-std::optional<std::vector<uint8_t>> scene_file_read(const std::string& game_path, std::size_t limit) {
+std::optional<std::vector<uint8_t>> scene_file_read(const std::string& game_path,
+                                                    std::size_t limit) {
     bool longer = false;
     auto data = read_file(game_path, limit, &longer);
     if (data && longer) {
@@ -55,7 +56,8 @@ std::optional<std::vector<uint8_t>> scene_file_read(const std::string& game_path
     return data;
 }
 
-std::optional<std::vector<uint8_t>> scene_file_read_head(const std::string& game_path, std::size_t limit) {
+std::optional<std::vector<uint8_t>> scene_file_read_head(const std::string& game_path,
+                                                         std::size_t limit) {
     bool longer = false;
     return read_file(game_path, limit, &longer);
 }
@@ -158,7 +160,9 @@ struct SceneArchive {
     std::string path;
     PackArchive pack;
     bool open = false;
-    explicit SceneArchive(std::string p) : path(std::move(p)) { open = pack_open(pack, path.c_str()) == 0; }
+    explicit SceneArchive(std::string p) : path(std::move(p)) {
+        open = pack_open(pack, path.c_str()) == 0;
+    }
     ~SceneArchive() {
         if (open) pack_close(pack);
     }
@@ -225,8 +229,10 @@ void load_terrain_pictures(int32_t terrain) {
     const int32_t t = (terrain >= 0 && terrain <= 99) ? terrain : 0;
     if (!load_terrain_pass(t, archive) && t != 0) {
         if (archive.open)
-            plat::report_data_file(archive.path, "terrain " + std::to_string(t) +
-                                                     " lacks its sky or first ground tile; terrain 0's pictures are used");
+            plat::report_data_file(
+                archive.path,
+                "terrain " + std::to_string(t) +
+                    " lacks its sky or first ground tile; terrain 0's pictures are used");
         load_terrain_pass(0, archive);
     }
 }
@@ -256,7 +262,8 @@ void pic_key_scaled(const Picture16* pic, int32_t x1, int32_t y1, int32_t x2, in
     if (x1 < clip_x1 || y1 < clip_y1 || x2 >= clip_x2 || y2 >= clip_y2) return;
     const int64_t w = int64_t{x2} - x1 + 1, h = int64_t{y2} - y1 + 1;
     for (int64_t dy = 0; dy < h; ++dy) {
-        const uint16_t* src = pic->pixels + static_cast<std::size_t>(nearest(dy, h, pic->height)) * pic->width;
+        const uint16_t* src =
+            pic->pixels + static_cast<std::size_t>(nearest(dy, h, pic->height)) * pic->width;
         uint16_t* dst = draw_target + static_cast<std::size_t>(y1 + dy) * draw_pitch + x1;
         for (int64_t dx = 0; dx < w; ++dx) {
             const uint16_t p = src[nearest(dx, w, pic->width)];
@@ -274,8 +281,10 @@ void pic_add_scaled(const Picture16* pic, int32_t x1, int32_t y1, int32_t x2, in
     y2 = std::min(y2, clip_y2 - 1);
     const int64_t w = int64_t{x2} - x1 + 1, h = int64_t{y2} - y1 + 1;
     for (int64_t dy = 0; dy < h; ++dy) {
-        const uint16_t* src = pic->pixels + static_cast<std::size_t>(nearest(dy, h, pic->height)) * pic->width;
+        const uint16_t* src =
+            pic->pixels + static_cast<std::size_t>(nearest(dy, h, pic->height)) * pic->width;
         uint16_t* dst = draw_target + static_cast<std::size_t>(y1 + dy) * draw_pitch + x1;
-        for (int64_t dx = 0; dx < w; ++dx) dst[dx] = pixel_add_pixels(dst[dx], src[nearest(dx, w, pic->width)]);
+        for (int64_t dx = 0; dx < w; ++dx)
+            dst[dx] = pixel_add_pixels(dst[dx], src[nearest(dx, w, pic->width)]);
     }
 }

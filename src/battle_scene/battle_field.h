@@ -24,10 +24,12 @@ std::string btsrc_path(std::string_view name);
 
 // Reads a scene file whole when it holds at most `limit` bytes. Nothing when it cannot be opened
 // (silently) or is longer (one line on standard error naming the file).
-std::optional<std::vector<uint8_t>> scene_file_read(const std::string& game_path, std::size_t limit);
+std::optional<std::vector<uint8_t>> scene_file_read(const std::string& game_path,
+                                                    std::size_t limit);
 // Reads the first `limit` bytes of a scene file (fewer when it is shorter); nothing when it cannot
 // be opened.
-std::optional<std::vector<uint8_t>> scene_file_read_head(const std::string& game_path, std::size_t limit);
+std::optional<std::vector<uint8_t>> scene_file_read_head(const std::string& game_path,
+                                                         std::size_t limit);
 
 // ---- Field grid ----
 
@@ -60,7 +62,7 @@ void battle_grid_mark(int32_t row, int32_t col, int32_t bits);
 
 inline constexpr int kSpriteSlots = 128;
 inline constexpr int kSpriteListSlots = 125;
-inline constexpr int kGroundSlot = 50;       // 50-64 ground tiles 0-14
+inline constexpr int kGroundSlot = 50;         // 50-64 ground tiles 0-14
 inline constexpr int kObjectTextureSlot = 80;  // 80 base texture, 81-93 object textures 1-13
 inline constexpr int kSkySlot = 126;
 

@@ -19,14 +19,19 @@ namespace {
 constexpr float kFigureOffsetX[kSoldierFigures] = {0, 0, -10, 10, 10, -10, -10, 10, 0, 0};
 constexpr float kFigureOffsetZ[kSoldierFigures] = {-5, 5, 0, 0, 10, -10, 10, -10, -15, 15};
 
-int32_t clamp_count(uint32_t v, int32_t limit) { return static_cast<int32_t>(std::min<uint32_t>(v, static_cast<uint32_t>(limit))); }
+int32_t clamp_count(uint32_t v, int32_t limit) {
+    return static_cast<int32_t>(std::min<uint32_t>(v, static_cast<uint32_t>(limit)));
+}
 
-int32_t troop_after(const BattleScene& s, int32_t k) { return k < 10 ? s.a_troops_after[k] : s.b_troops_after[k - 10]; }
+int32_t troop_after(const BattleScene& s, int32_t k) {
+    return k < 10 ? s.a_troops_after[k] : s.b_troops_after[k - 10];
+}
 
 // Sets the troops of one side from its before counts, placed in ranks on rows centred on row 8.
 void place_troops(BattleScene& s, int32_t first, bool side_a) {
     const auto& before = side_a ? s.a_troops_before : s.b_troops_before;
-    const int32_t n = static_cast<int32_t>(std::count_if(before.begin(), before.end(), [](int32_t c) { return c != 0; }));
+    const int32_t n = static_cast<int32_t>(
+        std::count_if(before.begin(), before.end(), [](int32_t c) { return c != 0; }));
     int32_t rank = 0;
     for (int32_t u = 0; u < 10; ++u) {
         SoldierRecord& r = s.soldiers[first + u];
@@ -45,7 +50,8 @@ void place_troops(BattleScene& s, int32_t first, bool side_a) {
     }
 }
 
-void place_leader(SoldierRecord& r, int32_t figures, int32_t mode, int32_t col, int32_t target_col) {
+void place_leader(SoldierRecord& r, int32_t figures, int32_t mode, int32_t col,
+                  int32_t target_col) {
     r.figures = figures;
     r.mode = mode;
     r.row = r.prev_row = 8;
@@ -109,11 +115,12 @@ bool move_figures(BattleScene& s, SoldierRecord& r) {
         const int32_t t = r.target;
         if (r.fig_state[f] < 0) {
             r.fig_state[f] += 1;
-        } else if (r.engaged && t >= 0 && t < kSceneSoldiers && s.soldiers[t].mode != 1 && r.mode == 0 &&
-                   s.soldiers[t].figures > 0 && r.attack_timer[f] <= 30) {
+        } else if (r.engaged && t >= 0 && t < kSceneSoldiers && s.soldiers[t].mode != 1 &&
+                   r.mode == 0 && s.soldiers[t].figures > 0 && r.attack_timer[f] <= 30) {
             const SoldierRecord& victim = s.soldiers[t];
             if (f == 0 && r.attack_timer[0] == 10) se_play(0x217);
-            const int32_t l = std::min(f < victim.figures ? f : victim.figures - 1, kSoldierFigures - 1);
+            const int32_t l =
+                std::min(f < victim.figures ? f : victim.figures - 1, kSoldierFigures - 1);
             if (r.attack_timer[f] == 0) {
                 r.jitter_x[f] = static_cast<float>(rand_below(10) - 5);
                 r.jitter_z[f] = static_cast<float>(rand_below(10) - 5);
@@ -152,7 +159,8 @@ void aim_at_target(BattleScene& s, int32_t k, int32_t chosen) {
         row += rand_below(3) - 1;
         col += rand_below(3) - 1;
     }
-    if (s.tick > 50 || s.end_countdown > 0 || r.target < 0 || chosen < 0 || s.soldiers[chosen].figures <= 0) {
+    if (s.tick > 50 || s.end_countdown > 0 || r.target < 0 || chosen < 0 ||
+        s.soldiers[chosen].figures <= 0) {
         row = r.home_row;
         col = r.home_col;
     }
@@ -196,7 +204,8 @@ void volley_step(BattleScene& s, bool side_a) {
     if (battle_effect_spawn(s, record, t, side_a ? 1 : 0, EFFECT_SHOT)) r.shots += 1;
     const int32_t leader = side_a ? kLeaderB : kLeaderA;
     const SoldierRecord& tgt = s.soldiers[t];
-    if ((t < kSceneTroops && tgt.figures <= troop_after(s, t)) || (t == leader && tgt.figures <= soldier_after_count(s, leader))) {
+    if ((t < kSceneTroops && tgt.figures <= troop_after(s, t)) ||
+        (t == leader && tgt.figures <= soldier_after_count(s, leader))) {
         count = 20;
         r.shots = 20;
     }
@@ -243,7 +252,9 @@ int32_t soldier_after_count(const BattleScene& s, int32_t k) {
     return 0;
 }
 
-int32_t troop_row(int32_t rank, int32_t n) { return std::clamp(2 * rank - n + 8, 0, kGridRows - 1); }
+int32_t troop_row(int32_t rank, int32_t n) {
+    return std::clamp(2 * rank - n + 8, 0, kGridRows - 1);
+}
 
 float facing_angle_of(const SoldierRecord& r) {
     const int32_t a = (r.facing >= 0 && r.facing <= 8) ? r.facing : 0;
@@ -254,7 +265,8 @@ float facing_angle_of(const SoldierRecord& r) {
     if (a == 1 && b == 8) B = -3.141592f / 4;
     if (a == 8 && b == 1) B = 6.283184f;
     const int32_t len = std::max(r.step_length, 1);
-    return B + (A - B) * static_cast<float>(std::clamp(r.step_frame, 0, len)) / static_cast<float>(len);
+    return B +
+           (A - B) * static_cast<float>(std::clamp(r.step_frame, 0, len)) / static_cast<float>(len);
 }
 
 void battle_setup(BattleScene& s, int32_t terrain) {
@@ -275,8 +287,9 @@ void battle_setup(BattleScene& s, int32_t terrain) {
 
     s.a_level = static_cast<int32_t>(std::min<uint32_t>(in.level_a, 9999));
     s.b_level = static_cast<int32_t>(std::min<uint32_t>(in.level_b, 9999));
-    const auto copy_side = [](const BattleSceneSide& side, int32_t& id, int32_t& before, int32_t& after,
-                              int32_t& category, int32_t& troop_class, int32_t& troop_category) {
+    const auto copy_side = [](const BattleSceneSide& side, int32_t& id, int32_t& before,
+                              int32_t& after, int32_t& category, int32_t& troop_class,
+                              int32_t& troop_category) {
         id = static_cast<int32_t>(side.character_id & 0xFFFF);
         before = clamp_count(side.leader_hp_before, kLeaderFigureLimit);
         after = std::min(clamp_count(side.leader_hp_after, kLeaderFigureLimit), before);
@@ -284,10 +297,10 @@ void battle_setup(BattleScene& s, int32_t terrain) {
         troop_class = static_cast<int32_t>(side.troop_class & 0xFFFF);
         troop_category = clamp_count(side.troop_category, 9999);
     };
-    copy_side(in.side_a, s.a_char_id, s.a_leader_before, s.a_leader_after, s.a_category, s.a_troop_class,
-              s.a_troop_category);
-    copy_side(in.side_b, s.b_char_id, s.b_leader_before, s.b_leader_after, s.b_category, s.b_troop_class,
-              s.b_troop_category);
+    copy_side(in.side_a, s.a_char_id, s.a_leader_before, s.a_leader_after, s.a_category,
+              s.a_troop_class, s.a_troop_category);
+    copy_side(in.side_b, s.b_char_id, s.b_leader_before, s.b_leader_after, s.b_category,
+              s.b_troop_class, s.b_troop_category);
     s.a_leader_mode = category_mode(s.a_category);
     s.a_troop_mode = category_mode(s.a_troop_category);
     s.b_leader_mode = category_mode(s.b_category);
@@ -303,7 +316,8 @@ void battle_setup(BattleScene& s, int32_t terrain) {
         }
     }
     // Ten counts a side: eight soldiers and two words that are always 0.
-    const auto counts = [](const BattleSceneSide& side, std::array<int32_t, 10>& before, std::array<int32_t, 10>& after) {
+    const auto counts = [](const BattleSceneSide& side, std::array<int32_t, 10>& before,
+                           std::array<int32_t, 10>& after) {
         uint32_t b[10], a[10];
         std::copy(std::begin(side.soldier_hp_before), std::end(side.soldier_hp_before), b);
         std::copy(std::begin(side.zero_before), std::end(side.zero_before), b + 8);
@@ -337,15 +351,18 @@ void battle_setup(BattleScene& s, int32_t terrain) {
 }
 
 void battle_scene_update(BattleScene& s) {
-    s.a_special_active = s.tick >= s.a_special_start && s.tick - s.a_special_start < s.a_special_length;
-    s.b_special_active = s.tick >= s.b_special_start && s.tick - s.b_special_start < s.b_special_length;
+    s.a_special_active =
+        s.tick >= s.a_special_start && s.tick - s.a_special_start < s.a_special_length;
+    s.b_special_active =
+        s.tick >= s.b_special_start && s.tick - s.b_special_start < s.b_special_length;
     if (s.tick >= s.a_special_start - 1 && !s.a_special_active)
         camera_focus = kLeaderA;
     else if (s.tick >= s.b_special_start - 1 && !s.b_special_active)
         camera_focus = kLeaderB;
 
     battle_grid_clear_marks();
-    static constexpr int32_t kMarks[4] = {kCellMarkSideA, kCellMarkSideB, kCellMarkLeaderA, kCellMarkLeaderB};
+    static constexpr int32_t kMarks[4] = {kCellMarkSideA, kCellMarkSideB, kCellMarkLeaderA,
+                                          kCellMarkLeaderB};
     for (int32_t k = 0; k < kSceneSoldiers; ++k) {
         const SoldierRecord& r = s.soldiers[k];
         if (r.figures <= 0) continue;
@@ -409,7 +426,8 @@ void battle_scene_update(BattleScene& s) {
 void battle_troop_count_step(BattleScene& s, int32_t side) {
     const bool a_strikes = side == kLeaderA;
     const int32_t first = a_strikes ? 10 : 0;
-    const int32_t step = a_strikes ? (s.a_level >= s.b_level ? 100 : 1) : (s.b_level >= s.a_level ? 100 : 1);
+    const int32_t step =
+        a_strikes ? (s.a_level >= s.b_level ? 100 : 1) : (s.b_level >= s.a_level ? 100 : 1);
     for (int32_t j = first; j < first + 10; ++j) {
         SoldierRecord& r = s.soldiers[j];
         const int32_t after = troop_after(s, j);

@@ -27,7 +27,9 @@ void battle_camera_update() {
     plat::matrix_look_at(&view_matrix, eye, camera_target, {0, 1, 0});
 }
 
-void battle_projection_init() { plat::matrix_perspective(&projection_matrix, 0.75f, 0.75f, 1, 1000); }
+void battle_projection_init() {
+    plat::matrix_perspective(&projection_matrix, 0.75f, 0.75f, 1, 1000);
+}
 
 void set_test_projection() { plat::matrix_perspective(&projection_matrix, 1.5f, 1, 1, 10); }
 
@@ -38,7 +40,8 @@ void battle_camera_sweep(BattleScene& scene) {
         camera_offset = {0, 20, 50};
         if (frame == 0) se_play(0x500, 0);
     } else if (frame < 20) {
-        camera_target = {0, 10, scene.soldiers[20].pos.z * static_cast<float>(frame - 10) / 10 + 200};
+        camera_target = {0, 10,
+                         scene.soldiers[20].pos.z * static_cast<float>(frame - 10) / 10 + 200};
         camera_offset = {0, 20, 50};
     }
     if (frame <= 20) {
@@ -63,7 +66,8 @@ void battle_camera_step(BattleScene& scene) {
     camera_offset.z = 100;
     camera_offset.x = 0;
     const bool at_rest = leg[LEG_START_X] == leg[LEG_END_X] && leg[LEG_START_Z] == leg[LEG_END_Z] &&
-                         leg[LEG_START_Y] == leg[LEG_END_Y] && leg[LEG_START_EYE] == leg[LEG_END_EYE];
+                         leg[LEG_START_Y] == leg[LEG_END_Y] &&
+                         leg[LEG_START_EYE] == leg[LEG_END_EYE];
     if (camera_focus != camera_prev_focus && at_rest) n = 9;
     if (n == 9) {
         for (int i = 0; i < 4; ++i) leg[LEG_START_X + i] = leg[LEG_END_X + i];
@@ -77,7 +81,8 @@ void battle_camera_step(BattleScene& scene) {
             const SoldierRecord& rec = scene.soldiers[r];
             const int32_t t_index = rec.target;
             // A target index outside the records frames the focus alone.
-            if (t_index >= 0 && t_index < kSceneSoldiers && rec.engaged && !scene.a_special_active) {
+            if (t_index >= 0 && t_index < kSceneSoldiers && rec.engaged &&
+                !scene.a_special_active) {
                 const SoldierRecord& tgt = scene.soldiers[t_index];
                 leg[LEG_END_X] = (rec.pos.x + tgt.pos.x) / 2;
                 leg[LEG_END_Z] = std::min(rec.pos.z, tgt.pos.z) + 40;
@@ -104,8 +109,10 @@ ScreenPoint project(float x, float y, float z, bool near_guard) {
     plat::transform_point(&p, v, projection_matrix);
     ScreenPoint s;
     // Computed in 64 bits: a saturated value plus 320 must not overflow.
-    s.x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{float_to_i32(p.x * 320)} + 320, INT32_MIN, INT32_MAX));
-    s.y = static_cast<int32_t>(std::clamp<int64_t>(240 - int64_t{float_to_i32(p.y * 240)}, INT32_MIN, INT32_MAX));
+    s.x = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{float_to_i32(p.x * 320)} + 320, INT32_MIN, INT32_MAX));
+    s.y = static_cast<int32_t>(
+        std::clamp<int64_t>(240 - int64_t{float_to_i32(p.y * 240)}, INT32_MIN, INT32_MAX));
     s.depth = float_to_i32(v.z);
     return s;
 }

@@ -12,8 +12,8 @@ extern plat::Vec3 camera_target;  // the point looked at
 extern plat::Vec3 camera_offset;  // eye position relative to the target
 extern plat::Matrix4 view_matrix;
 extern plat::Matrix4 projection_matrix;
-extern plat::Vec3 view_point;     // the last point transformed into view space
-extern int32_t camera_focus;      // soldier record followed, -1 none
+extern plat::Vec3 view_point;      // the last point transformed into view space
+extern int32_t camera_focus;       // soldier record followed, -1 none
 extern int32_t camera_prev_focus;  // the focus when the last leg was chosen
 
 struct ScreenPoint {

@@ -27,7 +27,8 @@ int32_t soldier_probe(SoldierRecord& rec, int32_t dir) {
     const int32_t d = (dir >= 1 && dir <= 8) ? dir : 0;
     rec.probe_row = rec.row + direction_row_step[d];
     rec.probe_col = rec.col + direction_col_step[d];
-    if (rec.probe_row < 0 || rec.probe_row >= kGridRows || rec.probe_col < 0 || rec.probe_col >= kGridCols)
+    if (rec.probe_row < 0 || rec.probe_row >= kGridRows || rec.probe_col < 0 ||
+        rec.probe_col >= kGridCols)
         return 0xFFFF;
     const int32_t mask = rec.target < 0 ? kCellObjectMask : 0xFFF0;
     return battle_grid_get(rec.probe_row, rec.probe_col) & mask;
@@ -52,7 +53,8 @@ void battle_soldier_walk_step(SoldierRecord& rec) {
     rec.prev_col = rec.col;
     rec.prev_facing = rec.facing;
     if (rec.engaged && rec.target >= 0) return;
-    if (std::abs(rec.row - rec.target_row) < 2 && std::abs(rec.col - rec.target_col) < 2 && rec.target >= 0) {
+    if (std::abs(rec.row - rec.target_row) < 2 && std::abs(rec.col - rec.target_col) < 2 &&
+        rec.target >= 0) {
         rec.engaged = 1;
         return;
     }

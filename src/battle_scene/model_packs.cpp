@@ -3,10 +3,10 @@
 #include <bit>
 
 #include "battle_scene/battle_field.h"
-#include "platform/data_report.h"
 #include "battle_scene/camera.h"
 #include "battle_scene/rasterizer.h"
 #include "battle_scene/scene_nodes.h"
+#include "platform/data_report.h"
 #include "platform/files.h"
 
 int32_t mesh_texture_slot = 120;
@@ -129,8 +129,8 @@ int model_pack_read(ModelPack* pack, const std::string& game_path) {
 std::vector<uint8_t> model_pack_bytes(const ModelPack* pack) {
     std::vector<uint8_t> out;
     std::vector<const Mesh*> meshes;
-    for (const Mesh* m = pack->first.get(); m && static_cast<int32_t>(meshes.size()) < pack->mesh_count;
-         m = m->next.get())
+    for (const Mesh* m = pack->first.get();
+         m && static_cast<int32_t>(meshes.size()) < pack->mesh_count; m = m->next.get())
         meshes.push_back(m);
     put32(out, static_cast<uint32_t>(meshes.size()));
     for (const Mesh* m : meshes) mesh_write(m, out);
@@ -213,4 +213,6 @@ void mesh_draw_soft(const Mesh* mesh, float x, float y, float z) {
 void mesh_draw_soft_local(const Mesh* mesh) { mesh_draw_soft(mesh, 0, 0, 0); }
 
 void mesh_set_materials(Mesh* mesh, const MaterialTable* table) { mesh->materials = table; }
-void mesh_set_texture_names(Mesh* mesh, const TextureNameTable* table) { mesh->texture_names = table; }
+void mesh_set_texture_names(Mesh* mesh, const TextureNameTable* table) {
+    mesh->texture_names = table;
+}

@@ -44,8 +44,8 @@ using TextureNameTable = std::array<std::string, kPackMaterials>;  // empty when
 struct Mesh {
     int32_t flags = 0;  // the imported mesh's first flag byte
     std::vector<MeshVertex> vertices;
-    std::vector<uint16_t> indices;  // three per triangle, each below the vertex count
-    const MaterialTable* materials = nullptr;        // the pack's tables (import only)
+    std::vector<uint16_t> indices;             // three per triangle, each below the vertex count
+    const MaterialTable* materials = nullptr;  // the pack's tables (import only)
     const TextureNameTable* texture_names = nullptr;
     std::vector<MaterialGroup> groups;
     std::unique_ptr<plat::StudioMotion> motion;  // keyframe motion (import only)

@@ -12,7 +12,8 @@
 #include "media/sound_control.h"
 
 ParticleSystem::ParticleSystem(int32_t n) : n_(std::max(n, 0)) {
-    for (auto* v : {&pos_x, &pos_y, &pos_z, &vel_x, &vel_y, &vel_z, &extra_x, &extra_y, &extra_z}) v->assign(n_, 0);
+    for (auto* v : {&pos_x, &pos_y, &pos_z, &vel_x, &vel_y, &vel_z, &extra_x, &extra_y, &extra_z})
+        v->assign(n_, 0);
     life.assign(n_, 0);
     kind.assign(n_, 0);
     particles_reset();
@@ -27,7 +28,8 @@ void ParticleSystem::particles_reset() {
 }
 
 int32_t ParticleSystem::live_count() const {
-    return static_cast<int32_t>(std::count_if(life.begin(), life.end(), [](int32_t l) { return l > 0; }));
+    return static_cast<int32_t>(
+        std::count_if(life.begin(), life.end(), [](int32_t l) { return l > 0; }));
 }
 
 void ParticleSystem::particles_emit(float x, float y, float z, int32_t k, int32_t value) {
@@ -57,7 +59,8 @@ void ParticleSystem::particles_draw_points() {
     for (int32_t i = 0; i < n_; ++i) {
         if (life[i] % 2 == 0) continue;
         const ScreenPoint p = battle_project_point(pos_x[i], pos_y[i], pos_z[i]);
-        if (p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 480) draw_target[p.y * draw_pitch + p.x] = yellow;
+        if (p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 480)
+            draw_target[p.y * draw_pitch + p.x] = yellow;
     }
 }
 
@@ -76,7 +79,8 @@ void ParticleSystem::particles_draw_sprites() {
                 s *= static_cast<float>(life[i]) / 10;
             }
             if (!pic) continue;
-            const float w = static_cast<float>(pic->width) * s, h = static_cast<float>(pic->height) * s;
+            const float w = static_cast<float>(pic->width) * s,
+                        h = static_cast<float>(pic->height) * s;
             pic_add_scaled(pic, float_to_i32(p.x - w), float_to_i32(p.y - h), float_to_i32(p.x + w),
                            float_to_i32(p.y + h));
         } else if (kind[i] == PARTICLE_RING) {
@@ -85,7 +89,8 @@ void ParticleSystem::particles_draw_sprites() {
             const ScreenPoint c = battle_project_point(pos_x[i], pos_y[i], pos_z[i]);
             if (e.depth <= 0 || c.depth <= 0) continue;
             const int64_t a = std::llabs(int64_t{e.x} - c.x), b = std::llabs(int64_t{e.y} - c.y);
-            pic_add_scaled(sprite_slot(kEffectPictureSlot), static_cast<int32_t>(std::max<int64_t>(c.x - a, INT32_MIN)),
+            pic_add_scaled(sprite_slot(kEffectPictureSlot),
+                           static_cast<int32_t>(std::max<int64_t>(c.x - a, INT32_MIN)),
                            static_cast<int32_t>(std::max<int64_t>(c.y - b, INT32_MIN)),
                            static_cast<int32_t>(std::min<int64_t>(c.x + a, INT32_MAX)),
                            static_cast<int32_t>(std::min<int64_t>(c.y + b, INT32_MAX)));
@@ -106,8 +111,8 @@ void effect_park(BattleScene& scene, int32_t slot) {
     for (int i = 0; i < kSoldierFigures; ++i) e.fig_x[i] = e.fig_z[i] = e.fig_y[i] = kTrailParked;
 }
 
-void battle_effect_start(BattleScene& scene, float x, float z, float y, float vx, float vz, float vy,
-                         int32_t picture) {
+void battle_effect_start(BattleScene& scene, float x, float z, float y, float vx, float vz,
+                         float vy, int32_t picture) {
     for (SoldierRecord& e : scene.effects) {
         if (e.figures > 9) continue;
         e.step_frame = 0;
@@ -149,7 +154,7 @@ void shot_hit(BattleScene& scene, int32_t slot) {
     if (tgt.figures < 2) {
         const bool side_a = t < 10 || t == kLeaderA;
         const int32_t id = t < kSceneTroops ? (side_a ? scene.a_troop_class : scene.b_troop_class)
-                                           : (side_a ? scene.a_char_id : scene.b_char_id);
+                                            : (side_a ? scene.a_char_id : scene.b_char_id);
         se_play(static_cast<uint16_t>(0x400 + id));
     }
     scene.sprite_particles->particles_emit(at.x, at.y, at.z, PARTICLE_SMOKE, 10);
@@ -157,7 +162,8 @@ void shot_hit(BattleScene& scene, int32_t slot) {
 
 }  // namespace
 
-int32_t battle_effect_spawn(BattleScene& scene, int32_t from, int32_t to, int32_t picture, int32_t kind) {
+int32_t battle_effect_spawn(BattleScene& scene, int32_t from, int32_t to, int32_t picture,
+                            int32_t kind) {
     if (from < 0 || from >= kSceneSoldiers || to < 0 || to >= kSceneSoldiers) return 0;
     const SoldierRecord& src = scene.soldiers[from];
     const SoldierRecord& dst = scene.soldiers[to];
@@ -207,7 +213,9 @@ void battle_effect_update(BattleScene& scene) {
         }
         if (e.step_frame < 100) {
             e.step_frame += 1;
-            e.aim = (t >= kSceneTroops || tgt.figures < e.engaged) ? tgt.pos : figure_point(tgt, t, e.engaged);
+            e.aim = (t >= kSceneTroops || tgt.figures < e.engaged)
+                        ? tgt.pos
+                        : figure_point(tgt, t, e.engaged);
         }
         move_towards(e.pos.x, e.aim.x, v);
         move_towards(e.pos.z, e.aim.z, v);

@@ -12,7 +12,13 @@ enum : int32_t { PARTICLE_SMOKE = 0, PARTICLE_SPARK = 1, PARTICLE_RING = 2 };
 
 // Effect slot kinds (the slot's `figures`): 0 free, 1-9 a homing shot (2 fast), 10 and above a
 // free-flying effect.
-enum : int32_t { EFFECT_FREE = 0, EFFECT_SHOT = 1, EFFECT_FAST_SHOT = 2, EFFECT_FLYING = 10, EFFECT_STARTED = 11 };
+enum : int32_t {
+    EFFECT_FREE = 0,
+    EFFECT_SHOT = 1,
+    EFFECT_FAST_SHOT = 2,
+    EFFECT_FLYING = 10,
+    EFFECT_STARTED = 11
+};
 // Sprite slot of effect picture 0; pictures 0-2 are slots 100-102.
 inline constexpr int32_t kEffectPictureSlot = 100;
 inline constexpr int32_t kSparkSlot = 101;
@@ -67,10 +73,11 @@ inline constexpr int32_t kSpriteParticles = 255;
 void effect_park(BattleScene& scene, int32_t slot);
 // Starts a free-flying effect in the first slot that holds no free-flying effect (a homing shot
 // there is replaced); dropped when every slot holds one.
-void battle_effect_start(BattleScene& scene, float x, float z, float y, float vx, float vz, float vy,
-                         int32_t picture);
+void battle_effect_start(BattleScene& scene, float x, float z, float y, float vx, float vz,
+                         float vy, int32_t picture);
 // Starts a homing shot of `kind` from soldier record `from` at a random figure of `to`: 1, or 0
 // when the records are invalid, `to` has no figures or no slot is free.
-int32_t battle_effect_spawn(BattleScene& scene, int32_t from, int32_t to, int32_t picture, int32_t kind);
+int32_t battle_effect_spawn(BattleScene& scene, int32_t from, int32_t to, int32_t picture,
+                            int32_t kind);
 // Moves every effect slot one frame: free-flying effects age and fly, shots home and hit.
 void battle_effect_update(BattleScene& scene);

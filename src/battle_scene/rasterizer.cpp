@@ -16,9 +16,13 @@ constexpr int kTextureSide = 256;
 
 enum class Rule { Copy, Key, Light, Rgb, Write, AddFrame };
 
-constexpr bool textured(Rule r) { return r == Rule::Copy || r == Rule::Key || r == Rule::Light || r == Rule::Rgb; }
+constexpr bool textured(Rule r) {
+    return r == Rule::Copy || r == Rule::Key || r == Rule::Light || r == Rule::Rgb;
+}
 constexpr int extra_attrs(Rule r) {
-    return r == Rule::Light ? 1 : (r == Rule::Rgb || r == Rule::Write || r == Rule::AddFrame) ? 3 : 0;
+    return r == Rule::Light                                              ? 1
+           : (r == Rule::Rgb || r == Rule::Write || r == Rule::AddFrame) ? 3
+                                                                         : 0;
 }
 constexpr int attr_count(Rule r) { return (textured(r) ? 2 : 0) + extra_attrs(r); }
 
@@ -27,8 +31,10 @@ struct Window {
     int64_t top, bottom, left, right;
 };
 Window clip_window() {
-    return {std::max<int64_t>(battle_viewport.top, 0), std::min<int64_t>(battle_viewport.bottom, draw_target_rows),
-            std::max<int64_t>(battle_viewport.left, 0), std::min<int64_t>(battle_viewport.right, draw_pitch)};
+    return {std::max<int64_t>(battle_viewport.top, 0),
+            std::min<int64_t>(battle_viewport.bottom, draw_target_rows),
+            std::max<int64_t>(battle_viewport.left, 0),
+            std::min<int64_t>(battle_viewport.right, draw_pitch)};
 }
 
 // The per-row or per-pixel step of a 16.16 value over n: d x 65536, plus 65535 when d is negative,
@@ -136,7 +142,7 @@ void span_impl(int64_t y, int64_t xa, int64_t xb, int64_t* a, int64_t* b, const 
 // One edge walker: the segment it is on, as values at the row it was taken up and steps per row.
 template <int K>
 struct Walker {
-    int end = 0;           // index of the segment's end vertex
+    int end = 0;  // index of the segment's end vertex
     int64_t end_y = 0;
     int64_t take_row = 0;  // the row at which the segment was taken up
     int64_t value[K] = {};
@@ -181,8 +187,8 @@ void walker_at(const Walker<K>& w, int64_t y, int64_t* out) {
 }
 
 template <Rule R>
-void poly_impl(int count, const int32_t* x, const int32_t* y, std::initializer_list<const int32_t*> attrs,
-               int32_t slot) {
+void poly_impl(int count, const int32_t* x, const int32_t* y,
+               std::initializer_list<const int32_t*> attrs, int32_t slot) {
     constexpr int N = attr_count(R);
     constexpr int K = N + 1;
     if (count < 3 || !x || !y || !draw_target) return;
@@ -198,8 +204,8 @@ void poly_impl(int count, const int32_t* x, const int32_t* y, std::initializer_l
         if (!a) return;
         vs.attr[k++] = a;
     }
-    if (backface_cull &&
-        edge_cross(int64_t{x[0]} - x[1], int64_t{y[0]} - y[1], int64_t{x[2]} - x[1], int64_t{y[2]} - y[1]) < 0)
+    if (backface_cull && edge_cross(int64_t{x[0]} - x[1], int64_t{y[0]} - y[1],
+                                    int64_t{x[2]} - x[1], int64_t{y[2]} - y[1]) < 0)
         return;
     int top = 0;
     int64_t min_y = y[0], max_y = y[0], min_x = x[0], max_x = x[0];
@@ -252,7 +258,8 @@ uint16_t pixel_add_saturate(uint16_t base, int64_t red, int64_t green, int64_t b
         add = std::clamp<int64_t>(add, -64, 64);
         return std::clamp<int64_t>(v + add * (int64_t{1} << shift), 0, mask);
     };
-    return static_cast<uint16_t>(chan(base & rmask, red, rs, rmask) | chan(base & gmask, green, 5, gmask) |
+    return static_cast<uint16_t>(chan(base & rmask, red, rs, rmask) |
+                                 chan(base & gmask, green, 5, gmask) |
                                  chan(base & bmask, blue, 0, bmask));
 }
 
@@ -263,8 +270,8 @@ uint16_t pixel_add_pixels(uint16_t base, uint16_t add) {
     return pixel_add_saturate(base, add >> rs, (add & gmask) >> 5, add & 0x1F);
 }
 
-void poly_textured(int count, const int32_t* x, const int32_t* y, const int32_t* u, const int32_t* v,
-                   int32_t slot) {
+void poly_textured(int count, const int32_t* x, const int32_t* y, const int32_t* u,
+                   const int32_t* v, int32_t slot) {
     poly_impl<Rule::Copy>(count, x, y, {u, v}, slot);
 }
 void poly_textured_key(int count, const int32_t* x, const int32_t* y, const int32_t* u,
@@ -292,7 +299,8 @@ void poly_gouraud_add(int count, const int32_t* x, const int32_t* y, const int32
 namespace {
 // A texture of at least 256 x 256 texels is assumed for the pixel pointer handed to a span.
 template <Rule R>
-void span_call(int32_t y, int32_t xa, int32_t xb, std::initializer_list<int32_t> ends, const uint16_t* tex) {
+void span_call(int32_t y, int32_t xa, int32_t xb, std::initializer_list<int32_t> ends,
+               const uint16_t* tex) {
     constexpr int N = attr_count(R);
     if (textured(R) && !tex) return;
     int64_t a[N], b[N];
@@ -305,8 +313,8 @@ void span_call(int32_t y, int32_t xa, int32_t xb, std::initializer_list<int32_t>
 }
 }  // namespace
 
-void span_textured(int32_t y, int32_t xa, int32_t xb, int32_t ua, int32_t ub, int32_t va, int32_t vb,
-                   const uint16_t* tex) {
+void span_textured(int32_t y, int32_t xa, int32_t xb, int32_t ua, int32_t ub, int32_t va,
+                   int32_t vb, const uint16_t* tex) {
     span_call<Rule::Copy>(y, xa, xb, {ua, ub, va, vb}, tex);
 }
 void span_textured_key(int32_t y, int32_t xa, int32_t xb, int32_t ua, int32_t ub, int32_t va,

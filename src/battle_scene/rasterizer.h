@@ -34,8 +34,8 @@ uint16_t pixel_add_pixels(uint16_t base, uint16_t add);
 // Polygons of `count` (at least 3) vertices given as parallel arrays; u and v in texels, light
 // and colours in 5-bit channel steps (green is doubled on a 5-6-5 display). `slot` is the
 // picture slot of the texture; a slot without a 256 x 256 picture draws nothing.
-void poly_textured(int count, const int32_t* x, const int32_t* y, const int32_t* u, const int32_t* v,
-                   int32_t slot);
+void poly_textured(int count, const int32_t* x, const int32_t* y, const int32_t* u,
+                   const int32_t* v, int32_t slot);
 void poly_textured_key(int count, const int32_t* x, const int32_t* y, const int32_t* u,
                        const int32_t* v, int32_t slot);
 void poly_textured_light(int count, const int32_t* x, const int32_t* y, const int32_t* u,
@@ -50,8 +50,8 @@ void poly_gouraud_add(int count, const int32_t* x, const int32_t* y, const int32
 
 // The spans of row y from column xa to column xb (exclusive after ordering), clipped to the
 // viewport; `tex` is a texture of 256 x 256 texels.
-void span_textured(int32_t y, int32_t xa, int32_t xb, int32_t ua, int32_t ub, int32_t va, int32_t vb,
-                   const uint16_t* tex);
+void span_textured(int32_t y, int32_t xa, int32_t xb, int32_t ua, int32_t ub, int32_t va,
+                   int32_t vb, const uint16_t* tex);
 void span_textured_key(int32_t y, int32_t xa, int32_t xb, int32_t ua, int32_t ub, int32_t va,
                        int32_t vb, const uint16_t* tex);
 void span_textured_light(int32_t y, int32_t xa, int32_t xb, int32_t ua, int32_t ub, int32_t va,

@@ -32,7 +32,9 @@ FloatPoint project_float(float x, float y, float z) {
     return {p.x * 320 + 320, 240 - p.y * 240, v.z};
 }
 
-bool has_pixels(const Picture16* pic) { return pic && !pic->empty() && pic->width > 0 && pic->height > 0; }
+bool has_pixels(const Picture16* pic) {
+    return pic && !pic->empty() && pic->width > 0 && pic->height > 0;
+}
 
 void key_rect(const Picture16* pic, float x1, float y1, float x2, float y2) {
     pic_key_scaled(pic, float_to_i32(x1), float_to_i32(y1), float_to_i32(x2), float_to_i32(y2));
@@ -53,20 +55,22 @@ void draw_troop(const BattleScene& s, const SoldierRecord& r, int32_t set) {
     for (int32_t f = 0; f < kSoldierFigures; ++f) {
         if (f >= r.figures && r.fig_state[f] >= 0) continue;
         const int32_t pose = troop_figure_pose(r, f);
-        const Picture16* pic =
-            pose == POSE_HIT ? set_picture(set, pose, 0, 0) : set_picture(set, pose, column, s.frame % 2);
+        const Picture16* pic = pose == POSE_HIT ? set_picture(set, pose, 0, 0)
+                                                : set_picture(set, pose, column, s.frame % 2);
         const FloatPoint p = project_float(r.fig_x[f], r.fig_y[f], r.fig_z[f]);
         if (p.depth <= 0) continue;
         const float sc = std::min(100 / (p.depth + 100), 2.0f);
         if (r.fig_state[f] < 0) {
             const Picture16* smoke = sprite_slot(-r.fig_state[f] % kSmokeFrames);
             if (has_pixels(smoke)) {
-                const float w = static_cast<float>(smoke->width) * sc, h = static_cast<float>(smoke->height) * sc;
+                const float w = static_cast<float>(smoke->width) * sc,
+                            h = static_cast<float>(smoke->height) * sc;
                 add_rect(smoke, p.x - w, p.y - 2 * h, p.x + w, p.y);
             }
         }
         if (!has_pixels(pic)) continue;
-        const float w = static_cast<float>(pic->width) * sc, h = static_cast<float>(pic->height) * sc;
+        const float w = static_cast<float>(pic->width) * sc,
+                    h = static_cast<float>(pic->height) * sc;
         key_rect(pic, p.x - w, p.y - h, p.x + w, p.y + h);
     }
 }
@@ -78,8 +82,9 @@ void draw_leader(BattleScene& s, int32_t k) {
     int32_t pose = POSE_STAND;
     if (r.flash < -1) pose = POSE_HIT;
     if (side_a ? s.a_special_active : s.b_special_active) pose = POSE_SPECIAL;
-    const Picture16* pic = pose == POSE_HIT ? set_picture(side_a ? 0 : 2, pose, 0, 0)
-                                            : set_picture(side_a ? 0 : 2, pose, facing_column(r.facing), s.frame % 2);
+    const Picture16* pic =
+        pose == POSE_HIT ? set_picture(side_a ? 0 : 2, pose, 0, 0)
+                         : set_picture(side_a ? 0 : 2, pose, facing_column(r.facing), s.frame % 2);
     // A commander holds its cell and moves only during its own special attack.
     if (pose != POSE_SPECIAL) {
         r.row = r.prev_row;
@@ -96,7 +101,8 @@ void draw_leader(BattleScene& s, int32_t k) {
     if (r.flash < -1) {
         const Picture16* smoke = sprite_slot(-r.flash % kSmokeFrames);
         if (has_pixels(smoke))
-            add_rect(smoke, p.x, p.y - static_cast<float>(smoke->height) * sc, p.x + static_cast<float>(smoke->width) * sc, p.y);
+            add_rect(smoke, p.x, p.y - static_cast<float>(smoke->height) * sc,
+                     p.x + static_cast<float>(smoke->width) * sc, p.y);
     }
     if (!has_pixels(pic)) return;
     const float w = static_cast<float>(pic->width) * sc, h = static_cast<float>(pic->height) * sc;
@@ -111,7 +117,9 @@ void billboard(int32_t slot, float x, float z, float height) {
     const ScreenPoint top = battle_project_point(x + 10, height, z);
     if (foot.depth <= 0 || top.depth <= 0) return;
     const int64_t a = std::llabs(int64_t{top.x} - foot.x), b = std::llabs(int64_t{top.y} - foot.y);
-    const auto c = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const auto c = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
     pic_key_scaled(sprite_slot(slot), c(foot.x - a), c(foot.y - b), c(foot.x + a), foot.y);
 }
 
@@ -122,7 +130,8 @@ bool in_front(float x, float y, float z) {
 
 void draw_mesh_with(const BattleScene& s, int32_t texture_slot, int32_t mesh, float x, float z) {
     mesh_texture_slot = texture_slot;
-    if (has_pixels(sprite_slot(texture_slot)) && in_front(x, 0, z)) model_pack_draw_mesh(s.model_pack.get(), mesh, x, 0, z);
+    if (has_pixels(sprite_slot(texture_slot)) && in_front(x, 0, z))
+        model_pack_draw_mesh(s.model_pack.get(), mesh, x, 0, z);
 }
 
 void draw_objects(const BattleScene& s, int32_t c) {
@@ -138,7 +147,9 @@ void draw_objects(const BattleScene& s, int32_t c) {
                 x += k == 1 ? -30.0f : 30.0f;
                 mesh = 1;
             }
-            const int32_t slot = s.terrain == 23 ? kObjectTextureSlot : (k - 1 < tile_count ? k + 79 : kObjectTextureSlot);
+            const int32_t slot = s.terrain == 23
+                                     ? kObjectTextureSlot
+                                     : (k - 1 < tile_count ? k + 79 : kObjectTextureSlot);
             draw_mesh_with(s, slot, mesh, x, z);
             if (s.terrain == 23) draw_mesh_with(s, k + 80, k + 2, x, z);
         } else if (k >= 10 && k <= 12) {
@@ -146,7 +157,8 @@ void draw_objects(const BattleScene& s, int32_t c) {
         } else if (k == 14) {
             billboard(11, x, z, 25);
         } else if (k == 13 || k == 15) {
-            for (int i = 0; i < 5; ++i) billboard(k == 13 ? 13 : 11, x + kClusterX[i], z + kClusterZ[i], 25);
+            for (int i = 0; i < 5; ++i)
+                billboard(k == 13 ? 13 : 11, x + kClusterX[i], z + kClusterZ[i], 25);
         }
     }
 }
@@ -165,12 +177,15 @@ void draw_trails(BattleScene& s) {
         const Picture16* pic = sprite_slot(kEffectPictureSlot + e.mode);
         if (!has_pixels(pic)) continue;
         for (int h = 0; h < 5; ++h) {
-            if (e.fig_x[h] == kTrailParked && e.fig_y[h] == kTrailParked && e.fig_z[h] == kTrailParked) continue;
+            if (e.fig_x[h] == kTrailParked && e.fig_y[h] == kTrailParked &&
+                e.fig_z[h] == kTrailParked)
+                continue;
             const FloatPoint p = project_float(e.fig_x[h], e.fig_y[h], e.fig_z[h]);
             if (p.depth <= 0) continue;
             float sc = std::min((2.5f - static_cast<float>(h)) / 4 * 100 / (p.depth + 100), 0.5f);
             if (e.figures >= EFFECT_FLYING) sc /= 2;
-            const float w = static_cast<float>(pic->width) * sc, ht = static_cast<float>(pic->height) * sc;
+            const float w = static_cast<float>(pic->width) * sc,
+                        ht = static_cast<float>(pic->height) * sc;
             add_rect(pic, p.x - w, p.y - ht, p.x + w, p.y + ht);
         }
     }
@@ -186,8 +201,12 @@ void draw_number(int32_t n, int32_t x1, int32_t x2, int32_t y) {
 
 int32_t facing_column(int32_t facing) {
     switch (facing) {
-    case 6: case 7: case 8: return 0;
-    case 2: case 3: case 4: return 1;
+    case 6:
+    case 7:
+    case 8: return 0;
+    case 2:
+    case 3:
+    case 4: return 1;
     case 5: return 2;
     case 1: return 3;
     default: return 0;
@@ -230,7 +249,8 @@ void draw_ground(BattleScene& s) {
                 sy[i] = p.y;
             }
             if (!drawn) continue;
-            poly_textured(4, sx, sy, kU, kV, ground_tile_slot(battle_grid_get(r, c) & kCellGroundMask));
+            poly_textured(4, sx, sy, kU, kV,
+                          ground_tile_slot(battle_grid_get(r, c) & kCellGroundMask));
         }
     }
     mesh_texture_slot = 120;
@@ -245,7 +265,8 @@ void draw_battle(BattleScene& s) {
             if (r.col == c && r.figures > 0) draw_troop(s, r, k < 10 ? 1 : 3);
         }
         for (int32_t k = kLeaderA; k <= kLeaderB; ++k)
-            if (!leader_drawn[k - kLeaderA] && s.soldiers[k].figures > 0 && s.soldiers[k].col == c) {
+            if (!leader_drawn[k - kLeaderA] && s.soldiers[k].figures > 0 &&
+                s.soldiers[k].col == c) {
                 draw_leader(s, k);
                 leader_drawn[k - kLeaderA] = true;
             }
@@ -254,13 +275,13 @@ void draw_battle(BattleScene& s) {
     draw_trails(s);
     if (s.b_special_active) {
         const SoldierRecord& r = s.soldiers[kLeaderB];
-        special_attack_step(s, kLeaderB, s.frame - s.b_special_start * 10, s.b_category, s.b_char_id, s.b_level, r.pos.x,
-                            r.pos.y, r.pos.z);
+        special_attack_step(s, kLeaderB, s.frame - s.b_special_start * 10, s.b_category,
+                            s.b_char_id, s.b_level, r.pos.x, r.pos.y, r.pos.z);
     }
     if (s.a_special_active) {
         const SoldierRecord& r = s.soldiers[kLeaderA];
-        special_attack_step(s, kLeaderA, s.frame - s.a_special_start * 10, s.a_category, s.a_char_id, s.a_level, r.pos.x,
-                            r.pos.y, r.pos.z);
+        special_attack_step(s, kLeaderA, s.frame - s.a_special_start * 10, s.a_category,
+                            s.a_char_id, s.a_level, r.pos.x, r.pos.y, r.pos.z);
     }
     s.sprite_particles->draw();
 }
@@ -288,11 +309,14 @@ void battle_hud_draw(BattleScene& s) {
 void pic_darken(Picture16* pic, int32_t n) {
     if (!has_pixels(pic)) return;
     const int32_t gn = green_bits == 6 ? 2 * n : n;
-    const int32_t rmax = (1 << red_bits) - 1, gmax = (1 << green_bits) - 1, bmax = (1 << blue_bits) - 1;
+    const int32_t rmax = (1 << red_bits) - 1, gmax = (1 << green_bits) - 1,
+                  bmax = (1 << blue_bits) - 1;
     for (int64_t i = 0, e = int64_t{pic->width} * pic->height; i < e; ++i) {
         const uint32_t p = pic->pixels[i];
-        const int32_t r = std::clamp(static_cast<int32_t>((p & red_mask) >> red_shift) - n, 0, rmax);
-        const int32_t g = std::clamp(static_cast<int32_t>((p & green_mask) >> green_shift) - gn, 0, gmax);
+        const int32_t r =
+            std::clamp(static_cast<int32_t>((p & red_mask) >> red_shift) - n, 0, rmax);
+        const int32_t g =
+            std::clamp(static_cast<int32_t>((p & green_mask) >> green_shift) - gn, 0, gmax);
         const int32_t b = std::clamp(static_cast<int32_t>(p & blue_mask) - n, 0, bmax);
         pic->pixels[i] = static_cast<uint16_t>((r << red_shift) | (g << green_shift) | b);
     }

@@ -101,7 +101,8 @@ void battle_scene_begin() {
     screen_valid = 0;
     camera_offset = {0, 10, 50};
     const auto sets_of = [](uint32_t unit, int32_t first) {
-        const CharSpriteSlot* slot = unit < CHAR_SPRITE_SLOT_COUNT ? &char_sprite_slots[unit] : nullptr;
+        const CharSpriteSlot* slot =
+            unit < CHAR_SPRITE_SLOT_COUNT ? &char_sprite_slots[unit] : nullptr;
         sprite_sets[first] = const_cast<Picture16*>(slot ? set_cells(slot->leader) : nullptr);
         sprite_sets[first + 1] = const_cast<Picture16*>(slot ? set_cells(slot->soldier) : nullptr);
     };
@@ -124,7 +125,8 @@ void battle_scene_render() {
         fill_game_area(0);
         screen_valid = 1;
     }
-    set_clip_rect(battle_viewport.left, battle_viewport.top, battle_viewport.right, battle_viewport.bottom);
+    set_clip_rect(battle_viewport.left, battle_viewport.top, battle_viewport.right,
+                  battle_viewport.bottom);
     Picture16* sky = sprite_slot(kSkySlot);
     if (sky && !sky->empty()) {
         const ScreenPoint horizon = battle_project_point(0, 0, -540);
@@ -182,8 +184,9 @@ void frame_rate_line() {
     const double fps = frames * 1000.0 / (now - last);
     char line[128];
     const BattleScene& s = *battle_scene;
-    std::snprintf(line, sizeof line, "%5.2f(%d) %d %d %d %d", fps, s.frame % 360, s.soldiers[0].target,
-                  s.soldiers[0].flash, s.soldiers[10].target, s.soldiers[10].flash);
+    std::snprintf(line, sizeof line, "%5.2f(%d) %d %d %d %d", fps, s.frame % 360,
+                  s.soldiers[0].target, s.soldiers[0].flash, s.soldiers[10].target,
+                  s.soldiers[10].flash);
     frames = 0;
     last = now;
 }

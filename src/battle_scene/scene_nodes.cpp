@@ -11,7 +11,9 @@ namespace {
 
 constexpr float kDegree = 3.141592f / 180;
 
-void apply(Mesh* mesh, const plat::Matrix4& m) { mesh->world = plat::matrix_multiply(mesh->world, m); }
+void apply(Mesh* mesh, const plat::Matrix4& m) {
+    mesh->world = plat::matrix_multiply(mesh->world, m);
+}
 
 std::string cut_name(std::string_view text) { return std::string(text.substr(0, kMeshNameLength)); }
 
@@ -64,11 +66,14 @@ void scene_node_rotate_named(SceneNode* root, std::string_view name, float ax, f
                              float degrees) {
     scene_node_rotate(scene_node_find(root, name), ax, ay, az, degrees);
 }
-void scene_node_rotate_about(SceneNode* node, const MeshVertex& point, const MeshVertex& axis, float degrees) {
+void scene_node_rotate_about(SceneNode* node, const MeshVertex& point, const MeshVertex& axis,
+                             float degrees) {
     if (node && node->mesh) mesh_rotate_axis_about(node->mesh, point, axis, degrees);
 }
 
-void scene_node_propagate(SceneNode* root) { scene_node_propagate_from(root, plat::matrix_identity()); }
+void scene_node_propagate(SceneNode* root) {
+    scene_node_propagate_from(root, plat::matrix_identity());
+}
 
 void scene_node_propagate_from(SceneNode* node, const plat::Matrix4& m) {
     if (!node) return;
@@ -96,8 +101,12 @@ void mesh_set_placement(Mesh* mesh, float x, float y, float z, float rx, float r
     mesh_update_transform(mesh);
 }
 
-void mesh_translate(Mesh* mesh, float x, float y, float z) { apply(mesh, plat::matrix_translation(x, y, z)); }
-void mesh_translate_by_record(Mesh* mesh, const MeshVertex& r) { mesh_translate(mesh, r.x, r.y, r.z); }
+void mesh_translate(Mesh* mesh, float x, float y, float z) {
+    apply(mesh, plat::matrix_translation(x, y, z));
+}
+void mesh_translate_by_record(Mesh* mesh, const MeshVertex& r) {
+    mesh_translate(mesh, r.x, r.y, r.z);
+}
 
 void mesh_rotate_euler(Mesh* mesh, float rx, float ry, float rz) {
     apply(mesh, plat::matrix_rotation_x(rx));
@@ -130,7 +139,8 @@ plat::Matrix4 axis_rotation(float ax, float ay, float az, float degrees) {
     return r;
 }
 
-void mesh_rotate_axis_about(Mesh* mesh, const MeshVertex& p, const MeshVertex& axis, float degrees) {
+void mesh_rotate_axis_about(Mesh* mesh, const MeshVertex& p, const MeshVertex& axis,
+                            float degrees) {
     mesh_translate(mesh, -p.x, -p.y, -p.z);
     apply(mesh, axis_rotation(axis.x, axis.y, axis.z, degrees));
     mesh_translate(mesh, p.x, p.y, p.z);
@@ -140,15 +150,19 @@ void mesh_rotate_axis_pivot(Mesh* mesh, float ax, float ay, float az, float degr
     mesh_rotate_axis_about(mesh, mesh->pivot, vertex_from_position(ax, ay, az), degrees);
 }
 
-void mesh_set_pivot(Mesh* mesh, float x, float y, float z) { mesh->pivot = vertex_from_position(x, y, z); }
+void mesh_set_pivot(Mesh* mesh, float x, float y, float z) {
+    mesh->pivot = vertex_from_position(x, y, z);
+}
 void mesh_set_pivot_record(Mesh* mesh, const MeshVertex& record) { mesh->pivot = record; }
 
 void model_pack_update_all(ModelPack* pack) {
     int32_t k = 0;
-    for (Mesh* m = pack->first.get(); m && k < pack->mesh_count; m = m->next.get(), ++k) mesh_update_transform(m);
+    for (Mesh* m = pack->first.get(); m && k < pack->mesh_count; m = m->next.get(), ++k)
+        mesh_update_transform(m);
 }
 
-void model_pack_place_all(ModelPack* pack, float x, float y, float z, float rx, float ry, float rz) {
+void model_pack_place_all(ModelPack* pack, float x, float y, float z, float rx, float ry,
+                          float rz) {
     int32_t k = 0;
     for (Mesh* m = pack->first.get(); m && k < pack->mesh_count; m = m->next.get(), ++k)
         mesh_set_placement(m, x, y, z, rx, ry, rz);
@@ -216,7 +230,8 @@ void model_pack_import_3ds(ModelPack* pack, const plat::StudioFile& file) {
     pack->mesh_count = pack->node_count = pack->material_count = pack->frame_count = 0;
 
     std::vector<std::string> material_names;
-    pack->material_count = static_cast<int32_t>(std::min<std::size_t>(file.materials.size(), INT32_MAX));
+    pack->material_count =
+        static_cast<int32_t>(std::min<std::size_t>(file.materials.size(), INT32_MAX));
     if (pack->material_count >= 1 && pack->material_count <= kImportCountLimit) {
         for (const auto& src : file.materials) {
             // The tables hold 128 materials; the rest are not stored.
@@ -226,11 +241,14 @@ void model_pack_import_3ds(ModelPack* pack, const plat::StudioFile& file) {
             auto m = std::make_unique<SceneMaterial>();
             const float one[4] = {0.1f, 0.1f, 0.1f, 1};
             std::copy(one, one + 4, m->emissive);
-            m->ambient[0] = src.ambient.r, m->ambient[1] = src.ambient.g, m->ambient[2] = src.ambient.b;
+            m->ambient[0] = src.ambient.r, m->ambient[1] = src.ambient.g,
+            m->ambient[2] = src.ambient.b;
             m->ambient[3] = 1;
-            m->diffuse[0] = src.diffuse.r, m->diffuse[1] = src.diffuse.g, m->diffuse[2] = src.diffuse.b;
+            m->diffuse[0] = src.diffuse.r, m->diffuse[1] = src.diffuse.g,
+            m->diffuse[2] = src.diffuse.b;
             m->diffuse[3] = src.transparency;
-            m->specular[0] = src.specular.r, m->specular[1] = src.specular.g, m->specular[2] = src.specular.b;
+            m->specular[0] = src.specular.r, m->specular[1] = src.specular.g,
+            m->specular[2] = src.specular.b;
             m->specular[3] = 1;
             m->power = src.shine_strength;
             pack->materials[i] = std::move(m);
@@ -248,14 +266,16 @@ void model_pack_import_3ds(ModelPack* pack, const plat::StudioFile& file) {
                 cur->next = std::make_unique<Mesh>();
                 cur = cur->next.get();
             }
-            mesh_from_3ds(cur, file.meshes[l], material_names, &pack->materials, &pack->texture_names);
+            mesh_from_3ds(cur, file.meshes[l], material_names, &pack->materials,
+                          &pack->texture_names);
         }
     }
 
     const std::size_t nodes = file.motions.size();
     pack->node_count = static_cast<int32_t>(nodes);
     if (file.has_keyframer && nodes >= 1 && nodes <= static_cast<std::size_t>(kImportCountLimit)) {
-        pack->frame_count = static_cast<int32_t>(std::min<uint32_t>(file.animation_length, INT32_MAX));
+        pack->frame_count =
+            static_cast<int32_t>(std::min<uint32_t>(file.animation_length, INT32_MAX));
         for (const auto& motion : file.motions) {
             const std::string name = cut_name(motion.name);
             int32_t k = 0;
@@ -270,8 +290,9 @@ void model_pack_import_3ds(ModelPack* pack, const plat::StudioFile& file) {
     }
 }
 
-void mesh_from_3ds(Mesh* mesh, const plat::StudioMesh& src, const std::vector<std::string>& material_names,
-                   const MaterialTable* materials, const TextureNameTable* texture_names) {
+void mesh_from_3ds(Mesh* mesh, const plat::StudioMesh& src,
+                   const std::vector<std::string>& material_names, const MaterialTable* materials,
+                   const TextureNameTable* texture_names) {
     mesh->indices.clear();
     mesh->vertices.clear();
     mesh->groups.clear();
@@ -314,8 +335,10 @@ void mesh_from_3ds(Mesh* mesh, const plat::StudioMesh& src, const std::vector<st
     for (const auto& f : src.faces) mesh->indices.insert(mesh->indices.end(), {f.a, f.b, f.c});
     for (const auto& g : src.groups) {
         MaterialGroup group;
-        const auto it = std::find(material_names.begin(), material_names.end(), g.material.substr(0, 16));
-        group.material = it == material_names.end() ? 0 : static_cast<uint16_t>(it - material_names.begin());
+        const auto it =
+            std::find(material_names.begin(), material_names.end(), g.material.substr(0, 16));
+        group.material =
+            it == material_names.end() ? 0 : static_cast<uint16_t>(it - material_names.begin());
         group.indices.reserve(g.faces.size() * 3);
         for (uint16_t fi : g.faces) {
             const auto& f = src.faces[fi];
@@ -343,7 +366,8 @@ std::size_t bracket(const std::vector<Key>& keys, int32_t frame) {
 template <typename Key>
 float fraction(const std::vector<Key>& keys, std::size_t i, int32_t frame) {
     const float span = static_cast<float>(keys[i].frame) - static_cast<float>(keys[i - 1].frame);
-    return span > 0 ? (static_cast<float>(frame) - static_cast<float>(keys[i - 1].frame)) / span : 0.0f;
+    return span > 0 ? (static_cast<float>(frame) - static_cast<float>(keys[i - 1].frame)) / span
+                    : 0.0f;
 }
 
 }  // namespace
@@ -364,7 +388,8 @@ void model_pack_pose(ModelPack* pack, int32_t frame) {
             const auto& b = rot[ri];
             auto lerp = [f](float p, float q) { return p + (q - p) * f; };
             mesh_rotate_about(m, vertex_from_position(0, 0, -4), lerp(a.angle * a.x, b.angle * b.x),
-                              lerp(a.angle * a.y, b.angle * b.y), lerp(a.angle * a.z, b.angle * b.z));
+                              lerp(a.angle * a.y, b.angle * b.y),
+                              lerp(a.angle * a.z, b.angle * b.z));
         }
         const auto& pos = m->motion->position;
         const std::size_t pi = bracket(pos, frame);

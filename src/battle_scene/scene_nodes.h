@@ -14,7 +14,7 @@
 inline constexpr int kNodeChildren = 64;
 
 struct SceneNode {
-    std::string name;     // at most 11 characters
+    std::string name;      // at most 11 characters
     Mesh* mesh = nullptr;  // not owned; null for the root
     std::array<std::unique_ptr<SceneNode>, kNodeChildren> children;
 };
@@ -39,7 +39,8 @@ void scene_node_translate(SceneNode* node, const MeshVertex& record);
 void scene_node_rotate_named(SceneNode* root, std::string_view name, float ax, float ay, float az,
                              float degrees);
 void scene_node_rotate(SceneNode* node, float ax, float ay, float az, float degrees);
-void scene_node_rotate_about(SceneNode* node, const MeshVertex& point, const MeshVertex& axis, float degrees);
+void scene_node_rotate_about(SceneNode* node, const MeshVertex& point, const MeshVertex& axis,
+                             float degrees);
 // Applies to every mesh of the tree the transforms of its ancestors (a node without a mesh
 // restarts its children from the identity).
 void scene_node_propagate(SceneNode* root);
@@ -57,7 +58,8 @@ void mesh_unrotate_euler(Mesh* mesh, float rx, float ry, float rz);
 void mesh_rotate_about(Mesh* mesh, const MeshVertex& point, float rx, float ry, float rz);
 // The axis rotation about the pivot, or about a point.
 void mesh_rotate_axis_pivot(Mesh* mesh, float ax, float ay, float az, float degrees);
-void mesh_rotate_axis_about(Mesh* mesh, const MeshVertex& point, const MeshVertex& axis, float degrees);
+void mesh_rotate_axis_about(Mesh* mesh, const MeshVertex& point, const MeshVertex& axis,
+                            float degrees);
 // The rotation of the axis operations: about x by the angle, then about z by atan(ay / ax) and
 // about y by atan(az / ax), or (ax = 0) about x by atan(az / ay).
 plat::Matrix4 axis_rotation(float ax, float ay, float az, float degrees);
@@ -80,8 +82,9 @@ int model_pack_import_file(ModelPack* pack, const std::string& game_path);
 // Imports a parsed file, replacing everything the pack held.
 void model_pack_import_3ds(ModelPack* pack, const plat::StudioFile& file);
 // Builds a mesh from a file mesh; `material_names` are the imported materials in order.
-void mesh_from_3ds(Mesh* mesh, const plat::StudioMesh& src, const std::vector<std::string>& material_names,
-                   const MaterialTable* materials, const TextureNameTable* texture_names);
+void mesh_from_3ds(Mesh* mesh, const plat::StudioMesh& src,
+                   const std::vector<std::string>& material_names, const MaterialTable* materials,
+                   const TextureNameTable* texture_names);
 void mesh_attach_motion(Mesh* mesh, const plat::StudioMotion& motion);
 // Poses every mesh at a frame (clamped to the animation) and propagates through the tree.
 void model_pack_pose(ModelPack* pack, int32_t frame);

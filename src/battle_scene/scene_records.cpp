@@ -21,9 +21,8 @@ int32_t battle_track = 0;
 int32_t music_watchdog = 0;
 
 const std::array<float, 9> direction_angles = {
-    0.0f,          0.0f,          kPi / 4,       kPi / 2,       3 * kPi / 4,
-    kPi,           5 * kPi / 4,   3 * kPi / 2,   7 * kPi / 4};
-const std::array<int32_t, 13> battle_constants = {10, 20, 30, 40, 50, 60, 70,
+    0.0f, 0.0f, kPi / 4, kPi / 2, 3 * kPi / 4, kPi, 5 * kPi / 4, 3 * kPi / 2, 7 * kPi / 4};
+const std::array<int32_t, 13> battle_constants = {10, 20, 30,  40,  50,  60, 70,
                                                   80, 90, 100, 150, 200, 250};
 
 int32_t rand_below(int32_t n) { return n > 0 ? rand16() % n : 0; }
@@ -74,4 +73,6 @@ void cos_table_build() {
 
 float deg_cos(int32_t a) { return cos_table[std::abs(a % 360)]; }
 // Computed in 64 bits so that the largest angles do not overflow.
-float deg_cos90(int32_t a) { return deg_cos(static_cast<int32_t>((static_cast<int64_t>(a) + 90) % 360)); }
+float deg_cos90(int32_t a) {
+    return deg_cos(static_cast<int32_t>((static_cast<int64_t>(a) + 90) % 360));
+}

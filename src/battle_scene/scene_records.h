@@ -55,8 +55,8 @@ inline constexpr int kSceneEffects = 127;
 
 // The one scene object, created once and kept for the rest of the program.
 struct BattleScene {
-    std::unique_ptr<ModelPack> model_pack;  // meshes of the current terrain
-    std::unique_ptr<ParticleSystem> point_particles;          // 300; reset, never drawn
+    std::unique_ptr<ModelPack> model_pack;                   // meshes of the current terrain
+    std::unique_ptr<ParticleSystem> point_particles;         // 300; reset, never drawn
     std::unique_ptr<SpriteParticleSystem> sprite_particles;  // 255 smoke puffs, sparks, rings
     int32_t end_countdown = 0;
     int32_t frame = 0;

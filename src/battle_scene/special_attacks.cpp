@@ -60,11 +60,14 @@ struct Step {
 float dir_x(int32_t a) { return deg_cos(a); }
 float dir_z(int32_t a) { return deg_cos90(a); }
 
-int32_t clamp_i64(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t clamp_i64(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 // Adds picture `slot` centred on a screen point with the given half sizes.
 void add_centred(int32_t slot, const ScreenPoint& c, int64_t hw, int64_t hh) {
-    pic_add_scaled(sprite_slot(slot), clamp_i64(c.x - hw), clamp_i64(c.y - hh), clamp_i64(c.x + hw), clamp_i64(c.y + hh));
+    pic_add_scaled(sprite_slot(slot), clamp_i64(c.x - hw), clamp_i64(c.y - hh), clamp_i64(c.x + hw),
+                   clamp_i64(c.y + hh));
 }
 
 // Picture P at world point Q, sized by the screen distance between Q and Q + K.
@@ -98,7 +101,8 @@ void glow_burst(const Step& st) {
         se_play(0x323);
         screen_dither_white(8);
         for (int32_t k = 0; k < 36; ++k)
-            battle_effect_start(st.s, st.x, st.z, st.y, 25 * dir_x(10 * k + offset), 25 * dir_z(10 * k + offset), 0, 1);
+            battle_effect_start(st.s, st.x, st.z, st.y, 25 * dir_x(10 * k + offset),
+                                25 * dir_z(10 * k + offset), 0, 1);
         battle_troop_count_step(st.s, st.attacker);
     };
     if (b == 49) screen_dither_black(8);
@@ -127,7 +131,8 @@ void mounted_charge(const Step& st) {
         const ScreenPoint centre = battle_project_point(st.x, st.y, st.z);
         const ScreenPoint corner = battle_project_point(st.x - r, st.y, st.z - r);
         if (corner.depth <= 0) return;
-        const int64_t hw = std::llabs(int64_t{corner.x} - centre.x), hh = std::llabs(int64_t{corner.y} - centre.y);
+        const int64_t hw = std::llabs(int64_t{corner.x} - centre.x),
+                      hh = std::llabs(int64_t{corner.y} - centre.y);
         for (int32_t k = from; k < g; ++k) {
             float gx, gz;
             glow_point(k, &gx, &gz);
@@ -231,13 +236,15 @@ void sweeping_beam(const Step& st) {
     } else if (b < 20) {
         const int32_t bp = b - 10;
         if (bp == 0) se_play(0x20D);
-        const BeamPoint p0{st.x + 2 * dir_x(theta0 + 10), st.z + 2 * dir_z(theta0 + 10), st.y, 31, 15, 0};
+        const BeamPoint p0{
+            st.x + 2 * dir_x(theta0 + 10), st.z + 2 * dir_z(theta0 + 10), st.y, 31, 15, 0};
         beam_fan(st, p0, [&](int32_t k) { return theta0 + 10 * bp + k * (100 - 10 * bp) / 5; });
         const int32_t alpha = theta0 + 10 * bp;
         for (int32_t j = 0; j <= 20; ++j) {
             const float d = 50.0f * static_cast<float>(j);
             st.puff(st.x + d * dir_x(alpha), 5, st.z + d * dir_z(alpha), 5);
-            st.puff(st.x + (d + 2.5f) * dir_x(alpha - 5), 5, st.z + (d + 2.5f) * dir_z(alpha - 5), 5);
+            st.puff(st.x + (d + 2.5f) * dir_x(alpha - 5), 5, st.z + (d + 2.5f) * dir_z(alpha - 5),
+                    5);
         }
         // The beam's losses fall on the last frame of its closing sweep.
         if (b == 19) battle_troop_count_step(st.s, st.attacker);
@@ -320,7 +327,9 @@ void dark_flashes(const Step& st) {
     const int64_t hw = std::llabs(int64_t{a.x} - o.x), h = std::llabs(int64_t{a.y} - o.y);
     const ScreenPoint p = battle_project_point_near(ox, 0, oz);
     const int32_t pic = kStandingPicture + rand16() % 3;
-    if (a.depth > 0 && p.depth > 0) pic_add_scaled(sprite_slot(pic), clamp_i64(p.x - hw), clamp_i64(p.y - h), clamp_i64(p.x + hw), p.y);
+    if (a.depth > 0 && p.depth > 0)
+        pic_add_scaled(sprite_slot(pic), clamp_i64(p.x - hw), clamp_i64(p.y - h),
+                       clamp_i64(p.x + hw), p.y);
     battle_troop_count_step(st.s, st.attacker);
 }
 
@@ -365,8 +374,8 @@ SpecialAttack special_attack_of(int32_t c) {
 
 int32_t swarm_first_slot(int32_t attacker) { return attacker == kLeaderA ? 0 : kSwarmSlots; }
 
-void special_attack_step(BattleScene& scene, int32_t attacker, int32_t b, int32_t category, int32_t /*character_id*/,
-                         int32_t level, float x, float y, float z) {
+void special_attack_step(BattleScene& scene, int32_t attacker, int32_t b, int32_t category,
+                         int32_t /*character_id*/, int32_t level, float x, float y, float z) {
     const Step st{scene, attacker, b, std::max(level, 1), x, y, z};
     switch (special_attack_of(category)) {
     case SPECIAL_GLOW_BURST: glow_burst(st); break;

@@ -24,5 +24,5 @@ inline constexpr int32_t kSwarmSlots = 50;
 
 // One frame of the attack of the commander in soldier record `attacker` (20 or 21); b counts the
 // frames since the special started; (x, y, z) is the commander's position, y the height.
-void special_attack_step(BattleScene& scene, int32_t attacker, int32_t b, int32_t category, int32_t character_id,
-                         int32_t level, float x, float y, float z);
+void special_attack_step(BattleScene& scene, int32_t attacker, int32_t b, int32_t category,
+                         int32_t character_id, int32_t level, float x, float y, float z);

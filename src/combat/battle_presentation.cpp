@@ -5,8 +5,8 @@
 #include "battle_scene/battle_scene.h"
 #include "combat/battle_scene_input.h"
 #include "combat/fight.h"
-#include "combat/map_services.h"
 #include "combat/magic_effects.h"
+#include "combat/map_services.h"
 #include "combat/spell_table.h"
 #include "combat/spell_targets.h"
 #include "core/core.h"
@@ -28,7 +28,8 @@ struct NumberPlace {
     int tens_x, units_x, y;
 };
 // By side, then leader and soldiers.
-constexpr NumberPlace number_places[2][2] = {{{184, 200, 235}, {143, 159, 319}}, {{437, 453, 235}, {484, 500, 317}}};
+constexpr NumberPlace number_places[2][2] = {{{184, 200, 235}, {143, 159, 319}},
+                                             {{437, 453, 235}, {484, 500, 317}}};
 
 void record_values(uint8_t (&v)[2][2]) {
     for (int s = 0; s < 2; ++s) {
@@ -40,7 +41,8 @@ void record_values(uint8_t (&v)[2][2]) {
 
 void draw_number(const NumberPlace& at, int value) {
     value = std::clamp(value, 0, 99);
-    if (value >= 10) draw_list_add(&ui_pictures[UI_SLOT_HP_DIGITS + value / 10], at.tens_x, at.y, 0, 0);
+    if (value >= 10)
+        draw_list_add(&ui_pictures[UI_SLOT_HP_DIGITS + value / 10], at.tens_x, at.y, 0, 0);
     draw_list_add(&ui_pictures[UI_SLOT_HP_DIGITS + value % 10], at.units_x, at.y, 0, 0);
 }
 
@@ -75,8 +77,10 @@ uint8_t AT_SoldierHpSum(uint8_t unit) {
 void AT_OFF_Start() {
     const uint8_t a = battle_pair[0];
     const uint8_t d = battle_pair[2];
-    const bool player_in = (a < UNIT_MAX && unit_table[a].side == 1) || (d < UNIT_MAX && unit_table[d].side == 1);
-    if ((option_battle_scene == 2 || (option_battle_scene == 1 && player_in)) && attack_is_ranged == 0) {
+    const bool player_in =
+        (a < UNIT_MAX && unit_table[a].side == 1) || (d < UNIT_MAX && unit_table[d].side == 1);
+    if ((option_battle_scene == 2 || (option_battle_scene == 1 && player_in)) &&
+        attack_is_ranged == 0) {
         AT_RunScene();
         return;
     }
@@ -91,7 +95,8 @@ void AT_OFF_Start() {
     for (int s = 0; s < 2; ++s)
         for (int v = 0; v < 2; ++v) {
             w.shown[s][v] = w.before[s][v];
-            w.rate[s][v] = static_cast<uint32_t>((w.before[s][v] - w.after[s][v]) * 65536 / COUNT_FRAMES);
+            w.rate[s][v] =
+                static_cast<uint32_t>((w.before[s][v] - w.after[s][v]) * 65536 / COUNT_FRAMES);
         }
     w.step = attack_is_ranged == 1 ? PANEL_STEP_SHOT : 0;
     w.counter = 0;
@@ -144,7 +149,8 @@ void AT_OFF_Act(ActionSlot* slot) {
                 for (int v = 0; v < 2; ++v) {
                     if (w.shown[s][v] <= w.after[s][v]) continue;
                     const int64_t down = (static_cast<int64_t>(w.counter) * w.rate[s][v]) >> 16;
-                    w.shown[s][v] = static_cast<uint8_t>(std::max<int64_t>(w.before[s][v] - down, w.after[s][v]));
+                    w.shown[s][v] = static_cast<uint8_t>(
+                        std::max<int64_t>(w.before[s][v] - down, w.after[s][v]));
                 }
         } else {
             for (int s = 0; s < 2; ++s)
@@ -174,7 +180,8 @@ void AT_OFF_Act(ActionSlot* slot) {
             if (t < UNIT_MAX) {
                 MAG_MemberMark(t, 0);
                 for (int j = 1; j <= 8; ++j)
-                    if (unit_table[t].alive_mask & member_bit_table[j]) MAG_MemberMark(t, static_cast<uint8_t>(j));
+                    if (unit_table[t].alive_mask & member_bit_table[j])
+                        MAG_MemberMark(t, static_cast<uint8_t>(j));
             }
             EFF_MagicStart();
             w.step = PANEL_STEP_SHOT_RUN;

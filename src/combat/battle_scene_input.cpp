@@ -9,7 +9,9 @@ BattleSceneInput battle_input_block;
 namespace {
 
 // The fight does not change the soldier count, so both halves agree on it.
-bool with_soldiers(const UnitRecord& u) { return unit_has_soldiers(u) && u.troop_class != NO_TROOP; }
+bool with_soldiers(const UnitRecord& u) {
+    return unit_has_soldiers(u) && u.troop_class != NO_TROOP;
+}
 
 void side_before(BattleSceneSide& s, const UnitRecord& u) {
     s.character_id = u.character_id;
@@ -36,18 +38,29 @@ void side_after(BattleSceneSide& s, const UnitRecord& u) {
 
 uint32_t AT_SceneBackground(uint8_t terrain, uint8_t scenario) {
     uint32_t b = terrain;
-    if (b == 4 || b == 5) b = 1;
-    else if (b == 21) b = 18;
-    else if (b >= 7 && b <= 11) b = 20;
-    else if (b == 13) b = 12;
-    else if (b >= 24 && b <= 27) b = 0;
+    if (b == 4 || b == 5)
+        b = 1;
+    else if (b == 21)
+        b = 18;
+    else if (b >= 7 && b <= 11)
+        b = 20;
+    else if (b == 13)
+        b = 12;
+    else if (b >= 24 && b <= 27)
+        b = 0;
     switch (scenario) {
-    case 1: if (b == 0) b = 30; break;
+    case 1:
+        if (b == 0) b = 30;
+        break;
     case 12: b = b == 14 ? 31 : 1; break;
     case 10: b = 15; break;
-    case 20: if (b != 14) b = 18; break;
+    case 20:
+        if (b != 14) b = 18;
+        break;
     case 27:
-    case 28: if (b == 0) b = 32; break;
+    case 28:
+        if (b == 0) b = 32;
+        break;
     default: break;
     }
     return b;

@@ -32,10 +32,13 @@ struct BattleSceneInput {
 static_assert(sizeof(BattleSceneSide) == 26 * 4);
 static_assert(sizeof(BattleSceneInput) == 58 * 4);
 static_assert(offsetof(BattleSceneInput, side_a) == 1 * 4);
-static_assert(offsetof(BattleSceneInput, side_a) + offsetof(BattleSceneSide, soldier_hp_before) == 7 * 4);
-static_assert(offsetof(BattleSceneInput, side_a) + offsetof(BattleSceneSide, soldier_hp_after) == 17 * 4);
+static_assert(offsetof(BattleSceneInput, side_a) + offsetof(BattleSceneSide, soldier_hp_before) ==
+              7 * 4);
+static_assert(offsetof(BattleSceneInput, side_a) + offsetof(BattleSceneSide, soldier_hp_after) ==
+              17 * 4);
 static_assert(offsetof(BattleSceneInput, side_b) == 27 * 4);
-static_assert(offsetof(BattleSceneInput, side_b) + offsetof(BattleSceneSide, soldier_hp_after) == 43 * 4);
+static_assert(offsetof(BattleSceneInput, side_b) + offsetof(BattleSceneSide, soldier_hp_after) ==
+              43 * 4);
 static_assert(offsetof(BattleSceneInput, attacker) == 53 * 4);
 static_assert(offsetof(BattleSceneInput, level_b) == 56 * 4);
 static_assert(offsetof(BattleSceneInput, finished) == 57 * 4);

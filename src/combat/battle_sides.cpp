@@ -17,12 +17,11 @@ int16_t kind_attack_bonus[2][2];
 const uint32_t attack_kind_words[4] = {0, 0x300000, 0, 0};
 
 const uint8_t strike_pattern_table[STRIKE_PATTERN_ROWS][4] = {
-    {1, 1, 1, 7},   {0, 1, 33, 33}, {0, 1, 2, 2},   {1, 2, 3, 7},   {0, 2, 4, 4},
-    {0, 2, 5, 5},   {0, 2, 6, 6},   {0, 1, 7, 7},   {0, 1, 12, 12}, {0, 1, 13, 13},
-    {0, 1, 14, 14}, {0, 1, 15, 15}, {0, 1, 16, 16}, {0, 1, 17, 17}, {0, 1, 18, 18},
-    {0, 1, 7, 7},   {0, 1, 9, 9},   {0, 1, 10, 10}, {0, 1, 11, 11}, {0, 1, 8, 8},
-    {0, 1, 7, 7},   {0, 1, 19, 19}, {0, 1, 20, 20}, {0, 1, 21, 21}, {0, 1, 22, 22},
-    {0, 1, 23, 23}, {0, 1, 24, 24}, {0, 1, 25, 25}, {0, 1, 26, 26}, {0, 1, 27, 27},
+    {1, 1, 1, 7},   {0, 1, 33, 33}, {0, 1, 2, 2},   {1, 2, 3, 7},   {0, 2, 4, 4},   {0, 2, 5, 5},
+    {0, 2, 6, 6},   {0, 1, 7, 7},   {0, 1, 12, 12}, {0, 1, 13, 13}, {0, 1, 14, 14}, {0, 1, 15, 15},
+    {0, 1, 16, 16}, {0, 1, 17, 17}, {0, 1, 18, 18}, {0, 1, 7, 7},   {0, 1, 9, 9},   {0, 1, 10, 10},
+    {0, 1, 11, 11}, {0, 1, 8, 8},   {0, 1, 7, 7},   {0, 1, 19, 19}, {0, 1, 20, 20}, {0, 1, 21, 21},
+    {0, 1, 22, 22}, {0, 1, 23, 23}, {0, 1, 24, 24}, {0, 1, 25, 25}, {0, 1, 26, 26}, {0, 1, 27, 27},
     {0, 1, 28, 28}, {0, 1, 29, 29}, {0, 1, 30, 30}, {0, 1, 31, 31}, {0, 1, 32, 32},
 };
 
@@ -112,11 +111,14 @@ void add_equipment(int s, BattleSide& b, const UnitRecord& u) {
             case 17: b.defence[1] = static_cast<int16_t>(b.defence[1] + v); break;
             case 19: b.flags |= SIDE_F_DOUBLE_EXP; break;
             case 33: b.flags |= SIDE_F_DRAIN; break;
-            case 39: kind_attack_bonus[s][0] = static_cast<int16_t>(kind_attack_bonus[s][0] + v); break;
-            case 40: kind_attack_bonus[s][1] = static_cast<int16_t>(kind_attack_bonus[s][1] + v); break;
+            case 39:
+                kind_attack_bonus[s][0] = static_cast<int16_t>(kind_attack_bonus[s][0] + v);
+                break;
+            case 40:
+                kind_attack_bonus[s][1] = static_cast<int16_t>(kind_attack_bonus[s][1] + v);
+                break;
             default:
-                if (code >= 20 && code <= 26)
-                    resist[code - 20] += v;
+                if (code >= 20 && code <= 26) resist[code - 20] += v;
                 break;
             }
         }
@@ -149,7 +151,8 @@ void make_figures(int s, BattleSide& b, const UnitRecord& u) {
     int j = 0;
     bool troop_figure_made = false;
     const TroopClassRecord& troop = troop_row(low_row(u.troop_class));
-    const bool holds_back = (attack_is_ranged == 1 && s != striking_side) || (u.ai_params[0] & 0x02);
+    const bool holds_back =
+        (attack_is_ranged == 1 && s != striking_side) || (u.ai_params[0] & 0x02);
     for (int k = 0; k < members; ++k) {
         int g_hp;
         int f_hp;
@@ -179,7 +182,8 @@ void make_figures(int s, BattleSide& b, const UnitRecord& u) {
         int m = 0;
         while (g_hp > 0 && m < n) {
             BattleFigure& f = figs[next];
-            f.flags = FIG_F_IN_PLAY | static_cast<uint32_t>(s) | (troop_group ? uint32_t{FIG_F_TROOP} : 0u);
+            f.flags = FIG_F_IN_PLAY | static_cast<uint32_t>(s) |
+                      (troop_group ? uint32_t{FIG_F_TROOP} : 0u);
             f.group = static_cast<uint8_t>(j);
             f.index = static_cast<uint8_t>(m);
             f.facing = u.facing[k];
@@ -191,8 +195,9 @@ void make_figures(int s, BattleSide& b, const UnitRecord& u) {
                 f.strikes_left = static_cast<int16_t>(f_hp);
             } else {
                 const int base_strikes = u.strike_base;
-                f.strikes_left = static_cast<int16_t>(
-                    AT_Div(2, AT_Div(u.max_hp, base_strikes * u.hp[0])) + AT_Div(2, base_strikes + 1));
+                f.strikes_left =
+                    static_cast<int16_t>(AT_Div(2, AT_Div(u.max_hp, base_strikes * u.hp[0])) +
+                                         AT_Div(2, base_strikes + 1));
             }
             grp.figures[m] = static_cast<uint8_t>(next);
             ++next;
@@ -301,7 +306,7 @@ void opponent_and_status(int s) {
         b.attack[0] = static_cast<int16_t>(b.attack[0] + kind_attack_bonus[s][1]);
 
     const uint32_t fl = unit_table[b.unit].flags;
-    auto add_both = [](int16_t (&v)[2], int n) {
+    auto add_both = [](int16_t(&v)[2], int n) {
         v[0] = static_cast<int16_t>(v[0] + n);
         v[1] = static_cast<int16_t>(v[1] + n);
     };

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-
 // Heap blocks of the fight: per side the nine-group table, and the 162-figure table.
 constexpr size_t BATTLE_GROUP_TABLE_BYTES = 990;
 constexpr size_t BATTLE_FIGURE_TABLE_BYTES = 26082;
@@ -105,7 +104,9 @@ extern const uint8_t strike_pattern_pairs[34];
 inline BattleGroup* battle_group_table(int side) {
     return reinterpret_cast<BattleGroup*>(battle_groups[side]);
 }
-inline BattleFigure* battle_figure_table() { return reinterpret_cast<BattleFigure*>(battle_figures); }
+inline BattleFigure* battle_figure_table() {
+    return reinterpret_cast<BattleFigure*>(battle_figures);
+}
 
 // Quotient truncated toward zero; the remainder takes the dividend's sign. Divisor or dividend 0
 // gives 0 and remainder 0.

@@ -12,8 +12,10 @@ namespace {
 constexpr int32_t PX = EFFECT_ONE;  // one pixel in 16.16
 constexpr uint8_t SEARCH_DONE = 127;
 
-constexpr int16_t fire_spark[] = {4, 9, 2, 9, 1, 0x30D, 7, 0, 3, 3, 4, 10, 3, 5, 5, 10, 3, 7, 6, 10, 3, 9, 7, 10, -1};
-constexpr int16_t ice_spark[] = {4, 9, 2, 9, 1, 0x30B, 7, 2, 3, 3, 40, 10, 3, 5, 42, 10, 3, 7, 43, 10, 3, 9, 44, 10, -1};
+constexpr int16_t fire_spark[] = {4, 9, 2,  9, 1, 0x30D, 7,  0, 3, 3, 4,  10, 3,
+                                  5, 5, 10, 3, 7, 6,     10, 3, 9, 7, 10, -1};
+constexpr int16_t ice_spark[] = {4, 9,  2,  9, 1, 0x30B, 7,  2, 3, 3,  40, 10, 3,
+                                 5, 42, 10, 3, 7, 43,    10, 3, 9, 44, 10, -1};
 
 // A one-shot of eight sprites, two frames each, after a sound on its first frame.
 constexpr EffectScript<32> impact(int first, int channel) {
@@ -25,7 +27,8 @@ constexpr EffectScript<32> impact(int first, int channel) {
 constexpr auto fire_impact = impact(25, 6);
 constexpr auto ice_impact = impact(55, 7);
 
-constexpr int16_t fire_burst[] = {4, 9, 2, 8, 1, 0x309, 7, 3, 3, 21, 10, 3, 5, 22, 10, 3, 7, 23, 10, 3, 9, 24, 10, -1};
+constexpr int16_t fire_burst[] = {4, 9,  2,  8, 1, 0x309, 7,  3, 3, 21, 10, 3,
+                                  5, 22, 10, 3, 7, 23,    10, 3, 9, 24, 10, -1};
 constexpr EffectScript<64> make_ice_burst() {
     EffectScript<64> s;
     s.op({1, 80, 8, 15, 0x217, 6});
@@ -35,14 +38,16 @@ constexpr EffectScript<64> make_ice_burst() {
     return s.end();
 }
 constexpr auto ice_burst = make_ice_burst();
-constexpr int16_t shard[] = {1, 20, 8, 1, 0x225, 5, 3, 4, 50, 10, 3, 8, 51, 10, 3, 12, 52, 10, 3, 16, 53, 10, 3, 20, 54, 10, -1};
+constexpr int16_t shard[] = {1, 20, 8,  1,  0x225, 5,  3,  4,  50, 10, 3,  8,  51, 10,
+                             3, 12, 52, 10, 3,     16, 53, 10, 3,  20, 54, 10, -1};
 constexpr int16_t fire_pillar[] = {4, 2, 2, 8, 1, 0x30F, 7, 2, 2, 8, -1};
 constexpr int16_t ice_pillar[] = {4, 2, 2, 8, 1, 0x30F, 7, 2, 2, 49, -1};
-constexpr int16_t fire_piece[] = {4, 9, 2, 8, 1, 0x324, 7, 3, 3, 0, 10, 3, 5, 1, 10, 3, 7, 2, 10, 3, 9, 3, 10, -1};
+constexpr int16_t fire_piece[] = {4, 9, 2,  8, 1, 0x324, 7,  3, 3, 0, 10, 3,
+                                  5, 1, 10, 3, 7, 2,     10, 3, 9, 3, 10, -1};
 constexpr int16_t ice_piece[] = {0, 8, 3, 2, 45, 10, 3, 4, 46, 10, 3, 6, 47, 10, 3, 8, 48, 10, -1};
-constexpr int16_t fire_area_impact[] = {4,  18, 11, 3,  3,  21, 10, 3,  5,  22, 10, 3,  7,  23, 10, 3,  9,
-                                        24, 10, 8,  10, 0x309, 7, 3,  12, 21, 10, 3,  14, 22, 10, 3,
-                                        16, 23, 10, 3,  18, 24, 10, -1};
+constexpr int16_t fire_area_impact[] = {4,  18, 11, 3,  3,  21, 10, 3,     5,  22, 10, 3,  7,  23,
+                                        10, 3,  9,  24, 10, 8,  10, 0x309, 7,  3,  12, 21, 10, 3,
+                                        14, 22, 10, 3,  16, 23, 10, 3,     18, 24, 10, -1};
 
 bool ice() { return effect_kind == 2 || effect_kind == 3; }
 int caster() { return battle_pair[0] < UNIT_MAX ? battle_pair[0] : -1; }
@@ -56,7 +61,8 @@ void EFF_BoltCast(int slot) {
     switch (o.phase) {
     case 0:
         // The ring's sparks take objects 2-9 outright: the pool is fresh.
-        for (int s = 2; s <= 9; ++s) EFF_ObjSet(s, c, 0, nullptr, EFF_SET_SCRIPT, ice() ? ice_spark : fire_spark);
+        for (int s = 2; s <= 9; ++s)
+            EFF_ObjSet(s, c, 0, nullptr, EFF_SET_SCRIPT, ice() ? ice_spark : fire_spark);
         o.scale_x = 0;
         o.phase = 1;
         break;
@@ -151,8 +157,10 @@ void EFF_Burst(int slot) {
             int dx, dy;
             int32_t vx, vy;
         };
-        static constexpr Shard shards[4] = {
-            {-4, -8, -0xC000, -0x20000}, {4, -8, 0x10000, -0x24000}, {-4, 4, -0x10000, -0x1C000}, {4, 4, 0x14000, -0x20000}};
+        static constexpr Shard shards[4] = {{-4, -8, -0xC000, -0x20000},
+                                            {4, -8, 0x10000, -0x24000},
+                                            {-4, 4, -0x10000, -0x1C000},
+                                            {4, 4, 0x14000, -0x20000}};
         for (int i = 0; i < 4; ++i) {
             const int s = EFF_FreeSlot();
             if (s < 0) break;
@@ -206,8 +214,10 @@ void EFF_RainCast(int slot) {
             p.target_x = p.x;
             p.target_y = p.y;
             p.y -= 224 * PX;
-            if (ice()) p.x += 112 * PX;
-            else p.scale_x = p.scale_y = 2 * EFFECT_ONE;
+            if (ice())
+                p.x += 112 * PX;
+            else
+                p.scale_x = p.scale_y = 2 * EFFECT_ONE;
             ++effect_count;
         } else {
             effect_count = effect_count > 3 ? 0 : static_cast<int8_t>(effect_count + 1);
@@ -221,8 +231,10 @@ void EFF_RainCast(int slot) {
                 EFF_ObjSet(b, effect_found[0], effect_found[1], EFF_Burst, EFF_SET_SCRIPT,
                            ice() ? ice_burst.w : fire_area_impact);
                 EffectObject& burst = effect_objects[b];
-                if (ice()) burst.counter = 14;
-                else burst.scale_x = 3 * EFFECT_ONE;
+                if (ice())
+                    burst.counter = 14;
+                else
+                    burst.scale_x = 3 * EFFECT_ONE;
             }
         }
         if (effect_quadrant >= 10 && o.timer == SEARCH_DONE) o.phase = 4;

@@ -65,7 +65,9 @@ void open_gate(bool arrival) {
     }
 }
 
-void turn(EffectObject& o) { o.angle = static_cast<int16_t>(o.angle - EFF_Degrees(o.velocity_x >> 16)); }
+void turn(EffectObject& o) {
+    o.angle = static_cast<int16_t>(o.angle - EFF_Degrees(o.velocity_x >> 16));
+}
 
 }  // namespace
 
@@ -123,8 +125,10 @@ void EFF_Gate(int slot) {
         if (spin < 15 * EFFECT_ONE) spin += decline() ? 0x8000 : 0xCCC;
         turn(o);
         if (height < 64 * PX) {
-            if (effect_kind == KIND_RELOCATE) height += 0x8000;
-            else if (spin >= 5 * EFFECT_ONE) height += decline() ? 0x8000 : 0x4000;
+            if (effect_kind == KIND_RELOCATE)
+                height += 0x8000;
+            else if (spin >= 5 * EFFECT_ONE)
+                height += decline() ? 0x8000 : 0x4000;
         }
         if (height >= 64 * PX) {
             if (!decline()) {
@@ -153,7 +157,9 @@ void EFF_Gate(int slot) {
     }
     // The brightening of the picture while the beams stand high; this platform's colour offset
     // leaves the picture unchanged for levels above 0, so it is not seen.
-    int v = o.phase == 62 ? (512 * o.scale_x) >> 16 : height < 32 * PX ? 0 : ((height - 32 * PX) >> 16) * 8;
+    int v = o.phase == 62      ? (512 * o.scale_x) >> 16
+            : height < 32 * PX ? 0
+                               : ((height - 32 * PX) >> 16) * 8;
     v = std::clamp(v, 0, 255);
     if (decline()) v = v * 200 / 255;
     emu_set_color_offset(v, v, v);

@@ -22,7 +22,8 @@ constexpr EffectScript<48> make_flicker() {
 }
 constexpr auto turn_undead_flicker = make_flicker();
 constexpr int16_t holy_pillar[] = {4, 5, 2, 8, 1, 0x322, 5, 2, 5, 290, -1};
-constexpr int16_t holy_blaze[] = {4, 9, 2, 8, 1, 0x30A, 6, 2, 2, 291, 5, 3, 2, 4, 292, 5, 5, 2, 6, 293, 5, 7, 2, 8, 294, 5, 9, -1};
+constexpr int16_t holy_blaze[] = {4,   9, 2, 8, 1, 0x30A, 6, 2, 2, 291, 5,   3, 2, 4,
+                                  292, 5, 5, 2, 6, 293,   5, 7, 2, 8,   294, 5, 9, -1};
 
 // Sprites first..first+9 two at a time on the odd frames 1-39 (reversed: from first+9 down),
 // nothing on the even frames.
@@ -32,8 +33,10 @@ constexpr EffectScript<112> make_column(int first, int sound, bool reversed) {
     if (sound) s.op({8, 1, sound, 7});
     for (int f = 1; f <= 39; ++f) {
         const int k = (f - 1) / 4;
-        if (f % 2) s.op({2, f, reversed ? first + 9 - k : first + k});
-        else s.op({5, f});
+        if (f % 2)
+            s.op({2, f, reversed ? first + 9 - k : first + k});
+        else
+            s.op({5, f});
     }
     return s.end();
 }
@@ -45,15 +48,18 @@ constexpr EffectScript<40> make_orb(int first) {
     EffectScript<40> s;
     s.op({0, 11});
     for (int f = 1; f <= 11; ++f) {
-        if (f % 2) s.op({2, f, first + (f - 1) / 2});
-        else s.op({5, f});
+        if (f % 2)
+            s.op({2, f, first + (f - 1) / 2});
+        else
+            s.op({5, f});
     }
     return s.end();
 }
 constexpr auto hp_orb = make_orb(149);
 constexpr auto mp_orb = make_orb(165);
 
-constexpr int16_t blast_beam[] = {0, 6, 3, 1, 177, 10, 3, 2, 178, 10, 3, 3, 179, 10, 3, 4, 180, 10, 3, 5, 181, 10, 3, 6, 182, 10, -1};
+constexpr int16_t blast_beam[] = {0, 6, 3,   1,  177, 10, 3,   2,  178, 10, 3,   3,  179, 10,
+                                  3, 4, 180, 10, 3,   5,  181, 10, 3,   6,  182, 10, -1};
 constexpr EffectScript<80> make_blast_explosion() {
     EffectScript<80> s;
     s.op({1, 36});
@@ -63,7 +69,8 @@ constexpr EffectScript<80> make_blast_explosion() {
 }
 constexpr auto blast_explosion = make_blast_explosion();
 
-constexpr int16_t cannon_appearing[] = {4, 32, 31, 3, 8, 307, 10, 3, 16, 308, 10, 3, 24, 309, 10, 3, 32, 309, 10, -1};
+constexpr int16_t cannon_appearing[] = {4,  32, 31, 3,   8,  307, 10, 3,   16, 308,
+                                        10, 3,  24, 309, 10, 3,   32, 309, 10, -1};
 constexpr int16_t cannon_firing[] = {0, 2, 3, 1, 310, 10, -1};
 constexpr int16_t cannon_closing[] = {1, 24, 3, 12, 308, 10, 3, 24, 307, 10, -1};
 constexpr EffectScript<96> make_cannon_shot() {
@@ -123,7 +130,8 @@ void EFF_TurnUndeadCast(int slot) {
         o.scale_y = std::max(o.scale_y - 0xCCC, 0x1999);
         if (o.scale_y <= 0x1999) {
             const int s = EFF_FreeSlot();
-            if (s >= 0) EFF_ObjSet(s, -1, 0, EFF_SoundWhileParent, EFF_SET_SCRIPT, turn_undead_sound);
+            if (s >= 0)
+                EFF_ObjSet(s, -1, 0, EFF_SoundWhileParent, EFF_SET_SCRIPT, turn_undead_sound);
             o.phase = 2;
         }
     } else {
@@ -135,7 +143,8 @@ void EFF_TurnUndeadCast(int slot) {
         if (r == 1) {
             const int32_t bottom = EFF_TargetSize() / 2;
             const int s = EFF_FreeSlot();
-            EFF_ObjSet(s, effect_found[0], effect_found[1], EFF_HolyRay, EFF_SET_SCRIPT, turn_undead_ray);
+            EFF_ObjSet(s, effect_found[0], effect_found[1], EFF_HolyRay, EFF_SET_SCRIPT,
+                       turn_undead_ray);
             EffectObject& ray = effect_objects[s];
             ray.target_y += bottom;
             ray.y = EFF_ViewTop();
@@ -145,7 +154,8 @@ void EFF_TurnUndeadCast(int slot) {
 }
 
 void EFF_SoundWhileParent(int slot) {
-    if (effect_objects[effect_objects[slot].phase % EFFECT_OBJECTS].handler == nullptr) EFF_EndAtOnce(slot);
+    if (effect_objects[effect_objects[slot].phase % EFFECT_OBJECTS].handler == nullptr)
+        EFF_EndAtOnce(slot);
 }
 
 void EFF_HolyRay(int slot) {
@@ -194,8 +204,10 @@ void EFF_HolyRay(int slot) {
         }
         break;
     default:
-        if (o.phase >= 34 && o.phase < 54) ++o.phase;
-        else EFF_EndAtOnce(slot);
+        if (o.phase >= 34 && o.phase < 54)
+            ++o.phase;
+        else
+            EFF_EndAtOnce(slot);
         break;
     }
 }
@@ -240,7 +252,8 @@ void EFF_HolyPillar(int slot) {
             EFF_EndAtOnce(slot);
         } else if (r == 1) {
             const int s = EFF_FreeSlot();
-            EFF_ObjSet(s, effect_found[0], effect_found[1], EFF_HolyBlaze, EFF_SET_SCRIPT, holy_blaze);
+            EFF_ObjSet(s, effect_found[0], effect_found[1], EFF_HolyBlaze, EFF_SET_SCRIPT,
+                       holy_blaze);
             effect_objects[s].scale_x = effect_objects[s].scale_y = 0;
         }
     }
@@ -313,7 +326,8 @@ void EFF_DrainOrb(int slot) {
         o.phase = 1;
     } else if (o.phase == 1) {
         o.velocity_y = std::min(o.velocity_y + EFFECT_ONE, 60 * EFFECT_ONE);
-        const int16_t d = static_cast<int16_t>(fixed_atan2(o.target_x - o.x, o.target_y - o.y) - 0x4000);
+        const int16_t d =
+            static_cast<int16_t>(fixed_atan2(o.target_x - o.x, o.target_y - o.y) - 0x4000);
         o.angle = EFF_Approach16(o.angle, d, static_cast<int16_t>(o.velocity_y / 360));
         const int32_t h = o.angle + 0x4000;
         o.x += fixed_mul(o.velocity_x, fixed_cos(h));
@@ -396,8 +410,10 @@ void EFF_BlastCast(int slot) {
 void EFF_BlastBeam(int slot) {
     EffectObject& o = effect_objects[slot];
     if (o.phase != 0) {
-        if (o.scale_x >= 0x4000) o.scale_x -= 0x4000;
-        else EFF_EndAtOnce(slot);
+        if (o.scale_x >= 0x4000)
+            o.scale_x -= 0x4000;
+        else
+            EFF_EndAtOnce(slot);
         return;
     }
     o.scale_x = std::min(o.scale_x + 0x2000, 0x28000);
@@ -448,8 +464,8 @@ void EFF_CannonShot(int slot) {
                     effect_spiral.y = (o.y + len) >> 19;
                     const int s = EFF_FreeSlot();
                     if (s >= 0 && EFF_SpiralHitCheck(1) == 1) {
-                        EFF_ObjSet(s, effect_found[0], effect_found[1], EFF_ScriptEnd, EFF_SET_SCRIPT,
-                                   cannon_explosion.w);
+                        EFF_ObjSet(s, effect_found[0], effect_found[1], EFF_ScriptEnd,
+                                   EFF_SET_SCRIPT, cannon_explosion.w);
                         effect_objects[s].scale_x = effect_objects[s].scale_y = 0x18000;
                     }
                 }
@@ -458,7 +474,8 @@ void EFF_CannonShot(int slot) {
                     o.phase |= 2;
                 else
                     len += 8 * PX;
-                if (o.y + len >= effect_scroll_target.y + 224 * PX) scroll_y(effect_scroll_target.y + 8 * PX);
+                if (o.y + len >= effect_scroll_target.y + 224 * PX)
+                    scroll_y(effect_scroll_target.y + 8 * PX);
             }
         }
     } else if (o.timer < 25) {
@@ -491,7 +508,8 @@ void EFF_CannonTrail(int slot) {
         return;
     }
     // The cannon closes wherever it was placed: its slot is the one recorded at its set-up.
-    if (cannon_slot >= 0 && cannon_slot < EFFECT_OBJECTS && effect_objects[cannon_slot].handler == EFF_Cannon) {
+    if (cannon_slot >= 0 && cannon_slot < EFFECT_OBJECTS &&
+        effect_objects[cannon_slot].handler == EFF_Cannon) {
         EffectObject& c = effect_objects[cannon_slot];
         c.script = cannon_closing;
         c.counter = 0;

@@ -3,7 +3,7 @@
 // drains, the blast beams and the cannon's shot down its band, each worked through the enemies of
 // the area one at a time.
 
-void EFF_TurnUndeadCast(int slot);   // object 0 of turn undead
+void EFF_TurnUndeadCast(int slot);    // object 0 of turn undead
 void EFF_SoundWhileParent(int slot);  // a sound loop that lasts as long as its parent
 void EFF_HolyRay(int slot);
 void EFF_HolyCast(int slot);  // object 0 of the holy blaze

@@ -42,7 +42,8 @@ constexpr EffectScript<120> make_column(bool closing) {
 }
 constexpr auto tornado_column = make_column(false);
 constexpr auto tornado_closing = make_column(true);
-constexpr int16_t tornado_debris[] = {1, 24, 2, 4, 96, 2, 8, 97, 2, 12, 98, 2, 16, 99, 2, 20, 100, 2, 24, 101, -1};
+constexpr int16_t tornado_debris[] = {1, 24, 2,  4, 96, 2,   8, 97, 2,   12, 98,
+                                      2, 16, 99, 2, 20, 100, 2, 24, 101, -1};
 
 constexpr EffectScript<160> make_crack() {
     EffectScript<160> s;
@@ -74,7 +75,8 @@ constexpr int16_t launch_flash[] = {1, 12, 2, 2, 86, 2, 5, 87, 2, 9, 88, 2, 12, 
 constexpr EffectScript<80> make_explosion() {
     EffectScript<80> s;
     s.op({4, 36, 33});
-    for (int k = 0; k < 8; ++k) s.op({8, 4 * k + 4, 0x20D, 6 - k % 4, 8, 4 * k + 4, 0x215, 6 - k % 4});
+    for (int k = 0; k < 8; ++k)
+        s.op({8, 4 * k + 4, 0x20D, 6 - k % 4, 8, 4 * k + 4, 0x215, 6 - k % 4});
     s.op({2, 36, 126});
     return s.end();
 }
@@ -100,7 +102,9 @@ void scroll_back() {
     CUR_SetTarget(effect_scroll_target.x, effect_scroll_target.y, 0x80000, 0);
 }
 
-bool parent_gone(const EffectObject& o) { return effect_objects[o.phase % EFFECT_OBJECTS].handler == nullptr; }
+bool parent_gone(const EffectObject& o) {
+    return effect_objects[o.phase % EFFECT_OBJECTS].handler == nullptr;
+}
 
 }  // namespace
 
@@ -118,7 +122,8 @@ void EFF_StrikeCast(int slot) {
             if (EFF_MemberAt()) {
                 const int u = effect_found[0];
                 for (int m = 0; m <= 8; ++m)
-                    if (EFF_MemberAlive(u, m) && EFF_MemberInRows(u, m)) beam_at(EFF_Beam, lightning.w, top, 128 * PX);
+                    if (EFF_MemberAlive(u, m) && EFF_MemberInRows(u, m))
+                        beam_at(EFF_Beam, lightning.w, top, 128 * PX);
             }
         } else if (effect_kind == 5) {
             for (int k = 0; k < 16; ++k) {
@@ -379,7 +384,9 @@ void EFF_Meteor(int slot) {
     o.x = EFF_Approach32(o.x, o.target_x, 0x18000);
     o.y = EFF_Approach32(o.y, o.target_y, 0x18000);
     if (o.phase == 0) {
-        o.angle = static_cast<int16_t>(o.angle + (o.scale_x > EFFECT_ONE ? 0xB6 : o.scale_x > 0x8000 ? 0x16C : 0x2D8));
+        o.angle = static_cast<int16_t>(o.angle + (o.scale_x > EFFECT_ONE ? 0xB6
+                                                  : o.scale_x > 0x8000   ? 0x16C
+                                                                         : 0x2D8));
         if (o.scale_x > 0x4000) {
             o.scale_x -= 0x1000;
         } else {
@@ -388,9 +395,12 @@ void EFF_Meteor(int slot) {
             o.phase = 1;
         }
     } else if (o.phase == 1) {
-        if (o.scale_x < 4 * EFFECT_ONE) o.scale_x += self_destruct ? 0x2000 : 0x4000;
-        else if (o.scale_x < 10 * EFFECT_ONE) o.scale_x += self_destruct ? 0x8000 : EFFECT_ONE;
-        else o.phase = self_destruct ? 82 : 2;
+        if (o.scale_x < 4 * EFFECT_ONE)
+            o.scale_x += self_destruct ? 0x2000 : 0x4000;
+        else if (o.scale_x < 10 * EFFECT_ONE)
+            o.scale_x += self_destruct ? 0x8000 : EFFECT_ONE;
+        else
+            o.phase = self_destruct ? 82 : 2;
         EFF_Flash(slot);
     } else if (o.phase < 82) {
         ++o.phase;
@@ -448,7 +458,8 @@ void EFF_CutterBlade(int slot) {
         }
     }
     if (o.phase != 0) return;
-    const int16_t d = static_cast<int16_t>(fixed_atan2(o.target_x - o.x, o.target_y - o.y) - 0x4000);
+    const int16_t d =
+        static_cast<int16_t>(fixed_atan2(o.target_x - o.x, o.target_y - o.y) - 0x4000);
     if (o.velocity_y < 30 * EFFECT_ONE) {
         o.velocity_y += EFFECT_ONE;
         o.angle = EFF_Approach16(o.angle, d, static_cast<int16_t>(o.velocity_y / 360));

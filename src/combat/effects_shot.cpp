@@ -70,8 +70,10 @@ void EFF_ShotCast(int slot) {
     EFF_ObjSet(s, shooter, member_of(o.velocity_x), EFF_Shot, EFF_SET_SCRIPT, shot_flight);
     EFF_MemberPos(target, member_of(o.velocity_y));
     EffectObject& shot = effect_objects[s];
-    shot.target_x = effect_point.x + static_cast<int32_t>(int64_t{16 * PX} * rand16() / 65536) - 8 * PX;
-    shot.target_y = effect_point.y + static_cast<int32_t>(int64_t{16 * PX} * rand16() / 65536) - 8 * PX;
+    shot.target_x =
+        effect_point.x + static_cast<int32_t>(int64_t{16 * PX} * rand16() / 65536) - 8 * PX;
+    shot.target_y =
+        effect_point.y + static_cast<int32_t>(int64_t{16 * PX} * rand16() / 65536) - 8 * PX;
     shot.velocity_y = o.velocity_y;
     ++o.phase;
     EFF_ShotMemberNext(slot, 0);

@@ -89,8 +89,9 @@ int on_member(int unit, int member, EffectHandler handler, const int16_t* script
 void mark_member(int unit, int member) {
     const bool leader = member == 0;
     if (orbiting()) {
-        const int16_t* script = effect_kind == 15 ? (leader ? sleep_leader.w : sleep_soldier.w)
-                                                  : (leader ? confusion_leader.w : confusion_soldier.w);
+        const int16_t* script = effect_kind == 15
+                                    ? (leader ? sleep_leader.w : sleep_soldier.w)
+                                    : (leader ? confusion_leader.w : confusion_soldier.w);
         const int s = on_member(unit, member, EFF_Orbiter, script);
         if (s < 0) return;
         EffectObject& o = effect_objects[s];

@@ -10,7 +10,9 @@ namespace {
 
 constexpr int32_t PX = EFFECT_ONE;
 
-constexpr EffectScript<12> circling(int sprite) { return EffectScript<12>{}.op({4, 31, 2, 8, 1, 0x213, 7, 6, 31, sprite}).end(); }
+constexpr EffectScript<12> circling(int sprite) {
+    return EffectScript<12>{}.op({4, 31, 2, 8, 1, 0x213, 7, 6, 31, sprite}).end();
+}
 constexpr auto circling_protect = circling(269);
 constexpr auto circling_attack = circling(270);
 constexpr auto circling_quick = circling(267);
@@ -27,7 +29,8 @@ constexpr auto closing_attack = closing(0x217, 262);
 constexpr auto closing_quick = closing(0x305, 246);
 constexpr auto closing_resist = closing(0x30E, 257);
 
-constexpr int16_t heal_ring[] = {4, 7, 2, 8, 1, 0x306, 7, 6, 2, 284, 6, 3, 285, 6, 4, 286, 6, 5, 287, 6, 6, 288, 6, 7, 289, -1};
+constexpr int16_t heal_ring[] = {4, 7, 2,   8, 1, 0x306, 7, 6, 2,   284, 6, 3,   285,
+                                 6, 4, 286, 6, 5, 287,   6, 6, 288, 6,   7, 289, -1};
 constexpr EffectScript<96> make_heal_burst() {
     EffectScript<96> s;
     s.op({4, 20, 8});
@@ -87,7 +90,8 @@ void place_on_circle(EffectObject& o, const EffectObject& centre, int16_t angle)
 
 // A leader on the member (or, for unit -1, at effect_point) and companions at the given offsets.
 int circle_with_companions(int unit, int member, EffectHandler leader, EffectHandler companion,
-                           const int16_t* script, int32_t radius, int first_offset, int offset_step) {
+                           const int16_t* script, int32_t radius, int first_offset,
+                           int offset_step) {
     const int s = EFF_FreeSlot();
     if (s < 0) return -1;
     EFF_ObjSet(s, unit, member, leader, EFF_SET_SCRIPT, script);
@@ -127,7 +131,8 @@ void EFF_SupportCast(int slot) {
         const int u = effect_found[0];
         for (int m = 0; m <= 8; ++m)
             if (EFF_MemberAlive(u, m))
-                circle_with_companions(u, m, EFF_SupportMark, EFF_SupportCompanion, circling_script(), 128 * PX, 90, 90);
+                circle_with_companions(u, m, EFF_SupportMark, EFF_SupportCompanion,
+                                       circling_script(), 128 * PX, 90, 90);
         o.phase = 2;
     } else if (faded(slot)) {
         return;
@@ -176,7 +181,8 @@ void EFF_HealCast(int slot) {
     } else if (o.phase == 1) {
         if (area_heal()) {
             effect_point = effect_centre;
-            const int s = circle_with_companions(-1, 0, EFF_HealRing, EFF_HealRingCompanion, heal_ring, 128 * PX, 30, 30);
+            const int s = circle_with_companions(-1, 0, EFF_HealRing, EFF_HealRingCompanion,
+                                                 heal_ring, 128 * PX, 30, 30);
             if (s >= 0) {
                 effect_objects[s].scale_x = 4 * EFFECT_ONE;
                 effect_objects[s].velocity_y = (effect_kind - 27) * EFFECT_ONE;
@@ -186,7 +192,8 @@ void EFF_HealCast(int slot) {
             const int u = effect_found[0];
             for (int m = 0; m <= 8; ++m) {
                 if (!EFF_MemberAlive(u, m)) continue;
-                const int s = circle_with_companions(u, m, EFF_HealRing, EFF_HealRingCompanion, heal_ring, 32 * PX, 90, 90);
+                const int s = circle_with_companions(u, m, EFF_HealRing, EFF_HealRingCompanion,
+                                                     heal_ring, 32 * PX, 90, 90);
                 if (s < 0) break;
                 effect_objects[s].scale_x = 0x29999;
                 effect_objects[s].timer = static_cast<uint8_t>(m);
@@ -207,9 +214,9 @@ void EFF_HealRing(int slot) {
             int32_t scale, radius;
             int16_t turn;
         };
-        static constexpr Closing by_kind[6] = {{0x1999, 4 * PX, 0x888},  {0x2666, 6 * PX, 0x888},
-                                               {0x2666, 6 * PX, 0x888},  {0xCCC, PX, 0xE38},
-                                               {0xCCC, PX, 0xE38},       {0x1333, 0x18000, 0xE38}};
+        static constexpr Closing by_kind[6] = {{0x1999, 4 * PX, 0x888}, {0x2666, 6 * PX, 0x888},
+                                               {0x2666, 6 * PX, 0x888}, {0xCCC, PX, 0xE38},
+                                               {0xCCC, PX, 0xE38},      {0x1333, 0x18000, 0xE38}};
         const Closing& c = by_kind[std::clamp(effect_kind - 28, 0, 5)];
         o.scale_x = std::max(o.scale_x - c.scale, 0);
         o.velocity_x -= c.radius;

@@ -11,30 +11,30 @@ uint8_t living_lists[2][SIDE_FIGURES];
 int living_counts[2];
 int8_t strike_rounds[2][2];
 
-const int8_t atk_match_row[32] = {0, 1, 2, 3, 1, 9, 9, 14, 10, 9, 4,  4, 4, 6, 6, 9,
-                                  6, 14, 11, 14, 5, 0, 0, 0, 12, 8, 7, 13, 14, 14, 0, 0};
+const int8_t atk_match_row[32] = {0, 1,  2,  3,  1, 9, 9, 14, 10, 9, 4, 4,  4,  6,  6, 9,
+                                  6, 14, 11, 14, 5, 0, 0, 0,  12, 8, 7, 13, 14, 14, 0, 0};
 const int8_t match_column[32] = {0, 0, 0, 0, 0, 6, 6, 6, 6, 6, 0, 0, 0, 2, 2, 6,
                                  3, 7, 7, 7, 1, 0, 0, 0, 8, 5, 4, 8, 9, 9, 0, 0};
 const int8_t atk_match_table[15][10] = {
-    {0, 10, 0, 0, 0, 0, 12, 0, 0, 0},    {0, 10, 0, 16, 16, 16, 12, 0, 24, 0},
+    {0, 10, 0, 0, 0, 0, 12, 0, 0, 0},     {0, 10, 0, 16, 16, 16, 12, 0, 24, 0},
     {0, 10, 0, 20, 20, 20, 12, 0, 31, 0}, {0, 10, 0, 12, 12, 12, 12, 0, 20, 0},
-    {0, 10, 0, 0, 0, 0, 10, 0, 0, 0},    {0, 0, 7, 7, 0, 0, 12, 0, 0, 0},
-    {4, 0, 0, 0, 4, 0, 8, 0, 0, 0},      {0, 10, 0, 0, 0, 0, 4, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 4, 0, 0, 0},      {0, 0, 0, 0, 0, 0, 0, 8, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 13, 0, 0},     {0, 0, 0, 0, 0, 3, 0, 3, 0, 3},
-    {0, 0, 0, 0, 0, 0, 12, 0, 0, 0},     {0, 0, 0, 0, 0, 0, 8, 0, 0, 0},
+    {0, 10, 0, 0, 0, 0, 10, 0, 0, 0},     {0, 0, 7, 7, 0, 0, 12, 0, 0, 0},
+    {4, 0, 0, 0, 4, 0, 8, 0, 0, 0},       {0, 10, 0, 0, 0, 0, 4, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 4, 0, 0, 0},       {0, 0, 0, 0, 0, 0, 0, 8, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 13, 0, 0},      {0, 0, 0, 0, 0, 3, 0, 3, 0, 3},
+    {0, 0, 0, 0, 0, 0, 12, 0, 0, 0},      {0, 0, 0, 0, 0, 0, 8, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
-const int8_t def_match_row[32] = {0, 1, 2, 3, 1, 9, 9, 13, 10, 9, 4,  4, 4, 6, 6, 9,
-                                  6, 13, 11, 12, 5, 0, 0, 0, 13, 8, 7, 13, 13, 13, 0, 0};
+const int8_t def_match_row[32] = {0, 1,  2,  3,  1, 9, 9, 13, 10, 9, 4, 4,  4,  6,  6, 9,
+                                  6, 13, 11, 12, 5, 0, 0, 0,  13, 8, 7, 13, 13, 13, 0, 0};
 const int8_t def_match_table[14][10] = {
-    {0, 5, 0, 0, 0, 0, 0, 0, 0, 0},   {0, 5, 0, 9, 9, 9, 0, 0, 0, 0},
+    {0, 5, 0, 0, 0, 0, 0, 0, 0, 0},    {0, 5, 0, 9, 9, 9, 0, 0, 0, 0},
     {0, 5, 0, 13, 13, 13, 0, 0, 3, 0}, {0, 5, 0, 3, 3, 3, 0, 0, 0, 0},
-    {0, 5, 0, 0, 0, 0, 2, 0, 0, 0},   {0, 0, 9, 9, 0, 0, 0, 0, 0, 0},
-    {11, 0, 0, 0, 11, 0, 4, 0, 0, 0}, {0, 5, 0, 0, 0, 0, 4, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 4, 0, 0, 0},   {0, 0, 0, 0, 0, 0, 0, 6, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 9, 0, 0},   {0, 0, 0, 0, 0, 8, 0, 15, 0, 8},
-    {8, 8, 8, 8, 8, 0, 8, 0, 8, 0},   {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 5, 0, 0, 0, 0, 2, 0, 0, 0},    {0, 0, 9, 9, 0, 0, 0, 0, 0, 0},
+    {11, 0, 0, 0, 11, 0, 4, 0, 0, 0},  {0, 5, 0, 0, 0, 0, 4, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 4, 0, 0, 0},    {0, 0, 0, 0, 0, 0, 0, 6, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 9, 0, 0},    {0, 0, 0, 0, 0, 8, 0, 15, 0, 8},
+    {8, 8, 8, 8, 8, 0, 8, 0, 8, 0},    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 const int8_t facing_row[32] = {0, 1, 1, 2, 1, 1, 1, 4, 1, 1, 0, 0, 0, 6, 6, 5,
                                6, 6, 6, 6, 6, 3, 1, 1, 0, 6, 0, 7, 0, 6, 0, 0};
@@ -146,7 +146,8 @@ void AT_FigureAttack(int striker, int target) {
         A += 8;
     if (ua.turn_effects[0] == 1) A = A * 13 / 10;
     if (ua.turn_effects[3] != 0) A = A * 12 / 10;
-    A = A * (100 + AT_AtkStanceMod(stance_of(sa))) / 100 + atk_match_table[atk_match_row[ca]][match_column[cb]];
+    A = A * (100 + AT_AtkStanceMod(stance_of(sa))) / 100 +
+        atk_match_table[atk_match_row[ca]][match_column[cb]];
 
     int D = sb.defence[kt];
     if (ub.flags & UNIT_F_DF12)
@@ -155,7 +156,8 @@ void AT_FigureAttack(int striker, int target) {
         D += 8;
     if (ub.turn_effects[0] == 1) D = D * 13 / 10;
     if (ub.turn_effects[3] != 0) D = D * 6 / 10;
-    D = D * (100 + AT_DefStanceMod(stance_of(sb))) / 100 + def_match_table[def_match_row[cb]][match_column[ca]];
+    D = D * (100 + AT_DefStanceMod(stance_of(sb))) / 100 +
+        def_match_table[def_match_row[cb]][match_column[ca]];
     D = D * (100 + sb.terrain_defence) / 100;
     D = D * facing_percent_table[facing_row[cb]][facing_column(t.facing)] / 100;
 
@@ -272,7 +274,8 @@ void AT_Fight() {
     for (int r = 0; r < 3; ++r) {
         for (int s = 0; s < 2; ++s) {
             bool troops_strike = true;
-            if (strike_rounds[s][0] == r && AT_FigureTurn(SIDE_FIGURES * s) == 0) troops_strike = false;
+            if (strike_rounds[s][0] == r && AT_FigureTurn(SIDE_FIGURES * s) == 0)
+                troops_strike = false;
             if (troops_strike && strike_rounds[s][1] == r)
                 for (int k = 0; k < living_counts[s]; ++k)
                     if (AT_FigureTurn(living_lists[s][k]) == 0) break;
@@ -322,7 +325,8 @@ void AT_Settle() {
         // A summoner that is no longer on the stage earns nothing.
         const int earner = summoned ? (b.summoner < UNIT_MAX ? b.summoner : -1) : b.unit;
         if (earner >= 0)
-            unit_table[earner].experience = static_cast<uint16_t>(unit_table[earner].experience + exp[s]);
+            unit_table[earner].experience =
+                static_cast<uint16_t>(unit_table[earner].experience + exp[s]);
         UnitRecord& u = unit_table[b.unit];
         u.hp[0] = static_cast<uint8_t>(hp0[s]);
         // Each soldier gets back the hit points of its own figures, whichever soldiers before it

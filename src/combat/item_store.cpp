@@ -41,7 +41,8 @@ int rune_check(int hero, uint8_t item) {
     if (code < ISTAT_RUNE_FIRST || code > ISTAT_RUNE_LAST) return 0;
     const uint8_t group = rune_class_groups[code - ISTAT_RUNE_FIRST];
     for (int i = 0; i < 8; ++i)
-        if (hero_class_paths[hero][i] == group && ((hero_table[hero].class_options >> (4 * i)) & 15u) == 0)
+        if (hero_class_paths[hero][i] == group &&
+            ((hero_table[hero].class_options >> (4 * i)) & 15u) == 0)
             return 1;
     return 0;
 }
@@ -64,14 +65,16 @@ int ITEM_CanEquip(uint8_t unit, uint8_t item) {
     const uint16_t id = u.character_id;
     const uint8_t type = ITEM_TypeGet(item);
     const uint8_t c = class_category(u);
-    const bool class_may = type < ITEM_TYPE_COUNT && c < 32 && ((equip_type_class_masks[type] >> c) & 1u);
+    const bool class_may =
+        type < ITEM_TYPE_COUNT && c < 32 && ((equip_type_class_masks[type] >> c) & 1u);
     const int ability = type < ITEM_TYPE_COUNT ? equip_type_ability_bit[type] : -1;
     const bool hero_may = ability >= 0 && ((hero_table[id].abilities >> ability) & 1u);
     if (!class_may && !hero_may) return 0;
     if ((item == 11 || item == 12) && id != 0 && id != 6 && id != 13) return 0;
     if (item == 13 && id != 0 && id != 16) return 0;
     const bool made_for = (u.flags & UNIT_F_EQUIP_HERO) != 0;
-    if ((item == 85 || item == 87 || item == 89 || item == 100 || item == 106) && !made_for) return 0;
+    if ((item == 85 || item == 87 || item == 89 || item == 100 || item == 106) && !made_for)
+        return 0;
     if (item == 129 && made_for) return 0;
     return 1;
 }
@@ -129,7 +132,8 @@ int ITEM_UseCheck(uint8_t unit, uint8_t item) {
 }
 
 int ITEM_IsUsable(uint8_t unit, uint8_t item) {
-    if (ITEM_Category(item) == ITEM_CAT_USABLE) return (item == 137 || ITEM_UseCheck(unit, item)) ? 1 : 0;
+    if (ITEM_Category(item) == ITEM_CAT_USABLE)
+        return (item == 137 || ITEM_UseCheck(unit, item)) ? 1 : 0;
     return item_record(item).spell != ITEM_NO_SPELL ? 1 : 0;
 }
 
@@ -158,9 +162,11 @@ uint16_t ITEM_ListMake(int mode, uint8_t unit, uint8_t* list) {
                    ITEM_Category(e.item_id) == mode && ITEM_CanEquip(unit, e.item_id);
         });
     } else if (mode == 5) {
-        add_if([&](const ItemStoreEntry& e) { return stored(e) && ITEM_UseCheck(unit, e.item_id); });
+        add_if(
+            [&](const ItemStoreEntry& e) { return stored(e) && ITEM_UseCheck(unit, e.item_id); });
         add_if([&](const ItemStoreEntry& e) {
-            return stored(e) && !ITEM_UseCheck(unit, e.item_id) && ITEM_Category(e.item_id) == ITEM_CAT_USABLE;
+            return stored(e) && !ITEM_UseCheck(unit, e.item_id) &&
+                   ITEM_Category(e.item_id) == ITEM_CAT_USABLE;
         });
     } else if (mode == 6) {
         for (int s = 0; s < SLOTS; ++s) {
@@ -241,5 +247,6 @@ void ITEM_UnitRecalc(uint8_t unit) {
 void ITEM_StoreSort() {
     for (int i = 0; i < ITEM_STORE_SIZE; ++i)
         for (int j = i; j < ITEM_STORE_SIZE; ++j)
-            if (item_store[i].item_id > item_store[j].item_id) std::swap(item_store[i], item_store[j]);
+            if (item_store[i].item_id > item_store[j].item_id)
+                std::swap(item_store[i], item_store[j]);
 }

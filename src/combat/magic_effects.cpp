@@ -32,19 +32,19 @@ const int8_t effect_kind_of_spell[EFFECT_KIND_OF_SPELL_SIZE] = {
 
 // Object 0's handler, centre mode and frame bound of every kind.
 EffectKind effect_kind_table[EFFECT_KINDS] = {
-    {EFF_BoltCast, 0, 600},      {EFF_RainCast, 1, 600},      {EFF_BoltCast, 0, 600},
-    {EFF_RainCast, 1, 600},      {EFF_StrikeCast, 0, 900},    {EFF_StrikeCast, 1, 900},
-    {EFF_CutterCast, 0, 900},    {EFF_StrikeCast, 1, 900},    {EFF_StrikeCast, 1, 900},
-    {EFF_CutterCast, 1, 900},    {EFF_TurnUndeadCast, 1, 900}, {EFF_HolyCast, 1, 900},
-    {EFF_DrainCast, 1, 900},     {EFF_DrainCast, 1, 900},     {EFF_BlastCast, 1, 900},
-    {EFF_StatusCast, 0, 600},    {EFF_StatusCast, 0, 600},    {EFF_StatusCast, 0, 600},
-    {EFF_StatusCast, 0, 600},    {EFF_GateCast, 0, 600},      {EFF_GateCast, 0, 600},
-    {EFF_GateCast, 0, 600},      {EFF_SupportCast, 0, 600},   {EFF_SupportCast, 0, 600},
-    {EFF_SupportCast, 0, 600},   {EFF_SupportCast, 0, 600},   {EFF_SupportCast, 0, 600},
-    {EFF_SupportCast, 0, 600},   {EFF_HealCast, 1, 600},      {EFF_HealCast, 1, 600},
-    {EFF_HealCast, 1, 600},      {EFF_HealCast, 0, 600},      {EFF_HealCast, 0, 600},
-    {EFF_HealCast, 0, 600},      {EFF_GateCast, 0, 600},      {EFF_BlastCast, 0, 900},
-    {EFF_ShotCast, 2, 600},      {EFF_CutterCast, 1, 900},
+    {EFF_BoltCast, 0, 600},    {EFF_RainCast, 1, 600},       {EFF_BoltCast, 0, 600},
+    {EFF_RainCast, 1, 600},    {EFF_StrikeCast, 0, 900},     {EFF_StrikeCast, 1, 900},
+    {EFF_CutterCast, 0, 900},  {EFF_StrikeCast, 1, 900},     {EFF_StrikeCast, 1, 900},
+    {EFF_CutterCast, 1, 900},  {EFF_TurnUndeadCast, 1, 900}, {EFF_HolyCast, 1, 900},
+    {EFF_DrainCast, 1, 900},   {EFF_DrainCast, 1, 900},      {EFF_BlastCast, 1, 900},
+    {EFF_StatusCast, 0, 600},  {EFF_StatusCast, 0, 600},     {EFF_StatusCast, 0, 600},
+    {EFF_StatusCast, 0, 600},  {EFF_GateCast, 0, 600},       {EFF_GateCast, 0, 600},
+    {EFF_GateCast, 0, 600},    {EFF_SupportCast, 0, 600},    {EFF_SupportCast, 0, 600},
+    {EFF_SupportCast, 0, 600}, {EFF_SupportCast, 0, 600},    {EFF_SupportCast, 0, 600},
+    {EFF_SupportCast, 0, 600}, {EFF_HealCast, 1, 600},       {EFF_HealCast, 1, 600},
+    {EFF_HealCast, 1, 600},    {EFF_HealCast, 0, 600},       {EFF_HealCast, 0, 600},
+    {EFF_HealCast, 0, 600},    {EFF_GateCast, 0, 600},       {EFF_BlastCast, 0, 900},
+    {EFF_ShotCast, 2, 600},    {EFF_CutterCast, 1, 900},
 };
 
 EffectHandler effect_arrival_handler = EFF_GateCast;
@@ -55,8 +55,9 @@ const uint8_t flash_field[EFFECT_KINDS] = {0, 0, 0, 0, 1, 1, 0, 1, 1, 0, 1, 0, 1
 const uint8_t flash_factor[EFFECT_KINDS] = {64, 80, 64, 80, 50, 50, 80, 0,  80, 38, 80, 32, 80,
                                             80, 0,  80, 80, 80, 80, 80, 80, 80, 60, 60, 60, 120,
                                             80, 80, 20, 40, 80, 20, 40, 80, 80, 80, 80, 80};
-const uint8_t flash_colour[EFFECT_KINDS] = {0, 0, 1, 1, 1, 1, 2, 2, 1, 3, 3, 3, 1, 4, 0, 5, 6, 3, 1,
-                                            0, 0, 0, 3, 3, 0, 0, 1, 4, 4, 4, 4, 1, 1, 1, 0, 2, 0, 3};
+const uint8_t flash_colour[EFFECT_KINDS] = {0, 0, 1, 1, 1, 1, 2, 2, 1, 3, 3, 3, 1,
+                                            4, 0, 5, 6, 3, 1, 0, 0, 0, 3, 3, 0, 0,
+                                            1, 4, 4, 4, 4, 1, 1, 1, 0, 2, 0, 3};
 
 int8_t effect_kind;
 int8_t effect_state = EFF_STATE_DONE;
@@ -92,7 +93,8 @@ bool parse_sprites(std::string_view text) {
         const std::size_t nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-        if (const std::size_t h = line.find('#'); h != std::string_view::npos) line = line.substr(0, h);
+        if (const std::size_t h = line.find('#'); h != std::string_view::npos)
+            line = line.substr(0, h);
         int v[6];
         int k = 0;
         std::size_t i = 0;
@@ -110,9 +112,9 @@ bool parse_sprites(std::string_view text) {
         if (k == 0) continue;
         if (k != 6 || v[0] != filled || v[1] < v[0] || v[1] >= EFFECT_SPRITES) return false;
         for (int n = v[0]; n <= v[1]; ++n)
-            sprite_rows[n] = EffectSprite{static_cast<uint16_t>(v[5]), static_cast<uint16_t>(n * 64),
-                                          static_cast<int16_t>(v[2]), static_cast<int16_t>(v[3]),
-                                          static_cast<int8_t>(v[4])};
+            sprite_rows[n] = EffectSprite{static_cast<uint16_t>(v[5]),
+                                          static_cast<uint16_t>(n * 64), static_cast<int16_t>(v[2]),
+                                          static_cast<int16_t>(v[3]), static_cast<int8_t>(v[4])};
         filled = v[1] + 1;
     }
     return filled == EFFECT_SPRITES;
@@ -150,7 +152,9 @@ int acting_unit() {
     return u < UNIT_MAX ? u : -1;
 }
 
-int member_size(const UnitRecord& u, int member) { return member == 0 ? u.leader_size : u.soldier_size; }
+int member_size(const UnitRecord& u, int member) {
+    return member == 0 ? u.leader_size : u.soldier_size;
+}
 
 bool cell_marked(int x, int y) { return EFF_CellMarked(x, y) != 0; }
 
@@ -185,7 +189,8 @@ EffectHandler kind_handler() {
 }
 
 bool gate_kind() {
-    return effect_kind == KIND_GATE_TELEPORT || effect_kind == KIND_GATE_SUMMON || effect_kind == KIND_GATE_RELOCATE;
+    return effect_kind == KIND_GATE_TELEPORT || effect_kind == KIND_GATE_SUMMON ||
+           effect_kind == KIND_GATE_RELOCATE;
 }
 
 int ticks_per_frame() {
@@ -221,7 +226,8 @@ void shake_step() {
         static constexpr int8_t signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
         const int32_t a = effect_shake_amp << 16;
         const int q = (effect_shake_state >> 1) & 3;
-        effect_scroll_target = {effect_saved_scroll.x + signs[q][0] * a, effect_saved_scroll.y + signs[q][1] * a};
+        effect_scroll_target = {effect_saved_scroll.x + signs[q][0] * a,
+                                effect_saved_scroll.y + signs[q][1] * a};
         CUR_SetTarget(effect_scroll_target.x, effect_scroll_target.y, 0x100000, 0);
         ++effect_shake_state;
     }
@@ -253,7 +259,8 @@ void state_step() {
         effect_point = effect_centre;
         if (known_kind() && effect_kind_table[effect_kind].centre_mode == 0) {
             point_on_member();
-        } else if (known_kind() && effect_kind_table[effect_kind].centre_mode == 2 && effect_target_unit < UNIT_MAX) {
+        } else if (known_kind() && effect_kind_table[effect_kind].centre_mode == 2 &&
+                   effect_target_unit < UNIT_MAX) {
             EFF_MemberPos(effect_target_unit, 0);
         }
         start_sound();
@@ -293,7 +300,8 @@ void state_step() {
     case EFF_STATE_ARRIVAL_SPAWN:
         if (gate_kind()) {
             EFF_ObjSet(0, battle_pair[0] < UNIT_MAX ? battle_pair[0] : -1, 0,
-                       effect_arrival_handler != nullptr ? effect_arrival_handler : EFF_EndAtOnce, EFF_SET_SCRIPT);
+                       effect_arrival_handler != nullptr ? effect_arrival_handler : EFF_EndAtOnce,
+                       EFF_SET_SCRIPT);
             effect_objects[0].velocity_x = effect_kind << 16;
         }
         effect_frames = 0;
@@ -333,8 +341,8 @@ void EFF_MagicStart() {
     EFF_GraphicsUnpack();
     const int cx = effect_centre.x >> 19;
     const int cy = effect_centre.y >> 19;
-    const int32_t runs = std::max({marked_run(cx, cy, 1, 0), marked_run(cx, cy, -1, 0), marked_run(cx, cy, 0, 1),
-                                   marked_run(cx, cy, 0, -1)});
+    const int32_t runs = std::max({marked_run(cx, cy, 1, 0), marked_run(cx, cy, -1, 0),
+                                   marked_run(cx, cy, 0, 1), marked_run(cx, cy, 0, -1)});
     effect_radius = (runs > 0 ? runs - 1 : 0) << 19;
     EFF_SearchReset();
     clear_objects();
@@ -374,7 +382,8 @@ uint8_t EFF_MagicSummonGo(uint8_t go) {
     return waiting;
 }
 
-void EFF_ObjSet(int slot, int unit, int member, EffectHandler handler, int mode, const int16_t* script) {
+void EFF_ObjSet(int slot, int unit, int member, EffectHandler handler, int mode,
+                const int16_t* script) {
     if (slot < 0 || slot >= EFFECT_OBJECTS) return;
     EffectObject& o = effect_objects[slot];
     if (unit >= 0 && unit < UNIT_MAX) EFF_MemberPos(unit, member);
@@ -409,7 +418,8 @@ void EFF_ObjSet(int slot, int unit, int member, EffectHandler handler, int mode,
 }
 
 void EFF_ObjCopy(int source, int destination) {
-    if (source < 0 || source >= EFFECT_OBJECTS || destination < 0 || destination >= EFFECT_OBJECTS) return;
+    if (source < 0 || source >= EFFECT_OBJECTS || destination < 0 || destination >= EFFECT_OBJECTS)
+        return;
     const EffectObject s = effect_objects[source];
     EffectObject& d = effect_objects[destination];
     d = EffectObject{};
@@ -545,7 +555,8 @@ void EFF_RandomAreaPoint() {
         const int32_t dx = static_cast<int32_t>(d * rand16() / 65536);
         const int32_t dy = static_cast<int32_t>(d * rand16() / 65536);
         const int q = effect_quadrant & 3;
-        const EffectPoint c = {effect_centre.x + ((q & 1) ? -dx : dx), effect_centre.y + ((q & 2) ? -dy : dy)};
+        const EffectPoint c = {effect_centre.x + ((q & 1) ? -dx : dx),
+                               effect_centre.y + ((q & 2) ? -dy : dy)};
         if (c.x >= 0 && c.y >= 0 && cell_marked(c.x >> 19, c.y >> 19)) {
             p = c;
             break;
@@ -615,7 +626,8 @@ void EFF_Flash(int slot) {
     if (slot < 0 || slot >= EFFECT_OBJECTS || !known_kind()) return;
     const EffectObject& o = effect_objects[slot];
     const int32_t scale = flash_field[effect_kind] == 0 ? o.scale_x : o.scale_y;
-    const int v = std::clamp(fixed_mul(flash_factor[effect_kind] * EFFECT_ONE, scale) >> 16, 0, 255);
+    const int v =
+        std::clamp(fixed_mul(flash_factor[effect_kind] * EFFECT_ONE, scale) >> 16, 0, 255);
     const int t = 2 * (v / 3);
     switch (flash_colour[effect_kind]) {
     case 0: emu_set_color_offset(v, 0, 0); break;
@@ -639,9 +651,11 @@ int32_t EFF_Approach32(int32_t value, int32_t goal, int32_t step) {
     return value;
 }
 
-void EFF_SpriteDraw(EffectPoint position, int sprite, int16_t angle, EffectPoint scale, int priority) {
+void EFF_SpriteDraw(EffectPoint position, int sprite, int16_t angle, EffectPoint scale,
+                    int priority) {
     char line[64];
-    Picture16* picture = sprite >= 0 && sprite < EFFECT_SPRITES ? effect_sprite_cache_get(sprite) : nullptr;
+    Picture16* picture =
+        sprite >= 0 && sprite < EFFECT_SPRITES ? effect_sprite_cache_get(sprite) : nullptr;
     if (picture == nullptr || picture->pixels == nullptr) {
         std::snprintf(line, sizeof line, "magic sprite not found : %d\n", sprite);
         log_string(line);
@@ -727,9 +741,12 @@ void EFF_SpriteDraw(EffectPoint position, int sprite, int16_t angle, EffectPoint
     } else {
         const int base = priority > 0 ? priority + 156 : 100;
         const int y = py >> 16;
-        if (y < 0) p = base + 56;
-        else if (y > 224) p = base;
-        else p = base + (224 - y) / 4;
+        if (y < 0)
+            p = base + 56;
+        else if (y > 224)
+            p = base;
+        else
+            p = base + (224 - y) / 4;
     }
     depth_list_add_command(picture, &cmd, p * 65536, 0);
 }
@@ -797,7 +814,8 @@ void EFF_ScriptRun(int slot) {
             pc += 4;
             break;
         case 9:
-            if (o.counter == w[pc + 1] && effect_kind == w[pc + 4]) se_play(static_cast<uint16_t>(w[pc + 2]), w[pc + 3]);
+            if (o.counter == w[pc + 1] && effect_kind == w[pc + 4])
+                se_play(static_cast<uint16_t>(w[pc + 2]), w[pc + 3]);
             pc += 5;
             break;
         default: {
@@ -818,7 +836,8 @@ int EFF_CellMarked(int x, int y) {
 }
 
 int16_t EFF_RandomAngle(int32_t span) {
-    return static_cast<int16_t>(EFF_Degrees(static_cast<int32_t>(static_cast<int64_t>(span) * rand16() / 65536)));
+    return static_cast<int16_t>(
+        EFF_Degrees(static_cast<int32_t>(static_cast<int64_t>(span) * rand16() / 65536)));
 }
 
 int32_t EFF_ViewTop() { return (view_y * 8) << 16; }

@@ -110,7 +110,8 @@ uint8_t EFF_MagicSummonGo(uint8_t go);
 void EFF_KeepHandler(int slot);
 // The handler of a family that is not built: the object ends on its first tick.
 void EFF_EndAtOnce(int slot);
-void EFF_ObjSet(int slot, int unit, int member, EffectHandler handler, int mode, const int16_t* script = nullptr);
+void EFF_ObjSet(int slot, int unit, int member, EffectHandler handler, int mode,
+                const int16_t* script = nullptr);
 void EFF_ObjCopy(int source, int destination);
 int EFF_FreeSlot();
 int EFF_FreeCount();
@@ -131,7 +132,8 @@ int EFF_ScrollReached();
 void EFF_Flash(int slot);
 int16_t EFF_Approach16(int16_t value, int16_t goal, int16_t step);
 int32_t EFF_Approach32(int32_t value, int32_t goal, int32_t step);
-void EFF_SpriteDraw(EffectPoint position, int sprite, int16_t angle, EffectPoint scale, int priority);
+void EFF_SpriteDraw(EffectPoint position, int sprite, int16_t angle, EffectPoint scale,
+                    int priority);
 void EFF_SearchReset();
 void EFF_GraphicsUnpack();
 // Runs the object's animation script for one frame.
@@ -140,7 +142,9 @@ void EFF_ScriptRun(int slot);
 // 1 when the cell is on the map and marked in the range grid.
 int EFF_CellMarked(int x, int y);
 // Whole degrees as a 16-bit angle (d x 65536 / 360, truncated).
-constexpr int32_t EFF_Degrees(int32_t d) { return static_cast<int32_t>(static_cast<int64_t>(d) * 65536 / 360); }
+constexpr int32_t EFF_Degrees(int32_t d) {
+    return static_cast<int32_t>(static_cast<int64_t>(d) * 65536 / 360);
+}
 // A random whole number of degrees span x rand16 / 65536 (so below span / 2), as an angle.
 int16_t EFF_RandomAngle(int32_t span);
 // The top of the view in 16.16 map pixels.

@@ -13,7 +13,9 @@ namespace {
 
 constexpr uint16_t CANNON_CLASS = 27;
 
-bool knows(const UnitRecord& u, int spell) { return spell < 32 && (u.spells[0] & (1u << spell)) != 0; }
+bool knows(const UnitRecord& u, int spell) {
+    return spell < 32 && (u.spells[0] & (1u << spell)) != 0;
+}
 
 bool heal_spell(int spell) { return spell >= SPELL_HEAL_FIRST && spell <= SPELL_HEAL_LAST; }
 
@@ -44,9 +46,9 @@ struct Choice {
 // A positive score replaces the best when higher, or equal at a lower MP cost.
 void consider(Choice& best, uint8_t spell, int score, uint8_t x, uint8_t y) {
     if (score <= 0) return;
-    const bool better = score > best.score ||
-                        (score == best.score && best.spell >= 0 &&
-                         spell_record(spell).mp_cost < spell_record(best.spell).mp_cost);
+    const bool better =
+        score > best.score || (score == best.score && best.spell >= 0 &&
+                               spell_record(spell).mp_cost < spell_record(best.spell).mp_cost);
     if (!better) return;
     best.score = score;
     best.spell = spell;
@@ -77,7 +79,9 @@ int MAG_ThinkTargetEval(uint8_t unit, uint8_t spell, uint8_t* x, uint8_t* y, uin
                     const int cx = t.cell_x[0] + dx;
                     const int cy = t.cell_y[0] + dy;
                     if (cx > 255 || cy > 255) continue;
-                    if (MAG_TargetCheck(unit, spell, static_cast<uint8_t>(cx), static_cast<uint8_t>(cy)) != 2) continue;
+                    if (MAG_TargetCheck(unit, spell, static_cast<uint8_t>(cx),
+                                        static_cast<uint8_t>(cy)) != 2)
+                        continue;
                     cell_queue[count++] = {static_cast<uint8_t>(cx), static_cast<uint8_t>(cy)};
                     taken = single;
                 }
@@ -122,10 +126,12 @@ void MAG_ThinkSelect(uint8_t unit, uint8_t kind) {
     u.intent = INTENT_REST;
     if (ai_planning == 0) return;
     const int rest = u.max_hp < 4 ? 1 : u.max_hp / 4;
-    unit_turn_scratch[unit][0] = static_cast<uint8_t>(std::min(unit_turn_scratch[unit][0] + rest, static_cast<int>(u.max_hp)));
+    unit_turn_scratch[unit][0] = static_cast<uint8_t>(
+        std::min(unit_turn_scratch[unit][0] + rest, static_cast<int>(u.max_hp)));
     if (!(u.flags & UNIT_F_LEADER_ONLY)) {
         const int cap = std::min<int>(u.soldier_count, 8) * 10;
-        unit_turn_scratch[unit][1] = static_cast<uint8_t>(std::min(unit_turn_scratch[unit][1] + u.rest_recovery, cap));
+        unit_turn_scratch[unit][1] =
+            static_cast<uint8_t>(std::min(unit_turn_scratch[unit][1] + u.rest_recovery, cap));
     }
 }
 
@@ -155,7 +161,8 @@ int MAG_ThinkSelectRoll(uint8_t unit, uint8_t forced) {
     }
     if (best.spell >= 0 && best.score >= 16) {
         set_magic_intent(u, static_cast<uint8_t>(best.spell), best.x, best.y);
-        if (heal_spell(best.spell)) keep_heal_trial(unit, static_cast<uint8_t>(best.spell), best.x, best.y);
+        if (heal_spell(best.spell))
+            keep_heal_trial(unit, static_cast<uint8_t>(best.spell), best.x, best.y);
         return 1;
     }
     // The fallback is cast only at a cell its trial found: a waypoint left from an earlier plan

@@ -20,9 +20,9 @@ struct CounterSlot {
 };
 
 constexpr CounterSlot counter_slots[] = {
-    {UNIT_F_AT8, 0, 0},     {UNIT_F_AT12, 0, 4},   {UNIT_F_DF8, 1, 0},      {UNIT_F_DF12, 1, 4},
-    {UNIT_F_QUICK, 2, 0},   {UNIT_F_RESIST, 2, 4}, {UNIT_F_SLEEP, 3, 0},    {UNIT_F_CONFUSE, 3, 4},
-    {UNIT_F_ZONE, 4, 0},    {UNIT_F_MUTE, 4, 4},   {UNIT_F_DECLINE, 5, 0},
+    {UNIT_F_AT8, 0, 0},   {UNIT_F_AT12, 0, 4},   {UNIT_F_DF8, 1, 0},     {UNIT_F_DF12, 1, 4},
+    {UNIT_F_QUICK, 2, 0}, {UNIT_F_RESIST, 2, 4}, {UNIT_F_SLEEP, 3, 0},   {UNIT_F_CONFUSE, 3, 4},
+    {UNIT_F_ZONE, 4, 0},  {UNIT_F_MUTE, 4, 4},   {UNIT_F_DECLINE, 5, 0},
 };
 
 const CounterSlot* slot_of(uint32_t flag) {
@@ -134,7 +134,8 @@ int soldier_sum(const int (&hp)[9]) {
 
 // Experience for the blow, the result entries and the write-back of the HP; for spells that
 // touch the soldiers only, the leader's HP stays.
-int settle_hp(uint8_t i, uint8_t caster, const int (&hp)[9], bool leader_written, ResultWriter& out) {
+int settle_hp(uint8_t i, uint8_t caster, const int (&hp)[9], bool leader_written,
+              ResultWriter& out) {
     UnitRecord& u = unit_table[i];
     const int exp = UNIT_ExpValueGet(&u, hp[0], soldier_sum(hp));
     if (leader_written && u.leader_hit) out.add(i, 0, u.hp[0] - hp[0]);
@@ -176,7 +177,8 @@ void status_counter_set(UnitRecord& u, uint32_t flag, int n) {
     const CounterSlot* s = slot_of(flag);
     if (!s) return;
     uint8_t& b = u.status_counters[s->byte];
-    b = static_cast<uint8_t>((b & ~(15u << s->shift)) | ((static_cast<unsigned>(n) & 15u) << s->shift));
+    b = static_cast<uint8_t>((b & ~(15u << s->shift)) |
+                             ((static_cast<unsigned>(n) & 15u) << s->shift));
 }
 
 uint32_t spell_status_flag(int spell) {
@@ -217,9 +219,12 @@ uint8_t MAG_ThreatCount(uint8_t unit, uint8_t casters_only) {
             return 0;
         };
         const int d = axis(o.cell_x[0], u.cell_x[0]) + axis(o.cell_y[0], u.cell_y[0]);
-        if (d < 5) n += 3;
-        else if (d < 10) n += 2;
-        else if (d < 20) n += 1;
+        if (d < 5)
+            n += 3;
+        else if (d < 10)
+            n += 2;
+        else if (d < 20)
+            n += 1;
     }
     return static_cast<uint8_t>(std::min(n, 255));
 }
@@ -250,8 +255,12 @@ int MAG_Exec(uint8_t caster, uint8_t spell, uint8_t mode) {
         const int size = std::max<int>(u.leader_size, 1);
         const int ssize = std::max<int>(u.soldier_size, 1);
         const int max_hp = u.max_hp;
-        auto cells = [&](int member) { return static_cast<int>(MAG_CellCount(i, static_cast<uint8_t>(member), 0)); };
-        auto wet = [&](int member) { return static_cast<int>(MAG_CellCount(i, static_cast<uint8_t>(member), 1)); };
+        auto cells = [&](int member) {
+            return static_cast<int>(MAG_CellCount(i, static_cast<uint8_t>(member), 0));
+        };
+        auto wet = [&](int member) {
+            return static_cast<int>(MAG_CellCount(i, static_cast<uint8_t>(member), 1));
+        };
         if (is_damage_spell(spell)) {
             const bool blast = spell == SPELL_SELF_DESTRUCT;
             int d = blast ? c.hp[0] : p + (l + m - t.tm) / 4;
@@ -269,7 +278,8 @@ int MAG_Exec(uint8_t caster, uint8_t spell, uint8_t mode) {
                 if (!blast) d = resisted(d, t.sr[e]);
                 for (int j = 1; j <= 8; ++j) {
                     if (!(u.soldier_hit & member_bit_table[j])) continue;
-                    int dj = blast ? d * cells(j) / (ssize * ssize) : d * cells(j) / (ssize * ssize * 3);
+                    int dj =
+                        blast ? d * cells(j) / (ssize * ssize) : d * cells(j) / (ssize * ssize * 3);
                     if (dj != 0 && e == SPELL_ELEMENT_THUNDER) {
                         dj += dj * wet(j) / (ssize * ssize * 5);
                         dj = random_increase(dj);
@@ -344,7 +354,8 @@ int MAG_Exec(uint8_t caster, uint8_t spell, uint8_t mode) {
                     se_play(0x211);
                 }
             } else if (spell == 17) {
-                if (u.soldier_count != 0 && u.alive_mask != 0) score += MAG_ThreatCount(i, 0) * chance / 10;
+                if (u.soldier_count != 0 && u.alive_mask != 0)
+                    score += MAG_ThreatCount(i, 0) * chance / 10;
             } else if (spell == 18) {
                 if (u.spells[0] != 0 && u.mp != 0) score += MAG_ThreatCount(i, 1) * chance / 10;
             } else {
@@ -393,7 +404,8 @@ int MAG_Exec(uint8_t caster, uint8_t spell, uint8_t mode) {
                     out.add(i, 0, -h);
                 }
                 score += h;
-                if (ai_planning == 2) unit_turn_scratch[i][0] = static_cast<uint8_t>(clamp_byte(cur + h));
+                if (ai_planning == 2)
+                    unit_turn_scratch[i][0] = static_cast<uint8_t>(clamp_byte(cur + h));
             }
             if (!(u.flags & UNIT_F_LEADER_ONLY)) {
                 int h = p;
@@ -403,14 +415,16 @@ int MAG_Exec(uint8_t caster, uint8_t spell, uint8_t mode) {
                     h = std::min(h, room);
                     score += h;
                     if (ai_planning == 2)
-                        unit_turn_scratch[i][1] = static_cast<uint8_t>(clamp_byte(unit_turn_scratch[i][1] + h));
+                        unit_turn_scratch[i][1] =
+                            static_cast<uint8_t>(clamp_byte(unit_turn_scratch[i][1] + h));
                 } else {
                     for (int j = 1; j <= count && h > 0; ++j) {
                         const int g = std::min(10 - t.hp[j], h);
                         h -= g;
                         score += g;
                         if (!real) continue;
-                        if ((u.soldier_hit & member_bit_table[j]) || g != 0 || spell >= 29) out.add(i, j, -g);
+                        if ((u.soldier_hit & member_bit_table[j]) || g != 0 || spell >= 29)
+                            out.add(i, j, -g);
                         u.hp[j] = static_cast<uint8_t>(t.hp[j] + g);
                         if (!(u.alive_mask & member_bit_table[j]) && u.hp[j] > 0) {
                             u.alive_mask |= member_bit_table[j];
@@ -424,7 +438,8 @@ int MAG_Exec(uint8_t caster, uint8_t spell, uint8_t mode) {
     if (real) {
         if (spell == SPELL_HP_DRAIN) {
             const int old = c.hp[0];
-            c.hp[0] = static_cast<uint8_t>(std::clamp(old + drained, 0, static_cast<int>(c.max_hp)));
+            c.hp[0] =
+                static_cast<uint8_t>(std::clamp(old + drained, 0, static_cast<int>(c.max_hp)));
             out.add(caster, 0, old - c.hp[0]);
             if (c.hp[0] == 0) c.defeater = static_cast<int16_t>(c.character_id);
         } else if (spell == SPELL_MP_DRAIN) {
@@ -443,7 +458,8 @@ int MAG_Exec(uint8_t caster, uint8_t spell, uint8_t mode) {
             const int s = UNIT_IdSearch(c.carried_item);
             earner = s >= 0 && s < UNIT_MAX ? &unit_table[s] : nullptr;
         }
-        if (earner != nullptr && exp > 0) earner->experience = static_cast<uint16_t>(std::min(earner->experience + exp, 65535));
+        if (earner != nullptr && exp > 0)
+            earner->experience = static_cast<uint16_t>(std::min(earner->experience + exp, 65535));
     }
     return score;
 }

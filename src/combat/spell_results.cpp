@@ -46,7 +46,8 @@ void draw_entry(const uint8_t* e, int k, uint32_t frame) {
         for (int i = 0; mark[i] != 0; ++i) put_cell(static_cast<uint8_t>(mark[i]), x - 8 * i, y);
         return;
     }
-    const int set = (cast_spell >= 26 && cast_spell <= 31) || amount < 0 ? HEAL_DIGITS : DAMAGE_DIGITS;
+    const int set =
+        (cast_spell >= 26 && cast_spell <= 31) || amount < 0 ? HEAL_DIGITS : DAMAGE_DIGITS;
     int v = std::abs(amount);
     do {
         put_cell(set + v % 10, x, y);

@@ -29,7 +29,9 @@ std::string_view next_token(std::string_view& line) {
         return {};
     }
     std::size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r' && line[j] != '#') ++j;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r' &&
+           line[j] != '#')
+        ++j;
     std::string_view t = line.substr(i, j - i);
     line.remove_prefix(j);
     return t;

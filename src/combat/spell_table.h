@@ -1,5 +1,6 @@
 #pragma once
-// The spell table: every spell, summon and special act by id, read from data/tables/spell_table.txt.
+// The spell table: every spell, summon and special act by id, read from
+// data/tables/spell_table.txt.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,9 +8,9 @@ constexpr int SPELL_COUNT = 59;
 
 #pragma pack(push, 1)
 struct SpellRecord {
-    uint8_t range;           // cells around the caster's footprint; 255 not marked by range
-    uint8_t area;            // 128 whole unit, 129 single member, below 128 a diamond, 255 none
-    uint8_t targets;         // 0x80..0x83 the target rule, 0xFF none
+    uint8_t range;    // cells around the caster's footprint; 255 not marked by range
+    uint8_t area;     // 128 whole unit, 129 single member, below 128 a diamond, 255 none
+    uint8_t targets;  // 0x80..0x83 the target rule, 0xFF none
     uint8_t mp_cost;
     uint8_t learning_level;  // 255 never learnt by level
     uint8_t initiative;      // added to the action-order score

@@ -26,7 +26,9 @@ uint16_t grid_at(int x, int y) {
     return range_grid[y * map_grid_width() + x];
 }
 
-int member_size(const UnitRecord& u, int member) { return member == 0 ? u.leader_size : u.soldier_size; }
+int member_size(const UnitRecord& u, int member) {
+    return member == 0 ? u.leader_size : u.soldier_size;
+}
 
 bool shares_side(const UnitRecord& a, const UnitRecord& b) { return (a.side & b.side) != 0; }
 
@@ -34,7 +36,8 @@ bool has_troops(const UnitRecord& u) { return u.troop_class != NO_TROOP && u.sol
 
 // Soldiers that stand on the map: alive and not held back by the leader-only or off-map flags.
 bool soldier_on_map(const UnitRecord& u, int j) {
-    return (u.alive_mask & member_bit_table[j]) != 0 && (u.flags & (UNIT_F_LEADER_ONLY | UNIT_F_OFF_MAP)) == 0;
+    return (u.alive_mask & member_bit_table[j]) != 0 &&
+           (u.flags & (UNIT_F_LEADER_ONLY | UNIT_F_OFF_MAP)) == 0;
 }
 
 void clear_hit_marks() {
@@ -51,7 +54,9 @@ bool member_airborne(const UnitRecord& u, int member) {
     return u.troop_class != NO_TROOP && troop_row(u.troop_class & 0x1FFF).draw_layer != 0;
 }
 
-bool caster_unruly(const UnitRecord& u) { return (u.flags & UNIT_F_CONFUSE) != 0 || u.turn_effects[TURN_BERSERK] != 0; }
+bool caster_unruly(const UnitRecord& u) {
+    return (u.flags & UNIT_F_CONFUSE) != 0 || u.turn_effects[TURN_BERSERK] != 0;
+}
 
 int8_t MAG_RangeGet(uint8_t unit, uint8_t spell) {
     const UnitRecord& u = unit_table[unit < UNIT_MAX ? unit : 0];
@@ -95,7 +100,8 @@ void MAG_MemberMark(uint8_t unit, uint8_t member) {
         for (int dx = 0; dx < s; ++dx) {
             const int cx = u.cell_x[member] + dx;
             const int cy = u.cell_y[member] + dy;
-            if (cx < map_grid_width() && cy < map_grid_height()) range_grid[cy * map_grid_width() + cx] |= RANGE_MARK;
+            if (cx < map_grid_width() && cy < map_grid_height())
+                range_grid[cy * map_grid_width() + cx] |= RANGE_MARK;
         }
 }
 
@@ -136,7 +142,8 @@ void MAG_TargetCollect(uint8_t caster, uint8_t spell) {
             break;
         case SPELL_TARGET_ENEMY:
         case SPELL_TARGET_ENEMY_TROOPS:
-            if ((t.ai_params[0] & AI_PROTECTED) && (c.ai_params[0] & AI_RESPECTS_PROTECTED)) continue;
+            if ((t.ai_params[0] & AI_PROTECTED) && (c.ai_params[0] & AI_RESPECTS_PROTECTED))
+                continue;
             if (unruly ? i == caster : shares_side(c, t)) continue;
             break;
         default: break;
@@ -147,10 +154,12 @@ void MAG_TargetCollect(uint8_t caster, uint8_t spell) {
         } else {
             t.leader_hit = MAG_CellCount(static_cast<uint8_t>(i), 0, 0);
         }
-        const bool troops_rule = sp.targets == SPELL_TARGET_OWN_TROOPS || sp.targets == SPELL_TARGET_ENEMY_TROOPS;
+        const bool troops_rule =
+            sp.targets == SPELL_TARGET_OWN_TROOPS || sp.targets == SPELL_TARGET_ENEMY_TROOPS;
         if (!troops_rule || (earth && member_airborne(t, 1)) || !has_troops(t)) continue;
         for (int j = 1; j <= 8; ++j)
-            if (soldier_on_map(t, j) && MAG_CellCount(static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0) > 0)
+            if (soldier_on_map(t, j) &&
+                MAG_CellCount(static_cast<uint8_t>(i), static_cast<uint8_t>(j), 0) > 0)
                 t.soldier_hit |= member_bit_table[j];
     }
 }
@@ -229,8 +238,7 @@ uint8_t MAG_TargetCheck(uint8_t caster, uint8_t spell, uint8_t x, uint8_t y) {
     case SPELL_TARGET_ENEMY:
         if (ti == caster || m != 0) return 0;
         return !allied || hidden_ally_ok ? 2 : 0;
-    case SPELL_TARGET_OWN_TROOPS:
-        return allied || unruly ? 2 : 0;
+    case SPELL_TARGET_OWN_TROOPS: return allied || unruly ? 2 : 0;
     case SPELL_TARGET_ENEMY_TROOPS:
         if (ti == caster) return 0;
         return !allied || hidden_ally_ok ? 2 : 0;

@@ -6,7 +6,7 @@ struct UnitRecord;
 
 // Bits of a unit's computer-play byte (ai_params[0]).
 enum : uint8_t {
-    AI_PROTECTED = 0x02,       // never strikes, is spared by units with AI_RESPECTS_PROTECTED
+    AI_PROTECTED = 0x02,  // never strikes, is spared by units with AI_RESPECTS_PROTECTED
     AI_RESPECTS_PROTECTED = 0x04,
     AI_NO_MP_COST = 0x08,
 };

@@ -41,8 +41,7 @@ void stop_route_music() {
 }  // namespace
 
 void wait_focus() {
-    while (pump_messages() != 0) {
-    }
+    while (pump_messages() != 0) {}
     if (!main_window || plat::window_has_focus(main_window)) return;
     if (!option_bgm_off) cd_pause();
     while (main_window && !plat::window_has_focus(main_window) && !player_gone()) {
@@ -134,8 +133,10 @@ void exit_question() {
         if (pointer_moved) {
             pointer_moved = 0;
             if (mouse_x > 368 && mouse_x < 520) {
-                if (mouse_y > 232 && mouse_y < 280) wanted = 0;
-                else if (mouse_y > 280 && mouse_y < 328) wanted = 1;
+                if (mouse_y > 232 && mouse_y < 280)
+                    wanted = 0;
+                else if (mouse_y > 280 && mouse_y < 328)
+                    wanted = 1;
             }
         }
         if (key_pressed[KEY_UP] || key_pressed[KEY_DOWN]) wanted ^= 1;

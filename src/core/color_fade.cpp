@@ -61,8 +61,10 @@ int32_t MAIN_FadeSet(int32_t kind, int32_t frames, int32_t extra) {
         return 0;
     }
     if (frames < 1) frames = 1;
-    if (kind == 0) MAIN_ColFade(0, frames, -255, 0);
-    else if (kind == 1) MAIN_ColFade(0, frames, 0, -255);
+    if (kind == 0)
+        MAIN_ColFade(0, frames, -255, 0);
+    else if (kind == 1)
+        MAIN_ColFade(0, frames, 0, -255);
     return 0;
 }
 
@@ -104,7 +106,8 @@ void dissolve_fade() {
     if (n == 0 || !screen_buffer) return;
     if (n >= 16) {
         for (int y = 0; y < GAME_HEIGHT; ++y)
-            std::memset(screen_buffer + static_cast<long>(y) * screen_buffer_width, 0, GAME_WIDTH * 2);
+            std::memset(screen_buffer + static_cast<long>(y) * screen_buffer_width, 0,
+                        GAME_WIDTH * 2);
         return;
     }
     dissolve_step(n);

@@ -8,7 +8,8 @@
 
 extern uint8_t fade_running;
 extern uint16_t fade_plane_mask;
-// Console colour-calculation values of the map set-up and transitions; cleared by the display reset.
+// Console colour-calculation values of the map set-up and transitions; cleared by the display
+// reset.
 extern int16_t color_calc_ctrl;
 extern int16_t color_calc_plane;
 extern int16_t color_calc_ratio;

@@ -40,7 +40,8 @@ void emu_stub_map_g(int32_t a = 0, int32_t b = 0);
 void emu_stub_map_h(int32_t a = 0, int32_t b = 0);
 void emu_stub_map_i(int32_t a = 0, int32_t b = 0);
 void emu_stub_window_a(int32_t window = 0);
-int32_t emu_stub_window_b(int32_t window = 0, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0, int32_t e = 0, int32_t f = 0);
+int32_t emu_stub_window_b(int32_t window = 0, int32_t a = 0, int32_t b = 0, int32_t c = 0,
+                          int32_t d = 0, int32_t e = 0, int32_t f = 0);
 int32_t emu_stub_sound_a(int32_t command = 0, int32_t value = 0);
 int32_t emu_stub_sound_b(int32_t command = 0, int32_t value = 0);
 int32_t emu_stub_sound_c(int32_t command = 0, int32_t value = 0);

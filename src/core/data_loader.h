@@ -14,16 +14,16 @@ constexpr int32_t ARCHIVE_SECTOR_SIZE = 2048;
 // The load kinds: what DLOAD_Request is asked for.
 enum : int8_t {
     LOAD_FONT = 0,
-    LOAD_MUSIC_DRIVER = 1,  // no file: a request does nothing
-    LOAD_MUSIC_DATA = 2,    // no file: a request does nothing
-    LOAD_MUSIC = 3,         // no file: sets the music number at once
-    LOAD_SOUND_SAMPLES = 4, // no file: a request does nothing
-    LOAD_SOUND_BANK = 5,    // no file: a request does nothing
+    LOAD_MUSIC_DRIVER = 1,   // no file: a request does nothing
+    LOAD_MUSIC_DATA = 2,     // no file: a request does nothing
+    LOAD_MUSIC = 3,          // no file: sets the music number at once
+    LOAD_SOUND_SAMPLES = 4,  // no file: a request does nothing
+    LOAD_SOUND_BANK = 5,     // no file: a request does nothing
     LOAD_TITLE = 6,
     LOAD_ENDING = 7,
     LOAD_SCENARIO = 8,
     LOAD_FACES = 9,
-    LOAD_UNUSED = 10,       // no file: a request does nothing
+    LOAD_UNUSED = 10,  // no file: a request does nothing
     LOAD_MAP = 11,
     LOAD_MAP_SPRITES = 12,
     LOAD_PC_CMP = 13,
@@ -46,7 +46,7 @@ enum : int8_t {
     LOAD_BANK_LAST = LOAD_BANK_RESET,
     LOAD_PLOT = 28,
     LOAD_OPS = 29,
-    LOAD_NOTHING = 30,      // no file: a request queues nothing
+    LOAD_NOTHING = 30,  // no file: a request queues nothing
     LOAD_CLEAR = 31,
 };
 

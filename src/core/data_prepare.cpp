@@ -199,7 +199,8 @@ void scenario_prepare(bool read, uint32_t size) {
     message_table = entry.subspan(l.message_table, l.pool - l.message_table);
     cond_text_ids = event_table.subspan(peek_be32(e, l.event_table + ET_COND_TEXTS));
     scenario_face_count = peek_u8(e, SE_FACE_COUNT + 3);
-    scenario_face_table = entry.subspan(peek_be32(e, SE_FACES), 4 * std::size_t{scenario_face_count});
+    scenario_face_table =
+        entry.subspan(peek_be32(e, SE_FACES), 4 * std::size_t{scenario_face_count});
     sprite_pool = entry.data() + l.pool;
     for (int i = 0; i < 8; ++i) shop_stock_bits[i] = peek_be32(e, SE_SHOP + 4 * i);
 }
@@ -212,7 +213,8 @@ void map_records_set(std::span<const uint8_t> m, const MapLayout& l) {
     map_cells = entry.subspan(l.cells);
     map_width = peek_be16(m, l.info + MI_WIDTH);
     map_height = peek_be16(m, l.info + MI_HEIGHT);
-    terrain_map = l.terrain ? entry.subspan(l.terrain, std::size_t{map_width} * map_height) : std::span<uint8_t>{};
+    terrain_map = l.terrain ? entry.subspan(l.terrain, std::size_t{map_width} * map_height)
+                            : std::span<uint8_t>{};
     point_table = entry.subspan(l.points, POINT_TABLE_SIZE);
     pc_data = work_tail(MAP_ENTRY_OFFSET + l.points + POINT_TABLE_SIZE);
     if (const uint32_t s = peek_be32(m, MH_SPRITES); s != 0)
@@ -295,13 +297,11 @@ void summons_prepare(uint32_t size) {
         if (u >= UNIT_MAX) continue;
         const UnitRecord& unit = unit_table[u];
         if (!bind_source(data, 4, SPRITE_TABLE_RECORDS, sprite_class_key(unit.class_code),
-                         unit_sprite_sources[u].leader,
-                         unit_sprite_sources[u].leader_bank))
+                         unit_sprite_sources[u].leader, unit_sprite_sources[u].leader_bank))
             log_string("DLOAD_main ld_ssp spsrc not found.\n");
         if (!unit_has_soldiers(unit)) continue;
         if (!bind_source(data, 4, SPRITE_TABLE_RECORDS, sprite_class_key(unit.troop_class),
-                         unit_sprite_sources[u].soldier,
-                         unit_sprite_sources[u].soldier_bank))
+                         unit_sprite_sources[u].soldier, unit_sprite_sources[u].soldier_bank))
             log_string("DLOAD_main ld_ssp spsrc not found.\n");
     }
 }
@@ -310,8 +310,7 @@ void commander_prepare(uint8_t u, uint32_t size) {
     const auto data = loaded_sources(size);
     const uint32_t count = peek_be32(data, 4);
     if (!bind_source(data, 8, count, sprite_class_key(unit_table[u].class_code),
-                     unit_sprite_sources[u].leader,
-                     unit_sprite_sources[u].leader_bank))
+                     unit_sprite_sources[u].leader, unit_sprite_sources[u].leader_bank))
         log_string("DLOAD_main ld_pcsp spsrc not found.\n");
 }
 

@@ -37,8 +37,8 @@ SpriteDrawEntry* next_free(SpriteDrawEntry* list, int32_t& count) {
     return &list[count++];
 }
 
-SpriteDrawEntry* list_add(SpriteDrawEntry* list, int32_t& count, Picture16* picture, int x, int y, int priority,
-                          int owns_copy) {
+SpriteDrawEntry* list_add(SpriteDrawEntry* list, int32_t& count, Picture16* picture, int x, int y,
+                          int priority, int owns_copy) {
     if (!picture) {
         log_string("null object added.\n");
         return nullptr;
@@ -60,7 +60,8 @@ void draw_entry_clear(SpriteDrawEntry* entry) {
     *entry = SpriteDrawEntry{};
 }
 
-void draw_entry_set(SpriteDrawEntry* entry, Picture16* picture, int x, int y, int priority, int owns_copy) {
+void draw_entry_set(SpriteDrawEntry* entry, Picture16* picture, int x, int y, int priority,
+                    int owns_copy) {
     *entry = SpriteDrawEntry{};
     entry->picture = entry_picture(picture, owns_copy);
     entry->owns_copy = owns_copy && entry->picture ? 1 : 0;
@@ -70,8 +71,8 @@ void draw_entry_set(SpriteDrawEntry* entry, Picture16* picture, int x, int y, in
     entry->blend = draw_blend_flag;
 }
 
-void draw_entry_set_from_command(SpriteDrawEntry* entry, Picture16* picture, const SpriteCommand* command,
-                                 int priority, int owns_copy) {
+void draw_entry_set_from_command(SpriteDrawEntry* entry, Picture16* picture,
+                                 const SpriteCommand* command, int priority, int owns_copy) {
     *entry = SpriteDrawEntry{};
     entry->picture = entry_picture(picture, owns_copy);
     entry->owns_copy = owns_copy && entry->picture ? 1 : 0;
@@ -106,10 +107,13 @@ void draw_entry_draw(SpriteDrawEntry* entry) {
     if (!pic) return;
     const int control = entry->control;
     if (control == 0) {
-        if (entry->blend) pic_put_half(pic, entry->x, entry->y);
-        else pic_put_key(pic, entry->x, entry->y);
+        if (entry->blend)
+            pic_put_half(pic, entry->x, entry->y);
+        else
+            pic_put_key(pic, entry->x, entry->y);
     } else if (control == 1) {
-        pic_put_scaled(pic, entry->corner_x[0], entry->corner_y[0], entry->corner_x[2], entry->corner_y[2]);
+        pic_put_scaled(pic, entry->corner_x[0], entry->corner_y[0], entry->corner_x[2],
+                       entry->corner_y[2]);
     } else if (control & 2) {
         draw_textured_quad(pic, entry->corner_x, entry->corner_y);
     } else {
@@ -122,8 +126,8 @@ SpriteDrawEntry* draw_list_add(Picture16* picture, int x, int y, int priority, i
     return list_add(draw_list, draw_list_count, picture, x, y, priority, owns_copy);
 }
 
-SpriteDrawEntry* draw_list_add_at_command(const SpriteCommand* command, int priority, Picture16* picture,
-                                          int owns_copy) {
+SpriteDrawEntry* draw_list_add_at_command(const SpriteCommand* command, int priority,
+                                          Picture16* picture, int owns_copy) {
     return draw_list_add(picture, command->xa * 2, command->ya * 2, priority, owns_copy);
 }
 
@@ -131,7 +135,8 @@ SpriteDrawEntry* depth_list_add(Picture16* picture, int x, int y, int priority, 
     return list_add(depth_list, depth_list_count, picture, x, y, priority, owns_copy);
 }
 
-void depth_list_add_command(Picture16* picture, const SpriteCommand* command, int priority, int owns_copy) {
+void depth_list_add_command(Picture16* picture, const SpriteCommand* command, int priority,
+                            int owns_copy) {
     if (!picture || !command) return;
     if (SpriteDrawEntry* e = next_free(depth_list, depth_list_count))
         draw_entry_set_from_command(e, picture, command, priority, owns_copy);
@@ -153,8 +158,9 @@ void depth_list_flush() {
     static std::array<int16_t, DRAW_LIST_SIZE> order;
     const int n = depth_list_count;
     for (int i = 0; i < n; ++i) order[i] = static_cast<int16_t>(i);
-    std::stable_sort(order.begin(), order.begin() + n,
-                     [](int16_t a, int16_t b) { return depth_list[a].priority > depth_list[b].priority; });
+    std::stable_sort(order.begin(), order.begin() + n, [](int16_t a, int16_t b) {
+        return depth_list[a].priority > depth_list[b].priority;
+    });
     for (int i = 0; i < n; ++i) {
         draw_entry_draw(&depth_list[order[i]]);
         draw_entry_clear(&depth_list[order[i]]);
@@ -212,8 +218,10 @@ void MAIN_SpriteQueueAdd(const SpriteCommand* command, int priority) {
     e.prev = prev < 0 ? SPRITE_QUEUE_END : static_cast<uint16_t>(prev);
     e.next = at < 0 ? SPRITE_QUEUE_END : static_cast<uint16_t>(at);
     if (at >= 0) sprite_queue[at].prev = static_cast<uint16_t>(slot);
-    if (prev >= 0) sprite_queue[prev].next = static_cast<uint16_t>(slot);
-    else sprite_queue_head = slot;
+    if (prev >= 0)
+        sprite_queue[prev].next = static_cast<uint16_t>(slot);
+    else
+        sprite_queue_head = slot;
 }
 
 void MAIN_SpriteQueueDraw() {

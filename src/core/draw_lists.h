@@ -1,9 +1,9 @@
 #pragma once
 // The sprite draw lists that stand in for the console's sprite hardware. Modules add a picture
 // with a position, or a console sprite command, to the priority list (drawn largest priority first,
-// under the dissolve fade) or to the in-order list (drawn in the order of adding, over the windows).
-// The main loop draws or discards both once a frame. Console coordinates (320 x 224) are doubled
-// into PC pixels when a command is converted. A full list drops further entries.
+// under the dissolve fade) or to the in-order list (drawn in the order of adding, over the
+// windows). The main loop draws or discards both once a frame. Console coordinates (320 x 224) are
+// doubled into PC pixels when a command is converted. A full list drops further entries.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,7 +12,8 @@ struct Picture16;
 // The console sprite command record (console layout, values in the host's byte order).
 struct SpriteCommand {
     // 0 plain; 1 scaled to the rectangle A-C; bit 1 set: four-corner distortion; 16, 32, 48:
-    // mirrored (kind control / 16: 1 left-right, 2 top-bottom, 3 both); other values up to 48 plain.
+    // mirrored (kind control / 16: 1 left-right, 2 top-bottom, 3 both); other values up to 48
+    // plain.
     uint16_t control;
     uint8_t attributes[10];  // console sprite attributes, unused on the PC
     int16_t xa, ya;
@@ -26,14 +27,14 @@ static_assert(offsetof(SpriteCommand, xa) == 12);
 static_assert(offsetof(SpriteCommand, yd) == 26);
 
 struct SpriteDrawEntry {
-    Picture16* picture;  // null: unused entry
-    int32_t x, y;        // plain and mirrored drawing
-    int32_t corner_x[4]; // corners A, B, C, D: scaled and four-corner drawing
+    Picture16* picture;   // null: unused entry
+    int32_t x, y;         // plain and mirrored drawing
+    int32_t corner_x[4];  // corners A, B, C, D: scaled and four-corner drawing
     int32_t corner_y[4];
-    int32_t priority;    // larger is drawn earlier (further back)
-    int32_t owns_copy;   // the picture is the entry's own copy, freed when the entry is cleared
-    int32_t blend;       // plain drawing is a 50 % blend with what lies below
-    int32_t control;     // the command's control word; 0 for a plain picture
+    int32_t priority;   // larger is drawn earlier (further back)
+    int32_t owns_copy;  // the picture is the entry's own copy, freed when the entry is cleared
+    int32_t blend;      // plain drawing is a 50 % blend with what lies below
+    int32_t control;    // the command's control word; 0 for a plain picture
 };
 
 struct SpriteQueueEntry {
@@ -62,20 +63,22 @@ extern int32_t sprite_queue_count;
 // list. With owns_copy set the entry draws a copy taken now.
 SpriteDrawEntry* draw_list_add(Picture16* picture, int x, int y, int priority, int owns_copy);
 // draw_list_add at (XA x 2, YA x 2) of the command.
-SpriteDrawEntry* draw_list_add_at_command(const SpriteCommand* command, int priority, Picture16* picture,
-                                          int owns_copy);
+SpriteDrawEntry* draw_list_add_at_command(const SpriteCommand* command, int priority,
+                                          Picture16* picture, int owns_copy);
 SpriteDrawEntry* depth_list_add(Picture16* picture, int x, int y, int priority, int owns_copy);
 // An entry made from the command; a null picture is ignored without a log line.
-void depth_list_add_command(Picture16* picture, const SpriteCommand* command, int priority, int owns_copy);
+void depth_list_add_command(Picture16* picture, const SpriteCommand* command, int priority,
+                            int owns_copy);
 void draw_list_flush();
 void draw_list_discard();
 // Draws largest priority first, equal priorities in the order of adding.
 void depth_list_flush();
 void depth_list_discard();
 
-void draw_entry_set(SpriteDrawEntry* entry, Picture16* picture, int x, int y, int priority, int owns_copy);
-void draw_entry_set_from_command(SpriteDrawEntry* entry, Picture16* picture, const SpriteCommand* command,
-                                 int priority, int owns_copy);
+void draw_entry_set(SpriteDrawEntry* entry, Picture16* picture, int x, int y, int priority,
+                    int owns_copy);
+void draw_entry_set_from_command(SpriteDrawEntry* entry, Picture16* picture,
+                                 const SpriteCommand* command, int priority, int owns_copy);
 void draw_entry_draw(SpriteDrawEntry* entry);
 // Frees the entry's own copy and sets every field to 0.
 void draw_entry_clear(SpriteDrawEntry* entry);

@@ -125,11 +125,17 @@ bool read_be32(std::span<const uint8_t> data, std::size_t off, uint32_t* out) {
     return in.ok();
 }
 
-uint16_t peek_be16(std::span<const uint8_t> data, std::size_t off) { return plat::ByteReader(data, off).be16(); }
+uint16_t peek_be16(std::span<const uint8_t> data, std::size_t off) {
+    return plat::ByteReader(data, off).be16();
+}
 
-uint32_t peek_be32(std::span<const uint8_t> data, std::size_t off) { return plat::ByteReader(data, off).be32(); }
+uint32_t peek_be32(std::span<const uint8_t> data, std::size_t off) {
+    return plat::ByteReader(data, off).be32();
+}
 
-uint8_t peek_u8(std::span<const uint8_t> data, std::size_t off) { return plat::ByteReader(data, off).u8(); }
+uint8_t peek_u8(std::span<const uint8_t> data, std::size_t off) {
+    return plat::ByteReader(data, off).u8();
+}
 
 uint8_t* console_ptr(uint32_t console_address) { return console_ptr(console_address, 0); }
 
@@ -159,8 +165,7 @@ std::span<uint8_t> work_tail(uint64_t off) {
 
 uint32_t console_address_of(const void* p) {
     if (!inside(p, 0, emu_work_ram, EMU_WORK_RAM_SIZE - 1)) return 0;
-    return EMU_WORK_RAM_BASE +
-           static_cast<uint32_t>(static_cast<const uint8_t*>(p) - emu_work_ram);
+    return EMU_WORK_RAM_BASE + static_cast<uint32_t>(static_cast<const uint8_t*>(p) - emu_work_ram);
 }
 
 // ---- Files ----
@@ -243,8 +248,10 @@ void emu_dma(const void* source, void* destination, uint32_t n, int32_t mode) {
         log_string("console heap was used.");
         return;
     }
-    if (copy) std::memmove(destination, source, n);
-    else std::memset(destination, *static_cast<const uint8_t*>(source), n);
+    if (copy)
+        std::memmove(destination, source, n);
+    else
+        std::memset(destination, *static_cast<const uint8_t*>(source), n);
 }
 
 // ---- Display switch ----
@@ -254,8 +261,10 @@ void display_on() { display_enabled = 1; }
 void display_switch_request(uint8_t on) { display_switch_pending = on ? 1 : -1; }
 
 void display_switch_apply() {
-    if (display_switch_pending == -1) display_off();
-    else if (display_switch_pending == 1) display_on();
+    if (display_switch_pending == -1)
+        display_off();
+    else if (display_switch_pending == 1)
+        display_on();
     display_switch_pending = 0;
 }
 

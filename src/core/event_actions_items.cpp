@@ -421,8 +421,7 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         item_replace(old_id, new_id);
         return EVS_NEXT;
     }
-    default:
-        return EVS_NOT_MINE;
+    default: return EVS_NOT_MINE;
     }
 }
 

@@ -172,8 +172,7 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
     case 13:
     case 14:
     case 15:
-    case 16:
-        return message(op, r);
+    case 16: return message(op, r);
     case 17: {
         const uint8_t w = r.u8();
         if (event_window_state != 0) event_window_state = w == 0 ? 5 : w == 1 ? 6 : 7;
@@ -265,9 +264,7 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
         if (n <= 1) talk_wide_text = n == 0 ? 1 : 0;
         return EVS_NEXT;
     }
-    case 30:
-        cursor_follow_animate = r.u8() != 0;
-        return EVS_NEXT;
+    case 30: cursor_follow_animate = r.u8() != 0; return EVS_NEXT;
     case 33:
         r.u8();
         DLOAD_Request(LOAD_CLEAR);
@@ -284,9 +281,7 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
         return EVS_NEXT;
     }
     case 80:
-    case 81:
-        scenario_block[op == 80 ? 80 : 81] = r.u8();
-        return EVS_NEXT;
+    case 81: scenario_block[op == 80 ? 80 : 81] = r.u8(); return EVS_NEXT;
     case 85: {
         const uint8_t channel = r.u8();
         const uint16_t id = r.be16();
@@ -299,9 +294,7 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
         map_obj_scripts[j] = {1, 0};
         return EVS_NEXT;
     }
-    case 88:
-        r.u8();
-        return EVS_NEXT;
+    case 88: r.u8(); return EVS_NEXT;
     case 89: {
         uint8_t n = r.u8();
         if (!r.ok()) return EVS_BAD;
@@ -333,8 +326,7 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
         emu_set_priority(0, v);
         return EVS_NEXT;
     }
-    default:
-        return EVS_NOT_MINE;
+    default: return EVS_NOT_MINE;
     }
 }
 

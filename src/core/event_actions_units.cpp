@@ -114,10 +114,10 @@ int EVT_ParamModify(uint16_t kind, uint16_t id, int v) {
     case 23: both(u.movement, h.move_bonus, v, 99); break;
     case 7: h.troop_limit = static_cast<int8_t>(EVT_ClampAdd(h.troop_limit, v, 127)); break;
     case 8:
-        u.rest_recovery = static_cast<uint8_t>(
-            EVT_ClampAdd(static_cast<int8_t>(u.rest_recovery), v, 99));
-        h.rest_recovery = static_cast<uint8_t>(
-            EVT_ClampAdd(static_cast<int8_t>(h.rest_recovery), v, 99));
+        u.rest_recovery =
+            static_cast<uint8_t>(EVT_ClampAdd(static_cast<int8_t>(u.rest_recovery), v, 99));
+        h.rest_recovery =
+            static_cast<uint8_t>(EVT_ClampAdd(static_cast<int8_t>(h.rest_recovery), v, 99));
         break;
     case 9:
     case 10:

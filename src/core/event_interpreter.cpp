@@ -464,9 +464,7 @@ EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r) {
         const bool holds = evt_flag_get(op == 52 ? event_flags : game_flags, count, n);
         return evt_jump_pair(r, holds) ? EVS_NEXT : EVS_BAD;
     }
-    case 54:
-        r.u8();
-        return r.ok() && evt_jump_pair(r, hero_name_entered != 1) ? EVS_NEXT : EVS_BAD;
+    case 54: r.u8(); return r.ok() && evt_jump_pair(r, hero_name_entered != 1) ? EVS_NEXT : EVS_BAD;
     case 55:
     case 59:
     case 73:
@@ -504,8 +502,7 @@ EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r) {
     case 74: {
         const uint8_t v = r.u8();
         const uint16_t k = r.be16();
-        const bool holds =
-            k >= 1 && k <= 5 && static_cast<int8_t>(hero_event_values()[k - 1]) >= v;
+        const bool holds = k >= 1 && k <= 5 && static_cast<int8_t>(hero_event_values()[k - 1]) >= v;
         return r.ok() && evt_jump_pair(r, holds) ? EVS_NEXT : EVS_BAD;
     }
     case 83: {
@@ -522,9 +519,7 @@ EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r) {
         const bool holds = op == 90 ? hero_table[h].kills >= n : hero_table[h].times_down == 0;
         return evt_jump_pair(r, holds) ? EVS_NEXT : EVS_BAD;
     }
-    case 61:
-        r.u8();
-        return r.ok() && evt_jump_at(r, r.pos()) ? EVS_NEXT : EVS_BAD;
+    case 61: r.u8(); return r.ok() && evt_jump_at(r, r.pos()) ? EVS_NEXT : EVS_BAD;
     case 62: {
         const uint8_t n = r.u8();
         if (!r.ok() || event_call_depth + 1 >= EVENT_CALL_DEPTHS) return EVS_BAD;
@@ -545,16 +540,13 @@ EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r) {
         --event_call_depth;
         return EVS_NEXT;
     case 47:
-    case 60:
-        return r.skip(7) ? EVS_NEXT : EVS_BAD;
-    case 56:
-        return r.skip(9) ? EVS_NEXT : EVS_BAD;
-    default:
-        return op >= 102 ? EVS_NEXT : EVS_NOT_MINE;
+    case 60: return r.skip(7) ? EVS_NEXT : EVS_BAD;
+    case 56: return r.skip(9) ? EVS_NEXT : EVS_BAD;
+    default: return op >= 102 ? EVS_NEXT : EVS_NOT_MINE;
     }
 }
 
-void EVT_TerrainSet(int, int, uint8_t) {}  // placeholder: core map effects
+void EVT_TerrainSet(int, int, uint8_t) {}      // placeholder: core map effects
 void EVT_PlaneCellClear(int, int, uint8_t) {}  // placeholder: core map effects
-void EVT_MapObjCollect() {}  // placeholder: core map effects
-void EVT_MapObjDraw() {}  // placeholder: core map effects
+void EVT_MapObjCollect() {}                    // placeholder: core map effects
+void EVT_MapObjDraw() {}                       // placeholder: core map effects

@@ -83,11 +83,11 @@ std::span<const uint8_t> event_data();
 
 // What an action did to the run.
 enum EventStep {
-    EVS_NEXT,        // go on with the next action (or wait, when a wait was set)
-    EVS_END_EVENT,   // the event ended normally
-    EVS_END_RUN,     // the run ended at once (result 1)
-    EVS_BAD,         // a bad operand: the event ends with a diagnostic
-    EVS_NOT_MINE,    // the opcode belongs to another group
+    EVS_NEXT,       // go on with the next action (or wait, when a wait was set)
+    EVS_END_EVENT,  // the event ended normally
+    EVS_END_RUN,    // the run ended at once (result 1)
+    EVS_BAD,        // a bad operand: the event ends with a diagnostic
+    EVS_NOT_MINE,   // the opcode belongs to another group
 };
 
 // Flag bit n of an area of count bits; false past it.
@@ -116,7 +116,7 @@ EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r);
 
 // The scenario map effects: terrain and plane cells changed by map-object scripts, and the
 // event module's own map objects.
-void EVT_TerrainSet(int x, int y, uint8_t value);  // placeholder: core map effects
+void EVT_TerrainSet(int x, int y, uint8_t value);      // placeholder: core map effects
 void EVT_PlaneCellClear(int x, int y, uint8_t value);  // placeholder: core map effects
-void EVT_MapObjCollect();  // placeholder: core map effects
-void EVT_MapObjDraw();  // placeholder: core map effects
+void EVT_MapObjCollect();                              // placeholder: core map effects
+void EVT_MapObjDraw();                                 // placeholder: core map effects

@@ -21,8 +21,8 @@ struct PadBit {
 };
 
 constexpr PadBit pad_bits[] = {
-    {KEY_RIGHT, PAD_RIGHT}, {KEY_LEFT, PAD_LEFT},   {KEY_DOWN, PAD_DOWN},   {KEY_UP, PAD_UP},
-    {KEY_ENTER, PAD_ENTER}, {KEY_SHIFT, PAD_SHIFT}, {KEY_ALT, PAD_ALT},     {KEY_CTRL, PAD_CTRL},
+    {KEY_RIGHT, PAD_RIGHT}, {KEY_LEFT, PAD_LEFT},   {KEY_DOWN, PAD_DOWN}, {KEY_UP, PAD_UP},
+    {KEY_ENTER, PAD_ENTER}, {KEY_SHIFT, PAD_SHIFT}, {KEY_ALT, PAD_ALT},   {KEY_CTRL, PAD_CTRL},
     {KEY_TAB, PAD_TAB},     {KEY_SPACE, PAD_SPACE},
 };
 
@@ -34,18 +34,28 @@ void mark_alt_typing(uint32_t vk, bool system_key) {
 
 int game_key_of(uint32_t vk) {
     switch (vk) {
-        case VK_CODE_TAB: return KEY_TAB;
-        case VK_CODE_RETURN: return KEY_ENTER;
-        case VK_CODE_SHIFT: case VK_CODE_LSHIFT: case VK_CODE_RSHIFT: return KEY_SHIFT;
-        case VK_CODE_CONTROL: case VK_CODE_LCONTROL: case VK_CODE_RCONTROL: return KEY_CTRL;
-        case VK_CODE_MENU: case VK_CODE_LMENU: case VK_CODE_RMENU: return KEY_ALT;
-        case VK_CODE_ESCAPE: return KEY_ESC;
-        case VK_CODE_SPACE: return KEY_SPACE;
-        case VK_CODE_LEFT: case VK_CODE_NUMPAD4: return KEY_LEFT;
-        case VK_CODE_UP: case VK_CODE_NUMPAD8: return KEY_UP;
-        case VK_CODE_RIGHT: case VK_CODE_NUMPAD6: return KEY_RIGHT;
-        case VK_CODE_DOWN: case VK_CODE_NUMPAD2: return KEY_DOWN;
-        default: return -1;
+    case VK_CODE_TAB: return KEY_TAB;
+    case VK_CODE_RETURN: return KEY_ENTER;
+    case VK_CODE_SHIFT:
+    case VK_CODE_LSHIFT:
+    case VK_CODE_RSHIFT: return KEY_SHIFT;
+    case VK_CODE_CONTROL:
+    case VK_CODE_LCONTROL:
+    case VK_CODE_RCONTROL: return KEY_CTRL;
+    case VK_CODE_MENU:
+    case VK_CODE_LMENU:
+    case VK_CODE_RMENU: return KEY_ALT;
+    case VK_CODE_ESCAPE: return KEY_ESC;
+    case VK_CODE_SPACE: return KEY_SPACE;
+    case VK_CODE_LEFT:
+    case VK_CODE_NUMPAD4: return KEY_LEFT;
+    case VK_CODE_UP:
+    case VK_CODE_NUMPAD8: return KEY_UP;
+    case VK_CODE_RIGHT:
+    case VK_CODE_NUMPAD6: return KEY_RIGHT;
+    case VK_CODE_DOWN:
+    case VK_CODE_NUMPAD2: return KEY_DOWN;
+    default: return -1;
     }
 }
 

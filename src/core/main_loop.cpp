@@ -36,8 +36,10 @@ void compose_frame() {
     } else {
         fill_game_area(0);
     }
-    if (frame_skip_count != 0) depth_list_discard();
-    else depth_list_flush();
+    if (frame_skip_count != 0)
+        depth_list_discard();
+    else
+        depth_list_flush();
     dissolve_fade();
     if (window_saves.held) pic_put_key(&window_layer, 0, 0);
     for (int i = 0; i < 2; ++i) {
@@ -45,8 +47,10 @@ void compose_frame() {
         pic_put_key(&face_pictures[i], face_requests[i].x, face_requests[i].y);
         face_requests[i].pending = 0;
     }
-    if (frame_skip_count != 0) draw_list_discard();
-    else draw_list_flush();
+    if (frame_skip_count != 0)
+        draw_list_discard();
+    else
+        draw_list_flush();
     if (mouse_cursor_request) {
         draw_mouse_pointer(++pointer_counter);
         mouse_cursor_request = 0;
@@ -56,17 +60,19 @@ void compose_frame() {
 void read_input() {
     mouse_event = MOUSE_NONE;
     pointer_moved = 0;
-    while (pump_messages() != 0 && !shell_process_ended()) {
-    }
+    while (pump_messages() != 0 && !shell_process_ended()) {}
     input_build_pad_words();
 }
 
 void move_planes() {
     // The console scroll registers have no effect on the PC picture.
     const PlanePosition* r = plane_scroll_regs_next;
-    emu_stub_scroll_pos_0(r[0].x + shake_offset_next[0] * 65536, r[0].y + shake_offset_next[1] * 65536);
-    emu_stub_scroll_pos_1(r[1].x + shake_offset_next[0] * 65536, r[1].y + shake_offset_next[1] * 65536);
-    emu_stub_scroll_pos_2(r[2].x + shake_offset_next[0] * 65536, r[2].y + shake_offset_next[1] * 65536);
+    emu_stub_scroll_pos_0(r[0].x + shake_offset_next[0] * 65536,
+                          r[0].y + shake_offset_next[1] * 65536);
+    emu_stub_scroll_pos_1(r[1].x + shake_offset_next[0] * 65536,
+                          r[1].y + shake_offset_next[1] * 65536);
+    emu_stub_scroll_pos_2(r[2].x + shake_offset_next[0] * 65536,
+                          r[2].y + shake_offset_next[1] * 65536);
     emu_stub_scroll_pos_3(r[3].x, r[3].y);
     std::memcpy(plane_scroll_regs, plane_scroll_regs_next, sizeof plane_scroll_regs);
     shake_offset[0] = shake_offset_next[0];
@@ -94,8 +100,7 @@ void title_loads() {
 }
 
 void load_all() {
-    while (DLOAD_main() != 1) {
-    }
+    while (DLOAD_main() != 1) {}
 }
 
 void top_state_step() {

@@ -28,10 +28,13 @@ namespace {
 
 constexpr const char* error_title = "코르바네 III 에러메세지";
 constexpr const char* error_title_short = "코르바네 3 에러메세지";
-constexpr const char* cd_failure_text = "audio cd player를 초기화 할수 없습니다.\n\n계속하시겠습니까?";
-constexpr const char* sound_failure_text = "Direct Sound Device를 초기화 할수 없습니다.\n\n계속하시겠습니까?";
+constexpr const char* cd_failure_text =
+    "audio cd player를 초기화 할수 없습니다.\n\n계속하시겠습니까?";
+constexpr const char* sound_failure_text =
+    "Direct Sound Device를 초기화 할수 없습니다.\n\n계속하시겠습니까?";
 constexpr const char* memory_failure_text =
-    "메모리가 부족하여\n프로그램을 실행시킬수 없습니다.\n다른프로그램을 종료하여\n사용가능한 메모리를 늘려주십시오.";
+    "메모리가 부족하여\n프로그램을 실행시킬수 없습니다.\n다른프로그램을 종료하여\n사용가능한 "
+    "메모리를 늘려주십시오.";
 constexpr const char* depth_warning_text = "16-bit 화면 이외의 창모드는 지원하지 않습니다.";
 
 // Screenshot numbers run 000..999 and then start again at 000.
@@ -49,8 +52,10 @@ PumpHook pump_hook = nullptr;
 
 void end_process(int code) {
     process_ended = true;
-    if (process_end) process_end(code);
-    else std::exit(code);
+    if (process_end)
+        process_end(code);
+    else
+        std::exit(code);
 }
 
 // The folders every data directory of the game holds.
@@ -66,8 +71,9 @@ void check_data_directory() {
     }
     std::error_code ec;
     const auto here = std::filesystem::current_path(ec);
-    plat::report_problem("no game data in " + (ec ? std::string(".") : here.string()) +
-                         " (looked for orgdata, cs, fs and tdt); start the game in its data directory");
+    plat::report_problem(
+        "no game data in " + (ec ? std::string(".") : here.string()) +
+        " (looked for orgdata, cs, fs and tdt); start the game in its data directory");
 }
 
 bool ask_to_go_on(plat::Window* owner, const char* text) {
@@ -166,7 +172,8 @@ bool shell_startup() {
     const int layer = alloc_screen_picture();
     const int buffer = alloc_screen_buffer();
     if (memory != 0 || tables != 0 || layer != 0 || buffer != 0) {
-        plat::message_box(main_window, memory_failure_text, error_title_short, plat::BOX_OK | plat::BOX_ICON_ERROR);
+        plat::message_box(main_window, memory_failure_text, error_title_short,
+                          plat::BOX_OK | plat::BOX_ICON_ERROR);
         shell_release();
         return false;
     }
@@ -204,7 +211,8 @@ int create_main_window() {
     return main_window ? 1 : 0;
 }
 
-intptr_t main_window_proc(plat::Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+intptr_t main_window_proc(plat::Window* window, uint32_t message, uintptr_t wparam,
+                          intptr_t lparam) {
     plat::show_cursor(false);
     switch (message) {
     case plat::MSG_KEYDOWN:
@@ -221,7 +229,8 @@ intptr_t main_window_proc(plat::Window* window, uint32_t message, uintptr_t wpar
         break;
     case plat::MSG_MOUSEMOVE: {
         const auto position = static_cast<uint32_t>(lparam);
-        input_mouse_move(static_cast<int32_t>(position & 0xFFFF), static_cast<int32_t>(position >> 16));
+        input_mouse_move(static_cast<int32_t>(position & 0xFFFF),
+                         static_cast<int32_t>(position >> 16));
         return 0;
     }
     case plat::MSG_LBUTTONDOWN: input_mouse_button(MOUSE_LEFT); break;
@@ -229,9 +238,7 @@ intptr_t main_window_proc(plat::Window* window, uint32_t message, uintptr_t wpar
     case plat::MSG_RBUTTONDOWN: input_mouse_button(MOUSE_RIGHT); break;
     case plat::MSG_RBUTTONDBLCLK: input_mouse_button(MOUSE_RIGHT_DOUBLE); break;
     case plat::MSG_CLOSE: show_closing_picture(); break;
-    case plat::MSG_DESTROY:
-        destroy_work();
-        return 0;
+    case plat::MSG_DESTROY: destroy_work(); return 0;
     default: break;
     }
     return plat::default_window_proc(window, message, wparam, lparam);
@@ -304,7 +311,8 @@ int start_direct_draw() {
     // Without a display there is no mode to warn about; the caller reports the failure.
     if (result && probe_pixel_format() != 0 && screen_mode != 2) {
         plat::sleep_ms(500);
-        plat::message_box(main_window, depth_warning_text, error_title_short, plat::BOX_OK | plat::BOX_ICON_ERROR);
+        plat::message_box(main_window, depth_warning_text, error_title_short,
+                          plat::BOX_OK | plat::BOX_ICON_ERROR);
     }
     return result;
 }

@@ -26,7 +26,8 @@ bool shell_startup();
 void shell_release();
 
 int create_main_window();
-intptr_t main_window_proc(plat::Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+intptr_t main_window_proc(plat::Window* window, uint32_t message, uintptr_t wparam,
+                          intptr_t lparam);
 // 0 when no message is waiting; else dispatches one and returns 1 (a quit message its exit code).
 int pump_messages();
 void frame_tick();

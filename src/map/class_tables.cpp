@@ -253,16 +253,19 @@ bool rule_tables_load() {
     ok &= load_heroes();
     ok &= flat_table("resistance_rows.txt", &resistance_rows[0][0], sizeof resistance_rows);
     ok &= flat_table("class_spell_rows.txt", &class_spell_rows[0][0], sizeof class_spell_rows);
-    ok &= flat_table("class_ability_rows.txt", &class_ability_rows[0][0], sizeof class_ability_rows);
+    ok &=
+        flat_table("class_ability_rows.txt", &class_ability_rows[0][0], sizeof class_ability_rows);
     ok &= flat_table("class_troop_rows.txt", &class_troop_rows[0][0], sizeof class_troop_rows);
     ok &= flat_table("npc_base_rows.txt", &npc_base_rows[0][0], sizeof npc_base_rows);
     ok &= flat_table("hero_min_growth.txt", &hero_min_growth[0][0], sizeof hero_min_growth);
     ok &= flat_table("move_cost_table.txt", &move_cost_table[0][0], MOVE_TYPES * TERRAIN_KINDS);
-    ok &= flat_table("terrain_bonus_table.txt", &terrain_bonus_table[0][0], sizeof terrain_bonus_table);
+    ok &= flat_table("terrain_bonus_table.txt", &terrain_bonus_table[0][0],
+                     sizeof terrain_bonus_table);
     ok &= flat_table("hero_class_paths.txt", &hero_class_paths[0][0], sizeof hero_class_paths);
     ok &= flat_table("hero_class_lists.txt", &hero_class_lists[0][0], HERO_MAX * 32);
     ok &= flat_table("hero_troop_lists.txt", &hero_troop_lists[0][0], HERO_MAX * 32);
-    ok &= flat_table("hero_class_sprite_reload.txt", &hero_class_sprite_reload[0][0], HERO_MAX * 32);
+    ok &=
+        flat_table("hero_class_sprite_reload.txt", &hero_class_sprite_reload[0][0], HERO_MAX * 32);
     tables_ok = ok;
     return ok;
 }
@@ -306,14 +309,14 @@ CommanderValues commander_values(uint16_t class_code) {
     CommanderValues v{};
     if (class_code & 0x8000) {
         const MonsterClassRecord& m = monster_row(class_code);
-        v = {m.category,  m.movement,   m.resist_row, m.size,      m.combat_kind, m.strike_base,
-             m.hp_percent, m.mp_percent, m.draw_layer, m.spell_row, m.ability_row, m.gold_value,
-             m.exp_value};
+        v = {m.category,    m.movement,   m.resist_row, m.size,       m.combat_kind,
+             m.strike_base, m.hp_percent, m.mp_percent, m.draw_layer, m.spell_row,
+             m.ability_row, m.gold_value, m.exp_value};
     } else {
         const ClassRecord& c = class_row(class_code);
-        v = {c.category,  c.movement,   c.resist_row, c.size,      c.combat_kind, c.strike_base,
-             c.hp_percent, c.mp_percent, c.draw_layer, c.spell_row, c.ability_row, c.gold_value,
-             c.exp_value};
+        v = {c.category,    c.movement,   c.resist_row, c.size,       c.combat_kind,
+             c.strike_base, c.hp_percent, c.mp_percent, c.draw_layer, c.spell_row,
+             c.ability_row, c.gold_value, c.exp_value};
     }
     return v;
 }

@@ -71,8 +71,8 @@ const int8_t* npc_base_row(uint8_t category);
 uint8_t category_move_type_of(uint8_t category);
 // Common columns of the commander row (class or monster) of a unit's class code.
 struct CommanderValues {
-    uint8_t category, movement, resist_row, size, combat_kind, strike_base, hp_percent,
-        mp_percent, draw_layer, spell_row, ability_row;
+    uint8_t category, movement, resist_row, size, combat_kind, strike_base, hp_percent, mp_percent,
+        draw_layer, spell_row, ability_row;
     uint16_t gold_value, exp_value;
 };
 CommanderValues commander_values(uint16_t class_code);

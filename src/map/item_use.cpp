@@ -13,7 +13,8 @@
 #include "map/unit_placement.h"
 #include "map/unit_records.h"
 
-const int8_t item_class_groups[17] = {0, 13, 14, 20, 17, 21, 16, 24, 25, 28, 1, 4, 23, 22, 6, 15, 10};
+const int8_t item_class_groups[17] = {0,  13, 14, 20, 17, 21, 16, 24, 25,
+                                      28, 1,  4,  23, 22, 6,  15, 10};
 const int8_t item_rune_groups[11] = {13, 22, 20, 17, 10, 6, 4, 25, 28, 24, 0};
 
 namespace {
@@ -111,8 +112,7 @@ void class_raise(UnitRecord& u, uint8_t n) {
     if (!reload) return;
     if (battle_in_progress) {
         DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, n);
-        for (int i = 0; i < LOAD_WAIT_LIMIT && DLOAD_main() != 1; ++i) {
-        }
+        for (int i = 0; i < LOAD_WAIT_LIMIT && DLOAD_main() != 1; ++i) {}
     } else {
         UNIT_GraphicRefresh();
     }
@@ -128,11 +128,13 @@ int UNIT_ItemUse(UnitRecord* unit, uint8_t item) {
     return unit_item_effects_apply(unit, item, item_table[item].stats);
 }
 
-int unit_item_effects_apply(UnitRecord* unit, uint8_t item, const ItemStat (&stats)[ITEM_STAT_PAIRS]) {
+int unit_item_effects_apply(UnitRecord* unit, uint8_t item,
+                            const ItemStat (&stats)[ITEM_STAT_PAIRS]) {
     unit_message_count = 0;
     if (!unit) return 0;
     UnitRecord& u = *unit;
-    const uint8_t n = static_cast<uint8_t>(unit >= unit_table && unit < unit_table + UNIT_MAX ? unit - unit_table : u.index);
+    const uint8_t n = static_cast<uint8_t>(
+        unit >= unit_table && unit < unit_table + UNIT_MAX ? unit - unit_table : u.index);
     HeroRecord* h = u.character_id < HERO_MAX ? &hero_table[u.character_id] : nullptr;
     message(19, u.character_id);
     word(item);

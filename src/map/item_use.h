@@ -14,4 +14,5 @@ extern const int8_t item_rune_groups[11];
 // 1 when the item was applied; 0 for a missing unit record or an item id past the item table.
 int UNIT_ItemUse(UnitRecord* unit, uint8_t item);
 // The same with the item's effect pairs given.
-int unit_item_effects_apply(UnitRecord* unit, uint8_t item, const ItemStat (&stats)[ITEM_STAT_PAIRS]);
+int unit_item_effects_apply(UnitRecord* unit, uint8_t item,
+                            const ItemStat (&stats)[ITEM_STAT_PAIRS]);

@@ -103,14 +103,16 @@ int icon_kind(const MapCursorWork& w, int mx, int my) {
     const uint8_t caster = battle_pair[0];
     switch (w.mode) {
     case 2:
-        if (MAG_TargetCheck(caster, cast_spell, static_cast<uint8_t>(mx), static_cast<uint8_t>(my)) == 0)
+        if (MAG_TargetCheck(caster, cast_spell, static_cast<uint8_t>(mx),
+                            static_cast<uint8_t>(my)) == 0)
             kind = ICON_REFUSED;
         break;
     case 3:
         if (range_at(mx, my) == 0) kind = ICON_REFUSED;
         break;
     case 6: {
-        const uint8_t c = MAG_TargetCheck(caster, cast_spell, static_cast<uint8_t>(mx), static_cast<uint8_t>(my));
+        const uint8_t c =
+            MAG_TargetCheck(caster, cast_spell, static_cast<uint8_t>(mx), static_cast<uint8_t>(my));
         if (c == 0 || (cast_spell == SPELL_56 && c != 2)) kind = ICON_REFUSED;
         break;
     }
@@ -134,7 +136,7 @@ void input_axis(bool increase, bool decrease, int s, int l, int k, int high, int
             else if (*v + *n + k - 1 < s - 4)
                 ++*n;
         } else if (decrease) {
-            if (*n < low && *v > 0)
+            if (*n<low&& * v> 0)
                 --*v;
             else if (*n > 3)
                 --*n;
@@ -161,7 +163,8 @@ void draw_cursor(const MapCursorWork& w, int x, int y, int size, bool on_object,
             }
             const int cx = x + (size * 8 - 2) * c + dx;
             const int cy = y + (size * 8 - 2) * r + dy;
-            depth_list_add(&ui_pictures[CORNER_PICTURES + 2 * r + c], 2 * cx + 4, 2 * cy + 4, CURSOR_PRIORITY, 0);
+            depth_list_add(&ui_pictures[CORNER_PICTURES + 2 * r + c], 2 * cx + 4, 2 * cy + 4,
+                           CURSOR_PRIORITY, 0);
         }
     }
     if ((w.mode != 0 || !on_object) && kind >= 0 && kind < ICON_KINDS) {
@@ -279,8 +282,10 @@ void CUR_Input(ActionSlot* slot) {
     const int k = w->size;
     const int start_x = view_x + cursor_x;
     const int start_y = view_y + cursor_y;
-    input_axis(word & PAD_RIGHT, word & PAD_LEFT, map_width, VIEW_COLUMNS, k, high_x, low_x, &cursor_x, &view_x);
-    input_axis(word & PAD_DOWN, word & PAD_UP, map_height, VIEW_ROWS, k, high_y, low_y, &cursor_y, &view_y);
+    input_axis(word & PAD_RIGHT, word & PAD_LEFT, map_width, VIEW_COLUMNS, k, high_x, low_x,
+               &cursor_x, &view_x);
+    input_axis(word & PAD_DOWN, word & PAD_UP, map_height, VIEW_ROWS, k, high_y, low_y, &cursor_y,
+               &view_y);
     if (cursor_move_mode == 1 && target_mode(w->mode) && (pad_held & button_assign[0]) &&
         range_at(start_x, start_y) != 0 && range_at(view_x + cursor_x, view_y + cursor_y) == 0) {
         // The cursor takes one step back into the range; a scroll of the view stays.
@@ -295,8 +300,8 @@ void CUR_Input(ActionSlot* slot) {
         cursor_animation = {static_cast<int8_t>(cursor_x - saved_cursor[0]),
                             static_cast<int8_t>(cursor_y - saved_cursor[1]), speed, frames};
     if (view_x != saved_view[0] || view_y != saved_view[1])
-        view_animation = {static_cast<int8_t>(view_x - saved_view[0]), static_cast<int8_t>(view_y - saved_view[1]),
-                          speed, frames};
+        view_animation = {static_cast<int8_t>(view_x - saved_view[0]),
+                          static_cast<int8_t>(view_y - saved_view[1]), speed, frames};
 }
 
 void CUR_ScrollStep(ActionSlot* slot) {
@@ -309,13 +314,15 @@ void CUR_ScrollStep(ActionSlot* slot) {
         return;
     }
     if (cursor_animation.frames) {
-        w->drawn_x = static_cast<int16_t>(w->drawn_x + cursor_animation.speed * cursor_animation.step_x);
-        w->drawn_y = static_cast<int16_t>(w->drawn_y + cursor_animation.speed * cursor_animation.step_y);
+        w->drawn_x =
+            static_cast<int16_t>(w->drawn_x + cursor_animation.speed * cursor_animation.step_x);
+        w->drawn_y =
+            static_cast<int16_t>(w->drawn_y + cursor_animation.speed * cursor_animation.step_y);
         --cursor_animation.frames;
     }
     if (view_animation.frames) {
-        planes_move(view_animation.step_x * view_animation.speed, view_animation.step_y * view_animation.speed,
-                    range_overlay_on == 1);
+        planes_move(view_animation.step_x * view_animation.speed,
+                    view_animation.step_y * view_animation.speed, range_overlay_on == 1);
         if (--view_animation.frames == 0) {
             if (view_animation.step_x) MAP_RangeOutlineRefresh();
             if (view_animation.step_y) MAP_RangeOutlineRefresh();
@@ -326,7 +333,8 @@ void CUR_ScrollStep(ActionSlot* slot) {
 void CUR_MoveAct(ActionSlot* slot) {
     MapCursorWork* w = work_of(slot);
     if (cursor_animation.frames == 0 && view_animation.frames == 0) CUR_Input(slot);
-    if (cursor_animation.frames || view_animation.frames || (map_view_mode == 3 && w->follow_cells == 0))
+    if (cursor_animation.frames || view_animation.frames ||
+        (map_view_mode == 3 && w->follow_cells == 0))
         CUR_ScrollStep(slot);
     if (!cursor_enabled) return;
     const int mx = view_x + cursor_x;

@@ -126,8 +126,8 @@ bool frame_read(uint16_t animation, int index, uint16_t* count, FrameEntry* e) {
 
 bool drawable_kind(uint8_t kind) { return kind == 0 || kind == 1 || kind == 4; }
 
-void draw_sprite(const MapHeaderFields& f, const ObjectRecord& o, const MapObjectState& s, const PartRecord& p,
-                 plat::ByteReader& r, bool* any) {
+void draw_sprite(const MapHeaderFields& f, const ObjectRecord& o, const MapObjectState& s,
+                 const PartRecord& p, plat::ByteReader& r, bool* any) {
     const uint16_t id = r.be16();
     const uint16_t sflags = r.be16();
     const uint16_t size = r.be16();
@@ -201,12 +201,14 @@ void draw_sprite(const MapHeaderFields& f, const ObjectRecord& o, const MapObjec
     const int base = 5000 - 400 * f.priorities[3 + p.layer];
     const bool flat = ((p.flags | sflags) & 0x01) != 0;
     const int depth = base - (flat ? 0 : bottom);
-    if (Picture16* pic = map_sprite_cache_find(id)) depth_list_add_command(pic, &cmd, depth * 65536, 0);
+    if (Picture16* pic = map_sprite_cache_find(id))
+        depth_list_add_command(pic, &cmd, depth * 65536, 0);
     if (!*any || depth < map_object_min_depth) map_object_min_depth = depth;
     *any = true;
 }
 
-void draw_object(const MapHeaderFields& f, const ObjectRecord& o, const MapObjectState& s, bool* any) {
+void draw_object(const MapHeaderFields& f, const ObjectRecord& o, const MapObjectState& s,
+                 bool* any) {
     for (int k = 0; k < o.parts; ++k) {
         PartRecord p;
         if (!part_read(o, k, &p)) break;
@@ -221,7 +223,8 @@ void draw_object(const MapHeaderFields& f, const ObjectRecord& o, const MapObjec
 }
 
 // One axis of an object's motion: false once the axis has stopped.
-void advance_axis(uint8_t kind, uint16_t length, uint8_t frames, int8_t* dir, uint8_t* timer, int16_t* disp) {
+void advance_axis(uint8_t kind, uint16_t length, uint8_t frames, int8_t* dir, uint8_t* timer,
+                  int16_t* disp) {
     if (length == 0) return;
     if (*disp >= length && *dir > 0) {
         if (kind == 0)
@@ -268,7 +271,8 @@ void object_start(int k, uint8_t visible) {
 
 void script_bit_set(int j) {
     if (j < 0 || j >= MAP_OBJ_SCRIPT_COUNT) return;
-    scenario_block[SCRIPT_BITS_BYTE + j / 8] = static_cast<uint8_t>(scenario_block[SCRIPT_BITS_BYTE + j / 8] | (1 << (j % 8)));
+    scenario_block[SCRIPT_BITS_BYTE + j / 8] =
+        static_cast<uint8_t>(scenario_block[SCRIPT_BITS_BYTE + j / 8] | (1 << (j % 8)));
 }
 
 bool script_bit(int j) { return (scenario_block[SCRIPT_BITS_BYTE + j / 8] >> (j % 8)) & 1; }
@@ -305,12 +309,14 @@ void MAP_MapObjAct(ActionSlot*) {
     bool any = false;
     for (int i = 0; i < n; ++i) {
         ObjectRecord o;
-        if (!map_obj_states[i].visible || !object_read(f, i, &o) || !drawable_kind(o.kind)) continue;
+        if (!map_obj_states[i].visible || !object_read(f, i, &o) || !drawable_kind(o.kind))
+            continue;
         draw_object(f, o, map_obj_states[i], &any);
     }
     for (int i = 0; i < n; ++i) {
         ObjectRecord o;
-        if (!map_obj_states[i].visible || !object_read(f, i, &o) || !drawable_kind(o.kind)) continue;
+        if (!map_obj_states[i].visible || !object_read(f, i, &o) || !drawable_kind(o.kind))
+            continue;
         advance_object(o, map_obj_states[i]);
     }
     const int scripts = list_count(f.script_list, MAP_OBJ_SCRIPT_COUNT);
@@ -453,7 +459,8 @@ void MAP_TransAct(ActionSlot* slot) {
         w->counter = 0;
         const int steps = color_calc_extra != 0 ? 2 : 1;
         for (int i = 0; i < steps && color_calc_ratio != w->target; ++i)
-            color_calc_ratio = static_cast<int16_t>(color_calc_ratio + (w->target > color_calc_ratio ? 1 : -1));
+            color_calc_ratio =
+                static_cast<int16_t>(color_calc_ratio + (w->target > color_calc_ratio ? 1 : -1));
         if (color_calc_ratio == w->target) slot->active = 0;
     }
     SYS_WindowScreenSet();

@@ -1,6 +1,6 @@
 #include "core/core.h"
 #include "map/map_services.h"
 
-uint8_t battle_pair[4];  // placeholder: action selection
-uint8_t cast_spell = 0;  // placeholder: action selection
+uint8_t battle_pair[4];   // placeholder: action selection
+uint8_t cast_spell = 0;   // placeholder: action selection
 uint8_t battle_units[2];  // placeholder: action selection

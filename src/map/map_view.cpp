@@ -70,7 +70,8 @@ MapHeaderFields map_header_fields(std::span<const uint8_t> header) {
 
 uint16_t map_plane_factor(int p, int axis) {
     if (p < 0 || p >= PLANE_COUNT || axis < 0 || axis > 1) return 0;
-    plat::ByteReader r(map_header, 0x26 + 6 * static_cast<std::size_t>(p) + 2 * static_cast<std::size_t>(axis));
+    plat::ByteReader r(map_header,
+                       0x26 + 6 * static_cast<std::size_t>(p) + 2 * static_cast<std::size_t>(axis));
     return r.be16();
 }
 
@@ -118,14 +119,16 @@ void MAP_ScrollCenter(int x, int y) {
     axis(x, map_width, VIEW_COLUMNS, &view_x, &cursor_x);
     axis(y, map_height, VIEW_ROWS, &view_y, &cursor_y);
     CUR_ScrollStop();
-    plane_scroll_regs_next[1] = {map_plane_position(1, 0, view_x), map_plane_position(1, 1, view_y)};
+    plane_scroll_regs_next[1] = {map_plane_position(1, 0, view_x),
+                                 map_plane_position(1, 1, view_y)};
     plane_scroll_regs[1] = plane_scroll_regs_next[1];
     CUR_InitScroll();
 }
 
 void CUR_InitScroll() {
     for (int p = 0; p < PLANE_COUNT; ++p) {
-        plane_positions_next[p] = {map_plane_position(p, 0, view_x), map_plane_position(p, 1, view_y)};
+        plane_positions_next[p] = {map_plane_position(p, 0, view_x),
+                                   map_plane_position(p, 1, view_y)};
         plane_positions[p] = plane_positions_next[p];
     }
     CUR_DrawnPositionReset();
@@ -169,7 +172,8 @@ void MAP_LineScrollAct(ActionSlot* slot) {
         const int shift = std::clamp(w->shift, 0, 31);
         for (int line = 0; line < LINE_SCROLL_LINES; ++line) {
             const bool inside = all || (line >= f.line_first[k] && line <= f.line_last[k]);
-            const int32_t arg = (line + w->phase + (plane_scroll_regs_next[k].y >> 16)) * w->frequency * 90;
+            const int32_t arg =
+                (line + w->phase + (plane_scroll_regs_next[k].y >> 16)) * w->frequency * 90;
             table[line] = inside ? fixed_cos(arg) >> shift : 0;
         }
     }

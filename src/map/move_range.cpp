@@ -37,7 +37,8 @@ void sync_map() {
     grid_w = map_width < MAP_DIM_MAX ? map_width : MAP_DIM_MAX;
     grid_h = map_height < MAP_DIM_MAX ? map_height : MAP_DIM_MAX;
     terrain = nullptr;
-    if (grid_w > 0 && grid_h > 0 && terrain_map.size() >= static_cast<std::size_t>(map_width) * grid_h)
+    if (grid_w > 0 && grid_h > 0 &&
+        terrain_map.size() >= static_cast<std::size_t>(map_width) * grid_h)
         terrain = terrain_map.data();
 }
 
@@ -192,11 +193,13 @@ CellBox footprint_box(const CellBox& b, int s) {
 
 bool costs_reusable(const CostSource& src, const CellBox& b) {
     if (!costs_built || !(src == cost_source)) return false;
-    if (b.x0 < cost_box.x0 || b.y0 < cost_box.y0 || b.x1 > cost_box.x1 || b.y1 > cost_box.y1) return false;
+    if (b.x0 < cost_box.x0 || b.y0 < cost_box.y0 || b.x1 > cost_box.x1 || b.y1 > cost_box.y1)
+        return false;
     if (!terrain) return true;
     const CellBox t = footprint_box(b, src.size);
     for (int y = t.y0; y <= t.y1; ++y)
-        if (std::memcmp(terrain + y * static_cast<int>(map_width) + t.x0, terrain_copy + y * grid_w + t.x0,
+        if (std::memcmp(terrain + y * static_cast<int>(map_width) + t.x0,
+                        terrain_copy + y * grid_w + t.x0,
                         static_cast<std::size_t>(t.x1 - t.x0 + 1)) != 0)
             return false;
     return true;
@@ -223,7 +226,8 @@ void build_costs(const CostSource& src, const CellBox& b) {
     if (terrain) {
         const CellBox t = footprint_box(b, s);
         for (int y = t.y0; y <= t.y1; ++y)
-            std::memcpy(terrain_copy + y * w + t.x0, terrain + y * static_cast<int>(map_width) + t.x0,
+            std::memcpy(terrain_copy + y * w + t.x0,
+                        terrain + y * static_cast<int>(map_width) + t.x0,
                         static_cast<std::size_t>(t.x1 - t.x0 + 1));
     }
     cost_source = src;
@@ -249,7 +253,8 @@ void build_grids(const FillUnit& f, const CellBox& b) {
     for (int y = b.y0; y <= b.y1; ++y) {
         const int row = y * w;
         for (int x = b.x0; x <= b.x1; ++x)
-            level_grid[row + x] = static_cast<uint16_t>((range_grid[row + x] & RANGE_POINTS) + cost_grid[row + x]);
+            level_grid[row + x] =
+                static_cast<uint16_t>((range_grid[row + x] & RANGE_POINTS) + cost_grid[row + x]);
         std::fill(expanded_grid + row + b.x0, expanded_grid + row + b.x1 + 1, uint16_t{0});
     }
 }
@@ -333,7 +338,8 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     }
     if (max_x < 0) return;  // nothing on the map to expand from
     const uint32_t least = least_entry_cost(f) * static_cast<uint32_t>(f.size * f.size);
-    const int reach = (least == 0 ? MAP_DIM_MAX : (most > 0 ? (most - 1) / static_cast<int>(least) : 0)) + 1;
+    const int reach =
+        (least == 0 ? MAP_DIM_MAX : (most > 0 ? (most - 1) / static_cast<int>(least) : 0)) + 1;
     const CellBox box{std::max(0, min_x - reach), std::max(0, min_y - reach),
                       std::min(grid_w - 1, max_x + reach), std::min(grid_h - 1, max_y + reach)};
     build_grids(f, box);
@@ -434,7 +440,8 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     for (const uint16_t* e = fill_queue + (first - base); e != end; ++e) {
         const uint32_t n = *e;
         const uint32_t y = static_cast<uint32_t>((n * inverse) >> 32);
-        cell_queue[slot] = {static_cast<uint8_t>(n - y * static_cast<uint32_t>(w)), static_cast<uint8_t>(y)};
+        cell_queue[slot] = {static_cast<uint8_t>(n - y * static_cast<uint32_t>(w)),
+                            static_cast<uint8_t>(y)};
         if (++slot == CELL_QUEUE_SIZE) slot = 0;
     }
 }
@@ -468,9 +475,11 @@ int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) 
             CellXY open[4];
             int k = 0;
             if (x > 0 && points_at(x - 1, y) == 0) open[k++] = {uint8_t(x - 1), uint8_t(y)};
-            if (x < grid_w - 1 && points_at(x + 1, y) == 0) open[k++] = {uint8_t(x + 1), uint8_t(y)};
+            if (x < grid_w - 1 && points_at(x + 1, y) == 0)
+                open[k++] = {uint8_t(x + 1), uint8_t(y)};
             if (y > 0 && points_at(x, y - 1) == 0) open[k++] = {uint8_t(x), uint8_t(y - 1)};
-            if (y < grid_h - 1 && points_at(x, y + 1) == 0) open[k++] = {uint8_t(x), uint8_t(y + 1)};
+            if (y < grid_h - 1 && points_at(x, y + 1) == 0)
+                open[k++] = {uint8_t(x), uint8_t(y + 1)};
             for (int i = k - 1; i >= 0; --i) {
                 if (MAP_FootprintCheck(unit, soldier, open[i].x, open[i].y) != 3) {
                     if (n < CELL_QUEUE_SIZE - 1) cell_queue[n++] = {uint8_t(x), uint8_t(y)};

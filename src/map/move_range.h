@@ -40,8 +40,7 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail);
 int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count);
 // Marks every cell of every cheapest route from the fill's seed to the target; 1 when the target
 // was not reached (nothing marked).
-int MAP_RouteMark(uint8_t unit_x, uint8_t unit_y, uint8_t target_x, uint8_t target_y,
-                  uint8_t unit);
+int MAP_RouteMark(uint8_t unit_x, uint8_t unit_y, uint8_t target_x, uint8_t target_y, uint8_t unit);
 // Writes the path from the target back to the unit into cell_queue and path_length; 0 on
 // success, 1 when the marked routes do not lead back to the unit.
 int MAP_PathWalk(uint8_t unit_x, uint8_t unit_y, uint8_t target_x, uint8_t target_y, uint8_t unit);

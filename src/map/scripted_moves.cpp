@@ -37,8 +37,8 @@ int axis_step(int32_t* p, int target, int32_t step, int plus_bit, int minus_bit)
 }
 
 // Draws unit u's leader sprite at a 16.16 position, w x h console pixels, with a priority.
-void unit_draw(uint8_t unit, int32_t pos_x, int32_t pos_y, int w, int h, int frame, int priority_base,
-               bool depth_priority) {
+void unit_draw(uint8_t unit, int32_t pos_x, int32_t pos_y, int w, int h, int frame,
+               int priority_base, bool depth_priority) {
     const UnitRecord& u = unit_table[unit];
     int sx = (pos_x >> 16) - (plane_positions[0].x >> 16);
     int sy = (pos_y >> 16) - (plane_positions[0].y >> 16);
@@ -65,7 +65,8 @@ int evt_step_toward(int32_t* x, int32_t* y, int tx, int ty, int speed) {
     return axis_step(x, tx, step, 1, 2) | axis_step(y, ty, step, 4, 8);
 }
 
-void UNIT_EvtUnitMovSet(uint8_t unit, int x, int y, uint8_t speed, uint8_t vanish, uint8_t keep_facing) {
+void UNIT_EvtUnitMovSet(uint8_t unit, int x, int y, uint8_t speed, uint8_t vanish,
+                        uint8_t keep_facing) {
     if (unit >= UNIT_MAX) return;
     ActionSlot* slot = ACT_Entry(&UNIT_EvtUnitMovAct);
     log_string("Action : UNIT_EvtUnitMovAct\n");
@@ -120,11 +121,12 @@ void UNIT_EvtUnitMovAct(ActionSlot* slot) {
         l.width = 8 * u.leader_size;
         l.height = 8 * u.leader_size;
     }
-    unit_draw(n, w->pos_x, w->pos_y, l.width, l.height, unit_anim_frames[n][0], layer_base(n), true);
+    unit_draw(n, w->pos_x, w->pos_y, l.width, l.height, unit_anim_frames[n][0], layer_base(n),
+              true);
 }
 
-void UNIT_EvtUnitAnmSet(uint8_t unit, uint8_t frame_base, uint8_t colour_bank, uint8_t width, uint8_t height,
-                        uint8_t frame_count) {
+void UNIT_EvtUnitAnmSet(uint8_t unit, uint8_t frame_base, uint8_t colour_bank, uint8_t width,
+                        uint8_t height, uint8_t frame_count) {
     if (unit >= UNIT_MAX) return;
     ActionSlot* slot = ACT_Entry(&UNIT_EvtUnitAnmAct);
     log_string("Action : UNIT_EvtUnitAnmAct\n");
@@ -145,8 +147,8 @@ void UNIT_EvtUnitAnmSet(uint8_t unit, uint8_t frame_base, uint8_t colour_bank, u
     unit_event_state[unit] = 2;
 }
 
-ActionSlot* UNIT_EvtObjAnmSet(uint8_t n, uint8_t frame_base, uint8_t colour_bank, uint8_t width, uint8_t height,
-                              uint8_t frame_count, int x, int y) {
+ActionSlot* UNIT_EvtObjAnmSet(uint8_t n, uint8_t frame_base, uint8_t colour_bank, uint8_t width,
+                              uint8_t height, uint8_t frame_count, int x, int y) {
     ActionSlot* slot = ACT_Entry(&UNIT_EvtUnitAnmAct);
     log_string("Action : UNIT_EvtUnitAnmAct\n");
     if (slot == &action_dummy_slot) return slot;
@@ -168,7 +170,8 @@ ActionSlot* UNIT_EvtObjAnmSet(uint8_t n, uint8_t frame_base, uint8_t colour_bank
 void UNIT_EvtUnitAnmAct(ActionSlot* slot) {
     EvtAnimWork* w = action_work<EvtAnimWork>(slot);
     const bool unit = w->subject < UNIT_MAX;
-    if (unit && ((unit_table[w->subject].flags & UNIT_OUT_OF_PLAY) || unit_event_state[w->subject] != 2)) {
+    if (unit &&
+        ((unit_table[w->subject].flags & UNIT_OUT_OF_PLAY) || unit_event_state[w->subject] != 2)) {
         slot->active = 0;
         return;
     }

@@ -40,10 +40,11 @@ struct EvtAnimWork {
 // direction bits moved (1 +x, 2 -x, 4 +y, 8 -y).
 int evt_step_toward(int32_t* x, int32_t* y, int tx, int ty, int speed);
 
-void UNIT_EvtUnitMovSet(uint8_t unit, int x, int y, uint8_t speed, uint8_t vanish, uint8_t keep_facing);
+void UNIT_EvtUnitMovSet(uint8_t unit, int x, int y, uint8_t speed, uint8_t vanish,
+                        uint8_t keep_facing);
 void UNIT_EvtUnitMovAct(ActionSlot* slot);
-void UNIT_EvtUnitAnmSet(uint8_t unit, uint8_t frame_base, uint8_t colour_bank, uint8_t width, uint8_t height,
-                        uint8_t frame_count);
-ActionSlot* UNIT_EvtObjAnmSet(uint8_t n, uint8_t frame_base, uint8_t colour_bank, uint8_t width, uint8_t height,
-                              uint8_t frame_count, int x, int y);
+void UNIT_EvtUnitAnmSet(uint8_t unit, uint8_t frame_base, uint8_t colour_bank, uint8_t width,
+                        uint8_t height, uint8_t frame_count);
+ActionSlot* UNIT_EvtObjAnmSet(uint8_t n, uint8_t frame_base, uint8_t colour_bank, uint8_t width,
+                              uint8_t height, uint8_t frame_count, int x, int y);
 void UNIT_EvtUnitAnmAct(ActionSlot* slot);

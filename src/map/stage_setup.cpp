@@ -56,7 +56,8 @@ uint8_t clamp_pct(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 100 ? 10
 void hero_leader_resist(UnitRecord& u, const HeroRecord& h, const ClassRecord& c) {
     const uint8_t* r = resist_row(c.resist_row);
     for (int i = 0; i < 7; ++i)
-        u.leader_resist[i] = clamp_pct(static_cast<int>((h.resist_bonus >> (4 * i)) & 15) * 4 + r[i]);
+        u.leader_resist[i] =
+            clamp_pct(static_cast<int>((h.resist_bonus >> (4 * i)) & 15) * 4 + r[i]);
 }
 
 void remove_deploy_unit(uint8_t unit) {
@@ -220,7 +221,8 @@ void stage_listed_heroes(const DeployList& d, int& k) {
 // The extra heroes joining without a square.
 void stage_extra_heroes(const DeployList& d, int& k) {
     for (const uint8_t hero : d.extras) {
-        if (!extra_joins(hero) || hero >= HERO_MAX || k >= UNIT_MAX || deploy_unit_count >= DEPLOY_UNIT_MAX)
+        if (!extra_joins(hero) || hero >= HERO_MAX || k >= UNIT_MAX ||
+            deploy_unit_count >= DEPLOY_UNIT_MAX)
             continue;
         UNIT_HeroUnitMake(static_cast<uint8_t>(k), hero);
         deploy_units[deploy_unit_count++] = {static_cast<uint8_t>(k), 0};
@@ -291,8 +293,10 @@ void computer_unit_from_record(UnitRecord& u, uint16_t id, std::span<const uint8
     std::memcpy(u.equipment, &rec[7], 5);
     u.experience = peek_be16(rec, 12);
     const int8_t* r = npc_base_row(u.category);
-    uint8_t* dst[6] = {&u.base_at, &u.base_df, &u.hp_base, &u.mp_base, &u.command_at, &u.command_df};
-    for (int s = 0; s < 6; ++s) *dst[s] = static_cast<uint8_t>(r[s] + static_cast<int8_t>(rec[24 + s]));
+    uint8_t* dst[6] = {&u.base_at, &u.base_df,    &u.hp_base,
+                       &u.mp_base, &u.command_at, &u.command_df};
+    for (int s = 0; s < 6; ++s)
+        *dst[s] = static_cast<uint8_t>(r[s] + static_cast<int8_t>(rec[24 + s]));
     u.magic_bonus = rec[34];
     u.spell_chance = rec[35];
     u.leader_sprite = rec[38];
@@ -311,12 +315,15 @@ void stage_unit_records(int& k) {
     if (count < 0) count = 0;
     const uint64_t base = SCENARIO_ENTRY_OFFSET + static_cast<uint64_t>(header_word(0x0C));
     for (int i = 0; i < count && k < UNIT_MAX; ++i) {
-        auto rec = work_span(base + static_cast<uint64_t>(i) * SCENARIO_UNIT_SIZE, SCENARIO_UNIT_SIZE);
+        auto rec =
+            work_span(base + static_cast<uint64_t>(i) * SCENARIO_UNIT_SIZE, SCENARIO_UNIT_SIZE);
         if (rec.empty()) break;
         UnitRecord& u = unit_table[k];
         const uint16_t id = peek_be16(rec, 0);
-        if (id < HERO_MAX) UNIT_HeroUnitMake(static_cast<uint8_t>(k), static_cast<uint8_t>(id));
-        else computer_unit_from_record(u, id, rec);
+        if (id < HERO_MAX)
+            UNIT_HeroUnitMake(static_cast<uint8_t>(k), static_cast<uint8_t>(id));
+        else
+            computer_unit_from_record(u, id, rec);
         // Values outside their tables are brought back into range.
         if (u.level < 1) u.level = 1;
         if (u.level > 99) u.level = 99;
@@ -369,8 +376,10 @@ void class_values_at_level(UnitRecord& u) {
     if (!unit_is_hero(u)) {
         std::memcpy(u.leader_resist, resist_row(commander_values(u.class_code).resist_row), 7);
         const int64_t f = lv * 65536LL / 99;
-        uint8_t* dst[6] = {&u.base_at, &u.base_df, &u.hp_base, &u.mp_base, &u.command_at, &u.command_df};
-        for (int g = 0; g < 6; ++g) *dst[g] = static_cast<uint8_t>(*dst[g] + (growth[g] * f) / 65536);
+        uint8_t* dst[6] = {&u.base_at, &u.base_df,    &u.hp_base,
+                           &u.mp_base, &u.command_at, &u.command_df};
+        for (int g = 0; g < 6; ++g)
+            *dst[g] = static_cast<uint8_t>(*dst[g] + (growth[g] * f) / 65536);
     }
 }
 
@@ -538,7 +547,8 @@ void UNIT_ClassChangeSet(uint8_t unit) {
     for (int m = 1; m <= count; ++m) {
         u.alive_mask |= member_bit_table[m];
         u.hp[m] = 10;
-        if (!(u.flags & (off | UNIT_F_LEADER_ONLY))) UNIT_MemberMapSet(unit, static_cast<uint8_t>(m), 1);
+        if (!(u.flags & (off | UNIT_F_LEADER_ONLY)))
+            UNIT_MemberMapSet(unit, static_cast<uint8_t>(m), 1);
     }
     u.turn_scratch = u.soldier_count;
     u.category = c.category;

@@ -33,7 +33,8 @@ void UNIT_GraphicRefresh() {
             }
             UNIT_SpColSet(i, 0);
         }
-        if (u.troop_class != NO_TROOP && sprite_troop_key(u.troop_class) != hero_graphic_ids[u.character_id][1]) {
+        if (u.troop_class != NO_TROOP &&
+            sprite_troop_key(u.troop_class) != hero_graphic_ids[u.character_id][1]) {
             if (hero_troop_source(u.troop_class, &record, &bank)) {
                 src.soldier = record;
                 src.soldier_bank = bank;

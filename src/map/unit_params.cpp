@@ -32,7 +32,8 @@ int spell_nibble(const uint8_t* levels, int s) {
 
 void set_spell_nibble(uint8_t* levels, int s, int v) {
     uint8_t& b = levels[s >> 1];
-    b = (s & 1) ? static_cast<uint8_t>((b & 0x0F) | (v << 4)) : static_cast<uint8_t>((b & 0xF0) | v);
+    b = (s & 1) ? static_cast<uint8_t>((b & 0x0F) | (v << 4))
+                : static_cast<uint8_t>((b & 0xF0) | v);
 }
 
 bool bit_of(const uint32_t* banks, int s) { return (banks[s >> 5] >> (s & 31)) & 1u; }
@@ -119,7 +120,8 @@ void advance_class(uint8_t unit, UnitRecord& u, HeroRecord& h, int hero, int8_t 
     }
     const uint32_t counter_mask = 15u << (4 * g);
     if (!advance) {
-        h.group_counters = (h.group_counters & ~counter_mask) | ((static_cast<uint32_t>(n) & 15) << (4 * g));
+        h.group_counters =
+            (h.group_counters & ~counter_mask) | ((static_cast<uint32_t>(n) & 15) << (4 * g));
         return;
     }
     h.class_options |= 1u << (i + 1);
@@ -197,11 +199,26 @@ int UNIT_ParamGet(uint8_t unit, int kind) {
     auto attack_up = [&] { return (f & UNIT_F_AT8) ? 8 : (f & UNIT_F_AT12) ? 12 : 0; };
     auto defence_up = [&] { return (f & UNIT_F_DF8) ? 8 : (f & UNIT_F_DF12) ? 12 : 0; };
     switch (kind) {
-    case 0: value = u.at + b[0] + attack_up(); column = 0; break;
-    case 1: value = u.df + b[1] + defence_up(); column = 1; break;
-    case 2: value = u.movement + b[2] + ((f & UNIT_F_QUICK) ? 8 : 0); column = 2; break;
-    case 3: value = u.command_at + b[17] + attack_up(); column = 0; break;
-    default: value = u.command_df + b[18] + defence_up(); column = 1; break;
+    case 0:
+        value = u.at + b[0] + attack_up();
+        column = 0;
+        break;
+    case 1:
+        value = u.df + b[1] + defence_up();
+        column = 1;
+        break;
+    case 2:
+        value = u.movement + b[2] + ((f & UNIT_F_QUICK) ? 8 : 0);
+        column = 2;
+        break;
+    case 3:
+        value = u.command_at + b[17] + attack_up();
+        column = 0;
+        break;
+    default:
+        value = u.command_df + b[18] + defence_up();
+        column = 1;
+        break;
     }
     const int stance = u.stance <= 2 ? u.stance : 0;
     return stance_percent_table[stance][column] * value / 100;
@@ -246,7 +263,8 @@ void UNIT_LevelUp(uint8_t unit, int8_t a, int8_t v) {
         const ClassRecord& c = class_row(u.class_code);
         // Growth columns: command AT, command DF, AT, DF, HP base, MP base.
         int8_t gain[6];
-        uint8_t* value[6] = {&u.base_at, &u.base_df, &u.hp_base, &u.mp_base, &u.command_at, &u.command_df};
+        uint8_t* value[6] = {&u.base_at, &u.base_df,    &u.hp_base,
+                             &u.mp_base, &u.command_at, &u.command_df};
         const int column[6] = {2, 3, 4, 5, 0, 1};
         for (int k = 0; k < 6; ++k) {
             gain[k] = static_cast<int8_t>(UNIT_GrowthStep(l, c.growth[column[k]]));
@@ -256,7 +274,8 @@ void UNIT_LevelUp(uint8_t unit, int8_t a, int8_t v) {
             if (hero) {
                 h.command_at = static_cast<uint8_t>(h.command_at + gain[4]);
                 h.command_df = static_cast<uint8_t>(h.command_df + gain[5]);
-                const int8_t* row = hero_min_growth[category_stat_row[c.category & 31] % NPC_BASE_ROWS];
+                const int8_t* row =
+                    hero_min_growth[category_stat_row[c.category & 31] % NPC_BASE_ROWS];
                 const int64_t t = l * 65536LL / 99;
                 for (int k = 0; k < 6; ++k) {
                     uint8_t* amount = k < 4 ? value[k] : (k == 4 ? &h.command_at : &h.command_df);

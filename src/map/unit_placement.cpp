@@ -60,7 +60,8 @@ void UNIT_MapOccupySet(uint8_t unit, int which, int mode) {
     if (which <= 1) UNIT_MemberMapSet(unit, 0, mode);
     if (which < 1 || (u.flags & (UNIT_F_OFF_MAP | UNIT_F_LEADER_ONLY))) return;
     for (int m = 1; m <= 8; ++m)
-        if (u.alive_mask & member_bit_table[m]) UNIT_MemberMapSet(unit, static_cast<uint8_t>(m), mode);
+        if (u.alive_mask & member_bit_table[m])
+            UNIT_MemberMapSet(unit, static_cast<uint8_t>(m), mode);
 }
 
 void UNIT_MemberMapSet(uint8_t unit, uint8_t member, int mode) {

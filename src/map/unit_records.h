@@ -159,7 +159,7 @@ struct MonsterClassRecord {
     uint8_t strike_base;
     uint8_t hp_percent;
     uint8_t mp_percent;
-    uint8_t growth[6];  // AT, DF, command AT, command DF, HP base, MP base
+    uint8_t growth[6];      // AT, DF, command AT, command DF, HP base, MP base
     uint16_t summon_troop;  // troop class of a summoned creature's soldiers
     uint8_t summon_soldiers;
     uint8_t draw_layer;

@@ -29,16 +29,26 @@ uint8_t unit_anim_frames[52][2] = {};
 uint8_t unit_event_state[52] = {};
 
 const char special_act_names[20][13] = {
-    "", "", "", "", "", "", "", "", "", "", "",
-    "\xb1\xe2\xc7\xd5",                  // 11
-    "\xb0\xc5\xc7\xd5",                  // 12
-    "\xc0\xe1\xba\xb9",                  // 13
-    "\xb9\xf6\xbc\xad\xc4\xbf",          // 14
-    "\xc0\xda\xc6\xf8",                  // 15
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "\xb1\xe2\xc7\xd5",                                  // 11
+    "\xb0\xc5\xc7\xd5",                                  // 12
+    "\xc0\xe1\xba\xb9",                                  // 13
+    "\xb9\xf6\xbc\xad\xc4\xbf",                          // 14
+    "\xc0\xda\xc6\xf8",                                  // 15
     "\xb9\xdd\xbb\xe7\xb4\xc9\xb7\xc2\xbb\xf3\xbd\xc2",  // 16
-    "\xbf\xac\xbc\xd3\xb8\xb6\xb9\xfd",  // 17
-    "\xc4\xa1\xb7\xe1",                  // 18
-    "\xb5\xb5\xb1\xb8",                  // 19
+    "\xbf\xac\xbc\xd3\xb8\xb6\xb9\xfd",                  // 17
+    "\xc4\xa1\xb7\xe1",                                  // 18
+    "\xb5\xb5\xb1\xb8",                                  // 19
 };
 
 namespace {
@@ -114,11 +124,15 @@ bool highlighted(const UnitRecord& u, uint8_t unit, uint8_t member) {
     if (event_fired == 0) {
         if (map_view_mode == 0 && (pad_held & button_assign[7])) return true;
         if (map_view_mode != 0) {
-            if (member == 0 ? u.leader_hit != 0 : (u.soldier_hit & member_bit_table[member]) != 0) return true;
+            if (member == 0 ? u.leader_hit != 0 : (u.soldier_hit & member_bit_table[member]) != 0)
+                return true;
         }
     }
-    if (cursor_enabled == 1 && cursor_unit == unit && cursor_member == member && scen_view_flag == 0) return true;
-    if ((cursor_unit_lookup_off == 1 || unit_select_flag == 1) && selected_unit == unit && selected_member == member)
+    if (cursor_enabled == 1 && cursor_unit == unit && cursor_member == member &&
+        scen_view_flag == 0)
+        return true;
+    if ((cursor_unit_lookup_off == 1 || unit_select_flag == 1) && selected_unit == unit &&
+        selected_member == member)
         return true;
     return false;
 }
@@ -134,17 +148,20 @@ void digits_draw(int hp, int x, int y, int w, int h, int s) {
     const int uy = y + h - 8;
     draw_list_add(&ui_pictures[DIGIT_PICTURES + hp % 10], 2 * ux, 2 * uy, FIGURE_PRIORITY, 0);
     if (hp >= 10)
-        draw_list_add(&ui_pictures[DIGIT_PICTURES + (hp / 10) % 10], 2 * (ux - 8), 2 * uy, FIGURE_PRIORITY, 0);
+        draw_list_add(&ui_pictures[DIGIT_PICTURES + (hp / 10) % 10], 2 * (ux - 8), 2 * uy,
+                      FIGURE_PRIORITY, 0);
 }
 
 bool figures_shown() {
-    return (pad_held & button_assign[6]) && event_fired == 0 && scen_view_flag == 0 && map_view_mode != 3;
+    return (pad_held & button_assign[6]) && event_fired == 0 && scen_view_flag == 0 &&
+           map_view_mode != 3;
 }
 
 void member_step(uint8_t unit, int half) {
     SpriteLayout l;
     if (!unit_sprite_layout(unit, half, &l)) return;
-    unit_anim_frames[unit][half] = sprite_frame_step(unit_anim_frames[unit][half], l.frames, l.ping_pong != 0);
+    unit_anim_frames[unit][half] =
+        sprite_frame_step(unit_anim_frames[unit][half], l.frames, l.ping_pong != 0);
 }
 
 void soldiers_draw(const UnitRecord& u, uint8_t unit, int scroll_x, int scroll_y) {
@@ -169,9 +186,11 @@ void soldiers_draw(const UnitRecord& u, uint8_t unit, int scroll_x, int scroll_y
                 facing = sides_swapped ? 0 : 1;
         }
         const int depth = member_depth(u, unit, static_cast<uint8_t>(m));
-        Picture16* pic = sprite_cell(set, anim_set_of(unit), drawn_group(unit, facing), unit_anim_frames[unit][1] & 0x7F);
+        Picture16* pic = sprite_cell(set, anim_set_of(unit), drawn_group(unit, facing),
+                                     unit_anim_frames[unit][1] & 0x7F);
         if (pic) {
-            SpriteDrawEntry* e = depth_list_add(pic, 2 * x, 2 * y, (depth - (y + l.height)) * 65536, 0);
+            SpriteDrawEntry* e =
+                depth_list_add(pic, 2 * x, 2 * y, (depth - (y + l.height)) * 65536, 0);
             if (e && u.turn_effects[2] && event_fired == 0) e->blend = 1;
         }
         if (figures_shown()) digits_draw(u.hp[m], x, y, l.width, l.height, u.soldier_size);
@@ -215,7 +234,8 @@ void leader_draw(const UnitRecord& u, uint8_t unit, int scroll_x, int scroll_y) 
     if (map_view_mode == 3 && cast_spell == 55 && u.class_code == 27) frame = 0;
     const int depth = member_depth(u, unit, 0);
     const int bottom = lying ? 0 : y + bh;
-    Picture16* pic = sprite_cell(char_sprite_slots[unit].leader, anim_set_of(unit), drawn_group(unit, mirrored ? 1 : 0), frame);
+    Picture16* pic = sprite_cell(char_sprite_slots[unit].leader, anim_set_of(unit),
+                                 drawn_group(unit, mirrored ? 1 : 0), frame);
     if (pic) {
         SpriteCommand cmd{};
         if (lying) {
@@ -238,8 +258,9 @@ void leader_draw(const UnitRecord& u, uint8_t unit, int scroll_x, int scroll_y) 
     if (figures_shown() && !lying) {
         digits_draw(u.hp[0], x, y, l.width, l.height, s);
         if (u.stance < 10)
-            draw_list_add(&ui_pictures[STANCE_PICTURES + u.stance], 2 * (8 * u.cell_x[0] - scroll_x),
-                          2 * (8 * u.cell_y[0] - scroll_y), FIGURE_PRIORITY, 0);
+            draw_list_add(&ui_pictures[STANCE_PICTURES + u.stance],
+                          2 * (8 * u.cell_x[0] - scroll_x), 2 * (8 * u.cell_y[0] - scroll_y),
+                          FIGURE_PRIORITY, 0);
     }
 }
 
@@ -258,17 +279,29 @@ void plan_draw(const UnitRecord& u, uint32_t frames, int scroll_x, int scroll_y)
     case 1: {
         const int n = std::min<int>(u.intent_code, 4);
         for (int k = 0; k + 1 < n; ++k)
-            depth_list_add(&ui_pictures[WAYPOINT_PICTURES + k], 2 * (8 * u.waypoints[k][0] + 4 * s - 8 - scroll_x),
-                           2 * (8 * u.waypoints[k][1] + 4 * s - 8 - scroll_y), (404 - k) * 65536, 0);
+            depth_list_add(&ui_pictures[WAYPOINT_PICTURES + k],
+                           2 * (8 * u.waypoints[k][0] + 4 * s - 8 - scroll_x),
+                           2 * (8 * u.waypoints[k][1] + 4 * s - 8 - scroll_y), (404 - k) * 65536,
+                           0);
         if (n >= 1)
-            depth_list_add(&ui_pictures[FLAG_PICTURE], 2 * (8 * u.waypoints[n - 1][0] + 4 * s - 3 - scroll_x),
-                           2 * (8 * u.waypoints[n - 1][1] + 4 * s - 15 - scroll_y), FIGURE_PRIORITY, 0);
+            depth_list_add(
+                &ui_pictures[FLAG_PICTURE], 2 * (8 * u.waypoints[n - 1][0] + 4 * s - 3 - scroll_x),
+                2 * (8 * u.waypoints[n - 1][1] + 4 * s - 15 - scroll_y), FIGURE_PRIORITY, 0);
         return;
     }
     case 2:
-    case 6: text_draw(spell_name(u.intent_code), 8 * u.cell_x[0] - scroll_x, 8 * u.cell_y[0] - 12 - scroll_y); return;
-    case 3: text_draw(special_act_names[18], 8 * u.cell_x[0] - scroll_x, 8 * u.cell_y[0] - 12 - scroll_y); return;
-    case 4: text_draw(special_act_names[19], 8 * u.cell_x[0] - scroll_x, 8 * u.cell_y[0] - 12 - scroll_y); return;
+    case 6:
+        text_draw(spell_name(u.intent_code), 8 * u.cell_x[0] - scroll_x,
+                  8 * u.cell_y[0] - 12 - scroll_y);
+        return;
+    case 3:
+        text_draw(special_act_names[18], 8 * u.cell_x[0] - scroll_x,
+                  8 * u.cell_y[0] - 12 - scroll_y);
+        return;
+    case 4:
+        text_draw(special_act_names[19], 8 * u.cell_x[0] - scroll_x,
+                  8 * u.cell_y[0] - 12 - scroll_y);
+        return;
     case 5: {
         const char* name = u.intent_code < 20 ? special_act_names[u.intent_code] : "";
         if (u.intent_code == 17 && !(frames & 0x40))
@@ -327,7 +360,8 @@ bool hero_troop_source(uint16_t troop_class, uint8_t** record, uint8_t* bank) {
 
 bool unit_sprite_layout(uint8_t unit, int half, SpriteLayout* out) {
     if (unit >= UNIT_MAX || half < 0 || half > 1) return false;
-    const uint8_t* p = half == 0 ? unit_sprite_sources[unit].leader : unit_sprite_sources[unit].soldier;
+    const uint8_t* p =
+        half == 0 ? unit_sprite_sources[unit].leader : unit_sprite_sources[unit].soldier;
     plat::ByteReader r(source_view(p));
     if (r.size() == 0) return false;
     const UnitRecord& u = unit_table[unit];
@@ -386,7 +420,8 @@ void UNIT_SpModeSet(uint8_t unit, uint8_t member, uint8_t mode) {
     const UnitRecord& u = unit_table[unit];
     if (small_hero(u)) return;
     const uint8_t m = mode == 1 ? 0 : static_cast<uint8_t>(mode & 0x0F);
-    unit_sprite_modes[unit][0] = static_cast<uint8_t>((mode & 0x0F) | ((u.ai_params[6] & 0x0F) << 4));
+    unit_sprite_modes[unit][0] =
+        static_cast<uint8_t>((mode & 0x0F) | ((u.ai_params[6] & 0x0F) << 4));
     char_sprite_slots[unit].sprite_mode = m;
     const int variant = member == 0 ? 0 : 1;
     if (is_summoned(u))
@@ -412,7 +447,8 @@ void UNIT_SpDataSet() {
                 src.leader = record;
                 src.leader_bank = bank;
             }
-        } else if (hero_sprite_mode == 0 && hero_class_source(u.character_id, u.class_code, &record, &bank)) {
+        } else if (hero_sprite_mode == 0 &&
+                   hero_class_source(u.character_id, u.class_code, &record, &bank)) {
             src.leader = record;
             src.leader_bank = bank;
         }
@@ -504,8 +540,9 @@ void UNIT_StatusIconDraw(uint8_t unit) {
     if (icon < 0) return;
     const int sx = plane_positions[0].x >> 16;
     const int sy = plane_positions[0].y >> 16;
-    depth_list_add(&ui_pictures[STATUS_PICTURES + icon], 2 * (8 * (u.cell_x[0] + u.leader_size) - 8 - sx),
-                   2 * (8 * u.cell_y[0] - sy), FIGURE_PRIORITY, 0);
+    depth_list_add(&ui_pictures[STATUS_PICTURES + icon],
+                   2 * (8 * (u.cell_x[0] + u.leader_size) - 8 - sx), 2 * (8 * u.cell_y[0] - sy),
+                   FIGURE_PRIORITY, 0);
 }
 
 void UNIT_ActStart() {
@@ -529,17 +566,19 @@ void UNIT_Act(ActionSlot* slot) {
             if (!(u.flags & UNIT_F_LYING)) member_step(i, 0);
         }
         if (!in_play) continue;
-        if (troop && !(u.flags & (UNIT_F_OFF_MAP | UNIT_F_LEADER_ONLY))) soldiers_draw(u, i, sx, sy);
+        if (troop && !(u.flags & (UNIT_F_OFF_MAP | UNIT_F_LEADER_ONLY)))
+            soldiers_draw(u, i, sx, sy);
         if (unit_event_state[i] == 0) leader_draw(u, i, sx, sy);
         if (event_fired == 0 && (u.flags & STATUS_FLAGS)) UNIT_StatusIconDraw(i);
-        if (u.side == 1 && i == hovered_unit && operations_phase == 0 && scen_view_flag == 0 && event_fired == 0 &&
-            (w->frames & 0x30))
+        if (u.side == 1 && i == hovered_unit && operations_phase == 0 && scen_view_flag == 0 &&
+            event_fired == 0 && (w->frames & 0x30))
             plan_draw(u, w->frames, sx, sy);
     }
     const int n = std::min<int>(deploy_square_count, DEPLOY_SQUARE_MAX);
     for (int k = 0; k < n; ++k) {
         if (deploy_squares[k].unit != NO_UNIT) continue;
-        depth_list_add(&ui_pictures[SQUARE_PICTURES + (w->frames / 2) % 10], 2 * (8 * deploy_squares[k].x - sx),
-                       2 * (8 * deploy_squares[k].y - 8 - sy), FIGURE_PRIORITY, 0);
+        depth_list_add(&ui_pictures[SQUARE_PICTURES + (w->frames / 2) % 10],
+                       2 * (8 * deploy_squares[k].x - sx), 2 * (8 * deploy_squares[k].y - 8 - sy),
+                       FIGURE_PRIORITY, 0);
     }
 }

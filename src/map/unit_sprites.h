@@ -23,8 +23,12 @@ extern UnitSpriteSource unit_sprite_sources[52];
 // bank), in the commander lists and the summoned creatures' table (whose troop classes keep bit
 // 14); a hero troop class without bits 13 and 14 in the hero troop list. Every look-up of a unit's
 // sprite source and every comparison of graphic ids uses these two.
-constexpr uint16_t sprite_class_key(uint16_t class_code) { return static_cast<uint16_t>(class_code & 0xDFFF); }
-constexpr uint16_t sprite_troop_key(uint16_t troop_class) { return static_cast<uint16_t>(troop_class & 0x9FFF); }
+constexpr uint16_t sprite_class_key(uint16_t class_code) {
+    return static_cast<uint16_t>(class_code & 0xDFFF);
+}
+constexpr uint16_t sprite_troop_key(uint16_t troop_class) {
+    return static_cast<uint16_t>(troop_class & 0x9FFF);
+}
 
 // Per unit and half (0 leader, 1 soldiers): the sprite mode (low nibble) and animation set x 16.
 extern uint8_t unit_sprite_modes[52][2];
@@ -39,9 +43,9 @@ extern const char special_act_names[20][13];
 
 // The animation layout of a sprite-source record.
 struct SpriteLayout {
-    uint8_t frames;     // frames of the chosen animation set, 1..3
+    uint8_t frames;  // frames of the chosen animation set, 1..3
     uint8_t ping_pong;
-    int width;          // console pixels
+    int width;  // console pixels
     int height;
 };
 

@@ -75,7 +75,8 @@ void UNIT_EquipBonusGet(const UnitRecord* unit, int8_t bonus[EQUIP_BONUS_SIZE]) 
     }
     // Sums are signed and held within the entry's range: a large bonus never turns into a loss.
     for (int i = 0; i < EQUIP_BONUS_SIZE; ++i)
-        bonus[i] = i == 22 ? static_cast<int8_t>(sum[i]) : static_cast<int8_t>(std::clamp(sum[i], -128, 127));
+        bonus[i] = i == 22 ? static_cast<int8_t>(sum[i])
+                           : static_cast<int8_t>(std::clamp(sum[i], -128, 127));
 }
 
 uint8_t UNIT_MaxHpGet(const UnitRecord* unit) {

@@ -5,8 +5,8 @@
 #include <cstddef>
 
 #include "media/draw_target.h"
-#include "media/pixel_format.h"
 #include "media/picture_storage.h"
+#include "media/pixel_format.h"
 #include "media/vector_rows.h"
 
 namespace {
@@ -35,7 +35,8 @@ void clipped_rows(Picture16* pic, int x, int y, Row row) {
 template <class Block>
 void clipped_block(Picture16* pic, int x, int y, Block block) {
     if (!clip_draw(pic, x, y)) return;
-    block(pic->draw_src, pic->width, pic->draw_dest, draw_pitch, pic->clipped_width, pic->clipped_height);
+    block(pic->draw_src, pic->width, pic->draw_dest, draw_pitch, pic->clipped_width,
+          pic->clipped_height);
 }
 
 // Amounts of the channel adjustments in each channel's own units: they count in 5-bit steps, so
@@ -84,11 +85,14 @@ void row_blend_half_scalar(const uint16_t* src, uint16_t* dst, int n) {
     }
 }
 
-void rows_blend_half(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows) {
+void rows_blend_half(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n,
+                     int rows) {
     half_rows_at(plat::vector_level(), src, src_pitch, dst, dst_pitch, n, rows);
 }
 
-void row_blend_half(const uint16_t* src, uint16_t* dst, int n) { rows_blend_half(src, n, dst, n, n, 1); }
+void row_blend_half(const uint16_t* src, uint16_t* dst, int n) {
+    rows_blend_half(src, n, dst, n, n, 1);
+}
 
 void row_blend_alpha(const uint16_t* src, uint16_t* dst, int n, int weight) {
     const uint32_t w = static_cast<uint32_t>(std::clamp(weight, 0, 16));
@@ -158,19 +162,21 @@ void pic_put_scaled(Picture16* pic, int x1, int y1, int x2, int y2) {
 
 void pic_grab(Picture16* pic, int x1, int y1, int x2, int y2) {
     if (!draw_target || !pic) return;
-    if (x1 < 0 || y1 < 0 || x2 >= draw_pitch || y2 >= draw_target_rows || x1 > x2 || y1 > y2) return;
+    if (x1 < 0 || y1 < 0 || x2 >= draw_pitch || y2 >= draw_target_rows || x1 > x2 || y1 > y2)
+        return;
     const int w = x2 - x1 + 1;
     const int h = y2 - y1 + 1;
     pic_create(pic, w, h);
     if (!pic->pixels) return;
     for (int r = 0; r < h; ++r)
-        row_copy16(draw_target + (y1 + r) * draw_pitch + x1, pic->pixels + static_cast<std::ptrdiff_t>(r) * w,
-                   w);
+        row_copy16(draw_target + (y1 + r) * draw_pitch + x1,
+                   pic->pixels + static_cast<std::ptrdiff_t>(r) * w, w);
 }
 
 void pic_put_alpha(Picture16* pic, int x, int y, int weight) {
-    clipped_rows(pic, x, y,
-                 [weight](const uint16_t* s, uint16_t* d, int n) { row_blend_alpha(s, d, n, weight); });
+    clipped_rows(pic, x, y, [weight](const uint16_t* s, uint16_t* d, int n) {
+        row_blend_alpha(s, d, n, weight);
+    });
 }
 
 void pic_put_tint(Picture16* pic, int x, int y) {
@@ -181,16 +187,18 @@ void pic_put_tint(Picture16* pic, int x, int y) {
     const int g = channel == 2 ? green_units(amount) : 0;
     const int b = channel != 1 && channel != 2 ? amount : 0;
     const ChannelAdder add(r, g, b);
-    clipped_rows(pic, x, y,
-                 [&add](const uint16_t* s, uint16_t* d, int n) { row_adjust(s, d, n, add, false); });
+    clipped_rows(pic, x, y, [&add](const uint16_t* s, uint16_t* d, int n) {
+        row_adjust(s, d, n, add, false);
+    });
 }
 
 void pic_put_add(Picture16* pic, int x, int y) {
     if (!pic) return;
     const int r = pic->red_adjust, g = green_units(pic->green_adjust), b = pic->blue_adjust;
     const ChannelAdder add(r, g, b);
-    clipped_rows(pic, x, y,
-                 [&add](const uint16_t* s, uint16_t* d, int n) { row_adjust(s, d, n, add, false); });
+    clipped_rows(pic, x, y, [&add](const uint16_t* s, uint16_t* d, int n) {
+        row_adjust(s, d, n, add, false);
+    });
 }
 
 void pic_put_adjust(Picture16* pic, int x, int y) { pic_put_add(pic, x, y); }

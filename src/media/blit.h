@@ -47,7 +47,8 @@ void row_blend_half(const uint16_t* src, uint16_t* dst, int n);
 void row_blend_half_scalar(const uint16_t* src, uint16_t* dst, int n);
 // row_blend_half over rows rows, the source advancing src_pitch and the destination dst_pitch
 // pixels from row to row.
-void rows_blend_half(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows);
+void rows_blend_half(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n,
+                     int rows);
 void row_blend_alpha(const uint16_t* src, uint16_t* dst, int n, int weight);
 
 // Adds fixed amounts (in each channel's own units) to the channels of pixels of the current
@@ -59,7 +60,8 @@ public:
     uint16_t operator()(uint16_t pixel) const {
         uint32_t out = pixel & other_bits_;
         for (const Channel& c : channels_) {
-            const int v = std::clamp(static_cast<int>((pixel & c.mask) >> c.shift) + c.amount, 0, c.max);
+            const int v =
+                std::clamp(static_cast<int>((pixel & c.mask) >> c.shift) + c.amount, 0, c.max);
             out |= static_cast<uint32_t>(v) << c.shift;
         }
         return static_cast<uint16_t>(out);

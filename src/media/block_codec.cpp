@@ -235,7 +235,8 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
         codes[v] = {static_cast<uint8_t>(a.next - kLeafBase), 0, 1, a.length};
         const FirstBits b = first[(v << a.length) & kMask];
         if (b.next < kLeafBase || b.next == kFail || a.length + b.length > kFirstBits) continue;
-        codes[v] = {static_cast<uint8_t>(a.next - kLeafBase), static_cast<uint8_t>(b.next - kLeafBase), 2,
+        codes[v] = {static_cast<uint8_t>(a.next - kLeafBase),
+                    static_cast<uint8_t>(b.next - kLeafBase), 2,
                     static_cast<uint8_t>(a.length + b.length)};
     }
 
@@ -456,7 +457,8 @@ int32_t block_pack_huffman(uint8_t* out, int32_t* out_length, const uint8_t* in,
             const int b = take_lowest(nodes);
             const int e = lowest_free(nodes);
             if (a < 0 || b < 0 || e < 0) return -1;
-            nodes[e] = HuffNode{1, a, b, kHuffNode, kHuffNode, nodes[a].count + nodes[b].count, 0, 0};
+            nodes[e] =
+                HuffNode{1, a, b, kHuffNode, kHuffNode, nodes[a].count + nodes[b].count, 0, 0};
         }
         // Fold every leaf into its parent. Leaves are the entries 0 .. leaves - 1.
         for (int i = leaves; i < kHuffNodeCount; ++i) {

@@ -25,7 +25,7 @@ struct HuffNode {
     int32_t used;
     int32_t left_value;
     int32_t right_value;
-    int32_t left_kind;   // 1 leaf (value is the byte), otherwise value is a node index
+    int32_t left_kind;  // 1 leaf (value is the byte), otherwise value is a node index
     int32_t right_kind;
     int32_t count;       // packer only
     int32_t byte_value;  // packer only

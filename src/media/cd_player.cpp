@@ -13,8 +13,8 @@ int32_t tmsf(int32_t track, uint32_t ms) {
     const uint32_t minute = ms / ms_per_minute;
     const uint32_t second = ms / 1000 % 60;
     const uint32_t frame = ms % 1000 * CD_FRAMES_PER_SECOND / 1000;
-    return static_cast<int32_t>((static_cast<uint32_t>(track) & 0xFF) | (minute & 0xFF) << 8 | second << 16 |
-                                frame << 24);
+    return static_cast<int32_t>((static_cast<uint32_t>(track) & 0xFF) | (minute & 0xFF) << 8 |
+                                second << 16 | frame << 24);
 }
 
 uint32_t ms_of(int32_t minute, int32_t second, int32_t frame) {
@@ -137,7 +137,8 @@ int32_t cd_pause() {
         return 0;
     }
     const int32_t position = cd_position();
-    cd_player.saved_position = {position & 0xFF, position >> 8 & 0xFF, position >> 16 & 0xFF, position >> 24 & 0xFF};
+    cd_player.saved_position = {position & 0xFF, position >> 8 & 0xFF, position >> 16 & 0xFF,
+                                position >> 24 & 0xFF};
     plat::music_pause();
     cd_player.paused = 1;
     return 0;
@@ -183,9 +184,12 @@ int32_t cd_status() {
     if (cd_player.paused) return -2;
     const int32_t mode = cd_mode();
     int32_t result = cd_player.current_track;
-    if (mode == CD_MODE_STOPPED) result = -1;
-    else if (mode == CD_MODE_OPEN) result = -4;
-    else if (mode == -1) result = -5;
+    if (mode == CD_MODE_STOPPED)
+        result = -1;
+    else if (mode == CD_MODE_OPEN)
+        result = -4;
+    else if (mode == -1)
+        result = -5;
     if (result < 0) cd_player.current_track = -1;
     return result;
 }

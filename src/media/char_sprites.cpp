@@ -70,7 +70,8 @@ void cut(Picture16* cell, const Picture16& sheet, int x, int y, int w, int h) {
 }
 
 int32_t get_set(int32_t n, int32_t variant, int32_t kind) {
-    if (n < 0 || n >= CHAR_SPRITE_SLOT_COUNT || variant < 0 || variant > 1) return CHAR_SPRITES_NOT_LOADED;
+    if (n < 0 || n >= CHAR_SPRITE_SLOT_COUNT || variant < 0 || variant > 1)
+        return CHAR_SPRITES_NOT_LOADED;
     for (int i = 0; i < CHAR_SPRITE_SET_COUNT; ++i) {
         CharSpriteSet& s = char_sprite_sets[static_cast<std::size_t>(i)];
         if (s.kind == kind && std::strcmp(s.member, char_sprite_names.member) == 0 &&
@@ -83,10 +84,11 @@ int32_t get_set(int32_t n, int32_t variant, int32_t kind) {
         CharSpriteSet& s = char_sprite_sets[static_cast<std::size_t>(i)];
         if (s.kind != CHAR_SET_FREE) continue;
         const uint8_t* layout = layout_of(n, variant);
-        const int32_t loaded =
-            kind == CHAR_SET_FULL
-                ? char_sprite_set_load(&s, char_sprite_names.member, char_sprite_names.archive, layout)
-                : char_sprite_set_load_small(&s, char_sprite_names.member, char_sprite_names.archive, layout);
+        const int32_t loaded = kind == CHAR_SET_FULL
+                                   ? char_sprite_set_load(&s, char_sprite_names.member,
+                                                          char_sprite_names.archive, layout)
+                                   : char_sprite_set_load_small(&s, char_sprite_names.member,
+                                                                char_sprite_names.archive, layout);
         // A sheet that did not load leaves the slot empty rather than on a free set, which a
         // later load of another sheet would fill.
         if (loaded != 0) {
@@ -140,7 +142,8 @@ int32_t char_sprites_load_sm(int32_t n, int32_t variant) {
     CharSpriteUnit u;
     unit_of(n, &u);
     char member[CHAR_SPRITE_NAME_SIZE];
-    std::snprintf(member, sizeof member, "sm%03d.pcx", variant == 0 ? (u.class_code & 0xFF) + 500 : u.troop_class & 0xFF);
+    std::snprintf(member, sizeof member, "sm%03d.pcx",
+                  variant == 0 ? (u.class_code & 0xFF) + 500 : u.troop_class & 0xFF);
     set_names(member, "char\\sm.qk");
     return char_sprites_get_full(n, variant);
 }
@@ -149,20 +152,28 @@ int32_t char_sprites_load_ss(int32_t n, int32_t sprite, int32_t variant) {
     char member[CHAR_SPRITE_NAME_SIZE];
     char archive[CHAR_SPRITE_NAME_SIZE];
     std::snprintf(member, sizeof member, "ss%03d.pcx", sprite);
-    std::snprintf(archive, sizeof archive, "char\\ssp%03d.qk", host.scenario_archive ? host.scenario_archive() : 0);
+    std::snprintf(archive, sizeof archive, "char\\ssp%03d.qk",
+                  host.scenario_archive ? host.scenario_archive() : 0);
     set_names(member, archive);
     return char_sprites_get_full(n, variant);
 }
 
 int32_t char_sprites_load_pc_as(int32_t n, int32_t a, int32_t b) { return load_pc(n, a, b, false); }
-int32_t char_sprites_load_pc_as_small(int32_t n, int32_t a, int32_t b) { return load_pc(n, a, b, true); }
+int32_t char_sprites_load_pc_as_small(int32_t n, int32_t a, int32_t b) {
+    return load_pc(n, a, b, true);
+}
 
-int32_t char_sprites_get_full(int32_t n, int32_t variant) { return get_set(n, variant, CHAR_SET_FULL); }
-int32_t char_sprites_get_small(int32_t n, int32_t variant) { return get_set(n, variant, CHAR_SET_SMALL); }
+int32_t char_sprites_get_full(int32_t n, int32_t variant) {
+    return get_set(n, variant, CHAR_SET_FULL);
+}
+int32_t char_sprites_get_small(int32_t n, int32_t variant) {
+    return get_set(n, variant, CHAR_SET_SMALL);
+}
 
 // Loads the sheet and empties the set for it under its names and kind; false (the set untouched)
 // when the sheet does not load.
-static bool begin_set(CharSpriteSet* set, Picture16* sheet, const char* member, const char* archive, int32_t kind) {
+static bool begin_set(CharSpriteSet* set, Picture16* sheet, const char* member, const char* archive,
+                      int32_t kind) {
     if (!set || !member || !archive || !load_sheet(sheet, member, archive)) return false;
     char_sprite_set_reset(set);
     std::snprintf(set->member, sizeof set->member, "%s", member);
@@ -171,7 +182,8 @@ static bool begin_set(CharSpriteSet* set, Picture16* sheet, const char* member, 
     return true;
 }
 
-int32_t char_sprite_set_load(CharSpriteSet* set, const char* member, const char* archive, const uint8_t* layout) {
+int32_t char_sprite_set_load(CharSpriteSet* set, const char* member, const char* archive,
+                             const uint8_t* layout) {
     Picture16 sheet;
     if (!begin_set(set, &sheet, member, archive, CHAR_SET_FULL)) return -1;
     if (!layout) return 0;

@@ -86,7 +86,8 @@ int32_t char_sprites_get_small(int32_t n, int32_t variant);
 
 // Load and cut a sheet by the layout record: 0, or -1 when the sheet gives no pixels (the set is
 // then left as it was).
-int32_t char_sprite_set_load(CharSpriteSet* set, const char* member, const char* archive, const uint8_t* layout);
+int32_t char_sprite_set_load(CharSpriteSet* set, const char* member, const char* archive,
+                             const uint8_t* layout);
 int32_t char_sprite_set_load_small(CharSpriteSet* set, const char* member, const char* archive,
                                    const uint8_t* layout);
 void char_sprite_set_reset(CharSpriteSet* set);

@@ -35,14 +35,11 @@ void log_failure(plat::DisplayResult r, bool creating) {
     case plat::DisplayResult::no_device:
         log_string(creating ? "DDERR_NODIRECTDRAWHW\n" : "DDERR_INVALIDOBJECT\n");
         break;
-    case plat::DisplayResult::lost:
-        log_string("DDERR_NOEXCLUSIVEMODE\n");
-        break;
+    case plat::DisplayResult::lost: log_string("DDERR_NOEXCLUSIVEMODE\n"); break;
     case plat::DisplayResult::busy:
         log_string(creating ? "DDERR_INVALIDOBJECT\n" : "DDERR_SURFACEBUSY\n");
         break;
-    case plat::DisplayResult::ok:
-        break;
+    case plat::DisplayResult::ok: break;
     }
 }
 
@@ -118,7 +115,8 @@ int dd_set_mode() {
 
 int dd_create_surfaces() {
     if (!dd_context) return 0;
-    const auto r = plat::display_create_flip_chain(dd_context->draw, &dd_context->primary, &dd_context->back);
+    const auto r =
+        plat::display_create_flip_chain(dd_context->draw, &dd_context->primary, &dd_context->back);
     if (r != plat::DisplayResult::ok) {
         log_failure(r, true);
         return 0;
@@ -172,7 +170,10 @@ int fill_surface(plat::Surface* surface, const plat::Rect* rect, int32_t colour)
     if (!surface) return 0;
     const int32_t value = colour == 0 ? 0 : dd_physical_color(surface, colour);
     if (value < 0) return 0;
-    return plat::surface_fill(surface, rect, static_cast<uint16_t>(value)) == plat::DisplayResult::ok ? 1 : 0;
+    return plat::surface_fill(surface, rect, static_cast<uint16_t>(value)) ==
+                   plat::DisplayResult::ok
+               ? 1
+               : 0;
 }
 
 void clear_surfaces() {
@@ -250,8 +251,10 @@ int present_screen() {
     const int surface_cols = plat::surface_width(locked_surface);
     if (screen_buffer && surface_cols >= screen_buffer_width) {
         for (int r = 0; r < game_rows && r + game_area_top < surface_rows; ++r)
-            std::memcpy(reinterpret_cast<uint8_t*>(memory) + static_cast<size_t>(r + game_area_top) * locked_pitch,
-                        screen_buffer + static_cast<size_t>(r) * screen_buffer_width, screen_buffer_width * 2);
+            std::memcpy(reinterpret_cast<uint8_t*>(memory) +
+                            static_cast<size_t>(r + game_area_top) * locked_pitch,
+                        screen_buffer + static_cast<size_t>(r) * screen_buffer_width,
+                        screen_buffer_width * 2);
     }
     unlock_screen_surface();
     dd_flip();

@@ -9,8 +9,8 @@
 
 // Cooperative-level flags of the context.
 enum : int32_t {
-    DD_FLAGS_WINDOWED = 8,     // normal cooperative level
-    DD_FLAGS_FULL_SCREEN = 17, // full screen and exclusive: bit 0 the flip chain, bit 4 the mode
+    DD_FLAGS_WINDOWED = 8,      // normal cooperative level
+    DD_FLAGS_FULL_SCREEN = 17,  // full screen and exclusive: bit 0 the flip chain, bit 4 the mode
 };
 
 struct DdContext {

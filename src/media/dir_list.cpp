@@ -18,7 +18,8 @@ int dir_list(DirList* list, const char* pattern) {
     list->pattern = pattern ? pattern : "";
     list->entries.clear();
     for (const auto& f : plat::find_files(list->pattern))
-        list->entries.push_back({f.name, static_cast<int32_t>(f.size), static_cast<int32_t>(f.attributes)});
+        list->entries.push_back(
+            {f.name, static_cast<int32_t>(f.size), static_cast<int32_t>(f.attributes)});
     list->count = static_cast<int32_t>(list->entries.size());
     list->cursor = list->count > 0 ? 0 : -1;
     return list->count > 0 ? 1 : 0;
@@ -34,11 +35,11 @@ void dir_move(DirList* list, int how) {
     if (!list || list->count <= 0) return;
     int c = list->cursor < 0 ? 0 : list->cursor;
     switch (how) {
-        case dir_first: c = 0; break;
-        case dir_next: c = c + 1 < list->count ? c + 1 : c; break;
-        case dir_prev: c = c > 0 ? c - 1 : 0; break;
-        case dir_last: c = list->count - 1; break;
-        default: return;
+    case dir_first: c = 0; break;
+    case dir_next: c = c + 1 < list->count ? c + 1 : c; break;
+    case dir_prev: c = c > 0 ? c - 1 : 0; break;
+    case dir_last: c = list->count - 1; break;
+    default: return;
     }
     list->cursor = c;
 }

@@ -12,10 +12,10 @@ plat::Surface* text_surface = nullptr;
 Picture16 text_picture;
 plat::Font* glyph_fonts[GLYPH_FONT_COUNT] = {};
 int32_t text_color_table[TEXT_COLOR_COUNT] = {
-    -1, -1, -1, -1, -1,
+    -1,       -1, -1, -1, -1,
     0xFFAFAF,  // light blue
     0x7FFFFF,  // light yellow
-    -1, -1, -1,
+    -1,       -1, -1,
     0x503030,  // dark slate
     -1,
     0x303030,  // dark grey
@@ -35,7 +35,8 @@ struct FontShape {
     int height;
     int weight;
 };
-constexpr FontShape font_shapes[GLYPH_FONT_COUNT] = {{16, 800}, {24, 700}, {32, 500}, {48, 600}, {64, 500}};
+constexpr FontShape font_shapes[GLYPH_FONT_COUNT] = {
+    {16, 800}, {24, 700}, {32, 500}, {48, 600}, {64, 500}};
 
 constexpr int single_cell_width = 20;
 constexpr int double_cell_width = 31;
@@ -48,15 +49,16 @@ uint16_t text_pixel(int index) {
 
 // Clears the text surface, draws the text with the font, locks the surface and points
 // text_picture at it: false when the surface cannot be locked (text_picture keeps no pixels).
-bool render_to_surface(plat::Font* font, int x, int y, const char* bytes, int length, uint16_t colour) {
+bool render_to_surface(plat::Font* font, int x, int y, const char* bytes, int length,
+                       uint16_t colour) {
     if (!text_surface) return false;
     plat::surface_fill(text_surface, nullptr, 0);
     uint16_t* memory = nullptr;
     int32_t pitch = 0;
     if (plat::surface_lock(text_surface, &memory, &pitch) != plat::DisplayResult::ok) return false;
     const uint16_t black = 0;
-    plat::text_draw(font, memory, TEXT_SURFACE_WIDTH, TEXT_SURFACE_HEIGHT, pitch, x, y, bytes, length, colour,
-                    &black);
+    plat::text_draw(font, memory, TEXT_SURFACE_WIDTH, TEXT_SURFACE_HEIGHT, pitch, x, y, bytes,
+                    length, colour, &black);
     text_picture.pixels.borrow(memory);
     return true;
 }
@@ -80,7 +82,9 @@ void glyph_create_surface() {
 void glyph_create_fonts() {
     glyph_outline_color = 10;
     for (int i = 0; i < GLYPH_FONT_COUNT; ++i)
-        if (!glyph_fonts[i]) glyph_fonts[i] = plat::font_create("Arial", font_shapes[i].height, font_shapes[i].weight);
+        if (!glyph_fonts[i])
+            glyph_fonts[i] =
+                plat::font_create("Arial", font_shapes[i].height, font_shapes[i].weight);
 }
 
 void glyph_put_char(int x, int y, uint32_t code) {
@@ -120,7 +124,8 @@ void glyph_put_string(int x, int y, const char* text) {
         }
         if (b & 0x80) {
             if (p[1] == 0) break;
-            if (!(b == 0xA1 && p[1] == 0xA1)) glyph_put_char(pen_x, pen_y, b | (static_cast<uint32_t>(p[1]) << 8));
+            if (!(b == 0xA1 && p[1] == 0xA1))
+                glyph_put_char(pen_x, pen_y, b | (static_cast<uint32_t>(p[1]) << 8));
             pen_x += 32;
             p += 2;
         } else {
@@ -145,7 +150,8 @@ void glyph_draw() {
 
 int glyph_draw_into(Picture16* picture) {
     if (picture)
-        for (int i = 0; i < glyph_list.count; ++i) pic_put_key_into(&glyphs[i].picture, picture, glyphs[i].x, glyphs[i].y);
+        for (int i = 0; i < glyph_list.count; ++i)
+            pic_put_key_into(&glyphs[i].picture, picture, glyphs[i].x, glyphs[i].y);
     return glyph_list.count;
 }
 

@@ -11,7 +11,7 @@
 namespace plat {
 struct Surface;
 struct Font;
-}
+}  // namespace plat
 
 struct Glyph {
     Picture16 picture;  // kept and reused across clears
@@ -52,7 +52,8 @@ void glyph_put_char(int x, int y, uint32_t code);
 // Lays out a terminated text: line feed back to x and down 32, space 16, full-width space 32,
 // a two-byte character 32, any other byte 20; stops once the list is full.
 void glyph_put_string(int x, int y, const char* text);
-// Draws the list into the draw target with colour key, stretched across when glyph_scale is not 100.
+// Draws the list into the draw target with colour key, stretched across when glyph_scale is not
+// 100.
 void glyph_draw();
 // Draws the list into the picture with colour key at the glyphs' positions; returns the count.
 int glyph_draw_into(Picture16* picture);

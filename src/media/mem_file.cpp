@@ -118,10 +118,10 @@ int32_t mf_seek(MemFile* stream, int32_t offset, int32_t origin) {
     if (!in_use(stream)) return 0;
     int64_t p;
     switch (origin) {
-        case 0: p = offset; break;
-        case 1: p = static_cast<int64_t>(stream->position) + offset; break;
-        case 2: p = static_cast<int64_t>(stream->size) + offset; break;
-        default: return 0;
+    case 0: p = offset; break;
+    case 1: p = static_cast<int64_t>(stream->position) + offset; break;
+    case 2: p = static_cast<int64_t>(stream->size) + offset; break;
+    default: return 0;
     }
     stream->position = static_cast<int32_t>(std::clamp<int64_t>(p, 0, stream->size - 1));
     return 1;

@@ -6,16 +6,18 @@
 
 #include "platform/files.h"
 
-void copy_rect_bytes(const uint8_t* src, uint8_t* dest, int src_stride, int dest_stride, int width, int rows) {
+void copy_rect_bytes(const uint8_t* src, uint8_t* dest, int src_stride, int dest_stride, int width,
+                     int rows) {
     if (!src || !dest || width <= 0) return;
     for (int r = 0; r < rows; ++r)
-        std::memmove(dest + static_cast<long>(r) * dest_stride, src + static_cast<long>(r) * src_stride,
-                     static_cast<size_t>(width));
+        std::memmove(dest + static_cast<long>(r) * dest_stride,
+                     src + static_cast<long>(r) * src_stride, static_cast<size_t>(width));
 }
 
 void fill_rect_bytes(uint8_t* dest, int width, uint8_t value, int stride, int rows) {
     if (!dest || width <= 0) return;
-    for (int r = 0; r < rows; ++r) std::memset(dest + static_cast<long>(r) * stride, value, static_cast<size_t>(width));
+    for (int r = 0; r < rows; ++r)
+        std::memset(dest + static_cast<long>(r) * stride, value, static_cast<size_t>(width));
 }
 
 int read_number_file(const char* path) {

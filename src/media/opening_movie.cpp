@@ -21,8 +21,8 @@ struct Movie {
     plat::SoundPtr sound;
     std::vector<uint16_t> frame;  // the next picture, 640 x 480
     std::vector<uint16_t> shown_frame;
-    uint32_t frame_ms = 0;        // its time from the start
-    uint32_t end_ms = 0;          // when the last picture decoded so far has had its time
+    uint32_t frame_ms = 0;  // its time from the start
+    uint32_t end_ms = 0;    // when the last picture decoded so far has had its time
     bool frame_ready = false;
     uint32_t started_ms = 0;
     int32_t playing = 0;
@@ -48,10 +48,12 @@ void show(const std::vector<uint16_t>& picture) {
 
 bool decode_next() {
     const uint32_t previous = movie.frame_ms;
-    movie.frame_ready = plat::movie_next_frame(movie.decoder.get(), movie.frame.data(), screen_buffer_width * 2,
-                                               &movie.frame_ms);
+    movie.frame_ready = plat::movie_next_frame(movie.decoder.get(), movie.frame.data(),
+                                               screen_buffer_width * 2, &movie.frame_ms);
     // The last picture stays as long as the one before it did.
-    if (movie.frame_ready) movie.end_ms = movie.frame_ms + (movie.frame_ms > previous ? movie.frame_ms - previous : 40);
+    if (movie.frame_ready)
+        movie.end_ms =
+            movie.frame_ms + (movie.frame_ms > previous ? movie.frame_ms - previous : 40);
     return movie.frame_ready;
 }
 
@@ -67,7 +69,8 @@ int movie_open_play(const char* path, plat::Window*) {
     const auto host_path = plat::resolve_path(path);
     std::string why = "missing";
     if (host_path)
-        movie.decoder = plat::movie_open(*host_path, screen_buffer_width, screen_buffer_height, &why);
+        movie.decoder =
+            plat::movie_open(*host_path, screen_buffer_width, screen_buffer_height, &why);
     if (!movie.decoder) {
         plat::report_data_file(path, why);
         return -1;
@@ -83,8 +86,8 @@ int movie_open_play(const char* path, plat::Window*) {
         const int channels = plat::audio_channels() == 1 ? 1 : 2;
         const std::vector<int16_t> pcm = plat::movie_sound(*host_path, rate, channels);
         if (!pcm.empty()) {
-            movie.sound = plat::sound_create(reinterpret_cast<const uint8_t*>(pcm.data()), pcm.size() * 2,
-                                             {rate, channels, 16});
+            movie.sound = plat::sound_create(reinterpret_cast<const uint8_t*>(pcm.data()),
+                                             pcm.size() * 2, {rate, channels, 16});
             if (movie.sound) plat::sound_play(movie.sound.get(), false);
         }
     }

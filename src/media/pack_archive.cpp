@@ -83,10 +83,10 @@ bool load_block(std::FILE* f, uint8_t* packed, uint8_t* out, uint32_t chunk) {
     int32_t out_length = static_cast<int32_t>(chunk);
     int32_t status;
     switch (block_method) {
-        case kBlockStored: status = block_unpack_stored(packed, &in_length, out, &out_length); break;
-        case kBlockRunLength: status = block_unpack_rle(packed, &in_length, out, &out_length); break;
-        case kBlockHuffman: status = block_unpack_huffman(packed, &in_length, out, &out_length); break;
-        default: return false;
+    case kBlockStored: status = block_unpack_stored(packed, &in_length, out, &out_length); break;
+    case kBlockRunLength: status = block_unpack_rle(packed, &in_length, out, &out_length); break;
+    case kBlockHuffman: status = block_unpack_huffman(packed, &in_length, out, &out_length); break;
+    default: return false;
     }
     return status == 0 && out_length == static_cast<int32_t>(chunk);
 }
@@ -107,7 +107,8 @@ int32_t pack_open(PackArchive& archive, const char* path) {
     archive.member_count = head.in.le32();
     std::string refusal;
     if (length < 7 || !head.in.ok()) {
-        refusal = "too short for an archive (" + std::to_string(length < 0 ? 0 : length) + " bytes)";
+        refusal =
+            "too short for an archive (" + std::to_string(length < 0 ? 0 : length) + " bytes)";
     } else if (archive.member_count > static_cast<unsigned long>((length - 7) / kMinEntrySize)) {
         // A count the file cannot hold is refused before anything is allocated for it.
         refusal = "damaged archive directory (" + std::to_string(archive.member_count) +
@@ -116,7 +117,8 @@ int32_t pack_open(PackArchive& archive, const char* path) {
         archive.directory.resize(archive.member_count);
         for (uint32_t i = 0; refusal.empty() && i < archive.member_count; ++i)
             if (!read_entry(f, archive.directory[i]))
-                refusal = "damaged archive directory (entry " + std::to_string(i) + " cut short or unterminated)";
+                refusal = "damaged archive directory (entry " + std::to_string(i) +
+                          " cut short or unterminated)";
     }
     if (!refusal.empty()) {
         plat::report_data_file(path, refusal);

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-inline constexpr uint32_t kPackChunkSize = 20000;    // unpacked bytes per block
-inline constexpr uint32_t kPackMaxBlockSize = 25000; // largest packed length of a block
+inline constexpr uint32_t kPackChunkSize = 20000;     // unpacked bytes per block
+inline constexpr uint32_t kPackMaxBlockSize = 25000;  // largest packed length of a block
 
 struct PackEntry {
     uint16_t name_length = 0;
     std::string name;
-    uint8_t flag = 0;      // as stored; unused
-    uint32_t extra = 0;    // as stored; unused (pack_member_extra)
-    uint32_t size = 0;     // unpacked size in bytes
-    uint32_t offset = 0;   // file offset of the first block
+    uint8_t flag = 0;     // as stored; unused
+    uint32_t extra = 0;   // as stored; unused (pack_member_extra)
+    uint32_t size = 0;    // unpacked size in bytes
+    uint32_t offset = 0;  // file offset of the first block
 };
 
 struct PackArchive {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <new>
+#include <utility>
 
 #include "media/mem_file.h"
 #include "media/pack_archive.h"
@@ -47,7 +47,8 @@ void pal_read_pcx_stream(Palette* pal, MemFile* stream) {
         uint8_t bytes[768];
         mf_seek(stream, -768, 2);
         if (mf_read(bytes, 1, 768, stream) == 768)
-            for (int i = 0; i < 768; ++i) pal->colours[i] = static_cast<uint8_t>((bytes[i] >> 2) & 0x3F);
+            for (int i = 0; i < 768; ++i)
+                pal->colours[i] = static_cast<uint8_t>((bytes[i] >> 2) & 0x3F);
     }
     mf_close(stream);
 }
@@ -124,13 +125,15 @@ int pal_nearest(const Palette* pal, int r, int g, int b) {
 void pal_scale(Palette* pal, int percent) {
     int first, last;
     range_of(pal, &first, &last);
-    for (int i = first * 3; i <= last * 3 + 2; ++i) pal->work[i] = static_cast<uint8_t>(std::min(63, pal->colours[i] * percent / 100));
+    for (int i = first * 3; i <= last * 3 + 2; ++i)
+        pal->work[i] = static_cast<uint8_t>(std::min(63, pal->colours[i] * percent / 100));
 }
 
 void pal_add(Palette* pal, int amount) {
     int first, last;
     range_of(pal, &first, &last);
-    for (int i = first * 3; i <= last * 3 + 2; ++i) pal->work[i] = static_cast<uint8_t>(std::clamp(pal->colours[i] + amount, 0, 63));
+    for (int i = first * 3; i <= last * 3 + 2; ++i)
+        pal->work[i] = static_cast<uint8_t>(std::clamp(pal->colours[i] + amount, 0, 63));
 }
 
 void pal_grey(Palette* pal) {
@@ -149,13 +152,16 @@ void pal_scale_rgb(Palette* pal, int red_percent, int green_percent, int blue_pe
     const int percent[3] = {red_percent, green_percent, blue_percent};
     for (int e = first; e <= last; ++e)
         for (int ch = 0; ch < 3; ++ch)
-            pal->work[e * 3 + ch] = static_cast<uint8_t>(std::clamp(pal->colours[e * 3 + ch] * percent[ch] / 100, 0, 63));
+            pal->work[e * 3 + ch] = static_cast<uint8_t>(
+                std::clamp(pal->colours[e * 3 + ch] * percent[ch] / 100, 0, 63));
 }
 
 void pal_commit(Palette* pal) {
     int first, last;
     range_of(pal, &first, &last);
-    if (first <= last) std::memcpy(pal->colours + first * 3, pal->work + first * 3, static_cast<size_t>(last - first + 1) * 3);
+    if (first <= last)
+        std::memcpy(pal->colours + first * 3, pal->work + first * 3,
+                    static_cast<size_t>(last - first + 1) * 3);
 }
 
 void blend_tables_alloc() {
@@ -195,7 +201,8 @@ int blend_tables_load(const char* path) {
     if (!f) return 255;
     blend_tables_alloc();
     bool ok = true;
-    for (uint8_t* t : blend_tables) ok = ok && t && std::fread(t, 1, kBlendTableSize, f) == kBlendTableSize;
+    for (uint8_t* t : blend_tables)
+        ok = ok && t && std::fread(t, 1, kBlendTableSize, f) == kBlendTableSize;
     std::fclose(f);
     return ok ? 0 : 255;
 }
@@ -205,7 +212,8 @@ int blend_tables_save(const char* path) {
     std::FILE* f = plat::open_file(path, "wb");
     if (!f) return 255;
     bool ok = true;
-    for (const uint8_t* t : blend_tables) ok = ok && t && std::fwrite(t, 1, kBlendTableSize, f) == kBlendTableSize;
+    for (const uint8_t* t : blend_tables)
+        ok = ok && t && std::fwrite(t, 1, kBlendTableSize, f) == kBlendTableSize;
     ok = std::fclose(f) == 0 && ok;
     return ok ? 0 : 255;
 }

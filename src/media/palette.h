@@ -7,7 +7,7 @@
 struct MemFile;
 
 struct Palette {
-    int32_t first = 0;  // first entry the range operations touch
+    int32_t first = 0;   // first entry the range operations touch
     int32_t last = 255;  // last one, inclusive
     uint8_t colours[768] = {};
     uint8_t work[768] = {};

@@ -50,7 +50,9 @@ HeadFields read_head(const uint8_t* data, size_t size) {
     return h;
 }
 
-bool header_over_limit(const HeadFields& h) { return h.width > pcx_size_limit || h.height > pcx_size_limit; }
+bool header_over_limit(const HeadFields& h) {
+    return h.width > pcx_size_limit || h.height > pcx_size_limit;
+}
 
 // The state a picture is left in by an 8-bit load over the size limit: 0 x 0, no pixels.
 void make_empty(Picture16* pic) {
@@ -87,16 +89,18 @@ std::string header_refusal(const HeadFields& head, long size) {
         return "not a PCX picture of 8 bits a plane (" + std::to_string(head.bits_per_pixel) + ")";
     if (head.planes != 1 && head.planes != 3)
         return "PCX picture of " + std::to_string(head.planes) + " planes (1 or 3 are read)";
-    if (head.planes == 1 && size < kHeaderSize + kPaletteSize) return "PCX picture without its palette";
+    if (head.planes == 1 && size < kHeaderSize + kPaletteSize)
+        return "PCX picture without its palette";
     if (head.planes == 1 && header_over_limit(head))
-        return "PCX picture of " + std::to_string(head.width) + " x " + std::to_string(head.height) +
-               " over the size limit";
+        return "PCX picture of " + std::to_string(head.width) + " x " +
+               std::to_string(head.height) + " over the size limit";
     return {};
 }
 
 // Loads a PCX member whose whole file is in the stream; the stream is closed. A refused picture
 // is reported.
-void load_from_stream(Picture16* pic, MemFile* stream, const char* archive_path, const char* member) {
+void load_from_stream(Picture16* pic, MemFile* stream, const char* archive_path,
+                      const char* member) {
     const HeadFields head = read_head(stream->data, static_cast<size_t>(stream->size));
     const std::string refusal = header_refusal(head, stream->size);
     if (!refusal.empty()) plat::report_data_member(archive_path, member, refusal);
@@ -140,7 +144,9 @@ PcxHeader make_header(int width, int height, int planes) {
     return h;
 }
 
-bool write_header(const PcxHeader& h, std::FILE* f) { return std::fwrite(&h, 1, sizeof h, f) == sizeof h; }
+bool write_header(const PcxHeader& h, std::FILE* f) {
+    return std::fwrite(&h, 1, sizeof h, f) == sizeof h;
+}
 
 }  // namespace
 
@@ -335,7 +341,8 @@ bool pic_save_pcx24(const Picture16* pic, const char* path) {
             green[x] = channel_of(row[x], green_mask, green_shift, green_up);
             blue[x] = channel_of(row[x], blue_mask, blue_shift, 3);
         }
-        ok = pcx_encode_row(red.data(), w, f) && pcx_encode_row(green.data(), w, f) && pcx_encode_row(blue.data(), w, f);
+        ok = pcx_encode_row(red.data(), w, f) && pcx_encode_row(green.data(), w, f) &&
+             pcx_encode_row(blue.data(), w, f);
     }
     const int write_errno = errno;
     if (std::fclose(f) != 0) ok = false;
@@ -371,12 +378,14 @@ int pcx_put_run(uint8_t value, int length, std::FILE* file) {
 }
 
 int pcx8_save(const char* path, const Picture8* pic, const uint8_t* colours768) {
-    if (!path || !pic || !pic->pixels || pic->width <= 0 || pic->height <= 0 || !colours768) return -1;
+    if (!path || !pic || !pic->pixels || pic->width <= 0 || pic->height <= 0 || !colours768)
+        return -1;
     std::FILE* f = plat::open_file(path, "wb");
     if (!f) return -1;
     const int w = pic->width;
     bool ok = write_header(make_header(w, pic->height, 1), f);
-    for (int y = 0; ok && y < pic->height; ++y) ok = pcx_encode_row(pic->pixels + static_cast<size_t>(y) * w, w, f) != 0;
+    for (int y = 0; ok && y < pic->height; ++y)
+        ok = pcx_encode_row(pic->pixels + static_cast<size_t>(y) * w, w, f) != 0;
     uint8_t tail[1 + kPaletteSize];
     tail[0] = 12;
     for (int i = 0; i < kPaletteSize; ++i) tail[1 + i] = static_cast<uint8_t>(colours768[i] << 2);

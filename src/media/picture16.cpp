@@ -17,8 +17,6 @@ using namespace picture_storage;
 
 constexpr int kRawSizeLimit = 5000;
 
-
-
 bool rect_inside(const Picture16* src, int x1, int y1, int x2, int y2) {
     return x1 >= 0 && y1 >= 0 && x1 <= x2 && y1 <= y2 && x2 < src->width && y2 < src->height;
 }
@@ -47,8 +45,8 @@ bool read_i32(std::FILE* f, int32_t* v) {
 
 bool write_i32(std::FILE* f, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
-    uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                    static_cast<uint8_t>(u >> 24)};
+    uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                    static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
     return std::fwrite(b, 1, 4, f) == 4;
 }
 
@@ -72,7 +70,8 @@ void pic_release(Picture16* pic) { pic_free(pic); }
 
 void pic_create(Picture16* pic, int width, int height) {
     if (!pic) return;
-    if (replace_pixels(pic, width, height)) std::memset(pic->pixels, 0, pixel_count(pic) * sizeof(uint16_t));
+    if (replace_pixels(pic, width, height))
+        std::memset(pic->pixels, 0, pixel_count(pic) * sizeof(uint16_t));
 }
 
 void pic_copy(Picture16* dest, const Picture16* src) {
@@ -133,13 +132,17 @@ void pic_cut_cells(const Picture16* src, Picture16* cells, int cell_width, int c
     int k = 0;
     for (int r = 0; r < rows && k < n; ++r)
         for (int c = 0; c < cols && k < n; ++c, ++k)
-            pic_cut(&cells[k], src, c * cell_width, r * cell_height, c * cell_width + cell_width - 1,
-                    r * cell_height + cell_height - 1);
+            pic_cut(&cells[k], src, c * cell_width, r * cell_height,
+                    c * cell_width + cell_width - 1, r * cell_height + cell_height - 1);
 }
 
-void pic_put_into(const Picture16* src, Picture16* dest, int x, int y) { put_into(src, dest, x, y, false); }
+void pic_put_into(const Picture16* src, Picture16* dest, int x, int y) {
+    put_into(src, dest, x, y, false);
+}
 
-void pic_put_key_into(const Picture16* src, Picture16* dest, int x, int y) { put_into(src, dest, x, y, true); }
+void pic_put_key_into(const Picture16* src, Picture16* dest, int x, int y) {
+    put_into(src, dest, x, y, true);
+}
 
 void pic_paint_opaque(Picture16* pic, uint16_t colour) {
     if (!has_pixels(pic)) return;
@@ -185,11 +188,14 @@ void row_copy16_key_scalar(const uint16_t* src, uint16_t* dest, int n) {
         if (src[i]) dest[i] = src[i];
 }
 
-void rows_copy16_key(const uint16_t* src, int src_pitch, uint16_t* dest, int dest_pitch, int n, int rows) {
+void rows_copy16_key(const uint16_t* src, int src_pitch, uint16_t* dest, int dest_pitch, int n,
+                     int rows) {
     key_rows_at(plat::vector_level(), src, src_pitch, dest, dest_pitch, n, rows);
 }
 
-void row_copy16_key(const uint16_t* src, uint16_t* dest, int n) { rows_copy16_key(src, n, dest, n, n, 1); }
+void row_copy16_key(const uint16_t* src, uint16_t* dest, int n) {
+    rows_copy16_key(src, n, dest, n, n, 1);
+}
 
 int pic_trim(Picture16* pic) {
     if (!has_pixels(pic)) return 1;
@@ -223,7 +229,8 @@ int pic_trim(Picture16* pic) {
     PixelBuffer<uint16_t> p = alloc_pixels<uint16_t>(nw, nh);
     if (!p) return -1;
     for (int y = 0; y < nh; ++y)
-        std::memcpy(p + static_cast<size_t>(y) * nw, pic->pixels + static_cast<size_t>(top + y) * w + left,
+        std::memcpy(p + static_cast<size_t>(y) * nw,
+                    pic->pixels + static_cast<size_t>(top + y) * w + left,
                     static_cast<size_t>(nw) * sizeof(uint16_t));
     pic->pixels = std::move(p);
     pic->width = nw;
@@ -240,11 +247,13 @@ void pic_cut_to_565(Picture16* dest, const Picture16* src, int x1, int y1, int x
     for (int y = 0; y < h; ++y) {
         const uint16_t* s = src->pixels + static_cast<size_t>(y1 + y) * src->width + x1;
         uint16_t* d = dest->pixels + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x) d[x] = static_cast<uint16_t>(((s[x] & 0x7FE0) << 1) | (s[x] & 0x001F));
+        for (int x = 0; x < w; ++x)
+            d[x] = static_cast<uint16_t>(((s[x] & 0x7FE0) << 1) | (s[x] & 0x001F));
     }
 }
 
-void pic_cut_flipped(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2, int flags) {
+void pic_cut_flipped(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2,
+                     int flags) {
     if (!dest || !has_pixels(src) || dest == src || !rect_inside(src, x1, y1, x2, y2)) return;
     int w = x2 - x1 + 1, h = y2 - y1 + 1;
     if (!replace_pixels(dest, w, h)) return;
@@ -264,8 +273,8 @@ int pic_load_raw16(Picture16* pic, const char* path) {
     std::FILE* f = plat::open_data_file(path);
     if (!f) return -1;
     int32_t w = 0, h = 0, xo = 0, yo = 0;
-    bool ok = read_i32(f, &w) && read_i32(f, &h) && read_i32(f, &xo) && read_i32(f, &yo) && w >= 0 && h >= 0 &&
-              w <= kRawSizeLimit && h <= kRawSizeLimit;
+    bool ok = read_i32(f, &w) && read_i32(f, &h) && read_i32(f, &xo) && read_i32(f, &yo) &&
+              w >= 0 && h >= 0 && w <= kRawSizeLimit && h <= kRawSizeLimit;
     PixelBuffer<uint16_t> p;
     size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (ok && n > 0) {
@@ -278,7 +287,8 @@ int pic_load_raw16(Picture16* pic, const char* path) {
                 ok = false;
                 break;
             }
-            if (pixel_format_is_565()) v = static_cast<uint16_t>(((v & (red_mask | green_mask)) << 1) | (v & blue_mask));
+            if (pixel_format_is_565())
+                v = static_cast<uint16_t>(((v & (red_mask | green_mask)) << 1) | (v & blue_mask));
             p[i] = v;
         }
     }
@@ -297,11 +307,12 @@ int pic_save_raw16(const Picture16* pic, const char* path) {
     std::FILE* f = plat::open_file(path, "wb");
     if (!f) return -1;
     bool pix = has_pixels(pic);
-    bool ok = write_i32(f, pix ? pic->width : 0) && write_i32(f, pix ? pic->height : 0) && write_i32(f, pic->x_offset) &&
-              write_i32(f, pic->y_offset);
+    bool ok = write_i32(f, pix ? pic->width : 0) && write_i32(f, pix ? pic->height : 0) &&
+              write_i32(f, pic->x_offset) && write_i32(f, pic->y_offset);
     if (pix)
         for (size_t i = 0, n = pixel_count(pic); ok && i < n; ++i) {
-            uint8_t b[2] = {static_cast<uint8_t>(pic->pixels[i]), static_cast<uint8_t>(pic->pixels[i] >> 8)};
+            uint8_t b[2] = {static_cast<uint8_t>(pic->pixels[i]),
+                            static_cast<uint8_t>(pic->pixels[i] >> 8)};
             ok = std::fwrite(b, 1, 2, f) == 2;
         }
     ok = std::fclose(f) == 0 && ok;

@@ -61,7 +61,8 @@ void pic_clear(Picture16* pic);
 // Copy of the inclusive rectangle (x1, y1)-(x2, y2) of the source, clipped to it; the
 // destination's offsets are unchanged. A rectangle wholly outside changes nothing.
 void pic_cut(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2);
-// Cuts up to n whole cells, row by row from the top left, into cells[0..]; later elements untouched.
+// Cuts up to n whole cells, row by row from the top left, into cells[0..]; later elements
+// untouched.
 void pic_cut_cells(const Picture16* src, Picture16* cells, int cell_width, int cell_height, int n);
 // Copies the source into the destination at (x, y), offsets ignored. The destination's last column
 // and last row are never written.
@@ -85,7 +86,8 @@ void row_copy16_key(const uint16_t* src, uint16_t* dest, int n);
 void row_copy16_key_scalar(const uint16_t* src, uint16_t* dest, int n);
 // row_copy16_key over rows rows, the source advancing src_pitch and the destination dest_pitch
 // pixels from row to row.
-void rows_copy16_key(const uint16_t* src, int src_pitch, uint16_t* dest, int dest_pitch, int n, int rows);
+void rows_copy16_key(const uint16_t* src, int src_pitch, uint16_t* dest, int dest_pitch, int n,
+                     int rows);
 
 // Offered operations (no caller in the game).
 
@@ -97,7 +99,8 @@ int pic_trim(Picture16* pic);
 void pic_cut_to_565(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2);
 // Copies the inclusive rectangle; flag 0x80 stores the rows bottom to top, flag 8 mirrors each row.
 // The rectangle must lie inside the source; one that does not copies nothing.
-void pic_cut_flipped(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2, int flags);
+void pic_cut_flipped(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2,
+                     int flags);
 // Reads a raw picture file (four i32 width, height, x offset, y offset, then 5-5-5 u16 pixels;
 // sizes at most 5000), converting to 5-6-5 on a 5-6-5 display: 0, or -1 with the picture unchanged.
 int pic_load_raw16(Picture16* pic, const char* path);

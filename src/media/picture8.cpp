@@ -69,8 +69,9 @@ bool clip_span(long long x, long long y, int w, int h, int x1, int y1, int x2, i
 // Clipped to the clip rectangle, the picture's offsets added.
 bool clip_to_rect(const Picture8* pic, int x, int y, Span* s) {
     if (!draw_target8 || !has_pixels(pic)) return false;
-    return clip_span(static_cast<long long>(x) + pic->x_offset, static_cast<long long>(y) + pic->y_offset, pic->width,
-                     pic->height, clip_x1, clip_y1, clip_x2, clip_y2, s);
+    return clip_span(static_cast<long long>(x) + pic->x_offset,
+                     static_cast<long long>(y) + pic->y_offset, pic->width, pic->height, clip_x1,
+                     clip_y1, clip_x2, clip_y2, s);
 }
 
 // Limited to the 640 x 480 target, no offsets.
@@ -83,7 +84,9 @@ const uint8_t* src_row(const Picture8* pic, const Span& s, int r) {
     return pic->pixels + static_cast<size_t>(s.sy + r) * pic->width + s.sx;
 }
 
-uint8_t* dst_row(const Span& s, int r) { return draw_target8 + static_cast<size_t>(s.dy + r) * draw_pitch + s.dx; }
+uint8_t* dst_row(const Span& s, int r) {
+    return draw_target8 + static_cast<size_t>(s.dy + r) * draw_pitch + s.dx;
+}
 
 void put_into(const Picture8* src, Picture8* dest, int x, int y, int threshold, bool keyed) {
     if (!has_pixels(src) || !has_pixels(dest)) return;
@@ -106,7 +109,8 @@ bool parse_record(const uint8_t* rec, size_t size, Picture8* out) {
     const uint32_t w = in.le32(), h = in.le32();
     const int32_t xo = in.sle32(), yo = in.sle32();
     if (!in.ok()) return false;
-    if (w > static_cast<uint32_t>(pic8_size_limit) || h > static_cast<uint32_t>(pic8_size_limit)) return false;
+    if (w > static_cast<uint32_t>(pic8_size_limit) || h > static_cast<uint32_t>(pic8_size_limit))
+        return false;
     const auto body = in.bytes(static_cast<size_t>(w) * h);
     if (!in.ok()) return false;
     PixelBuffer<uint8_t> p;
@@ -135,7 +139,9 @@ bool write_record(const Picture8* pic, std::FILE* f, bool* size_ok) {
     return !pix || std::fwrite(pic->pixels, 1, pixel_count(pic), f) == pixel_count(pic);
 }
 
-size_t record_length(const Picture8* pic) { return kRecordHeader + (has_pixels(pic) ? pixel_count(pic) : 0); }
+size_t record_length(const Picture8* pic) {
+    return kRecordHeader + (has_pixels(pic) ? pixel_count(pic) : 0);
+}
 
 }  // namespace
 
@@ -174,7 +180,8 @@ int pcx8_load_pack(Picture8* pic, const char* member, const char* archive_path) 
 int pic8_load(Picture8* pic, const char* path) {
     if (!pic || !path) return -1;
     if (ends_with_nocase(path, ".hf")) return hf_read(pic, path);
-    if (ends_with_nocase(path, ".pcx") || ends_with_nocase(path, ".pcc")) return pcx8_load_file(pic, path) == 0 ? 1 : -1;
+    if (ends_with_nocase(path, ".pcx") || ends_with_nocase(path, ".pcc"))
+        return pcx8_load_file(pic, path) == 0 ? 1 : -1;
     return -1;
 }
 
@@ -240,7 +247,8 @@ void pic8_copy(Picture8* dest, const Picture8* src) {
         dest->height = src->height;
         return;
     }
-    if (replace_pixels(dest, src->width, src->height)) std::memcpy(dest->pixels, src->pixels, pixel_count(src));
+    if (replace_pixels(dest, src->width, src->height))
+        std::memcpy(dest->pixels, src->pixels, pixel_count(src));
 }
 
 void pic8_create(Picture8* pic, int width, int height) {
@@ -255,7 +263,8 @@ void pic8_cut(Picture8* dest, const Picture8* src, int x1, int y1, int x2, int y
     if (!replace_pixels(dest, r.w, r.h)) return;
     for (int row = 0; row < r.h; ++row)
         std::memcpy(dest->pixels + static_cast<size_t>(row) * r.w,
-                    src->pixels + static_cast<size_t>(r.y + row) * src->width + r.x, static_cast<size_t>(r.w));
+                    src->pixels + static_cast<size_t>(r.y + row) * src->width + r.x,
+                    static_cast<size_t>(r.w));
 }
 
 void pic8_cut_cells(const Picture8* src, Picture8* cells, int cell_width, int cell_height, int n) {
@@ -263,8 +272,8 @@ void pic8_cut_cells(const Picture8* src, Picture8* cells, int cell_width, int ce
     int cols = src->width / cell_width, rows = src->height / cell_height, k = 0;
     for (int r = 0; r < rows && k < n; ++r)
         for (int c = 0; c < cols && k < n; ++c, ++k)
-            pic8_cut(&cells[k], src, c * cell_width, r * cell_height, c * cell_width + cell_width - 1,
-                     r * cell_height + cell_height - 1);
+            pic8_cut(&cells[k], src, c * cell_width, r * cell_height,
+                     c * cell_width + cell_width - 1, r * cell_height + cell_height - 1);
 }
 
 void pic8_grab(Picture8* pic, int x1, int y1, int x2, int y2) {
@@ -274,7 +283,8 @@ void pic8_grab(Picture8* pic, int x1, int y1, int x2, int y2) {
     pic->x_offset = pic->y_offset = 0;
     if (!replace_pixels(pic, w, h)) return;
     for (int r = 0; r < h; ++r)
-        std::memcpy(pic->pixels + static_cast<size_t>(r) * w, draw_target8 + static_cast<size_t>(y1 + r) * draw_pitch + x1,
+        std::memcpy(pic->pixels + static_cast<size_t>(r) * w,
+                    draw_target8 + static_cast<size_t>(y1 + r) * draw_pitch + x1,
                     static_cast<size_t>(w));
 }
 
@@ -300,8 +310,8 @@ int pic8_trim(Picture8* pic) {
     PixelBuffer<uint8_t> p = alloc_pixels<uint8_t>(nw, nh);
     if (!p) return -1;
     for (int y = 0; y < nh; ++y)
-        std::memcpy(p + static_cast<size_t>(y) * nw, pic->pixels + static_cast<size_t>(top + y) * w + left,
-                    static_cast<size_t>(nw));
+        std::memcpy(p + static_cast<size_t>(y) * nw,
+                    pic->pixels + static_cast<size_t>(top + y) * w + left, static_cast<size_t>(nw));
     pic->pixels = std::move(p);
     pic->width = nw;
     pic->height = nh;
@@ -321,7 +331,8 @@ void pic8_put(const Picture8* pic, int x, int y) {
 void pic8_put_key(const Picture8* pic, int x, int y, int threshold) {
     Span s;
     if (!clip_to_rect(pic, x, y, &s)) return;
-    for (int r = 0; r < s.h; ++r) row_copy8_threshold(src_row(pic, s, r), dst_row(s, r), s.w, threshold);
+    for (int r = 0; r < s.h; ++r)
+        row_copy8_threshold(src_row(pic, s, r), dst_row(s, r), s.w, threshold);
 }
 
 void pic8_put_shape(const Picture8* pic, int x, int y, int threshold, uint8_t colour) {
@@ -346,17 +357,21 @@ void pic8_put_key_to(const Picture8* pic, uint8_t* buffer, int x, int y, int thr
     draw_target8 = buffer;
     Span s;
     if (!clip_to_target(pic, x, y, &s)) return;
-    for (int r = 0; r < s.h; ++r) row_copy8_threshold(src_row(pic, s, r), dst_row(s, r), s.w, threshold);
+    for (int r = 0; r < s.h; ++r)
+        row_copy8_threshold(src_row(pic, s, r), dst_row(s, r), s.w, threshold);
 }
 
 void pic8_put_cell16(const Picture8* pic, int x, int y) {
     if (!draw_target8 || !has_pixels(pic) || pic->width < 16) return;
     if (x < 0 || y < 0 || x > kTargetWidth - 16 || pic->height > kTargetHeight - y) return;
     for (int r = 0; r < pic->height; ++r)
-        std::memcpy(draw_target8 + static_cast<size_t>(y + r) * draw_pitch + x, pic->pixels + static_cast<size_t>(r) * pic->width, 16);
+        std::memcpy(draw_target8 + static_cast<size_t>(y + r) * draw_pitch + x,
+                    pic->pixels + static_cast<size_t>(r) * pic->width, 16);
 }
 
-void pic8_put_into(const Picture8* src, Picture8* dest, int x, int y) { put_into(src, dest, x, y, 0, false); }
+void pic8_put_into(const Picture8* src, Picture8* dest, int x, int y) {
+    put_into(src, dest, x, y, 0, false);
+}
 
 void pic8_put_key_into(const Picture8* src, Picture8* dest, int x, int y, int threshold) {
     put_into(src, dest, x, y, threshold, true);
@@ -364,8 +379,8 @@ void pic8_put_key_into(const Picture8* src, Picture8* dest, int x, int y, int th
 
 void pic8_put_scaled(const Picture8* pic, int x1, int y1, int x2, int y2) {
     if (!draw_target8 || !has_pixels(pic)) return;
-    if (x1 < 0 || x1 >= kTargetWidth || x2 < 0 || x2 >= kTargetWidth || y1 < 0 || y1 >= kTargetHeight || y2 < 0 ||
-        y2 >= kTargetHeight || x1 > x2 || y1 > y2)
+    if (x1 < 0 || x1 >= kTargetWidth || x2 < 0 || x2 >= kTargetWidth || y1 < 0 ||
+        y1 >= kTargetHeight || y2 < 0 || y2 >= kTargetHeight || x1 > x2 || y1 > y2)
         return;
     const int n = x2 - x1 + 1, m = y2 - y1 + 1;
     int src_y = 0, row_acc = 0;
@@ -402,7 +417,8 @@ void pic8_put_table(const Picture8* pic, uint8_t* const* tables, int x, int y, i
     }
 }
 
-void pic8_put_table_map(const Picture8* pic, const Picture8* map, uint8_t* const* tables, int x, int y) {
+void pic8_put_table_map(const Picture8* pic, const Picture8* map, uint8_t* const* tables, int x,
+                        int y) {
     if (!tables || !has_pixels(map)) return;
     Span s;
     if (!clip_to_rect(pic, x, y, &s)) return;
@@ -421,11 +437,15 @@ void pic8_put_table_map(const Picture8* pic, const Picture8* map, uint8_t* const
     }
 }
 
-void fill_rect8_table(uint8_t* const* tables, int x1, int y1, int x2, int y2, uint8_t colour, int table) {
-    if (!draw_target8 || colour == 0 || !tables || table < 0 || table >= blend_table_count || !tables[table]) return;
+void fill_rect8_table(uint8_t* const* tables, int x1, int y1, int x2, int y2, uint8_t colour,
+                      int table) {
+    if (!draw_target8 || colour == 0 || !tables || table < 0 || table >= blend_table_count ||
+        !tables[table])
+        return;
     if (x1 > x2 || y1 > y2) return;
     Span s;
-    if (!clip_span(x1, y1, x2 - x1 + 1, y2 - y1 + 1, clip_x1, clip_y1, clip_x2, clip_y2, &s)) return;
+    if (!clip_span(x1, y1, x2 - x1 + 1, y2 - y1 + 1, clip_x1, clip_y1, clip_x2, clip_y2, &s))
+        return;
     const uint8_t* t = tables[table] + colour * 256;
     for (int r = 0; r < s.h; ++r) {
         uint8_t* dst = dst_row(s, r);
@@ -469,7 +489,8 @@ int palette16_from_pcx_file(const char* path) {
     if (!read_whole_file(path, &bytes) || bytes.size() < 768) return -1;
     const uint8_t* p = bytes.data() + bytes.size() - 768;
     for (int i = 0; i < 256; ++i)
-        palette16[i] = static_cast<uint16_t>(((p[i * 3] / 8) << 10) | ((p[i * 3 + 1] / 8) << 5) | (p[i * 3 + 2] / 8));
+        palette16[i] = static_cast<uint16_t>(((p[i * 3] / 8) << 10) | ((p[i * 3 + 1] / 8) << 5) |
+                                             (p[i * 3 + 2] / 8));
     return 0;
 }
 
@@ -481,7 +502,8 @@ int pic_load_raw8(Picture16* pic, const char* path) {
     const uint32_t w = in.le32(), h = in.le32();
     in.skip(kRecordHeader - 8);
     if (!in.ok()) return -1;
-    if (w > static_cast<uint32_t>(pic8_size_limit) || h > static_cast<uint32_t>(pic8_size_limit)) return -1;
+    if (w > static_cast<uint32_t>(pic8_size_limit) || h > static_cast<uint32_t>(pic8_size_limit))
+        return -1;
     const auto body = in.bytes(static_cast<size_t>(w) * h);
     if (!in.ok()) return -1;
     pic_create(pic, static_cast<int>(w), static_cast<int>(h));

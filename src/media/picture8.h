@@ -62,7 +62,8 @@ void pic8_cut_cells(const Picture8* src, Picture8* cells, int cell_width, int ce
 // Copy of the inclusive rectangle of draw_target8 (which must lie inside 640 x 480); offsets 0.
 void pic8_grab(Picture8* pic, int x1, int y1, int x2, int y2);
 void pic8_grab_from(Picture8* pic, uint8_t* buffer, int x1, int y1, int x2, int y2);
-// Shrinks to the bounding box of the non-zero pixels: 0, 1 when all are 0, -1 on allocation failure.
+// Shrinks to the bounding box of the non-zero pixels: 0, 1 when all are 0, -1 on allocation
+// failure.
 int pic8_trim(Picture8* pic);
 void pic8_set_target(Picture8* pic, uint8_t* buffer);
 
@@ -88,10 +89,12 @@ void pic8_put_scaled(const Picture8* pic, int x1, int y1, int x2, int y2);
 // tables[table].
 void pic8_put_table(const Picture8* pic, uint8_t* const* tables, int x, int y, int table);
 // The same, the table of each pixel chosen by the map picture's pixel at that place.
-void pic8_put_table_map(const Picture8* pic, const Picture8* map, uint8_t* const* tables, int x, int y);
+void pic8_put_table_map(const Picture8* pic, const Picture8* map, uint8_t* const* tables, int x,
+                        int y);
 // Each destination index d of the inclusive rectangle becomes entry colour x 256 + d of
 // tables[table]; colour 0 changes nothing. Clipped to the clip rectangle.
-void fill_rect8_table(uint8_t* const* tables, int x1, int y1, int x2, int y2, uint8_t colour, int table);
+void fill_rect8_table(uint8_t* const* tables, int x1, int y1, int x2, int y2, uint8_t colour,
+                      int table);
 void row_copy8(const uint8_t* src, uint8_t* dest, int n);
 // Copies only the bytes at or above the threshold.
 void row_copy8_threshold(const uint8_t* src, uint8_t* dest, int n, int threshold);
@@ -110,7 +113,7 @@ struct PictureSet {
     int32_t current = -1;  // -1 when empty
     int32_t x = 320;
     int32_t y = 240;
-    int32_t threshold = 1;  // indices below it are transparent
+    int32_t threshold = 1;               // indices below it are transparent
     std::unique_ptr<Picture8[]> frames;  // frame_count frames
 };
 

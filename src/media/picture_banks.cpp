@@ -23,11 +23,11 @@ struct BankSlots {
 };
 
 constexpr BankSlots ui_slot_table[] = {
-    {10, "cur.pcx", 32, 32, 12},     {22, "load.pcx", 0, 0, 0},       {23, "start.pcx", 0, 0, 0},
-    {30, "win.pcx", 16, 16, 9},      {40, "hpnum.pcx", 16, 16, 10},   {50, "movemode.pcx", 16, 16, 3},
-    {60, "box.pcx", 8, 8, 4},        {70, "cit.pcx", 32, 32, 14},     {90, "flag.pcx", 32, 32, 8},
-    {110, "bomb.pcx", 64, 64, 7},    {137, "atl.pcx", 0, 0, 0},       {138, "atr.pcx", 0, 0, 0},
-    {140, "hm.pcx", 32, 48, 10},     {150, "mc.pcx", 46, 46, 5},
+    {10, "cur.pcx", 32, 32, 12},  {22, "load.pcx", 0, 0, 0},     {23, "start.pcx", 0, 0, 0},
+    {30, "win.pcx", 16, 16, 9},   {40, "hpnum.pcx", 16, 16, 10}, {50, "movemode.pcx", 16, 16, 3},
+    {60, "box.pcx", 8, 8, 4},     {70, "cit.pcx", 32, 32, 14},   {90, "flag.pcx", 32, 32, 8},
+    {110, "bomb.pcx", 64, 64, 7}, {137, "atl.pcx", 0, 0, 0},     {138, "atr.pcx", 0, 0, 0},
+    {140, "hm.pcx", 32, 48, 10},  {150, "mc.pcx", 46, 46, 5},
 };
 
 void load_cells(Picture16* cells, const char* member, int cell_width, int cell_height, int count) {
@@ -43,7 +43,8 @@ void load_cells(Picture16* cells, const char* member, int cell_width, int cell_h
 }  // namespace
 
 void load_ui_pictures() {
-    for (const BankSlots& s : ui_slot_table) load_cells(&ui_pictures[s.first], s.member, s.cell_width, s.cell_height, s.count);
+    for (const BankSlots& s : ui_slot_table)
+        load_cells(&ui_pictures[s.first], s.member, s.cell_width, s.cell_height, s.count);
     // The flag bank's seventh cell is used as a 16 x 16 picture.
     if (!ui_pictures[96].empty()) {
         Picture16 corner;

@@ -12,7 +12,8 @@ int red_bits = 5;
 int green_bits = 6;
 int blue_bits = 5;
 uint32_t pixel_pair_half_mask = ~(((1u << 11) | (1u << 5) | 1u) * 0x10001u);
-uint32_t pixel_pair_quarter_grey = ((1u << (11 + 5 - 2)) | (1u << (5 + 6 - 2)) | (1u << (5 - 2))) * 0x10001u;
+uint32_t pixel_pair_quarter_grey =
+    ((1u << (11 + 5 - 2)) | (1u << (5 + 6 - 2)) | (1u << (5 - 2))) * 0x10001u;
 
 void set_pixel_format(uint32_t red, uint32_t green, uint32_t blue) {
     red_mask = red;
@@ -25,8 +26,8 @@ void set_pixel_format(uint32_t red, uint32_t green, uint32_t blue) {
     red_bits = 5;
     blue_bits = 5;
     green_bits = red_shift == 11 ? 6 : 5;
-    pixel_pair_quarter_grey = ((1u << (red_shift + red_bits - 2)) | (1u << (green_shift + green_bits - 2)) |
-                               (1u << (blue_bits - 2))) *
+    pixel_pair_quarter_grey = ((1u << (red_shift + red_bits - 2)) |
+                               (1u << (green_shift + green_bits - 2)) | (1u << (blue_bits - 2))) *
                               0x10001u;
     pixel_pair_half_mask = ~(((1u << red_shift) | (1u << green_shift) | 1u) * 0x10001u);
 }

@@ -19,7 +19,8 @@ constexpr int kMaxCount = 64000;
 constexpr int kTargetWidth = 640;
 constexpr int kTargetHeight = 480;
 
-// The packed form of either picture: 8-bit data stores counts as two bytes, 16-bit data as one unit.
+// The packed form of either picture: 8-bit data stores counts as two bytes, 16-bit data as one
+// unit.
 template <typename Unit>
 struct Packer {
     std::vector<Unit> out;
@@ -89,8 +90,10 @@ void walk(const Unit* data, long length, Put put) {
 template <typename Run, typename Unit, typename Pixel>
 void draw(const Run* run, int x, int y, Pixel* target) {
     if (!run || !run->data || !target || run->packed_length <= 0) return;
-    long long X = static_cast<long long>(x) + run->x_offset, Y = static_cast<long long>(y) + run->y_offset;
-    if (X >= kTargetWidth || Y >= kTargetHeight || X + run->width <= 0 || Y + run->height <= 0) return;
+    long long X = static_cast<long long>(x) + run->x_offset,
+              Y = static_cast<long long>(y) + run->y_offset;
+    if (X >= kTargetWidth || Y >= kTargetHeight || X + run->width <= 0 || Y + run->height <= 0)
+        return;
     walk<Unit>(run->data, run->packed_length, [&](long pos, Unit v) {
         long long dx = X + pos % run_frame_width, dy = Y + pos / run_frame_width;
         if (dx >= 0 && dx < kTargetWidth && dy >= 0 && dy < kTargetHeight)
@@ -101,8 +104,8 @@ void draw(const Run* run, int x, int y, Pixel* target) {
 bool write_i32s(std::FILE* f, const int32_t* v, int n) {
     for (int i = 0; i < n; ++i) {
         uint32_t u = static_cast<uint32_t>(v[i]);
-        uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                        static_cast<uint8_t>(u >> 24)};
+        uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                        static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
         if (std::fwrite(b, 1, 4, f) != 4) return false;
     }
     return true;
@@ -145,7 +148,8 @@ int load(Run* run, const char* path) {
     // The data is read in pieces so that a stored length larger than the file allocates nothing.
     for (int32_t got = 0; ok && got < v[4];) {
         uint8_t buf[4096];
-        size_t want = std::min<size_t>(sizeof buf / sizeof(Unit), static_cast<size_t>(v[4] - got)) * sizeof(Unit);
+        size_t want = std::min<size_t>(sizeof buf / sizeof(Unit), static_cast<size_t>(v[4] - got)) *
+                      sizeof(Unit);
         if (std::fread(buf, 1, want, f) != want) ok = false;
         plat::ByteReader piece(buf, want);
         while (ok && !piece.at_end()) data.push_back(sizeof(Unit) == 1 ? piece.u8() : piece.le16());
@@ -186,24 +190,30 @@ int store(Run* run, const std::vector<Unit>& packed, int width, int height, int 
 
 int run8_pack(RunPicture8* run, const Picture8* pic) {
     if (!run || !pic) return -1;
-    return store(run, pack_pixels(pic->pixels.get(), pic->width, pic->height), pic->width, pic->height, pic->x_offset,
-                 pic->y_offset);
+    return store(run, pack_pixels(pic->pixels.get(), pic->width, pic->height), pic->width,
+                 pic->height, pic->x_offset, pic->y_offset);
 }
 
 int run16_pack(RunPicture16* run, const Picture16* pic) {
     if (!run || !pic) return -1;
-    return store(run, pack_pixels(pic->pixels.get(), pic->width, pic->height), pic->width, pic->height, pic->x_offset,
-                 pic->y_offset);
+    return store(run, pack_pixels(pic->pixels.get(), pic->width, pic->height), pic->width,
+                 pic->height, pic->x_offset, pic->y_offset);
 }
 
-void run8_draw(const RunPicture8* run, int x, int y) { draw<RunPicture8, uint8_t>(run, x, y, draw_target8); }
+void run8_draw(const RunPicture8* run, int x, int y) {
+    draw<RunPicture8, uint8_t>(run, x, y, draw_target8);
+}
 
-void run16_draw(const RunPicture16* run, int x, int y) { draw<RunPicture16, uint16_t>(run, x, y, draw_target); }
+void run16_draw(const RunPicture16* run, int x, int y) {
+    draw<RunPicture16, uint16_t>(run, x, y, draw_target);
+}
 
 int run8_save(const RunPicture8* run, const char* path) { return save(run, path, 1); }
 int run16_save(const RunPicture16* run, const char* path) { return save(run, path, 2); }
 int run8_load(RunPicture8* run, const char* path) { return load<RunPicture8, uint8_t>(run, path); }
-int run16_load(RunPicture16* run, const char* path) { return load<RunPicture16, uint16_t>(run, path); }
+int run16_load(RunPicture16* run, const char* path) {
+    return load<RunPicture16, uint16_t>(run, path);
+}
 
 void run8_free(RunPicture8* run) {
     if (!run) return;

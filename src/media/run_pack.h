@@ -25,7 +25,7 @@ struct RunPicture16 {
     int32_t height = 0;
     int32_t x_offset = 0;
     int32_t y_offset = 0;
-    int32_t packed_length = 0;  // 16-bit units
+    int32_t packed_length = 0;   // 16-bit units
     PixelBuffer<uint16_t> data;  // counts and pixel values
 };
 

@@ -27,7 +27,8 @@ struct CellSpan {
 bool clip_cell(int x, int y, CellSpan& c) {
     if (x <= -kCell || y <= -kCell || x >= game_area_width || y >= game_area_height) return false;
     const int w = x < 0 ? kCell + x : (x + kCell >= game_area_width ? game_area_width - x : kCell);
-    const int h = y < 0 ? kCell + y : (y + kCell >= game_area_height ? game_area_height - y : kCell);
+    const int h =
+        y < 0 ? kCell + y : (y + kCell >= game_area_height ? game_area_height - y : kCell);
     c = {std::max(x, 0), std::max(y, 0), w / 2, h};
     return c.pairs > 0 && screen_buffer != nullptr;
 }
@@ -41,7 +42,8 @@ void for_cell_pairs(int x, int y, Pair pair) {
     for (int r = 0; r < c.rows; ++r) {
         uint16_t* row = screen_buffer + (c.y + r) * kBufferWidth + c.x;
         for (int k = 0; k < c.pairs; ++k) {
-            uint32_t p = static_cast<uint32_t>(row[2 * k]) | (static_cast<uint32_t>(row[2 * k + 1]) << 16);
+            uint32_t p =
+                static_cast<uint32_t>(row[2 * k]) | (static_cast<uint32_t>(row[2 * k + 1]) << 16);
             p = pair(p);
             row[2 * k] = static_cast<uint16_t>(p);
             row[2 * k + 1] = static_cast<uint16_t>(p >> 16);
@@ -79,7 +81,9 @@ void shade_cell16(int x, int y) {
     for_cell_pairs(x, y, [half](uint32_t p) { return (p & half) >> 1; });
 }
 
-void brighten_cell16(int x, int y, int red, int green, int blue) { add_to_cell(x, y, red, green, blue); }
+void brighten_cell16(int x, int y, int red, int green, int blue) {
+    add_to_cell(x, y, red, green, blue);
+}
 
 void blend_cell16(int x, int y) {
     const uint32_t grey = pixel_pair_quarter_grey & 0xFFFF;
@@ -111,8 +115,8 @@ void hline(int x1, int x2, int y) {
     const int lo = std::max(std::min(x1, x2), 0);
     const int hi = std::min(std::max(x1, x2), kBufferWidth - 1);
     if (lo <= hi)
-        std::fill(screen_buffer + y * kBufferWidth + lo,
-                  screen_buffer + y * kBufferWidth + hi + 1, pen_color);
+        std::fill(screen_buffer + y * kBufferWidth + lo, screen_buffer + y * kBufferWidth + hi + 1,
+                  pen_color);
 }
 
 void draw_line(int x1, int y1, int x2, int y2) {

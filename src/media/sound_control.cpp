@@ -9,7 +9,8 @@ uint8_t music_request = 0;
 int32_t voice_scenario_number = 0;
 
 const int32_t bgm_track_table[BGM_TRACK_COUNT] = {
-    2, 17, 4, 5, 6, 4, 7, 10, 9, 11, 12, 11, 13, 8, 14, 15, 9, 8, 16, 3, 16, 18, 20, 12, 20, 19, 20, -1,
+    2,  17, 4, 5, 6,  4, 7,  10, 9,  11, 12, 11, 13, 8,
+    14, 15, 9, 8, 16, 3, 16, 18, 20, 12, 20, 19, 20, -1,
 };
 int32_t bgm_watch_counter = 0;
 uint8_t bgm_request_state = 0;
@@ -34,7 +35,8 @@ void load_voice(const char* member) {
     char archive[32];
     std::snprintf(archive, sizeof archive, "voice\\v%03d.qk", voice_scenario_number);
     SoundBuffer temporary;
-    voice_pending = sbuf_read_dsf_pack(temporary, member, archive) == 0 && smgr_load_slot(temporary, VOICE_SLOT) == 0;
+    voice_pending = sbuf_read_dsf_pack(temporary, member, archive) == 0 &&
+                    smgr_load_slot(temporary, VOICE_SLOT) == 0;
 }
 
 }  // namespace
@@ -75,8 +77,8 @@ void play_voice(int32_t n) {
 void play_voice_variant(int32_t k) {
     if (!voice_on()) return;
     char member[32];
-    std::snprintf(member, sizeof member, "s%03d%03d%c.dsf", voice_scenario_number, last_voice_number,
-                  static_cast<char>(0x60 + k));
+    std::snprintf(member, sizeof member, "s%03d%03d%c.dsf", voice_scenario_number,
+                  last_voice_number, static_cast<char>(0x60 + k));
     load_voice(member);
 }
 

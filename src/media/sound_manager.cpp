@@ -24,8 +24,8 @@ DsfResult dsf_parse(std::span<const uint8_t> bytes, DsfSound* out) {
     // A sample block the bytes do not hold is refused rather than played half unset.
     if (s.data_size > r.remaining()) return DsfResult::truncated;
     s.samples = r.bytes(s.data_size);
-    const plat::PcmFormat f{static_cast<int>(std::min<uint32_t>(s.frequency, 0x7FFFFFFF)), s.format.channels,
-                            s.format.bits_per_sample};
+    const plat::PcmFormat f{static_cast<int>(std::min<uint32_t>(s.frequency, 0x7FFFFFFF)),
+                            s.format.channels, s.format.bits_per_sample};
     if (s.format.format_tag != 1 || !plat::pcm_format_valid(f)) return DsfResult::bad_format;
     if (out) *out = s;
     return DsfResult::ok;
@@ -66,8 +66,8 @@ DsfResult wav_parse(std::span<const uint8_t> bytes, DsfSound* out) {
     if (s.samples.empty()) return DsfResult::empty;
     s.data_size = static_cast<uint32_t>(s.samples.size());
     s.frequency = s.format.samples_per_second;
-    const plat::PcmFormat f{static_cast<int>(std::min<uint32_t>(s.frequency, 0x7FFFFFFF)), s.format.channels,
-                            s.format.bits_per_sample};
+    const plat::PcmFormat f{static_cast<int>(std::min<uint32_t>(s.frequency, 0x7FFFFFFF)),
+                            s.format.channels, s.format.bits_per_sample};
     if (s.format.format_tag != 1 || !plat::pcm_format_valid(f)) return DsfResult::bad_format;
     if (out) *out = s;
     return DsfResult::ok;
@@ -103,13 +103,15 @@ void take_dsf(SoundBuffer& s, const DsfSound& d, const char* name) {
 }
 
 // Reads a sound file or, when the archive is given, an archive member of that name.
-int read_sound_bytes(SoundBuffer& s, std::span<const uint8_t> bytes, const char* archive, const char* name,
-                     DsfResult (*parse)(std::span<const uint8_t>, DsfSound*)) {
+int read_sound_bytes(SoundBuffer& s, std::span<const uint8_t> bytes, const char* archive,
+                     const char* name, DsfResult (*parse)(std::span<const uint8_t>, DsfSound*)) {
     DsfSound d;
     const DsfResult r = parse(bytes, &d);
     if (r != DsfResult::ok) {
-        if (archive) plat::report_data_member(archive, name, dsf_result_text(r));
-        else plat::report_data_file(name, dsf_result_text(r));
+        if (archive)
+            plat::report_data_member(archive, name, dsf_result_text(r));
+        else
+            plat::report_data_file(name, dsf_result_text(r));
         return -1;
     }
     take_dsf(s, d, name);
@@ -142,12 +144,14 @@ int sbuf_read_dsf_pack(SoundBuffer& s, const char* member, const char* archive) 
     const uint32_t size = bytes ? pack_member_size(pack, member) : 0;
     pack_close(pack);
     if (!bytes) return -1;
-    return read_sound_bytes(s, std::span<const uint8_t>(bytes.get(), size), archive, member, dsf_parse);
+    return read_sound_bytes(s, std::span<const uint8_t>(bytes.get(), size), archive, member,
+                            dsf_parse);
 }
 
 namespace {
 
-int read_sound_file(SoundBuffer& s, const char* path, DsfResult (*parse)(std::span<const uint8_t>, DsfSound*)) {
+int read_sound_file(SoundBuffer& s, const char* path,
+                    DsfResult (*parse)(std::span<const uint8_t>, DsfSound*)) {
     if (!path) return -1;
     const auto bytes = plat::read_file(path);
     if (!bytes || bytes->empty()) return -1;
@@ -163,10 +167,12 @@ int sbuf_read_wav(SoundBuffer& s, const char* path) { return read_sound_file(s, 
 int sbuf_write_dsf(const SoundBuffer& s, const char* path) {
     if (!path || s.data.empty()) return -1;
     std::vector<uint8_t> out(DSF_HEADER_SIZE + s.data.size());
-    const uint32_t header[4] = {static_cast<uint32_t>(s.data.size()), static_cast<uint32_t>(s.volume),
-                                static_cast<uint32_t>(s.pan), static_cast<uint32_t>(s.frequency)};
+    const uint32_t header[4] = {static_cast<uint32_t>(s.data.size()),
+                                static_cast<uint32_t>(s.volume), static_cast<uint32_t>(s.pan),
+                                static_cast<uint32_t>(s.frequency)};
     for (int i = 0; i < 4; ++i)
-        for (int b = 0; b < 4; ++b) out[static_cast<std::size_t>(i * 4 + b)] = static_cast<uint8_t>(header[i] >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            out[static_cast<std::size_t>(i * 4 + b)] = static_cast<uint8_t>(header[i] >> (8 * b));
     std::memcpy(out.data() + 16, &s.format, sizeof s.format);
     std::memcpy(out.data() + DSF_HEADER_SIZE, s.data.data(), s.data.size());
     return plat::write_file_atomic(path, out.data(), out.size()) ? 0 : -1;
@@ -231,7 +237,8 @@ int sbuf_stop(SoundBuffer& s) {
 int sbuf_status(const SoundBuffer& s) {
     if (!s.buffer) return -1;
     if (!plat::sound_playing(s.buffer.get())) return 0;
-    return s.mode == SOUND_MODE_LOOP ? SOUND_STATUS_PLAYING | SOUND_STATUS_LOOPING : SOUND_STATUS_PLAYING;
+    return s.mode == SOUND_MODE_LOOP ? SOUND_STATUS_PLAYING | SOUND_STATUS_LOOPING
+                                     : SOUND_STATUS_PLAYING;
 }
 
 int sbuf_set_volume(SoundBuffer& s, int32_t volume) {
@@ -281,7 +288,8 @@ int smgr_shutdown() {
 void smgr_destroy() { smgr_shutdown(); }
 
 void smgr_free_slot(int slot) {
-    if (slot >= 0 && slot < SOUND_SLOT_COUNT) sound_manager.slots[static_cast<std::size_t>(slot)].reset();
+    if (slot >= 0 && slot < SOUND_SLOT_COUNT)
+        sound_manager.slots[static_cast<std::size_t>(slot)].reset();
 }
 
 int smgr_create_buffer(int slot) {

@@ -66,7 +66,7 @@ DsfResult wav_parse(std::span<const uint8_t> bytes, DsfSound* out);
 struct SoundBuffer {
     std::vector<uint8_t> data;  // the samples
     int32_t start_position = 0;
-    plat::SoundPtr buffer;      // the platform sound, once playable
+    plat::SoundPtr buffer;  // the platform sound, once playable
     int32_t frequency = 22222;
     int32_t volume = 100;
     int32_t pan = 100;

@@ -32,9 +32,12 @@ uint16_t map_sprite_id_of_name(const char* name) {
         if (c == 0) ended = true;
         if (pos < 4) continue;
         int digit = 0;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
         id = static_cast<uint16_t>((id << 4) | digit);
     }
     return id;

@@ -75,15 +75,15 @@ void draw_textured_quad(const Picture16* pic, const int32_t xs[4], const int32_t
         for (int k = 0; k < 4 && ys[right.target] == y; ++k)
             right.start(right.target, (right.target + 1) & 3, xs, ys);
         if (y >= 0)
-            draw_textured_span(pic, trunc_to_int(left.x), trunc_to_int(right.x), static_cast<int>(y), left.u,
-                               left.v, right.u, right.v);
+            draw_textured_span(pic, trunc_to_int(left.x), trunc_to_int(right.x),
+                               static_cast<int>(y), left.u, left.v, right.u, right.v);
         left.step();
         right.step();
     }
 }
 
-void draw_textured_span(const Picture16* pic, int x_start, int x_end, int row, float u_start, float v_start,
-                        float u_end, float v_end) {
+void draw_textured_span(const Picture16* pic, int x_start, int x_end, int row, float u_start,
+                        float v_start, float u_end, float v_end) {
     if (!pic || !pic->pixels || !screen_buffer || pic->width <= 0 || pic->height <= 0) return;
     if (row < 0 || row >= game_area_height || x_start == x_end) return;
     const int64_t dir = x_start < x_end ? 1 : -1;

@@ -11,5 +11,5 @@
 void draw_textured_quad(const Picture16* pic, const int32_t xs[4], const int32_t ys[4]);
 // One row: from x_start towards x_end, x_end itself not drawn, with texture coordinates (0..1)
 // interpolated from (u_start, v_start) towards (u_end, v_end).
-void draw_textured_span(const Picture16* pic, int x_start, int x_end, int row, float u_start, float v_start,
-                        float u_end, float v_end);
+void draw_textured_span(const Picture16* pic, int x_start, int x_end, int row, float u_start,
+                        float v_start, float u_end, float v_end);

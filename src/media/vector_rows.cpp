@@ -18,15 +18,23 @@ namespace {
 
 using picture_storage::rows_overlap;
 
-inline const uint16_t* row_of(const uint16_t* p, int pitch, int r) { return p + static_cast<std::ptrdiff_t>(r) * pitch; }
-inline uint16_t* row_of(uint16_t* p, int pitch, int r) { return p + static_cast<std::ptrdiff_t>(r) * pitch; }
-
-void key_rows_scalar(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows) {
-    for (int r = 0; r < rows; ++r) row_copy16_key_scalar(row_of(src, src_pitch, r), row_of(dst, dst_pitch, r), n);
+inline const uint16_t* row_of(const uint16_t* p, int pitch, int r) {
+    return p + static_cast<std::ptrdiff_t>(r) * pitch;
+}
+inline uint16_t* row_of(uint16_t* p, int pitch, int r) {
+    return p + static_cast<std::ptrdiff_t>(r) * pitch;
 }
 
-void half_rows_scalar(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows) {
-    for (int r = 0; r < rows; ++r) row_blend_half_scalar(row_of(src, src_pitch, r), row_of(dst, dst_pitch, r), n);
+void key_rows_scalar(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n,
+                     int rows) {
+    for (int r = 0; r < rows; ++r)
+        row_copy16_key_scalar(row_of(src, src_pitch, r), row_of(dst, dst_pitch, r), n);
+}
+
+void half_rows_scalar(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n,
+                      int rows) {
+    for (int r = 0; r < rows; ++r)
+        row_blend_half_scalar(row_of(src, src_pitch, r), row_of(dst, dst_pitch, r), n);
 }
 
 #if defined(__SSE2__)
@@ -47,12 +55,15 @@ void half_rows_scalar(const uint16_t* src, int src_pitch, uint16_t* dst, int dst
     if (i < n) key_step_sse2(src + n - 8, dst + n - 8);
 }
 
-void key_rows_sse2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows) {
+void key_rows_sse2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n,
+                   int rows) {
     for (int r = 0; r < rows; ++r) {
         const uint16_t* s = row_of(src, src_pitch, r);
         uint16_t* d = row_of(dst, dst_pitch, r);
-        if (n >= 8 && !rows_overlap(s, d, n)) key_row_sse2(s, d, n);
-        else row_copy16_key_scalar(s, d, n);
+        if (n >= 8 && !rows_overlap(s, d, n))
+            key_row_sse2(s, d, n);
+        else
+            row_copy16_key_scalar(s, d, n);
     }
 }
 
@@ -74,7 +85,8 @@ struct HalfSse2 {
             __m128i mixed = zero;
             for (const __m128i& m : masks) {
                 const __m128i a = _mm_and_si128(s, m), b = _mm_and_si128(d, m);
-                const __m128i half = _mm_add_epi16(_mm_and_si128(a, b), _mm_srli_epi16(_mm_xor_si128(a, b), 1));
+                const __m128i half =
+                    _mm_add_epi16(_mm_and_si128(a, b), _mm_srli_epi16(_mm_xor_si128(a, b), 1));
                 mixed = _mm_or_si128(mixed, _mm_and_si128(half, m));
             }
             const __m128i keep = _mm_cmpeq_epi16(s, zero);
@@ -85,28 +97,32 @@ struct HalfSse2 {
     }
 };
 
-void half_rows_sse2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n, int rows) {
+void half_rows_sse2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch, int n,
+                    int rows) {
     const HalfSse2 half;
     for (int r = 0; r < rows; ++r) {
         const uint16_t* s = row_of(src, src_pitch, r);
         uint16_t* d = row_of(dst, dst_pitch, r);
-        if (n >= 8 && !rows_overlap(s, d, n)) half.row(s, d, n);
-        else row_blend_half_scalar(s, d, n);
+        if (n >= 8 && !rows_overlap(s, d, n))
+            half.row(s, d, n);
+        else
+            row_blend_half_scalar(s, d, n);
     }
 }
 #endif
 
 #if defined(KORVANE_VECTOR_DISPATCH)
 // Sixteen pixels a step, as the eight-pixel rows; a row shorter than a step goes at eight.
-[[gnu::always_inline, gnu::target("avx2")]] inline void key_step_avx2(const uint16_t* src, uint16_t* dst) {
+[[gnu::always_inline, gnu::target("avx2")]] inline void key_step_avx2(const uint16_t* src,
+                                                                      uint16_t* dst) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
     const __m256i keep = _mm256_cmpeq_epi16(s, _mm256_setzero_si256());
     __m256i* out = reinterpret_cast<__m256i*>(dst);
     _mm256_storeu_si256(out, _mm256_or_si256(_mm256_and_si256(keep, _mm256_loadu_si256(out)), s));
 }
 
-[[gnu::target("avx2")]] void key_rows_avx2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch,
-                                           int n, int rows) {
+[[gnu::target("avx2")]] void key_rows_avx2(const uint16_t* src, int src_pitch, uint16_t* dst,
+                                           int dst_pitch, int n, int rows) {
     for (int r = 0; r < rows; ++r) {
         const uint16_t* s = row_of(src, src_pitch, r);
         uint16_t* d = row_of(dst, dst_pitch, r);
@@ -122,8 +138,8 @@ void half_rows_sse2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_p
     }
 }
 
-[[gnu::target("avx2")]] void half_rows_avx2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch,
-                                            int n, int rows) {
+[[gnu::target("avx2")]] void half_rows_avx2(const uint16_t* src, int src_pitch, uint16_t* dst,
+                                            int dst_pitch, int n, int rows) {
     const __m256i masks[3] = {_mm256_set1_epi16(static_cast<int16_t>(red_mask & 0xFFFF)),
                               _mm256_set1_epi16(static_cast<int16_t>(green_mask & 0xFFFF)),
                               _mm256_set1_epi16(static_cast<int16_t>(blue_mask & 0xFFFF))};
@@ -143,12 +159,13 @@ void half_rows_sse2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_p
             __m256i mixed = zero;
             for (const __m256i& m : masks) {
                 const __m256i a = _mm256_and_si256(sv, m), b = _mm256_and_si256(dv, m);
-                const __m256i half =
-                    _mm256_add_epi16(_mm256_and_si256(a, b), _mm256_srli_epi16(_mm256_xor_si256(a, b), 1));
+                const __m256i half = _mm256_add_epi16(_mm256_and_si256(a, b),
+                                                      _mm256_srli_epi16(_mm256_xor_si256(a, b), 1));
                 mixed = _mm256_or_si256(mixed, _mm256_and_si256(half, m));
             }
             const __m256i keep = _mm256_cmpeq_epi16(sv, zero);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(mixed, dv, keep));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                                _mm256_blendv_epi8(mixed, dv, keep));
         }
         narrow.row(s + i, d + i, n - i);
     }
@@ -162,8 +179,9 @@ void half_rows_sse2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_p
     return left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << left) - 1u);
 }
 
-[[gnu::target("avx512f,avx512bw")]] void key_rows_avx512(const uint16_t* src, int src_pitch, uint16_t* dst,
-                                                         int dst_pitch, int n, int rows) {
+[[gnu::target("avx512f,avx512bw")]] void key_rows_avx512(const uint16_t* src, int src_pitch,
+                                                         uint16_t* dst, int dst_pitch, int n,
+                                                         int rows) {
     for (int r = 0; r < rows; ++r) {
         const uint16_t* s = row_of(src, src_pitch, r);
         uint16_t* d = row_of(dst, dst_pitch, r);
@@ -179,8 +197,9 @@ void half_rows_sse2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_p
     }
 }
 
-[[gnu::target("avx512f,avx512bw")]] void half_rows_avx512(const uint16_t* src, int src_pitch, uint16_t* dst,
-                                                          int dst_pitch, int n, int rows) {
+[[gnu::target("avx512f,avx512bw")]] void half_rows_avx512(const uint16_t* src, int src_pitch,
+                                                          uint16_t* dst, int dst_pitch, int n,
+                                                          int rows) {
     const __m512i masks[3] = {_mm512_set1_epi16(static_cast<int16_t>(red_mask & 0xFFFF)),
                               _mm512_set1_epi16(static_cast<int16_t>(green_mask & 0xFFFF)),
                               _mm512_set1_epi16(static_cast<int16_t>(blue_mask & 0xFFFF))};
@@ -198,8 +217,8 @@ void half_rows_sse2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_p
             __m512i mixed = _mm512_setzero_si512();
             for (const __m512i& m : masks) {
                 const __m512i a = _mm512_and_si512(sv, m), b = _mm512_and_si512(dv, m);
-                const __m512i half =
-                    _mm512_add_epi16(_mm512_and_si512(a, b), _mm512_srli_epi16(_mm512_xor_si512(a, b), 1));
+                const __m512i half = _mm512_add_epi16(_mm512_and_si512(a, b),
+                                                      _mm512_srli_epi16(_mm512_xor_si512(a, b), 1));
                 mixed = _mm512_or_si512(mixed, _mm512_and_si512(half, m));
             }
             _mm512_mask_storeu_epi16(d + i, _mm512_test_epi16_mask(sv, sv), mixed);
@@ -210,11 +229,13 @@ void half_rows_sse2(const uint16_t* src, int src_pitch, uint16_t* dst, int dst_p
 
 }  // namespace
 
-void key_rows_at(plat::VectorLevel level, const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch,
-                 int n, int rows) {
+void key_rows_at(plat::VectorLevel level, const uint16_t* src, int src_pitch, uint16_t* dst,
+                 int dst_pitch, int n, int rows) {
     switch (level) {
 #if defined(KORVANE_VECTOR_DISPATCH)
-    case plat::VectorLevel::Avx512: key_rows_avx512(src, src_pitch, dst, dst_pitch, n, rows); return;
+    case plat::VectorLevel::Avx512:
+        key_rows_avx512(src, src_pitch, dst, dst_pitch, n, rows);
+        return;
     case plat::VectorLevel::Avx2: key_rows_avx2(src, src_pitch, dst, dst_pitch, n, rows); return;
 #endif
 #if defined(__SSE2__)
@@ -224,11 +245,13 @@ void key_rows_at(plat::VectorLevel level, const uint16_t* src, int src_pitch, ui
     }
 }
 
-void half_rows_at(plat::VectorLevel level, const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch,
-                  int n, int rows) {
+void half_rows_at(plat::VectorLevel level, const uint16_t* src, int src_pitch, uint16_t* dst,
+                  int dst_pitch, int n, int rows) {
     switch (level) {
 #if defined(KORVANE_VECTOR_DISPATCH)
-    case plat::VectorLevel::Avx512: half_rows_avx512(src, src_pitch, dst, dst_pitch, n, rows); return;
+    case plat::VectorLevel::Avx512:
+        half_rows_avx512(src, src_pitch, dst, dst_pitch, n, rows);
+        return;
     case plat::VectorLevel::Avx2: half_rows_avx2(src, src_pitch, dst, dst_pitch, n, rows); return;
 #endif
 #if defined(__SSE2__)

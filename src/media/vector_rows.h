@@ -9,9 +9,9 @@
 
 // rows rows of n pixels: the source advancing src_pitch, the destination dst_pitch. Source
 // pixels of 0 leave the destination as it was.
-void key_rows_at(plat::VectorLevel level, const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch,
-                 int n, int rows);
+void key_rows_at(plat::VectorLevel level, const uint16_t* src, int src_pitch, uint16_t* dst,
+                 int dst_pitch, int n, int rows);
 // The same with each other pixel the half of source and destination, channel by channel
 // (the channel masks of the pixel format in use).
-void half_rows_at(plat::VectorLevel level, const uint16_t* src, int src_pitch, uint16_t* dst, int dst_pitch,
-                  int n, int rows);
+void half_rows_at(plat::VectorLevel level, const uint16_t* src, int src_pitch, uint16_t* dst,
+                  int dst_pitch, int n, int rows);

@@ -11,7 +11,7 @@ struct SavedRect {
     Picture16 picture;  // the saved pixels; none when the rectangle lay outside the layer
     int32_t x = 0;      // where the saved pixels go back in the layer
     int32_t y = 0;
-    int32_t held = 0;   // 1 while this level holds a save, even one of no pixels
+    int32_t held = 0;             // 1 while this level holds a save, even one of no pixels
     SavedRect* nested = nullptr;  // the next, more recent level; owned
 
     SavedRect() = default;

@@ -23,7 +23,7 @@ std::array<Sound*, channel_count> channel_owner{};
 }  // namespace
 
 struct Sound {
-    std::vector<uint8_t> pcm;        // the source samples
+    std::vector<uint8_t> pcm;  // the source samples
     PcmFormat format;
     int frequency = 0;               // the playback frequency
     std::vector<uint8_t> converted;  // in the device's format
@@ -68,10 +68,11 @@ namespace {
 bool convert(Sound& s) {
     SDL_AudioCVT cvt;
     const SDL_AudioFormat from = s.format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(s.format.channels), s.frequency, device_format,
-                          static_cast<Uint8>(device_channels), device_frequency) < 0)
+    if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(s.format.channels), s.frequency,
+                          device_format, static_cast<Uint8>(device_channels), device_frequency) < 0)
         return false;
-    if (cvt.len_mult <= 0 || s.pcm.size() > sound_converted_limit / static_cast<std::size_t>(cvt.len_mult))
+    if (cvt.len_mult <= 0 ||
+        s.pcm.size() > sound_converted_limit / static_cast<std::size_t>(cvt.len_mult))
         return false;
     std::vector<uint8_t> out(s.pcm.size() * static_cast<std::size_t>(cvt.len_mult) + 64);
     std::memcpy(out.data(), s.pcm.data(), s.pcm.size());
@@ -94,7 +95,8 @@ void apply_gains(const Sound& s) {
 }
 
 bool plays_here(const Sound& s) {
-    return device_open && s.channel >= 0 && Mix_Playing(s.channel) && Mix_GetChunk(s.channel) == &s.chunk;
+    return device_open && s.channel >= 0 && Mix_Playing(s.channel) &&
+           Mix_GetChunk(s.channel) == &s.chunk;
 }
 
 }  // namespace

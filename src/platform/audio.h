@@ -25,9 +25,9 @@ inline constexpr int sound_frequency_max = 100000;
 inline constexpr std::size_t sound_converted_limit = std::size_t{160} << 20;
 
 struct PcmFormat {
-    int frequency = 0;      // samples per second
-    int channels = 0;       // 1 or 2
-    int bits = 0;           // 8 (unsigned) or 16 (signed little-endian)
+    int frequency = 0;  // samples per second
+    int channels = 0;   // 1 or 2
+    int bits = 0;       // 8 (unsigned) or 16 (signed little-endian)
 };
 
 struct Sound;

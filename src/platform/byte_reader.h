@@ -63,7 +63,8 @@ public:
     }
     uint32_t le32() {
         if (!have(4)) return 0;
-        uint32_t v = static_cast<uint32_t>(data_[pos_]) | (static_cast<uint32_t>(data_[pos_ + 1]) << 8) |
+        uint32_t v = static_cast<uint32_t>(data_[pos_]) |
+                     (static_cast<uint32_t>(data_[pos_ + 1]) << 8) |
                      (static_cast<uint32_t>(data_[pos_ + 2]) << 16) |
                      (static_cast<uint32_t>(data_[pos_ + 3]) << 24);
         pos_ += 4;
@@ -79,7 +80,8 @@ public:
         if (!have(4)) return 0;
         uint32_t v = (static_cast<uint32_t>(data_[pos_]) << 24) |
                      (static_cast<uint32_t>(data_[pos_ + 1]) << 16) |
-                     (static_cast<uint32_t>(data_[pos_ + 2]) << 8) | static_cast<uint32_t>(data_[pos_ + 3]);
+                     (static_cast<uint32_t>(data_[pos_ + 2]) << 8) |
+                     static_cast<uint32_t>(data_[pos_ + 3]);
         pos_ += 4;
         return v;
     }

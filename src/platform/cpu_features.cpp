@@ -7,7 +7,8 @@ namespace {
 VectorLevel detect() {
 #if defined(KORVANE_VECTOR_DISPATCH)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return VectorLevel::Avx512;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+        return VectorLevel::Avx512;
     if (__builtin_cpu_supports("avx2")) return VectorLevel::Avx2;
 #endif
 #if defined(__SSE2__)

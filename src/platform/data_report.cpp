@@ -43,7 +43,8 @@ void report_data_file(std::string_view game_path, std::string_view reason) {
     emit_once(data_file_line(game_path, reason));
 }
 
-void report_data_member(std::string_view archive_path, std::string_view member, std::string_view reason) {
+void report_data_member(std::string_view archive_path, std::string_view member,
+                        std::string_view reason) {
     std::string what(member);
     what += ": ";
     what += reason;

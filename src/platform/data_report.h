@@ -12,7 +12,8 @@ namespace plat {
 // where the resolver maps it elsewhere, the resolved path: "korvane: cs/cs.qk (cs/CS.QK): ...".
 void report_data_file(std::string_view game_path, std::string_view reason);
 // A member of an archive that is missing or refused: "korvane: cs/cs.qk: logo.pcx: <reason>".
-void report_data_member(std::string_view archive_path, std::string_view member, std::string_view reason);
+void report_data_member(std::string_view archive_path, std::string_view member,
+                        std::string_view reason);
 // A file the game could not write.
 void report_write_failure(std::string_view game_path, std::string_view reason);
 // Any other line for the player ("korvane: <text>"), printed once.

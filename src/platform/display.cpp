@@ -84,7 +84,8 @@ uint32_t texture_format_for(const Display* d) {
 bool make_texture(Display* d) {
     destroy_texture(d);
     SDL_RendererInfo info{};
-    d->software = SDL_GetRendererInfo(d->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    d->software =
+        SDL_GetRendererInfo(d->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     d->texture_format = texture_format_for(d);
     d->texture = SDL_CreateTexture(d->renderer, d->texture_format, SDL_TEXTUREACCESS_STREAMING,
                                    d->width, d->height);
@@ -120,7 +121,8 @@ void convert_565_to_xrgb8888_scalar(const uint16_t* src, uint32_t* dst, int n) {
     for (int i = 0; i < n; ++i) {
         const uint32_t p = src[i];
         const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        dst[i] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+        dst[i] =
+            0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
     }
 }
 
@@ -169,8 +171,10 @@ int convert_sse2(const uint16_t* src, uint32_t* dst, int n) {
         const __m256i gb = _mm256_or_si256(_mm256_slli_epi16(g8, 8), b8);
         const __m256i xr = _mm256_or_si256(x_byte, r8);
         const __m256i lo = _mm256_unpacklo_epi16(gb, xr), hi = _mm256_unpackhi_epi16(gb, xr);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_permute2x128_si256(lo, hi, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8),
+                            _mm256_permute2x128_si256(lo, hi, 0x31));
     }
     return i + convert_sse2(src + i, dst + i, n - i);
 }
@@ -185,7 +189,8 @@ int convert_sse2(const uint16_t* src, uint32_t* dst, int n) {
     const __m512i second = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
     for (int i = 0; i < n; i += 32) {
         const int left = n - i;
-        const __mmask32 lanes = left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << left) - 1u);
+        const __mmask32 lanes =
+            left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << left) - 1u);
         const __m512i p = _mm512_maskz_loadu_epi16(lanes, src + i);
         const __m512i r = _mm512_srli_epi16(p, 11);
         const __m512i g = _mm512_and_si512(_mm512_srli_epi16(p, 5), low6);

@@ -25,11 +25,11 @@ struct Rect {
 
 enum class DisplayResult {
     ok,
-    invalid_mode,   // size or depth the display cannot show
+    invalid_mode,  // size or depth the display cannot show
     out_of_memory,
-    no_device,      // no render device
-    lost,           // the render device was reset
-    busy,           // already locked
+    no_device,  // no render device
+    lost,       // the render device was reset
+    busy,       // already locked
 };
 
 // The pixel format every surface has: RGB 5-6-5.

@@ -14,7 +14,8 @@ namespace plat {
 namespace {
 
 bool same_letter(char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
 }
 
 bool match_from(std::string_view p, std::string_view n) {
@@ -42,7 +43,8 @@ bool match_from(std::string_view p, std::string_view n) {
 bool wildcard_match(std::string_view pattern, std::string_view name) {
     if (match_from(pattern, name)) return true;
     // "*." at the end of a pattern (as in "*.*") also takes a name without an extension.
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos)
         return match_from(pattern.substr(0, pattern.size() - 2), name);
     return false;
 }
@@ -50,7 +52,8 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 std::vector<FoundFile> find_files(std::string_view pattern) {
     std::vector<FoundFile> found;
     size_t cut = pattern.find_last_of("/\\");
-    std::string_view dir_part = cut == std::string_view::npos ? std::string_view{} : pattern.substr(0, cut);
+    std::string_view dir_part =
+        cut == std::string_view::npos ? std::string_view{} : pattern.substr(0, cut);
     std::string_view name_part = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
     if (name_part.empty()) return found;
     std::string dir = ".";
@@ -78,7 +81,8 @@ std::vector<FoundFile> find_files(std::string_view pattern) {
         found.push_back(std::move(f));
     }
     ::closedir(d);
-    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end(),
+              [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
     return found;
 }
 

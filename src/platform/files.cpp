@@ -53,7 +53,8 @@ std::optional<std::string> match_in_dir(const std::string& dir, const std::strin
 }  // namespace
 
 std::optional<std::string> resolve_path(std::string_view game_path) {
-    if (game_path.empty() || game_path.front() == '/' || game_path.front() == '\\') return std::nullopt;
+    if (game_path.empty() || game_path.front() == '/' || game_path.front() == '\\')
+        return std::nullopt;
     // A drive letter ("C:...") is an absolute path on the original platform.
     if (game_path.size() >= 2 && game_path[1] == ':') return std::nullopt;
     const auto parts = split_components(game_path);
@@ -67,8 +68,10 @@ std::optional<std::string> resolve_path(std::string_view game_path) {
         if (p == ".") continue;
         std::string comp = p;
         if (matching) {
-            if (auto m = match_in_dir(out, p)) comp = *m;
-            else matching = false;
+            if (auto m = match_in_dir(out, p))
+                comp = *m;
+            else
+                matching = false;
         }
         out = out.empty() ? comp : out + "/" + comp;
     }

@@ -24,13 +24,19 @@ bool display_present() {
     return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
-int answer_going_on(uint32_t kind) { return (kind & 0x0F) == BOX_YES_NO ? BOX_ANSWER_YES : BOX_ANSWER_OK; }
+int answer_going_on(uint32_t kind) {
+    return (kind & 0x0F) == BOX_YES_NO ? BOX_ANSWER_YES : BOX_ANSWER_OK;
+}
 
 bool valid_utf8(std::string_view t) {
     std::size_t i = 0;
     while (i < t.size()) {
         const auto b = static_cast<unsigned char>(t[i]);
-        const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        const int len = b < 0x80           ? 1
+                        : (b >> 5) == 0x6  ? 2
+                        : (b >> 4) == 0xE  ? 3
+                        : (b >> 3) == 0x1E ? 4
+                                           : 0;
         if (len == 0 || i + len > t.size()) return false;
         for (int k = 1; k < len; ++k)
             if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
@@ -52,8 +58,10 @@ public:
     }
     ~BoxLocale() {
         if (!set_) return;
-        if (saved_) setenv("LC_ALL", saved_->c_str(), 1);
-        else unsetenv("LC_ALL");
+        if (saved_)
+            setenv("LC_ALL", saved_->c_str(), 1);
+        else
+            unsetenv("LC_ALL");
     }
     BoxLocale(const BoxLocale&) = delete;
     BoxLocale& operator=(const BoxLocale&) = delete;
@@ -97,7 +105,8 @@ const char* box_locale_override(const char* lc_all, const char* lc_ctype, const 
     if (in_force) {
         std::string name(in_force);
         for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos) return nullptr;
+        if (name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos)
+            return nullptr;
     }
     return "C.UTF-8";
 }
@@ -118,7 +127,8 @@ int message_box(Window* owner, const char* text, const char* title, uint32_t kin
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, BOX_ANSWER_NO, "아니요"},
     };
     const SDL_MessageBoxButtonData ok_button[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, BOX_ANSWER_OK, "확인"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+         BOX_ANSWER_OK, "확인"},
     };
     SDL_MessageBoxData data{};
     data.flags = (kind & 0xF0) == BOX_ICON_ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;

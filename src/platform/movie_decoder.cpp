@@ -36,7 +36,8 @@ struct StreamDecoder {
             if (why) *why = reason;
             return false;
         };
-        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0) return fail("cannot be opened");
+        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0)
+            return fail("cannot be opened");
         if (avformat_find_stream_info(format, nullptr) < 0) return fail("no stream information");
         const AVCodec* decoder = nullptr;
         stream = av_find_best_stream(format, type, -1, -1, &decoder, 0);
@@ -82,7 +83,9 @@ struct MovieDecoder {
     ~MovieDecoder() { sws_freeContext(scaler); }
 };
 
-void MovieDecoderDeleter::operator()(MovieDecoder* movie) const { std::unique_ptr<MovieDecoder> owned(movie); }
+void MovieDecoderDeleter::operator()(MovieDecoder* movie) const {
+    std::unique_ptr<MovieDecoder> owned(movie);
+}
 
 MoviePtr movie_open(const std::string& host_path, int width, int height, std::string* why) {
     // A damaged file is told of in one line by the caller, not in the libraries' own words.
@@ -104,20 +107,22 @@ bool movie_next_frame(MovieDecoder* movie, uint16_t* pixels, int32_t pitch, uint
     if (!movie->video.next()) return false;
     const AVFrame* f = movie->video.frame;
     if (f->width <= 0 || f->height <= 0) return false;
-    movie->scaler = sws_getCachedContext(movie->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                         movie->width, movie->height, AV_PIX_FMT_RGB565LE, SWS_BILINEAR,
-                                         nullptr, nullptr, nullptr);
+    movie->scaler = sws_getCachedContext(
+        movie->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), movie->width,
+        movie->height, AV_PIX_FMT_RGB565LE, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!movie->scaler) return false;
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
     int strides[4] = {pitch, 0, 0, 0};
-    if (sws_scale(movie->scaler, f->data, f->linesize, 0, f->height, planes, strides) != movie->height)
+    if (sws_scale(movie->scaler, f->data, f->linesize, 0, f->height, planes, strides) !=
+        movie->height)
         return false;
     const AVStream* s = movie->video.format->streams[movie->video.stream];
     int64_t pts = f->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = 0;
     if (s->start_time != AV_NOPTS_VALUE) pts -= s->start_time;
     const double ms = pts * av_q2d(s->time_base) * 1000.0;
-    if (time_ms) *time_ms = ms > 0 && std::isfinite(ms) ? static_cast<uint32_t>(std::min(ms, 4.0e9)) : 0;
+    if (time_ms)
+        *time_ms = ms > 0 && std::isfinite(ms) ? static_cast<uint32_t>(std::min(ms, 4.0e9)) : 0;
     return true;
 }
 
@@ -129,8 +134,9 @@ std::vector<int16_t> movie_sound(const std::string& host_path, int rate, int cha
     AVChannelLayout out_layout;
     av_channel_layout_default(&out_layout, channels);
     SwrContext* resampler = nullptr;
-    if (swr_alloc_set_opts2(&resampler, &out_layout, AV_SAMPLE_FMT_S16, rate, &audio.codec->ch_layout,
-                            audio.codec->sample_fmt, audio.codec->sample_rate, 0, nullptr) != 0 ||
+    if (swr_alloc_set_opts2(&resampler, &out_layout, AV_SAMPLE_FMT_S16, rate,
+                            &audio.codec->ch_layout, audio.codec->sample_fmt,
+                            audio.codec->sample_rate, 0, nullptr) != 0 ||
         swr_init(resampler) < 0) {
         swr_free(&resampler);
         return out;
@@ -143,7 +149,8 @@ std::vector<int16_t> movie_sound(const std::string& host_path, int rate, int cha
         const std::size_t at = out.size();
         out.resize(at + static_cast<std::size_t>(room) * channels);
         uint8_t* dst = reinterpret_cast<uint8_t*>(out.data() + at);
-        const int got = swr_convert(resampler, &dst, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+        const int got = swr_convert(resampler, &dst, room,
+                                    const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
         out.resize(at + static_cast<std::size_t>(got > 0 ? got : 0) * channels);
     }
     if (out.size() > limit) out.resize(limit);

@@ -63,7 +63,8 @@ int music_tracks_scan() {
     int highest = 0;
     for (const FoundFile& f : find_files("music\\track*.*")) {
         const int n = track_of_name(f.name);
-        if (n < 1 || n > music_track_limit || !tracks[static_cast<std::size_t>(n)].path.empty()) continue;
+        if (n < 1 || n > music_track_limit || !tracks[static_cast<std::size_t>(n)].path.empty())
+            continue;
         const std::string game_path = "music\\" + f.name;
         const auto host = resolve_path(game_path);
         if (!host) continue;
@@ -74,7 +75,8 @@ int music_tracks_scan() {
             report_data_file(game_path, m ? "refused: no length" : "refused: not a readable track");
             continue;
         }
-        tracks[static_cast<std::size_t>(n)] = {*host, static_cast<uint32_t>(std::lround(seconds * 1000.0))};
+        tracks[static_cast<std::size_t>(n)] = {
+            *host, static_cast<uint32_t>(std::lround(seconds * 1000.0))};
         if (n > highest) highest = n;
     }
     return highest;
@@ -91,7 +93,8 @@ bool music_play(int track, uint32_t from_ms) {
     if (length == 0 || from_ms >= length) return false;
     stream = Mix_LoadMUS(tracks[static_cast<std::size_t>(track)].path.c_str());
     if (!stream) return false;
-    if (Mix_PlayMusic(stream, 1) != 0 || (from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) != 0)) {
+    if (Mix_PlayMusic(stream, 1) != 0 ||
+        (from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) != 0)) {
         free_stream();
         return false;
     }
@@ -126,7 +129,8 @@ MusicMode music_mode() {
     if (!stream) return MusicMode::stopped;
     if (paused) return MusicMode::paused;
     const uint32_t elapsed = clock_ms() - started_ms;
-    if (!Mix_PlayingMusic() || from_pos_ms + static_cast<uint64_t>(elapsed) >= music_track_length_ms(current)) {
+    if (!Mix_PlayingMusic() ||
+        from_pos_ms + static_cast<uint64_t>(elapsed) >= music_track_length_ms(current)) {
         music_stop();
         return MusicMode::stopped;
     }

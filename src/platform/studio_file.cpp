@@ -73,20 +73,20 @@ bool read_material(std::span<const uint8_t> body, StudioMaterial* m) {
     return for_each_chunk(body, [&](uint16_t id, std::span<const uint8_t> c) {
         ByteReader in(c);
         switch (id) {
-            case STUDIO_MAT_NAME: m->name = read_zstring(in); return in.ok();
-            case STUDIO_MAT_AMBIENT: return read_colour(c, &m->ambient);
-            case STUDIO_MAT_DIFFUSE: return read_colour(c, &m->diffuse);
-            case STUDIO_MAT_SPECULAR: return read_colour(c, &m->specular);
-            case STUDIO_MAT_SHINE_STRENGTH: return read_percent(c, &m->shine_strength);
-            case STUDIO_MAT_TRANSPARENCY: return read_percent(c, &m->transparency);
-            case STUDIO_MAT_TEXTURE:
-                return for_each_chunk(c, [&](uint16_t sid, std::span<const uint8_t> s) {
-                    if (sid != STUDIO_MAP_NAME) return true;
-                    ByteReader t(s);
-                    m->texture = read_zstring(t);
-                    return t.ok();
-                });
-            default: return true;
+        case STUDIO_MAT_NAME: m->name = read_zstring(in); return in.ok();
+        case STUDIO_MAT_AMBIENT: return read_colour(c, &m->ambient);
+        case STUDIO_MAT_DIFFUSE: return read_colour(c, &m->diffuse);
+        case STUDIO_MAT_SPECULAR: return read_colour(c, &m->specular);
+        case STUDIO_MAT_SHINE_STRENGTH: return read_percent(c, &m->shine_strength);
+        case STUDIO_MAT_TRANSPARENCY: return read_percent(c, &m->transparency);
+        case STUDIO_MAT_TEXTURE:
+            return for_each_chunk(c, [&](uint16_t sid, std::span<const uint8_t> s) {
+                if (sid != STUDIO_MAP_NAME) return true;
+                ByteReader t(s);
+                m->texture = read_zstring(t);
+                return t.ok();
+            });
+        default: return true;
         }
     });
 }
@@ -198,30 +198,30 @@ bool read_keyframer(std::span<const uint8_t> body, StudioFile* out) {
         const bool node_ok = for_each_chunk(c, [&](uint16_t sid, std::span<const uint8_t> s) {
             ByteReader in(s);
             switch (sid) {
-                case STUDIO_KF_NODE_ID: node_id = in.le16(); break;
-                case STUDIO_KF_NODE_HEADER:
-                    motion.name = read_zstring(in);
-                    in.le16();
-                    in.le16();
-                    parent = in.le16();
-                    break;
-                case STUDIO_KF_PIVOT:
-                    for (float& p : motion.pivot) p = read_float(in);
-                    break;
-                case STUDIO_KF_POSITION:
-                    return read_track(s, &motion.position, [](ByteReader& r, StudioPositionKey& k) {
-                        k.x = read_float(r);
-                        k.y = read_float(r);
-                        k.z = read_float(r);
-                    });
-                case STUDIO_KF_ROTATION:
-                    return read_track(s, &motion.rotation, [](ByteReader& r, StudioRotationKey& k) {
-                        k.angle = read_float(r);
-                        k.x = read_float(r);
-                        k.y = read_float(r);
-                        k.z = read_float(r);
-                    });
-                default: break;
+            case STUDIO_KF_NODE_ID: node_id = in.le16(); break;
+            case STUDIO_KF_NODE_HEADER:
+                motion.name = read_zstring(in);
+                in.le16();
+                in.le16();
+                parent = in.le16();
+                break;
+            case STUDIO_KF_PIVOT:
+                for (float& p : motion.pivot) p = read_float(in);
+                break;
+            case STUDIO_KF_POSITION:
+                return read_track(s, &motion.position, [](ByteReader& r, StudioPositionKey& k) {
+                    k.x = read_float(r);
+                    k.y = read_float(r);
+                    k.z = read_float(r);
+                });
+            case STUDIO_KF_ROTATION:
+                return read_track(s, &motion.rotation, [](ByteReader& r, StudioRotationKey& k) {
+                    k.angle = read_float(r);
+                    k.x = read_float(r);
+                    k.y = read_float(r);
+                    k.z = read_float(r);
+                });
+            default: break;
             }
             return in.ok();
         });
@@ -234,7 +234,8 @@ bool read_keyframer(std::span<const uint8_t> body, StudioFile* out) {
     if (!ok) return false;
     for (std::size_t i = 0; i < out->motions.size(); ++i) {
         auto it = names_by_id.find(parents[i].second);
-        if (parents[i].second != 0xFFFF && it != names_by_id.end()) out->motions[i].parent = it->second;
+        if (parents[i].second != 0xFFFF && it != names_by_id.end())
+            out->motions[i].parent = it->second;
     }
     return true;
 }
@@ -250,22 +251,24 @@ bool studio_parse(std::span<const uint8_t> bytes, StudioFile* out) {
     StudioFile file;
     const bool ok = for_each_chunk(bytes.subspan(kChunkHeader, len - kChunkHeader),
                                    [&](uint16_t cid, std::span<const uint8_t> c) {
-        if (cid == STUDIO_EDITOR)
-            return for_each_chunk(c, [&](uint16_t eid, std::span<const uint8_t> e) {
-                if (file.materials.size() >= kStudioCountLimit || file.meshes.size() >= kStudioCountLimit)
-                    return false;
-                if (eid == STUDIO_MATERIAL) {
-                    StudioMaterial m;
-                    if (!read_material(e, &m)) return false;
-                    file.materials.push_back(std::move(m));
-                } else if (eid == STUDIO_OBJECT) {
-                    return read_object(e, &file);
-                }
-                return true;
-            });
-        if (cid == STUDIO_KEYFRAMER) return read_keyframer(c, &file);
-        return true;
-    });
+                                       if (cid == STUDIO_EDITOR)
+                                           return for_each_chunk(
+                                               c, [&](uint16_t eid, std::span<const uint8_t> e) {
+                                                   if (file.materials.size() >= kStudioCountLimit ||
+                                                       file.meshes.size() >= kStudioCountLimit)
+                                                       return false;
+                                                   if (eid == STUDIO_MATERIAL) {
+                                                       StudioMaterial m;
+                                                       if (!read_material(e, &m)) return false;
+                                                       file.materials.push_back(std::move(m));
+                                                   } else if (eid == STUDIO_OBJECT) {
+                                                       return read_object(e, &file);
+                                                   }
+                                                   return true;
+                                               });
+                                       if (cid == STUDIO_KEYFRAMER) return read_keyframer(c, &file);
+                                       return true;
+                                   });
     if (!ok) return false;
     *out = std::move(file);
     return true;

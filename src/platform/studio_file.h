@@ -35,7 +35,7 @@ struct StudioFaceGroup {
 };
 
 struct StudioMesh {
-    std::string name;  // at most 10 characters
+    std::string name;             // at most 10 characters
     std::vector<float> vertices;  // x, y, z per vertex
     std::vector<float> uv;        // u, v per vertex; empty when the mesh has none
     std::vector<StudioFace> faces;
@@ -48,7 +48,7 @@ struct StudioPositionKey {
 };
 struct StudioRotationKey {
     uint32_t frame = 0;
-    float angle = 0;  // radians
+    float angle = 0;            // radians
     float x = 0, y = 0, z = 0;  // axis
 };
 

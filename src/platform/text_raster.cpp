@@ -62,7 +62,8 @@ FT_Face open_face(const char* pattern_text, bool bold, int height) {
     FT_Face face = nullptr;
     if (FT_New_Face(library, path.c_str(), index, &face) != 0) return nullptr;
     // The height is the whole cell, ascent plus descent.
-    FT_Size_RequestRec request{FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, static_cast<FT_Long>(height) * 64, 0, 0};
+    FT_Size_RequestRec request{FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, static_cast<FT_Long>(height) * 64,
+                               0, 0};
     if (FT_Request_Size(face, &request) != 0) {
         FT_Done_Face(face);
         return nullptr;
@@ -95,8 +96,10 @@ void for_each_char(const char* text, int length, F&& f) {
         uint32_t code = 0;
         if (cd != reinterpret_cast<iconv_t>(-1)) {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &inp, &in_left, &outp, &out_left) != static_cast<size_t>(-1) && out_left == 4)
-                code = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
+            if (iconv(cd, &inp, &in_left, &outp, &out_left) != static_cast<size_t>(-1) &&
+                out_left == 4)
+                code =
+                    out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
         }
         f(Char{code, true});
         ++i;
@@ -162,11 +165,15 @@ TextExtent text_measure(Font* font, const char* text, int length) {
 void text_draw(Font* font, uint16_t* pixels, int width, int height, int32_t pitch, int x, int y,
                const char* text, int length, uint16_t colour, const uint16_t* background) {
     if (!font || !pixels || !text || width <= 0 || height <= 0) return;
-    auto row_at = [&](int r) { return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(r) * pitch); };
+    auto row_at = [&](int r) {
+        return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) +
+                                           static_cast<size_t>(r) * pitch);
+    };
     if (background) {
         const TextExtent e = text_measure(font, text, length);
         for (int r = std::max(y, 0); r < std::min(y + e.height, height); ++r)
-            for (int col = std::max(x, 0); col < std::min(x + e.width, width); ++col) row_at(r)[col] = *background;
+            for (int col = std::max(x, 0); col < std::min(x + e.width, width); ++col)
+                row_at(r)[col] = *background;
     }
     int pen = x;
     const int baseline = y + font->ascent;
@@ -174,7 +181,9 @@ void text_draw(Font* font, uint16_t* pixels, int width, int height, int32_t pitc
         if (c.code == 0) return;
         FT_Face face = face_for(font, c);
         const FT_UInt index = FT_Get_Char_Index(face, c.code);
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return;
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) !=
+            0)
+            return;
         const FT_GlyphSlot g = face->glyph;
         const FT_Bitmap& bm = g->bitmap;
         if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {

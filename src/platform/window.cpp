@@ -27,7 +27,8 @@ uint32_t virtual_key(const SDL_Keysym& k) {
     if (c >= SDLK_a && c <= SDLK_z) return static_cast<uint32_t>('A' + (c - SDLK_a));
     if (c >= SDLK_0 && c <= SDLK_9) return static_cast<uint32_t>(c);
     if (c >= SDLK_F1 && c <= SDLK_F12) return VKEY_F1 + static_cast<uint32_t>(c - SDLK_F1);
-    if (c >= SDLK_KP_1 && c <= SDLK_KP_9) return VKEY_NUMPAD0 + 1 + static_cast<uint32_t>(c - SDLK_KP_1);
+    if (c >= SDLK_KP_1 && c <= SDLK_KP_9)
+        return VKEY_NUMPAD0 + 1 + static_cast<uint32_t>(c - SDLK_KP_1);
     switch (c) {
     case SDLK_KP_0: return VKEY_NUMPAD0;
     case SDLK_BACKSPACE: return VKEY_BACK;
@@ -58,7 +59,8 @@ uint32_t virtual_key(const SDL_Keysym& k) {
 }
 
 intptr_t mouse_lparam(int x, int y) {
-    return static_cast<intptr_t>((static_cast<uint32_t>(x) & 0xFFFF) | ((static_cast<uint32_t>(y) & 0xFFFF) << 16));
+    return static_cast<intptr_t>((static_cast<uint32_t>(x) & 0xFFFF) |
+                                 ((static_cast<uint32_t>(y) & 0xFFFF) << 16));
 }
 
 void queue(uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -78,9 +80,12 @@ void translate(const SDL_Event& e) {
         const bool system = alt || vk == VKEY_F10;
         uint32_t lparam = 1u | ((static_cast<uint32_t>(e.key.keysym.scancode) & 0xFF) << 16);
         if (alt) lparam |= KEY_FLAG_ALT_DOWN;
-        if (!down) lparam |= KEY_FLAG_WAS_DOWN | KEY_FLAG_RELEASED;
-        else if (e.key.repeat) lparam |= KEY_FLAG_WAS_DOWN;
-        const uint32_t msg = down ? (system ? MSG_SYSKEYDOWN : MSG_KEYDOWN) : (system ? MSG_SYSKEYUP : MSG_KEYUP);
+        if (!down)
+            lparam |= KEY_FLAG_WAS_DOWN | KEY_FLAG_RELEASED;
+        else if (e.key.repeat)
+            lparam |= KEY_FLAG_WAS_DOWN;
+        const uint32_t msg =
+            down ? (system ? MSG_SYSKEYDOWN : MSG_KEYDOWN) : (system ? MSG_SYSKEYUP : MSG_KEYUP);
         queue(msg, vk, static_cast<intptr_t>(lparam));
         break;
     }
@@ -93,23 +98,22 @@ void translate(const SDL_Event& e) {
         }
         break;
     }
-    case SDL_MOUSEMOTION:
-        queue(MSG_MOUSEMOVE, 0, mouse_lparam(e.motion.x, e.motion.y));
-        break;
+    case SDL_MOUSEMOTION: queue(MSG_MOUSEMOVE, 0, mouse_lparam(e.motion.x, e.motion.y)); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const bool left = e.button.button == SDL_BUTTON_LEFT;
         if (!left && e.button.button != SDL_BUTTON_RIGHT) break;
         uint32_t msg;
-        if (e.type == SDL_MOUSEBUTTONUP) msg = left ? MSG_LBUTTONUP : MSG_RBUTTONUP;
-        else if (e.button.clicks >= 2 && e.button.clicks % 2 == 0) msg = left ? MSG_LBUTTONDBLCLK : MSG_RBUTTONDBLCLK;
-        else msg = left ? MSG_LBUTTONDOWN : MSG_RBUTTONDOWN;
+        if (e.type == SDL_MOUSEBUTTONUP)
+            msg = left ? MSG_LBUTTONUP : MSG_RBUTTONUP;
+        else if (e.button.clicks >= 2 && e.button.clicks % 2 == 0)
+            msg = left ? MSG_LBUTTONDBLCLK : MSG_RBUTTONDBLCLK;
+        else
+            msg = left ? MSG_LBUTTONDOWN : MSG_RBUTTONDOWN;
         queue(msg, 0, mouse_lparam(e.button.x, e.button.y));
         break;
     }
-    case SDL_QUIT:
-        queue(MSG_CLOSE, 0, 0);
-        break;
+    case SDL_QUIT: queue(MSG_CLOSE, 0, 0); break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: queue(MSG_CLOSE, 0, 0); break;
@@ -124,11 +128,8 @@ void translate(const SDL_Event& e) {
         default: break;
         }
         break;
-    case SDL_RENDER_DEVICE_RESET:
-        display_note_device_reset();
-        break;
-    default:
-        break;
+    case SDL_RENDER_DEVICE_RESET: display_note_device_reset(); break;
+    default: break;
     }
 }
 
@@ -149,7 +150,8 @@ Window* window_create(const char* title, WindowProc proc) {
     // full screen, so it covers the screen even where nothing manages windows.
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = 640, height = 480;
     SDL_DisplayMode desktop{};
-    if (!headless && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+    if (!headless && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 &&
+        desktop.h > 0) {
         x = y = 0;
         width = desktop.w;
         height = desktop.h;

@@ -66,7 +66,8 @@ enum : uint32_t {
 };
 
 // The procedure the shell installs; its result is handed back by dispatch_message.
-using WindowProc = intptr_t (*)(Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+using WindowProc = intptr_t (*)(Window* window, uint32_t message, uintptr_t wparam,
+                                intptr_t lparam);
 
 struct Message {
     Window* window = nullptr;

@@ -13,7 +13,8 @@ char info_text_buffer[BANNER_TEXT_SIZE];
 
 namespace {
 
-const char* const scenario_format = "\xa3\xd3\xa3\xc3\xa3\xc5\xa3\xce\xa3\xc1\xa3\xd2\xa3\xc9\xa3\xcf\xa1\xa1%d";  // "ＳＣＥＮＡＲＩＯ　%d"
+const char* const scenario_format =
+    "\xa3\xd3\xa3\xc3\xa3\xc5\xa3\xce\xa3\xc1\xa3\xd2\xa3\xc9\xa3\xcf\xa1\xa1%d";  // "ＳＣＥＮＡＲＩＯ　%d"
 const char* const turn_format = "\xa3\xd4\xa3\xd5\xa3\xd2\xa3\xce %d";  // "ＴＵＲＮ %d"
 
 // Copies at most size - 1 bytes, never the lead byte of a two-byte character without its second.

@@ -26,7 +26,8 @@ struct FacePlace {
 constexpr FacePlace talk_face_places[2] = {{24, 32}, {232, 136}};
 }  // namespace
 
-WindowBox talk_boxes[2] = {{3, 12, 2, 27, 12, talk_no_items, 0, 128}, {4, 1, 15, 27, 12, talk_no_items, 0, 128}};
+WindowBox talk_boxes[2] = {{3, 12, 2, 27, 12, talk_no_items, 0, 128},
+                           {4, 1, 15, 27, 12, talk_no_items, 0, 128}};
 uint16_t talk_state = 0;
 uint16_t talk_pending = 0;
 uint8_t talk_last_window = 0;
@@ -47,7 +48,9 @@ namespace {
 
 bool clock_past(uint32_t deadline) { return static_cast<int32_t>(plat::clock_ms() - deadline) > 0; }
 
-bool same_speaker(const TalkRecord& r, int w) { return r.speaker == talk_speaker[w] && r.face == talk_face[w]; }
+bool same_speaker(const TalkRecord& r, int w) {
+    return r.speaker == talk_speaker[w] && r.face == talk_face[w];
+}
 
 // Which windows stand open in a state (bit 0 upper, bit 1 lower), and which shows a page.
 struct StateShape {
@@ -55,7 +58,7 @@ struct StateShape {
     int8_t page;  // -1 none
 };
 constexpr StateShape state_shapes[16] = {
-    {0, -1}, {1, -1}, {2, -1}, {3, -1}, {1, 0}, {2, 1}, {3, 0}, {3, 1},
+    {0, -1}, {1, -1}, {2, -1}, {3, -1}, {1, 0},  {2, 1},  {3, 0},  {3, 1},
     {0, -1}, {0, -1}, {2, -1}, {1, -1}, {0, -1}, {0, -1}, {2, -1}, {1, -1},
 };
 
@@ -63,8 +66,8 @@ void draw_open_sides() {
     const StateShape& s = state_shapes[talk_state < 16 ? talk_state : 0];
     for (int w = 0; w < 2; ++w) {
         if (!(s.open & (1 << w))) continue;
-        FACE_Disp(talk_face[w], static_cast<uint8_t>(talk_expression[w]), talk_variant[w], talk_face_places[w].x,
-                  talk_face_places[w].y, w);
+        FACE_Disp(talk_face[w], static_cast<uint8_t>(talk_expression[w]), talk_variant[w],
+                  talk_face_places[w].x, talk_face_places[w].y, w);
         if (s.page != w) MES_ScrollStep(w, 1);
     }
 }
@@ -91,9 +94,12 @@ void replace_window(int w, bool other_open) {
 
 int chosen_window(TalkRecord& r) {
     if (r.window == 2) {
-        if (same_speaker(r, 0)) r.window = 0;
-        else if (same_speaker(r, 1)) r.window = 1;
-        else r.window = talk_last_window == 1 ? 0 : 1;
+        if (same_speaker(r, 0))
+            r.window = 0;
+        else if (same_speaker(r, 1))
+            r.window = 1;
+        else
+            r.window = talk_last_window == 1 ? 0 : 1;
     }
     return r.window == 1 ? 1 : 0;
 }
@@ -232,8 +238,10 @@ int TALK_PageDisp(int window) {
         talk_empty = 0;
         return 0;
     case 1: {
-        if (box.kind == 0) WIN_ClearRect(box.x, box.y, box.w, box.h);
-        else WIN_FillPut(box.x, box.y, box.w, box.h);
+        if (box.kind == 0)
+            WIN_ClearRect(box.x, box.y, box.w, box.h);
+        else
+            WIN_FillPut(box.x, box.y, box.w, box.h);
         glyph_clear();
         const int ox = box.x * WIN_CELL + 16, oy = box.y * WIN_CELL + 16;
         if (message_text[0] == 0) {
@@ -247,7 +255,8 @@ int TALK_PageDisp(int window) {
         p = TALK_PageCut(w, ox, oy) ? 3 : 2;
         talk_reveal[w] = 0;
         glyph_scale = 5;
-        talk_deadline = plat::clock_ms() + TALK_MS_PER_BYTE * static_cast<uint32_t>(std::strlen(message_text)) +
+        talk_deadline = plat::clock_ms() +
+                        TALK_MS_PER_BYTE * static_cast<uint32_t>(std::strlen(message_text)) +
                         TALK_MS_BASE;
         if (talk_page_number > 0) play_voice_variant(static_cast<int>(talk_page_number));
         return 0;
@@ -258,11 +267,13 @@ int TALK_PageDisp(int window) {
             smgr_stop(TALK_VOICE_SLOT);
             smgr_play(TALK_VOICE_SLOT);
             voice_pending = 0;
-            if (clock_past(talk_deadline) && smgr_status(TALK_VOICE_SLOT)) talk_deadline += TALK_MS_VOICE_GRACE;
+            if (clock_past(talk_deadline) && smgr_status(TALK_VOICE_SLOT))
+                talk_deadline += TALK_MS_VOICE_GRACE;
         }
-        if (!talk_empty) TALK_Mark(w, (box.x + box.w - 3) * WIN_CELL, (box.y + box.h - 3) * WIN_CELL);
-        if (((pad_pressed & PAD_ALT) && talk_reveal[w] == TALK_REVEAL_DONE) || clock_past(talk_deadline) ||
-            mouse_event == MOUSE_LEFT) {
+        if (!talk_empty)
+            TALK_Mark(w, (box.x + box.w - 3) * WIN_CELL, (box.y + box.h - 3) * WIN_CELL);
+        if (((pad_pressed & PAD_ALT) && talk_reveal[w] == TALK_REVEAL_DONE) ||
+            clock_past(talk_deadline) || mouse_event == MOUSE_LEFT) {
             glyph_scale = 100;
             glyph_draw_into(&window_layer);
             if (p == 2) {
@@ -307,7 +318,8 @@ uint16_t TALK_Main(TalkRecord* record, uint8_t request) {
         if (show_asked(request)) {
             talk_pending = 1;
             if (r.window == 2 && same_speaker(r, open)) r.window = static_cast<uint8_t>(open);
-            const int w = open == 0 ? (r.window == 1 || r.window == 2 ? 1 : 0) : (r.window == 1 ? 1 : 0);
+            const int w =
+                open == 0 ? (r.window == 1 || r.window == 2 ? 1 : 0) : (r.window == 1 ? 1 : 0);
             if (w == open) {
                 if (same_speaker(r, open)) {
                     start_message(r, open);
@@ -320,7 +332,8 @@ uint16_t TALK_Main(TalkRecord* record, uint8_t request) {
                 TALK_WindowSet(&r, w);
                 talk_state = w == 1 ? 11 : 10;
             }
-        } else if (request == TALK_CLOSE_BOTH || request == (open == 0 ? TALK_CLOSE_UPPER : TALK_CLOSE_LOWER)) {
+        } else if (request == TALK_CLOSE_BOTH ||
+                   request == (open == 0 ? TALK_CLOSE_UPPER : TALK_CLOSE_LOWER)) {
             talk_state = open == 0 ? 12 : 13;
         }
         return 0;
@@ -384,7 +397,9 @@ uint16_t TALK_Main(TalkRecord* record, uint8_t request) {
         if (!WIN_Close(&talk_boxes[w], window_anim_default)) return 0;
         MES_WindowReset(w);
         talk_state = w == 0 ? 2 : 1;
-        return (w == 0 && request == TALK_CLOSE_UPPER) || (w == 1 && request == TALK_CLOSE_LOWER) ? 2 : 0;
+        return (w == 0 && request == TALK_CLOSE_UPPER) || (w == 1 && request == TALK_CLOSE_LOWER)
+                   ? 2
+                   : 0;
     }
     default: talk_state = 0; return 0;
     }

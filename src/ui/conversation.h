@@ -11,14 +11,14 @@ struct WindowBox;
 
 // One conversation step handed to the conversation windows.
 struct TalkRecord {
-    uint8_t mode;        // number of choices of a question; not used by the windows
-    uint8_t hook;        // passed to a hook that does nothing
-    uint8_t window;      // 0 upper, 1 lower, 2 either; the window chosen is written back
-    uint8_t variant;     // face colour variant
-    uint16_t speaker;    // character code, or TALK_SPEAKER_* for a window without a portrait
-    uint8_t face;        // face number
-    uint8_t expression;  // face expression
-    const uint8_t* text; // the step's console text (big-endian 16-bit codes)
+    uint8_t mode;           // number of choices of a question; not used by the windows
+    uint8_t hook;           // passed to a hook that does nothing
+    uint8_t window;         // 0 upper, 1 lower, 2 either; the window chosen is written back
+    uint8_t variant;        // face colour variant
+    uint16_t speaker;       // character code, or TALK_SPEAKER_* for a window without a portrait
+    uint8_t face;           // face number
+    uint8_t expression;     // face expression
+    const uint8_t* text;    // the step's console text (big-endian 16-bit codes)
     std::size_t text_size;  // bytes available behind text
 };
 static_assert(offsetof(TalkRecord, speaker) == 4);
@@ -31,7 +31,13 @@ constexpr uint16_t TALK_SPEAKER_WIDE_NO_FRAME = 0xFFFD;
 constexpr uint16_t TALK_SPEAKER_WIDE_BOX = 0xFFFC;
 constexpr uint16_t TALK_SPEAKER_RESULT = 0xFF80;
 
-enum : uint8_t { TALK_KEEP = 0, TALK_SHOW = 1, TALK_CLOSE_BOTH = 2, TALK_CLOSE_UPPER = 3, TALK_CLOSE_LOWER = 4 };
+enum : uint8_t {
+    TALK_KEEP = 0,
+    TALK_SHOW = 1,
+    TALK_CLOSE_BOTH = 2,
+    TALK_CLOSE_UPPER = 3,
+    TALK_CLOSE_LOWER = 4
+};
 
 constexpr std::size_t TALK_PAGE_SIZE = 5000;
 constexpr int TALK_PAGE_LINES = 5;

@@ -66,7 +66,8 @@ void expression_mouth(uint32_t header, const FaceHeader& h, int e, uint8_t out[4
 
 // The face table: 4-byte entries {be16 code, face index, colour variant}.
 std::span<const uint8_t> face_table() {
-    const std::size_t n = std::min(std::size_t{scenario_face_count} * 4, scenario_face_table.size());
+    const std::size_t n =
+        std::min(std::size_t{scenario_face_count} * 4, scenario_face_table.size());
     if (n == 0 || !emu_range_ok(scenario_face_table.data(), n)) return {};
     return scenario_face_table.first(n);
 }
@@ -119,8 +120,10 @@ int slide_step(FaceSlide& f, int mode, int start, bool forward, int limit, int s
         f.x = static_cast<int16_t>(start);
     }
     const bool moving = forward ? f.x <= limit : f.x > limit;
-    if (moving) f.x = static_cast<int16_t>(f.x + step);
-    else f.x = static_cast<int16_t>(stop);
+    if (moving)
+        f.x = static_cast<int16_t>(f.x + step);
+    else
+        f.x = static_cast<int16_t>(stop);
     return moving ? 0 : 1;
 }
 
@@ -220,7 +223,8 @@ void FACE_Disp(uint16_t face, uint8_t expression, uint8_t, int x, int y, int slo
     if (face >= FACE_INDEX_COUNT || face >= scenario_face_count) return;
     FaceSlot& shown = face_slots[slot];
     // Values above 6 count as 0, which means neutral; 1..6 are expressions 0..5.
-    const uint8_t e = expression == 0 || expression > 6 ? FACE_NEUTRAL : static_cast<uint8_t>(expression - 1);
+    const uint8_t e =
+        expression == 0 || expression > 6 ? FACE_NEUTRAL : static_cast<uint8_t>(expression - 1);
     if (face != shown.last_face || (e == FACE_NEUTRAL && !shown.neutral)) {
         if (!shown.armed) {
             shown.armed = 1;

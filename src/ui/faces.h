@@ -30,11 +30,11 @@ extern FaceRequest face_requests[FACE_SLOT_COUNT];
 extern Picture16 face_pictures[FACE_PICTURE_COUNT];
 
 struct FaceSlot {
-    uint16_t last_face;   // FACE_NONE when none is loaded
-    uint8_t expression;   // 0..5, or 6 neutral
+    uint16_t last_face;  // FACE_NONE when none is loaded
+    uint8_t expression;  // 0..5, or 6 neutral
     uint8_t overlay;
     uint8_t neutral;
-    uint8_t talk_mode;    // 1 talking, 2 silent
+    uint8_t talk_mode;  // 1 talking, 2 silent
     uint8_t armed;
     uint16_t delay;
     uint32_t data_offset;  // of the face header in the work memory; 0 none

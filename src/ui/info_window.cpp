@@ -29,12 +29,15 @@ WindowBox info_box = {1, 1, 18, 38, 10, info_items, 0, 128};
 char info_description_text[DESCRIPTION_SIZE];
 
 void point_items(char (*lines)[INFO_LINE_SIZE]) {
-    for (int i = 0; i < INFO_LINE_COUNT; ++i) info_items[i] = {1, 1, static_cast<int8_t>(1 + 2 * i), 7, lines[i]};
+    for (int i = 0; i < INFO_LINE_COUNT; ++i)
+        info_items[i] = {1, 1, static_cast<int8_t>(1 + 2 * i), 7, lines[i]};
     info_items[INFO_LINE_COUNT] = {0, 0, 0, 0, nullptr};
 }
 
 const char* table_text(const TextTable<TROOP_TYPE_NAME_COUNT>& t, int i) {
-    return i >= 0 && i < TROOP_TYPE_NAME_COUNT && t[std::size_t(i)].text() ? t[std::size_t(i)].text() : "";
+    return i >= 0 && i < TROOP_TYPE_NAME_COUNT && t[std::size_t(i)].text()
+               ? t[std::size_t(i)].text()
+               : "";
 }
 
 // The bytes from p to the end of the work memory, or none when p lies outside it.
@@ -72,15 +75,17 @@ int PREP_ItemInfo(int type, int index) {
         if (type == INFO_TYPE_ITEM || type == INFO_TYPE_TROOP) {
             if (type == INFO_TYPE_ITEM && index == 0) return 1;
             // The first line names the entry; the others stay empty.
-            char (*lines)[INFO_LINE_SIZE] = type == INFO_TYPE_ITEM ? item_info_lines : troop_info_lines;
-            const char* name = type == INFO_TYPE_ITEM ? (index > 0 && index < ITEM_COUNT ? item_names[index] : "")
-                                                      : table_text(troop_type_names, index);
+            char(*lines)[INFO_LINE_SIZE] =
+                type == INFO_TYPE_ITEM ? item_info_lines : troop_info_lines;
+            const char* name = type == INFO_TYPE_ITEM
+                                   ? (index > 0 && index < ITEM_COUNT ? item_names[index] : "")
+                                   : table_text(troop_type_names, index);
             std::snprintf(lines[0], INFO_LINE_SIZE, "%s", name);
             point_items(lines);
             item_info_state = 1;
         } else if (type == INFO_TYPE_SPELL || type == INFO_TYPE_SKILL) {
-            info_description(type == INFO_TYPE_SPELL ? index : INFO_SECOND_GROUP + index, info_description_text,
-                             sizeof info_description_text);
+            info_description(type == INFO_TYPE_SPELL ? index : INFO_SECOND_GROUP + index,
+                             info_description_text, sizeof info_description_text);
             item_info_state = 5;
             return 0;
         } else {
@@ -91,7 +96,8 @@ int PREP_ItemInfo(int type, int index) {
         if (WIN_Open(&info_box, info_anim)) item_info_state = 2;
         return 0;
     case 2:
-        if (button_pressed(BUTTON_CONFIRM) || button_pressed(BUTTON_CANCEL) || (pad_pressed & PAD_ENTER))
+        if (button_pressed(BUTTON_CONFIRM) || button_pressed(BUTTON_CANCEL) ||
+            (pad_pressed & PAD_ENTER))
             item_info_state = 3;
         return 0;
     case 3:

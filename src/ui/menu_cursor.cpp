@@ -64,7 +64,8 @@ void put_cell_picture(int picture, int px, int py) {
 int menu_anim_frame(int counter) { return counter < 15 ? counter / 3 : (24 - counter) / 3; }
 
 int MENU_CursorMove(const MenuLayout* layout, int index) {
-    if (!layout || !layout->box || !layout->cells || layout->cols <= 0 || layout->rows <= 0) return index;
+    if (!layout || !layout->box || !layout->cells || layout->cols <= 0 || layout->rows <= 0)
+        return index;
     const MenuLayout& m = *layout;
     if (mouse_moved) index = pointer_pick(m, index);
     const int cols = m.cols;

@@ -4,7 +4,16 @@
 
 // Pad masks of the logical buttons A, B, C, X, Y, Z, L, R.
 constexpr int BUTTON_COUNT = 8;
-enum : int { BUTTON_A, BUTTON_CANCEL, BUTTON_CONFIRM, BUTTON_X, BUTTON_Y, BUTTON_Z, BUTTON_L, BUTTON_R };
+enum : int {
+    BUTTON_A,
+    BUTTON_CANCEL,
+    BUTTON_CONFIRM,
+    BUTTON_X,
+    BUTTON_Y,
+    BUTTON_Z,
+    BUTTON_L,
+    BUTTON_R
+};
 extern uint16_t button_assign[BUTTON_COUNT];
 extern const uint16_t button_assign_defaults[BUTTON_COUNT];
 

@@ -55,8 +55,10 @@ void append(const char* s) {
 
 void clear_speaker_window() {
     const WindowBox& b = talk_boxes[side()];
-    if (b.kind == 0) WIN_ClearRect(b.x, b.y, b.w, b.h);
-    else WIN_FillPut(b.x, b.y, b.w, b.h);
+    if (b.kind == 0)
+        WIN_ClearRect(b.x, b.y, b.w, b.h);
+    else
+        WIN_FillPut(b.x, b.y, b.w, b.h);
     MES_WindowReset(side());
 }
 
@@ -68,10 +70,12 @@ void build_answers(int n) {
     std::size_t size = text ? choice_record.text_size : 0;
     const uint8_t* answer = TXT_Skip(text, size);
     if (answer == text) return;  // no terminator ends the question
-    plat::ByteReader r(std::span<const uint8_t>(text, size), static_cast<std::size_t>(answer - text));
+    plat::ByteReader r(std::span<const uint8_t>(text, size),
+                       static_cast<std::size_t>(answer - text));
     for (int k = 0; k < n && r.ok() && !r.at_end(); ++k) {
-        const uint16_t offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(answer) -
-                                                      reinterpret_cast<uintptr_t>(message_table.data()));
+        const uint16_t offset =
+            static_cast<uint16_t>(reinterpret_cast<uintptr_t>(answer) -
+                                  reinterpret_cast<uintptr_t>(message_table.data()));
         const int row = find_text_link(be16(offset));
         if (row >= 0) {
             append(text_link_text(row));
@@ -124,9 +128,11 @@ int TALK_Select(TalkRecord* record, uint8_t* out) {
             YESNO_Reset();
             talk_choice_step = TALK_CHOICE_YESNO;
         } else {
-            for (int i = 0; i < TALK_CHOICE_MAX; ++i) choice_cells[i] = {0, i < n ? choice_rows[n - 2][i] : int8_t{0}};
+            for (int i = 0; i < TALK_CHOICE_MAX; ++i)
+                choice_cells[i] = {0, i < n ? choice_rows[n - 2][i] : int8_t{0}};
             choice_layout.rows = static_cast<int8_t>(n);
-            choice_box.x = talk_wide_text ? 3 : (choice_record.speaker == 0xFFFF ? 6 : (side() == 0 ? 12 : 1));
+            choice_box.x =
+                talk_wide_text ? 3 : (choice_record.speaker == 0xFFFF ? 6 : (side() == 0 ? 12 : 1));
             choice_box.y = side() == 0 ? 2 : 15;
             talk_choice_cursor = 0;
             talk_choice_chosen = 0;
@@ -150,7 +156,8 @@ int TALK_Select(TalkRecord* record, uint8_t* out) {
         const WindowBox& b = talk_boxes[side()];
         text_color_index = 7;
         glyph_clear();
-        glyph_put_string(b.x * WIN_CELL + 64, b.y * WIN_CELL + (choice_record.mode == 2 ? 32 : 0), talk_answer_text);
+        glyph_put_string(b.x * WIN_CELL + 64, b.y * WIN_CELL + (choice_record.mode == 2 ? 32 : 0),
+                         talk_answer_text);
         glyph_draw_into(&window_layer);
         glyph_clear();
         MENU_CursorSet(&choice_layout);
@@ -162,7 +169,8 @@ int TALK_Select(TalkRecord* record, uint8_t* out) {
         mouse_cursor_request = 1;
         TALK_Main(&choice_record, TALK_KEEP);
         if ((pad_pressed & (PAD_UP | PAD_DOWN)) || mouse_moved) {
-            talk_choice_cursor = static_cast<uint8_t>(MENU_CursorMove(&choice_layout, talk_choice_cursor));
+            talk_choice_cursor =
+                static_cast<uint8_t>(MENU_CursorMove(&choice_layout, talk_choice_cursor));
         } else if (button_pressed(BUTTON_CONFIRM)) {
             se_play(257, 0);
             talk_choice_chosen = talk_choice_cursor;
@@ -179,8 +187,10 @@ int TALK_Select(TalkRecord* record, uint8_t* out) {
         }
         {
             const MenuCell& c = choice_cells[talk_choice_cursor % TALK_CHOICE_MAX];
-            MENU_HandPutAt(static_cast<uint16_t>(static_cast<uint8_t>(choice_box.x) | static_cast<uint8_t>(choice_box.y) << 8),
-                           static_cast<uint16_t>(static_cast<uint8_t>(c.x) | static_cast<uint8_t>(c.y) << 8));
+            MENU_HandPutAt(
+                static_cast<uint16_t>(static_cast<uint8_t>(choice_box.x) |
+                                      static_cast<uint8_t>(choice_box.y) << 8),
+                static_cast<uint16_t>(static_cast<uint8_t>(c.x) | static_cast<uint8_t>(c.y) << 8));
         }
         MES_ScrollStep(side(), 0);
         return 0;

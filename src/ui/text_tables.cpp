@@ -15,27 +15,26 @@
 constinit const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts = [] {
     std::array<const char*, SYSTEM_TEXT_COUNT> t{};
     t.fill("");
-    t[8] = "\xc5\xeb\xbb\xf3";  // "통상"
-    t[9] = "\xb0\xed\xbc\xd3";  // "고속"
-    t[10] = "\xb9\xe6\xbe\xee";  // "방어"
-    t[44] = "\xbf\xb9";                  // "예"
-    t[45] = "\xbe\xc6\xb4\xcf\xbf\xc0";  // "아니오"
-    t[67] = "\xbc\xd2\xc8\xaf\xb8\xb6\xbc\xf6";  // "소환마수"
-    t[97] = "\xa1\xe0";  // "□"
-    t[98] = "\xa6\xa2";  // "│"
-    t[99] = "\xa6\xa1";  // "─"
-    t[100] = "\xa1\xac";  // "＼"
-    t[101] = "\xa3\xaf";  // "／"
-    t[146] = "\xc3\xb3\xb8\xae\xc1\xdf";                              // "처리중"
-    t[193] = "\xa3\xc1\xa3\xab";  // "Ａ＋"
-    t[194] = "\xa3\xc4\xa3\xab";  // "Ｄ＋"
+    t[8] = "\xc5\xeb\xbb\xf3";                                     // "통상"
+    t[9] = "\xb0\xed\xbc\xd3";                                     // "고속"
+    t[10] = "\xb9\xe6\xbe\xee";                                    // "방어"
+    t[44] = "\xbf\xb9";                                            // "예"
+    t[45] = "\xbe\xc6\xb4\xcf\xbf\xc0";                            // "아니오"
+    t[67] = "\xbc\xd2\xc8\xaf\xb8\xb6\xbc\xf6";                    // "소환마수"
+    t[97] = "\xa1\xe0";                                            // "□"
+    t[98] = "\xa6\xa2";                                            // "│"
+    t[99] = "\xa6\xa1";                                            // "─"
+    t[100] = "\xa1\xac";                                           // "＼"
+    t[101] = "\xa3\xaf";                                           // "／"
+    t[146] = "\xc3\xb3\xb8\xae\xc1\xdf";                           // "처리중"
+    t[193] = "\xa3\xc1\xa3\xab";                                   // "Ａ＋"
+    t[194] = "\xa3\xc4\xa3\xab";                                   // "Ｄ＋"
     t[231] = "\xb9\xe8\xc4\xa1\xc1\xdf \xc0\xd4\xb4\xcf\xb4\xd9";  // "배치중 입니다"
-    t[235] = "\xc3\xd6\xc1\xbe\xa3\xcc\xa3\xd6";  // "최종ＬＶ"
-    t[236] = "\xb0\xdd\xc6\xc4\xbc\xf6";          // "격파수"
-    t[237] = "\xc5\xf0\xb0\xa2\xbc\xf6";          // "퇴각수"
+    t[235] = "\xc3\xd6\xc1\xbe\xa3\xcc\xa3\xd6";                   // "최종ＬＶ"
+    t[236] = "\xb0\xdd\xc6\xc4\xbc\xf6";                           // "격파수"
+    t[237] = "\xc5\xf0\xb0\xa2\xbc\xf6";                           // "퇴각수"
     return t;
 }();
-
 
 TextTable<MESSAGE_TEXT_COUNT> message_texts;
 TextTable<CHARACTER_NAME_COUNT> character_names;
@@ -117,7 +116,9 @@ private:
     plat::ByteReader in_;
 };
 
-std::optional<std::vector<uint8_t>> read_text_file(const char* path) { return plat::read_data_file(path ? path : ""); }
+std::optional<std::vector<uint8_t>> read_text_file(const char* path) {
+    return plat::read_data_file(path ? path : "");
+}
 
 // One line an entry into table[first .. first + count).
 int load_lines(const char* path, TextString* table, std::size_t first, std::size_t count) {
@@ -143,7 +144,9 @@ int load_sname_table(const char* path) {
     return load_lines(path, character_names.data(), 0, character_names.size());
 }
 
-int load_cname_table(const char* path) { return load_lines(path, class_names.data(), 0, class_names.size()); }
+int load_cname_table(const char* path) {
+    return load_lines(path, class_names.data(), 0, class_names.size());
+}
 
 int load_yname_table(const char* path) {
     return load_lines(path, troop_type_names.data(), 0, troop_type_names.size());
@@ -158,7 +161,8 @@ int load_face_texts() {
     char path[64];
     for (int n = 0; n < FACE_FILES; ++n) {
         std::snprintf(path, sizeof path, "tdt\\fidx\\face%03d.tdt", n);
-        load_lines(path, face_numbers.data(), static_cast<std::size_t>(n) * FACE_COLUMNS, FACE_COLUMNS);
+        load_lines(path, face_numbers.data(), static_cast<std::size_t>(n) * FACE_COLUMNS,
+                   FACE_COLUMNS);
     }
     return FACE_FILES;
 }

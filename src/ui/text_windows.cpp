@@ -34,7 +34,9 @@ void next_line(MessageWindow& w) {
 
 }  // namespace
 
-int mes_line_size() { return talk_wide_text == 1 || talk_no_frame == 1 ? MES_WIDE_LINE_CELLS : MES_LINE_CELLS; }
+int mes_line_size() {
+    return talk_wide_text == 1 || talk_no_frame == 1 ? MES_WIDE_LINE_CELLS : MES_LINE_CELLS;
+}
 
 void MES_WindowReset(int window) { window_of(window) = MessageWindow{}; }
 
@@ -87,7 +89,8 @@ uint16_t MES_PutChar(int window, uint32_t line, uint16_t code) {
 
 void MES_GlyphExpand(uint16_t code, std::array<uint8_t, 128>& out) {
     out.fill(0);
-    plat::ByteReader r(work_span(CONSOLE_FONT_OFFSET + uint64_t{code} * FONT_GLYPH_BYTES, FONT_GLYPH_BYTES));
+    plat::ByteReader r(
+        work_span(CONSOLE_FONT_OFFSET + uint64_t{code} * FONT_GLYPH_BYTES, FONT_GLYPH_BYTES));
     std::array<uint16_t, 16> rows{};
     for (uint16_t& row : rows) row = r.be16();
     if (!r.ok()) return;
@@ -95,7 +98,8 @@ void MES_GlyphExpand(uint16_t code, std::array<uint8_t, 128>& out) {
     const auto colour = static_cast<uint8_t>(text_color_index & 0x0F);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            if (rows[y] & (0x8000 >> x)) out[y * 8 + x / 2] |= static_cast<uint8_t>(x % 2 ? colour : colour << 4);
+            if (rows[y] & (0x8000 >> x))
+                out[y * 8 + x / 2] |= static_cast<uint8_t>(x % 2 ? colour : colour << 4);
 }
 
 void MES_DrawGlyph(int window, uint16_t code, int column, uint32_t line) {
@@ -113,7 +117,8 @@ void MES_DrawGlyph(int window, uint16_t code, int column, uint32_t line) {
     pic_outline(&glyph, glyph_outline_color);
     const MesOrigin& o = mes_origin[window == 1 ? 1 : 0];
     const int line_on_screen = static_cast<int>(line % MES_LINE_SLOTS);
-    pic_put_key_into(&glyph, &window_layer, column * 32 + o.x * WIN_CELL + 16, line_on_screen * 32 + o.y * WIN_CELL + 16);
+    pic_put_key_into(&glyph, &window_layer, column * 32 + o.x * WIN_CELL + 16,
+                     line_on_screen * 32 + o.y * WIN_CELL + 16);
     ++window_of(window).glyph_count;
     window_drawn_flag = 3;
 }

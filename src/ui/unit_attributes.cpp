@@ -8,28 +8,28 @@
 #include "ui/ui.h"
 
 const char* const summon_names[SUMMON_NAME_COUNT] = {
-    "\xc7\xcf\xc0\xcc\xbf\xa4\xc7\xc1",  // 0
-    "\xc1\xf6\xb4\xcf",  // 1
-    "\xc0\xcc\xc7\xc1\xb8\xae\xc6\xae",  // 2
-    "\xb9\xdf\xc5\xb0\xb8\xae",  // 3
-    "\xc7\xc1\xb7\xb9\xc0\xcc\xbe\xee",  // 4
-    "\xc5\xe7",  // 5
-    "\xc8\xa5\xc6\xae",  // 6
-    "\xb8\xae\xb8\xae\xbd\xba",  // 7
-    "\xb8\xb6\xc8\xa3\xb8\xde\xc6\xae",  // 8
-    "\xb3\xdc\xc5\xf7",  // 9
-    "\xb5\xe5\xb7\xa1\xb0\xef\xc1\xbb\xba\xf1",  // 10
-    "\xba\xa3\xb8\xa3\xc1\xa6\xba\xce\xba\xea",  // 11
-    "\xb0\xa1\xb7\xe7\xb4\xd9",  // 12
-    "\xc6\xe6\xb8\xb1",  // 13
+    "\xc7\xcf\xc0\xcc\xbf\xa4\xc7\xc1",                  // 0
+    "\xc1\xf6\xb4\xcf",                                  // 1
+    "\xc0\xcc\xc7\xc1\xb8\xae\xc6\xae",                  // 2
+    "\xb9\xdf\xc5\xb0\xb8\xae",                          // 3
+    "\xc7\xc1\xb7\xb9\xc0\xcc\xbe\xee",                  // 4
+    "\xc5\xe7",                                          // 5
+    "\xc8\xa5\xc6\xae",                                  // 6
+    "\xb8\xae\xb8\xae\xbd\xba",                          // 7
+    "\xb8\xb6\xc8\xa3\xb8\xde\xc6\xae",                  // 8
+    "\xb3\xdc\xc5\xf7",                                  // 9
+    "\xb5\xe5\xb7\xa1\xb0\xef\xc1\xbb\xba\xf1",          // 10
+    "\xba\xa3\xb8\xa3\xc1\xa6\xba\xce\xba\xea",          // 11
+    "\xb0\xa1\xb7\xe7\xb4\xd9",                          // 12
+    "\xc6\xe6\xb8\xb1",                                  // 13
     "\xb9\xec\xc6\xc4\xc0\xcc\xbe\xee\xb7\xce\xb5\xe5",  // 14
-    "\xc7\xc7\xb4\xd0\xbd\xba",  // 15
-    "\xbc\xbc\xb6\xf3\xc7\xcb",  // 16
-    "\xbe\xc6\xc5\xa9\xb5\xa5\xb8\xf3",  // 17
-    "\xc7\xef\xb8\xb6\xbd\xba\xc5\xcd",  // 18
-    "\xb5\xe5\xb7\xa1\xb0\xef\xb7\xce\xb5\xe5",  // 19
-    "\xba\xf4\xb4\xf5",  // 20
-    "",  // 21
+    "\xc7\xc7\xb4\xd0\xbd\xba",                          // 15
+    "\xbc\xbc\xb6\xf3\xc7\xcb",                          // 16
+    "\xbe\xc6\xc5\xa9\xb5\xa5\xb8\xf3",                  // 17
+    "\xc7\xef\xb8\xb6\xbd\xba\xc5\xcd",                  // 18
+    "\xb5\xe5\xb7\xa1\xb0\xef\xb7\xce\xb5\xe5",          // 19
+    "\xba\xf4\xb4\xf5",                                  // 20
+    "",                                                  // 21
 };
 
 const char* const category_names[CATEGORY_NAME_COUNT] = {
@@ -60,42 +60,75 @@ const char* const category_names[CATEGORY_NAME_COUNT] = {
     "\xb8\xb6\xc1\xb7",  // 24
     "\xb1\xcd\xbd\xc5",  // 25
     "\xba\xd2\xbb\xe7",  // 26
-    "\xb0\xd6",  // 27
-    "\xbf\xeb",  // 28
+    "\xb0\xd6",          // 27
+    "\xbf\xeb",          // 28
     "\xc1\xa4\xb7\xc9",  // 29
 };
 
 const char* const skill_names[SKILL_NAME_COUNT] = {
-    "\xb5\xb5 \xc0\xe5\xba\xf1",  // 0
-    "\xb0\xcb \xc0\xe5\xba\xf1",  // 1
-    "\xc3\xa2 \xc0\xe5\xba\xf1",  // 2
+    "\xb5\xb5 \xc0\xe5\xba\xf1",                           // 0
+    "\xb0\xcb \xc0\xe5\xba\xf1",                           // 1
+    "\xc3\xa2 \xc0\xe5\xba\xf1",                           // 2
     "\xb1\xde\xbc\xd3 \xb0\xa9\xbf\xca \xc0\xe5\xba\xf1",  // 3
-    "\xb9\xe6\xc6\xd0 \xc0\xe5\xba\xf1",  // 4
+    "\xb9\xe6\xc6\xd0 \xc0\xe5\xba\xf1",                   // 4
     "\xb8\xb6\xbc\xfa \xb5\xb5\xb1\xb8 \xc0\xe5\xba\xf1",  // 5
-    "\xc0\xce\xbc\xfa",  // 6
-    "\xc5\xa9\xb8\xae\xc6\xbc\xc4\xc3",  // 7
-    "\xc0\xe7\xbb\xfd",  // 8
-    "\xc0\xc0\xb1\xde \xc4\xa1\xb7\xe1",  // 9
-    "\xc1\xd8\xb8\xb6",  // 10
-    "\xb1\xe2\xc7\xd5",  // 11
-    "\xb9\xdf\xb5\xb5",  // 12
-    "\xc0\xe1\xba\xb9",  // 13
-    "\xb9\xf6\xbc\xad\xc5\xa9",  // 14
-    "\xc0\xda\xc6\xf8",  // 15
+    "\xc0\xce\xbc\xfa",                                    // 6
+    "\xc5\xa9\xb8\xae\xc6\xbc\xc4\xc3",                    // 7
+    "\xc0\xe7\xbb\xfd",                                    // 8
+    "\xc0\xc0\xb1\xde \xc4\xa1\xb7\xe1",                   // 9
+    "\xc1\xd8\xb8\xb6",                                    // 10
+    "\xb1\xe2\xc7\xd5",                                    // 11
+    "\xb9\xdf\xb5\xb5",                                    // 12
+    "\xc0\xe1\xba\xb9",                                    // 13
+    "\xb9\xf6\xbc\xad\xc5\xa9",                            // 14
+    "\xc0\xda\xc6\xf8",                                    // 15
     "\xb9\xdd\xbb\xe7 \xb4\xc9\xb7\xc2 \xbb\xf3\xbd\xc2",  // 16
-    "\xbf\xac\xbc\xd3 \xb8\xb6\xb9\xfd",  // 17
+    "\xbf\xac\xbc\xd3 \xb8\xb6\xb9\xfd",                   // 17
 };
 
 const char* const summon_spell_names[SUMMON_SPELL_NAME_COUNT] = {
-    summon_names[0],  summon_names[1],  summon_names[2],  summon_names[3],  summon_names[4],
-    summon_names[5],  summon_names[6],  summon_names[7],  summon_names[8],  summon_names[9],
-    summon_names[10], summon_names[11], summon_names[12], summon_names[13], summon_names[14],
-    summon_names[15], summon_names[16], summon_names[17], summon_names[18], summon_names[19],
-    summon_names[20], "",               "",               "",               skill_names[0],
-    skill_names[1],   skill_names[2],   skill_names[3],   skill_names[4],   skill_names[5],
-    skill_names[6],   skill_names[7],   skill_names[8],   skill_names[9],   skill_names[10],
-    skill_names[11],  skill_names[12],  skill_names[13],  skill_names[14],  skill_names[15],
-    skill_names[16],  skill_names[17],
+    summon_names[0],
+    summon_names[1],
+    summon_names[2],
+    summon_names[3],
+    summon_names[4],
+    summon_names[5],
+    summon_names[6],
+    summon_names[7],
+    summon_names[8],
+    summon_names[9],
+    summon_names[10],
+    summon_names[11],
+    summon_names[12],
+    summon_names[13],
+    summon_names[14],
+    summon_names[15],
+    summon_names[16],
+    summon_names[17],
+    summon_names[18],
+    summon_names[19],
+    summon_names[20],
+    "",
+    "",
+    "",
+    skill_names[0],
+    skill_names[1],
+    skill_names[2],
+    skill_names[3],
+    skill_names[4],
+    skill_names[5],
+    skill_names[6],
+    skill_names[7],
+    skill_names[8],
+    skill_names[9],
+    skill_names[10],
+    skill_names[11],
+    skill_names[12],
+    skill_names[13],
+    skill_names[14],
+    skill_names[15],
+    skill_names[16],
+    skill_names[17],
 };
 
 int32_t sheet_values[SHEET_VALUE_COUNT];
@@ -124,7 +157,8 @@ int equipment_step(const UnitRecord& u, int value, int stat) {
             if (s.code == ITEM_STAT_END) break;
             if (static_cast<uint8_t>(s.code) != stat) continue;
             if (stat == 6)
-                value = static_cast<int>(static_cast<unsigned>(value) * static_cast<unsigned>(100 + s.value) / 100u);
+                value = static_cast<int>(static_cast<unsigned>(value) *
+                                         static_cast<unsigned>(100 + s.value) / 100u);
             else
                 value += s.value;
             break;
@@ -205,10 +239,13 @@ int troop_defence_of(const UnitRecord& u) {
     return equipment_step(u, v, ISTAT_COMMAND_DF);
 }
 
-int base_attack_of(const UnitRecord& u) { return equipment_step(u, u.base_at, ISTAT_BASE_AT_PERCENT); }
+int base_attack_of(const UnitRecord& u) {
+    return equipment_step(u, u.base_at, ISTAT_BASE_AT_PERCENT);
+}
 
 int max_mp_of(const UnitRecord& u) {
-    const int v = is_hero(u) ? hero_table[u.character_id].mp_base * class_row(u.class_code & 0x1fff).mp_percent / 100
+    const int v = is_hero(u) ? hero_table[u.character_id].mp_base *
+                                   class_row(u.class_code & 0x1fff).mp_percent / 100
                              : u.max_mp;
     return equipment_step(u, v, ISTAT_MAX_MP);
 }
@@ -260,14 +297,17 @@ int param(const UnitRecord& u, int code) {
     case 37: return max_mp_of(u);
     case 38: return equipment_step(u, max_mp_of(u), ISTAT_MAX_MP_X15);
     case 39: {
-        const int v = is_hero(u) ? u.hp_base * class_row(u.class_code & 0x1fff).hp_percent / 100 : u.max_hp;
+        const int v =
+            is_hero(u) ? u.hp_base * class_row(u.class_code & 0x1fff).hp_percent / 100 : u.max_hp;
         return equipment_step(u, v, ISTAT_MAX_HP);
     }
     default: break;
     }
     // A resistance lowered by an item stops at 0 instead of wrapping.
-    if (code >= 2 && code <= 8) return std::clamp(equipment_step(u, u.leader_resist[code - 2], 18 + code), 0, 255);
-    if (code >= 22 && code <= 28) return std::clamp(equipment_step(u, u.soldier_resist[code - 22], code - 2), 0, 255);
+    if (code >= 2 && code <= 8)
+        return std::clamp(equipment_step(u, u.leader_resist[code - 2], 18 + code), 0, 255);
+    if (code >= 22 && code <= 28)
+        return std::clamp(equipment_step(u, u.soldier_resist[code - 22], code - 2), 0, 255);
     return 0;
 }
 
@@ -285,7 +325,8 @@ const char* PARAM_NameGet(uint16_t character_id) {
         const unsigned row = unit_table[u].class_code & 0x1fffu;
         return row < SUMMON_NAME_COUNT ? summon_names[row] : "";
     }
-    if ((character_id == 0 || character_id == 48) && hero_name_entered == 1 && hero_story_name_on == 1)
+    if ((character_id == 0 || character_id == 48) && hero_name_entered == 1 &&
+        hero_story_name_on == 1)
         return hero_story_name;
     if (character_id >= CHARACTER_NAME_COUNT) return "";
     const char* t = character_names[character_id].text();

@@ -22,9 +22,7 @@ const char* item_text(const WindowItem& item) {
     return item.data ? static_cast<const char*>(item.data) : "";
 }
 
-const uint8_t* item_codes(const WindowItem& item) {
-    return static_cast<const uint8_t*>(item.data);
-}
+const uint8_t* item_codes(const WindowItem& item) { return static_cast<const uint8_t*>(item.data); }
 
 void draw_item(const WindowItem& item, int8_t x, int8_t y) {
     switch (item.kind) {
@@ -73,7 +71,8 @@ void WIN_ItemsDraw(const WindowBox* box) {
 void WIN_Draw(const WindowBox* box, int with_items) {
     if (!box) return;
     if (box->kind != WINDOW_KIND_UNSAVED) WIN_RectSave(box->x, box->y, box->w, box->h);
-    if (box->kind == 1) WIN_FramePut(box->x, box->y, box->w, box->h);
+    if (box->kind == 1)
+        WIN_FramePut(box->x, box->y, box->w, box->h);
     else if (box->kind == 3 || box->kind == 4 || box->kind == 5 || box->kind >= 7)
         WIN_FillPut(box->x, box->y, box->w, box->h);
     if (with_items) {
@@ -94,10 +93,19 @@ int WIN_Open(const WindowBox* box, WindowAnim anim) {
     if (s == 0) {
         o = *box;
         switch (anim.style) {
-        case 0: o.w = 1; o.h = 1; break;
-        case 1: o.x = static_cast<int8_t>(box->x + box->w / 2 - 1); o.w = 2; break;
+        case 0:
+            o.w = 1;
+            o.h = 1;
+            break;
+        case 1:
+            o.x = static_cast<int8_t>(box->x + box->w / 2 - 1);
+            o.w = 2;
+            break;
         case 2: o.w = 2; break;
-        case 3: o.x = static_cast<int8_t>(box->x + box->w - 2); o.w = 2; break;
+        case 3:
+            o.x = static_cast<int8_t>(box->x + box->w - 2);
+            o.w = 2;
+            break;
         default: break;
         }
         s = 1;

@@ -6,12 +6,12 @@
 
 // One entry of a window's contents; kind 0 ends the list.
 struct WindowItem {
-    uint8_t kind;        // 1 text, 2 and 11 code string, 4 5 13 14 numbers, 7 8 10 15 17 values,
-                         // 9 money, 12 amount; any other kind is skipped
-    int8_t dx;           // cell offset from the window's top-left cell
+    uint8_t kind;  // 1 text, 2 and 11 code string, 4 5 13 14 numbers, 7 8 10 15 17 values,
+                   // 9 money, 12 amount; any other kind is skipped
+    int8_t dx;     // cell offset from the window's top-left cell
     int8_t dy;
-    uint8_t attribute;   // text colour index of the glyph-text kinds
-    const void* data;    // text, code string, or the int32 value of the number kinds
+    uint8_t attribute;  // text colour index of the glyph-text kinds
+    const void* data;   // text, code string, or the int32 value of the number kinds
 };
 
 struct WindowBox {
@@ -24,7 +24,8 @@ struct WindowBox {
 };
 
 struct WindowAnim {
-    uint8_t style;  // 0 from the top-left corner, 1 from the centre, 2 from the left, 3 from the right
+    uint8_t
+        style;  // 0 from the top-left corner, 1 from the centre, 2 from the left, 3 from the right
     uint8_t steps;
 };
 

@@ -31,7 +31,8 @@ void for_layer_rows(int x, int y, int w, int h, F row) {
     const int pw = w * WIN_CELL, ph = h * WIN_CELL;
     for (int r = 0; r < ph; ++r) {
         if (py + r >= window_layer.height) break;
-        uint16_t* p = window_layer.pixels + static_cast<std::size_t>(py + r) * window_layer.width + px;
+        uint16_t* p =
+            window_layer.pixels + static_cast<std::size_t>(py + r) * window_layer.width + px;
         row(p, std::min(pw, window_layer.width - px), r);
     }
 }
@@ -63,13 +64,18 @@ int WIN_CodesPut(int8_t x, int8_t y, const uint8_t* codes) {
     return 1;
 }
 
-void WIN_ItemCodesPut(int8_t x, int8_t y, const uint8_t* codes, uint8_t) { WIN_CodesPut(x, y, codes); }
+void WIN_ItemCodesPut(int8_t x, int8_t y, const uint8_t* codes, uint8_t) {
+    WIN_CodesPut(x, y, codes);
+}
 
 void win_number_text(int32_t value, int width, int sign, char* out, int size) {
     char digits[16];
-    if (sign && value > 0) std::snprintf(digits, sizeof digits, "+%d", static_cast<int>(value));
-    else if (sign && value == 0) std::snprintf(digits, sizeof digits, " 0");
-    else std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+    if (sign && value > 0)
+        std::snprintf(digits, sizeof digits, "+%d", static_cast<int>(value));
+    else if (sign && value == 0)
+        std::snprintf(digits, sizeof digits, " 0");
+    else
+        std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
     std::snprintf(out, static_cast<std::size_t>(size), "%*s", clamp_width(width), digits);
 }
 
@@ -93,15 +99,20 @@ void WIN_AmountPut(int8_t x, int8_t y, int32_t value) {
 
 void win_scenario_number_text(int32_t v, char* out, int size) {
     const auto n = static_cast<std::size_t>(size);
-    if (v < 37) std::snprintf(out, n, "%2d", static_cast<int>(v));
-    else if (v <= 77) std::snprintf(out, n, "?%d", static_cast<int>(v == 44 ? v - 39 : v - 36));
-    else std::snprintf(out, n, "%2d", static_cast<int>(v - 76));
+    if (v < 37)
+        std::snprintf(out, n, "%2d", static_cast<int>(v));
+    else if (v <= 77)
+        std::snprintf(out, n, "?%d", static_cast<int>(v == 44 ? v - 39 : v - 36));
+    else
+        std::snprintf(out, n, "%2d", static_cast<int>(v - 76));
 }
 
 void WIN_ValuePut(int8_t x, int8_t y, int32_t value, int width, uint8_t color) {
     char text[24];
-    if (width == 0) win_scenario_number_text(value, text, sizeof text);
-    else std::snprintf(text, sizeof text, "%*d", clamp_width(width), static_cast<int>(value));
+    if (width == 0)
+        win_scenario_number_text(value, text, sizeof text);
+    else
+        std::snprintf(text, sizeof text, "%*d", clamp_width(width), static_cast<int>(value));
     WIN_TextPut(x, y, text, color);
 }
 
@@ -116,8 +127,8 @@ void WIN_FramePut(int8_t x, int8_t y, int8_t w, int8_t h) {
         const int r = i == 0 ? 0 : (i == h - 1 ? 2 : 1);
         for (int j = 0; j < w; ++j) {
             const int c = j == 0 ? 0 : (j == w - 1 ? 2 : 1);
-            pic_put_into(&ui_pictures[UI_SLOT_WINDOW + 3 * r + c], &window_layer, (x + j) * WIN_CELL,
-                         (y + i) * WIN_CELL);
+            pic_put_into(&ui_pictures[UI_SLOT_WINDOW + 3 * r + c], &window_layer,
+                         (x + j) * WIN_CELL, (y + i) * WIN_CELL);
         }
     }
 }

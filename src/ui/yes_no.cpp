@@ -20,7 +20,7 @@ struct YesNoPlace {
     bool cancel_allowed;
 };
 constexpr YesNoPlace yesno_places[YESNO_LAYOUT_COUNT] = {
-    {6, 7, true}, {23, 8, false}, {23, 21, false}, {29, 8, false},
+    {6, 7, true},    {23, 8, false}, {23, 21, false}, {29, 8, false},
     {18, 21, false}, {23, 21, true}, {30, 21, true},
 };
 constexpr WindowAnim yesno_anim = {0, 4};

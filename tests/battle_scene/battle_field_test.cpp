@@ -25,7 +25,8 @@ namespace {
 // A picture member whose width tells which one was loaded (height 2, pixels in a ramp).
 QkMember tagged(const std::string& name, int width) {
     Bytes rgb;
-    for (int i = 0; i < width * 2; ++i) rgb.insert(rgb.end(), {static_cast<uint8_t>(i * 8 + 8), 0x40, 0x80});
+    for (int i = 0; i < width * 2; ++i)
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(i * 8 + 8), 0x40, 0x80});
     return {name, datakit::pcx24(width, 2, rgb)};
 }
 
@@ -42,8 +43,12 @@ protected:
         scenario_number = 0;
         SceneTarget::TearDown();
     }
-    void archive(const std::vector<QkMember>& members) { ASSERT_TRUE(datakit::write_qk("BTSRC/battle.qk", members)); }
-    void file(const std::string& name, const Bytes& b) { ASSERT_TRUE(datakit::write_file("BTSRC/" + name, b)); }
+    void archive(const std::vector<QkMember>& members) {
+        ASSERT_TRUE(datakit::write_qk("BTSRC/battle.qk", members));
+    }
+    void file(const std::string& name, const Bytes& b) {
+        ASSERT_TRUE(datakit::write_file("BTSRC/" + name, b));
+    }
     int width(int slot) { return sprite_slots[slot].empty() ? 0 : sprite_slots[slot].width; }
     testsupport::TempWorkDir dir;
 };
@@ -59,7 +64,8 @@ TEST(BtsrcPath, JoinsTheDirectoryAndTheName) {
 
 TEST_F(SceneFiles, SpriteListCommentPlainMirroredEnd) {
     archive({tagged("one.pcx", 3), tagged("two.pcx", 4), tagged("three.pcx", 5)});
-    file("sprite.dat", datakit::sprite_list({"; pictures", "one.pcx", "-two.pcx", "!", "three.pcx"}));
+    file("sprite.dat",
+         datakit::sprite_list({"; pictures", "one.pcx", "-two.pcx", "!", "three.pcx"}));
     load_sprite_list();
     EXPECT_EQ(width(0), 3);
     EXPECT_EQ(width(1), 4);
@@ -74,7 +80,8 @@ TEST_F(SceneFiles, SpriteListCommentPlainMirroredEnd) {
 
 TEST(SpriteListParse, LinesAndNames) {
     const std::string long_name(100, 'a');
-    const Bytes text = datakit::sprite_list({"/ comment", "name.pcx  more words", "x\ty", long_name, "\xb0\xa1.pcx", "-m.pcx", "!"});
+    const Bytes text = datakit::sprite_list(
+        {"/ comment", "name.pcx  more words", "x\ty", long_name, "\xb0\xa1.pcx", "-m.pcx", "!"});
     const auto e = sprite_list_parse(text);
     // The long line is read as 79 characters (78 of the name) and then the rest of it.
     ASSERT_EQ(e.size(), 6u);
@@ -157,7 +164,8 @@ TEST_F(SceneFiles, GridBoundsAndMarks) {
     struct {
         int r, c;
         bool inside;
-    } rows[] = {{0, 0, true}, {15, 17, true}, {16, 0, false}, {0, 18, false}, {-1, 0, false}, {0, -1, false}, {15, 0, true}, {0, 17, true}};
+    } rows[] = {{0, 0, true},   {15, 17, true}, {16, 0, false}, {0, 18, false},
+                {-1, 0, false}, {0, -1, false}, {15, 0, true},  {0, 17, true}};
     for (auto r : rows) {
         battle_grid_mark(r.r, r.c, 0x30F);
         EXPECT_EQ(battle_grid_get(r.r, r.c), r.inside ? 0x30F : 0) << r.r << "," << r.c;
@@ -226,10 +234,13 @@ TEST_F(SceneFiles, GroundTilesAndObjectTexturesStopAtTheFirstGap) {
     plat::reset_reports();
     load_terrain_pictures(4);
     // The test pictures are too small to texture: the player is told, naming the member.
-    EXPECT_TRUE(log.contains("korvane: BTSRC/battle.qk: gr0400.pcx: texture smaller than 256 x 256, not drawn") ||
-                std::any_of(log.texts.begin(), log.texts.end(), [](const std::string& t) {
-                    return t.find("gr0400.pcx") != std::string::npos && t.find("smaller than 256 x 256") != std::string::npos;
-                }));
+    EXPECT_TRUE(
+        log.contains(
+            "korvane: BTSRC/battle.qk: gr0400.pcx: texture smaller than 256 x 256, not drawn") ||
+        std::any_of(log.texts.begin(), log.texts.end(), [](const std::string& t) {
+            return t.find("gr0400.pcx") != std::string::npos &&
+                   t.find("smaller than 256 x 256") != std::string::npos;
+        }));
     EXPECT_EQ(width(51), 31);
     EXPECT_EQ(width(52), 0);
     EXPECT_EQ(width(53), 0);
@@ -245,7 +256,8 @@ TEST_F(SceneFiles, SkyNumberRules) {
     archive(m);
     struct {
         int scenario, terrain, sky;
-    } rows[] = {{12, 5, 131}, {12, 0, 131}, {27, 0, 132}, {28, 0, 132}, {27, 5, 105}, {26, 0, 300}, {11, 5, 105}};
+    } rows[] = {{12, 5, 131}, {12, 0, 131}, {27, 0, 132}, {28, 0, 132},
+                {27, 5, 105}, {26, 0, 300}, {11, 5, 105}};
     for (auto r : rows) {
         scenario_number = static_cast<uint8_t>(r.scenario);
         load_terrain_pictures(r.terrain);
@@ -350,11 +362,8 @@ TEST_F(ScaledBlit, KeyedNeedsTheRectangleInsideTheClip) {
         {10, 20, 109, 119, true},   // touching the clip's last column and row
         {10, 20, 110, 119, false},  // one column past
         {10, 20, 109, 120, false},  // one row past
-        {9, 20, 50, 50, false},
-        {10, 19, 50, 50, false},
-        {50, 50, 50, 60, false},    // x2 = x1
-        {50, 50, 60, 50, false},
-        {50, 50, 51, 51, true},
+        {9, 20, 50, 50, false},    {10, 19, 50, 50, false}, {50, 50, 50, 60, false},  // x2 = x1
+        {50, 50, 60, 50, false},   {50, 50, 51, 51, true},
     };
     for (auto r : rows) {
         std::fill(screen.begin(), screen.end(), kBackground);
@@ -389,7 +398,7 @@ TEST_F(ScaledBlit, KeyedStretchesByNearestPixelAndSkipsZero) {
 TEST_F(ScaledBlit, AdditiveIsCutToTheClipAndSaturates) {
     std::fill(screen.begin(), screen.end(), 0);
     screen[20 * 640 + 10] = 0xF800 | 0x001F;  // red and blue full
-    pic.pixels[0] = 0x0801;                  // red 1, blue 1
+    pic.pixels[0] = 0x0801;                   // red 1, blue 1
     // Half outside on the left and top: the whole picture is squeezed into the part inside.
     pic_add_scaled(&pic, 0, 0, 13, 23);
     EXPECT_EQ(at(10, 20), 0xF800 | 0x001F);  // saturated
@@ -417,7 +426,8 @@ TEST_F(ScaledBlit, AdditiveIsCutToTheClipAndSaturates) {
 TEST_F(ScaledBlit, AdditiveChannelsIn555) {
     set_pixel_format(0x7C00, 0x03E0, 0x1F);
     std::fill(screen.begin(), screen.end(), static_cast<uint16_t>(20 << 10 | 20 << 5 | 20));
-    pic.pixels[0] = pic.pixels[1] = pic.pixels[2] = pic.pixels[3] = static_cast<uint16_t>(15 << 10 | 5 << 5 | 11);
+    pic.pixels[0] = pic.pixels[1] = pic.pixels[2] = pic.pixels[3] =
+        static_cast<uint16_t>(15 << 10 | 5 << 5 | 11);
     pic_add_scaled(&pic, 50, 50, 51, 51);
     EXPECT_EQ(at(50, 50), static_cast<uint16_t>(31 << 10 | 25 << 5 | 31));
 }

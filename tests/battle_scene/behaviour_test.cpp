@@ -33,8 +33,8 @@ TEST(BattleTables, MovementModeOfACategory) {
 TEST(BattleTables, TroopRowsAreCentredOnRowEightAndStayOnTheField) {
     struct Case {
         int rank, n, row;
-    } cases[] = {{0, 4, 4}, {1, 4, 6}, {2, 4, 8}, {3, 4, 10}, {0, 1, 7}, {0, 8, 0}, {7, 8, 14},
-                 {0, 10, 0}, {9, 10, 15}, {8, 10, 14}, {0, 0, 8}};
+    } cases[] = {{0, 4, 4},  {1, 4, 6},  {2, 4, 8},   {3, 4, 10},  {0, 1, 7}, {0, 8, 0},
+                 {7, 8, 14}, {0, 10, 0}, {9, 10, 15}, {8, 10, 14}, {0, 0, 8}};
     for (const Case& c : cases) EXPECT_EQ(troop_row(c.rank, c.n), c.row) << c.rank << " of " << c.n;
 }
 
@@ -82,7 +82,8 @@ TEST_F(Behaviour, CountsFromTheInputAreKeptWithinTheFigureArrays) {
     EXPECT_EQ(s->a_troops_before[0], kTroopFigureLimit);
     EXPECT_EQ(s->a_troops_after[0], kTroopFigureLimit);
     EXPECT_EQ(s->a_troops_before[1], 10);
-    EXPECT_EQ(s->a_troops_after[1], 10);  // an after count above the before count is the before count
+    EXPECT_EQ(s->a_troops_after[1],
+              10);  // an after count above the before count is the before count
     EXPECT_EQ(s->a_troops_before[2], 10);
     EXPECT_EQ(s->a_troops_after[2], 3);
     EXPECT_EQ(s->a_leader_before, kLeaderFigureLimit);
@@ -121,7 +122,8 @@ TEST_F(Behaviour, ARecordNeverPassesTheCellItStepsTo) {
     // A step frame past the step's length stands on the cell reached.
     struct Case {
         int step_frame, step_length, want_row_x;
-    } cases[] = {{0, 10, 2}, {5, 10, 5}, {10, 10, 8}, {12, 10, 8}, {10, 5, 8}, {3, 0, 8}, {-4, 10, 2}};
+    } cases[] = {{0, 10, 2}, {5, 10, 5}, {10, 10, 8}, {12, 10, 8},
+                 {10, 5, 8}, {3, 0, 8},  {-4, 10, 2}};
     SoldierRecord& r = rec(0);
     for (const Case& c : cases) {
         r.prev_row = 2;

@@ -88,9 +88,18 @@ TEST(FloatToI32, TruncatesAndSaturates) {
     struct {
         float in;
         int32_t out;
-    } rows[] = {{254.9f, 254}, {-3.7f, -3}, {0.999f * 255, 254}, {1.0f * 255, 255}, {2147483648.0f, INT32_MAX},
-                {-2147483648.0f, INT32_MIN}, {2147483520.0f, 2147483520}, {1e20f, INT32_MAX}, {-1e20f, INT32_MIN},
-                {INFINITY, INT32_MAX}, {-INFINITY, INT32_MIN}, {NAN, 0}};
+    } rows[] = {{254.9f, 254},
+                {-3.7f, -3},
+                {0.999f * 255, 254},
+                {1.0f * 255, 255},
+                {2147483648.0f, INT32_MAX},
+                {-2147483648.0f, INT32_MIN},
+                {2147483520.0f, 2147483520},
+                {1e20f, INT32_MAX},
+                {-1e20f, INT32_MIN},
+                {INFINITY, INT32_MAX},
+                {-INFINITY, INT32_MIN},
+                {NAN, 0}};
     for (auto r : rows) EXPECT_EQ(float_to_i32(r.in), r.out) << r.in;
 }
 
@@ -135,7 +144,17 @@ TEST_F(CameraTest, NewLegEndValues) {
         {"mounted is not flying", {60, 180, 0}, 2, -1, 0, 0, {}, 60, 220, 10, 10},
         {"engaged", {60, 180, 0}, 0, 5, 1, 0, {0, -60, 10}, 30, -20, 25, 10},
         {"target but not engaged", {60, 180, 0}, 0, 5, 0, 0, {0, -60, 10}, 60, 220, 10, 10},
-        {"engaged during side A's special", {60, 180, 0}, 0, 5, 1, 1, {0, -60, 10}, 60, 220, 10, 10},
+        {"engaged during side A's special",
+         {60, 180, 0},
+         0,
+         5,
+         1,
+         1,
+         {0, -60, 10},
+         60,
+         220,
+         10,
+         10},
         {"target index past the records", {60, 180, 0}, 0, 22, 1, 0, {}, 60, 220, 10, 10},
     };
     for (const auto& r : rows) {
@@ -145,7 +164,8 @@ TEST_F(CameraTest, NewLegEndValues) {
         rec.mode = r.mode;
         rec.target = r.target;
         rec.engaged = r.engaged;
-        if (r.target >= 0 && r.target < kSceneSoldiers) scene->soldiers[r.target].pos = r.target_pos;
+        if (r.target >= 0 && r.target < kSceneSoldiers)
+            scene->soldiers[r.target].pos = r.target_pos;
         scene->a_special_active = r.a_special_active;
         camera_focus = 3;
         camera_prev_focus = -1;

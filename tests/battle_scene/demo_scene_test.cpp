@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         SceneTarget::SetUp();
         std::filesystem::create_directory("BTSRC");
-        for (const auto& f : demo::battle_scene_files()) ASSERT_TRUE(datakit::write_file("BTSRC/" + f.name, f.data));
+        for (const auto& f : demo::battle_scene_files())
+            ASSERT_TRUE(datakit::write_file("BTSRC/" + f.name, f.data));
     }
     testsupport::TempWorkDir dir;
 };
@@ -32,7 +33,8 @@ TEST_F(DemoScene, EveryFileLoadsWithoutAReport) {
     for (int t = 0; t < 2; ++t) {
         load_terrain_pictures(t);
         EXPECT_FALSE(sprite_slots[kSkySlot].empty());
-        for (int j = 0; j < 4; ++j) EXPECT_TRUE(texture_size_ok(sprite_slots[kGroundSlot + j])) << t << " " << j;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_TRUE(texture_size_ok(sprite_slots[kGroundSlot + j])) << t << " " << j;
         EXPECT_TRUE(texture_size_ok(sprite_slots[kObjectTextureSlot]));
         EXPECT_EQ(tile_count, 3);
         char name[16];

@@ -40,8 +40,9 @@ protected:
         SceneTarget::TearDown();
     }
     // One side's counts: soldiers before and after (up to eight), leader before and after.
-    static void side(BattleSceneSide& d, std::initializer_list<int> before, std::initializer_list<int> after,
-                     int leader_before, int leader_after, int category = 0) {
+    static void side(BattleSceneSide& d, std::initializer_list<int> before,
+                     std::initializer_list<int> after, int leader_before, int leader_after,
+                     int category = 0) {
         d = BattleSceneSide{};
         d.character_id = 5;
         d.leader_hp_before = static_cast<uint32_t>(leader_before);

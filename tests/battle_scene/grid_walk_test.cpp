@@ -26,10 +26,20 @@ TEST_F(GridWalk, DirectionCodeOfEveryOffsetAndTheFieldClamp) {
     struct Case {
         int row, col, dir, target_row, target_col;
     } cases[] = {
-        {8, 5, 1, 8, 5},   {12, 3, 2, 12, 3}, {15, 9, 3, 15, 9}, {10, 10, 4, 10, 10}, {8, 17, 5, 8, 17},
-        {0, 17, 6, 0, 17}, {7, 9, 7, 7, 9},   {0, 0, 8, 0, 0},   {8, 9, 0, 8, 9},
+        {8, 5, 1, 8, 5},
+        {12, 3, 2, 12, 3},
+        {15, 9, 3, 15, 9},
+        {10, 10, 4, 10, 10},
+        {8, 17, 5, 8, 17},
+        {0, 17, 6, 0, 17},
+        {7, 9, 7, 7, 9},
+        {0, 0, 8, 0, 0},
+        {8, 9, 0, 8, 9},
         // Clamped to the field first: (20, 25) is (15, 17); a negative cell is row or column 0.
-        {20, 25, 4, 15, 17}, {16, 18, 4, 15, 17}, {-1, -1, 8, 0, 0}, {15, 17, 4, 15, 17},
+        {20, 25, 4, 15, 17},
+        {16, 18, 4, 15, 17},
+        {-1, -1, 8, 0, 0},
+        {15, 17, 4, 15, 17},
     };
     for (const Case& c : cases) {
         soldier_dir_to(r, c.row, c.col);
@@ -40,7 +50,7 @@ TEST_F(GridWalk, DirectionCodeOfEveryOffsetAndTheFieldClamp) {
 }
 
 TEST_F(GridWalk, ProbeBlocksByObjectsAlwaysAndByMarksOnlyWithATarget) {
-    battle_grid[8][8] = 0x13;                    // ground 3 and an object: direction 1
+    battle_grid[8][8] = 0x13;                   // ground 3 and an object: direction 1
     battle_grid[9][9] = 0x02 | kCellMarkSideB;  // an enemy: direction 3
     battle_grid[7][9] = kCellMarkSideA;         // an ally: direction 7
     r.target = -1;
@@ -144,7 +154,8 @@ TEST_F(GridWalk, TheShorterWayAroundIsChosen) {
         for (int d = 1; d <= 8; ++d)
             if (d != c.target_dir)
                 battle_grid[8 + direction_row_step[d]][9 + direction_col_step[d]] = 0x10;
-        soldier_dir_to(r, 8 + 3 * direction_row_step[c.target_dir], 9 + 3 * direction_col_step[c.target_dir]);
+        soldier_dir_to(r, 8 + 3 * direction_row_step[c.target_dir],
+                       9 + 3 * direction_col_step[c.target_dir]);
         battle_soldier_walk_step(r);
         EXPECT_EQ(r.facing, c.want_facing) << c.facing << " -> " << c.target_dir;
     }
@@ -163,7 +174,8 @@ TEST_F(GridWalk, ABlockedRecordFollowsTheObstacle) {
 }
 
 TEST_F(GridWalk, ARecordBoxedInKeepsTurningEveryTwoFrames) {
-    for (int d = 1; d <= 8; ++d) battle_grid[8 + direction_row_step[d]][9 + direction_col_step[d]] = 0x10;
+    for (int d = 1; d <= 8; ++d)
+        battle_grid[8 + direction_row_step[d]][9 + direction_col_step[d]] = 0x10;
     r.facing = 3;
     r.turn_sense = 0;
     soldier_dir_to(r, 8, 14);

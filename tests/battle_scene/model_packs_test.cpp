@@ -54,7 +54,8 @@ protected:
 TEST_F(ModelPackTest, RoundTripThroughTheWriter) {
     PackMesh big;
     for (int i = 0; i < 300; ++i) big.vertices.push_back({i * 0.5f, -i * 1.25f, 1e6f, 0.25f, 1.0f});
-    for (int i = 0; i + 2 < 300; i += 3) big.indices.insert(big.indices.end(), {uint16_t(i), uint16_t(i + 2), uint16_t(299)});
+    for (int i = 0; i + 2 < 300; i += 3)
+        big.indices.insert(big.indices.end(), {uint16_t(i), uint16_t(i + 2), uint16_t(299)});
     const Bytes file = datakit::model_pack_file({triangle(-40), PackMesh{}, big});
     ASSERT_EQ(parse(file), 0);
     EXPECT_EQ(pack.mesh_count, 3);
@@ -74,7 +75,8 @@ TEST_F(ModelPackTest, RoundTripThroughTheWriter) {
 TEST_F(ModelPackTest, FileRoundTripAndSingleMeshFiles) {
     testsupport::TempWorkDir dir;
     std::filesystem::create_directory("BTSRC");
-    ASSERT_TRUE(datakit::write_file("BTSRC/BBG02.k", datakit::model_pack_file({triangle(1), triangle(2)})));
+    ASSERT_TRUE(
+        datakit::write_file("BTSRC/BBG02.k", datakit::model_pack_file({triangle(1), triangle(2)})));
     ASSERT_EQ(model_pack_read(&pack, "BTSRC\\BBG02.k"), 0);
     EXPECT_EQ(pack.mesh_count, 2);
     ASSERT_EQ(model_pack_write(&pack, "BTSRC\\copy.k"), 0);
@@ -93,7 +95,9 @@ TEST_F(ModelPackTest, FileRoundTripAndSingleMeshFiles) {
 }
 
 TEST_F(ModelPackTest, DamagedPacksAreRefusedAndLeaveThePack) {
-    auto with_count = [](std::vector<PackMesh> m, int64_t n) { return datakit::model_pack_file(m, n); };
+    auto with_count = [](std::vector<PackMesh> m, int64_t n) {
+        return datakit::model_pack_file(m, n);
+    };
     PackMesh four = triangle(0);
     four.indices = {0, 1, 2, 0};
     PackMesh past = triangle(0);
@@ -161,7 +165,8 @@ TEST_F(ModelPackTest, MeshNumbersCountFromOne) {
     for (auto r : rows) {
         clear();
         model_pack_draw_mesh(&pack, r.n, 0, 0, 0);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(drawn_at(xs[k]), k == r.mesh) << "n " << r.n << " mesh " << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(drawn_at(xs[k]), k == r.mesh) << "n " << r.n << " mesh " << k;
     }
     struct {
         int n;
@@ -170,7 +175,8 @@ TEST_F(ModelPackTest, MeshNumbersCountFromOne) {
     for (auto r : local) {
         clear();
         model_pack_draw_one_local(&pack, r.n);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(drawn_at(xs[k]), k == r.mesh) << "local n " << r.n << " mesh " << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(drawn_at(xs[k]), k == r.mesh) << "local n " << r.n << " mesh " << k;
     }
     clear();
     model_pack_draw_all_local(&pack);
@@ -207,13 +213,17 @@ TEST_F(ModelPackTest, TrianglesNearOrBehindTheEyeAreDropped) {
         const char* name;
         PackMesh m;
         bool drawn;
-    } rows[] = {{"depth 0.5", near_tri, false}, {"depth 1.5", ok_tri, true}, {"behind", behind, false}, {"no indices", PackMesh{triangle(0).vertices, {}}, false}};
+    } rows[] = {{"depth 0.5", near_tri, false},
+                {"depth 1.5", ok_tri, true},
+                {"behind", behind, false},
+                {"no indices", PackMesh{triangle(0).vertices, {}}, false}};
     for (const auto& r : rows) {
         pack.first.reset();
         ASSERT_EQ(parse(datakit::model_pack_file({r.m})), 0);
         clear();
         model_pack_draw_mesh(&pack, 1, 0, 0, 0);
-        EXPECT_EQ(std::count(screen.begin(), screen.end(), kBackground) != 640 * 480, r.drawn) << r.name;
+        EXPECT_EQ(std::count(screen.begin(), screen.end(), kBackground) != 640 * 480, r.drawn)
+            << r.name;
     }
 }
 
@@ -273,7 +283,8 @@ TEST(ModelPackCorruption, NeverAcceptsABadIndex) {
             ModelPack pack;
             if (model_pack_parse(&pack, bytes, "fuzz") != 0) continue;
             int32_t k = 0;
-            for (const Mesh* m = pack.first.get(); m && k < pack.mesh_count; m = m->next.get(), ++k) {
+            for (const Mesh* m = pack.first.get(); m && k < pack.mesh_count;
+                 m = m->next.get(), ++k) {
                 EXPECT_EQ(m->index_count() % 3, 0u);
                 for (uint16_t ix : m->indices) ASSERT_LT(ix, m->vertex_count()) << i;
             }

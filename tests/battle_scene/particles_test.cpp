@@ -56,7 +56,8 @@ TEST_F(Particles, EmitTakesTheFirstFreeParticleAndAFullPoolReplacesOne) {
     EXPECT_EQ(p.live_count(), 255);
     int replaced = 0;
     for (int i = 0; i < 255; ++i)
-        if (p.pos_x[i] == 1000 && p.pos_y[i] == 7 && p.pos_z[i] == 9 && p.kind[i] == PARTICLE_SPARK && p.life[i] == 12)
+        if (p.pos_x[i] == 1000 && p.pos_y[i] == 7 && p.pos_z[i] == 9 &&
+            p.kind[i] == PARTICLE_SPARK && p.life[i] == 12)
             ++replaced;
     EXPECT_EQ(replaced, 1);
     // A particle at life 0 is free again.
@@ -70,7 +71,11 @@ TEST_F(Particles, EachKindKeepsItsOwnLife) {
     struct Case {
         int kind, value, life;
         float extra;
-    } cases[] = {{PARTICLE_SMOKE, 10, 10, 0}, {PARTICLE_SPARK, 7, 7, 0}, {PARTICLE_RING, 30, 20, 30}, {3, 9, 0, 0}, {-1, 9, 0, 0}};
+    } cases[] = {{PARTICLE_SMOKE, 10, 10, 0},
+                 {PARTICLE_SPARK, 7, 7, 0},
+                 {PARTICLE_RING, 30, 20, 30},
+                 {3, 9, 0, 0},
+                 {-1, 9, 0, 0}};
     for (const Case& c : cases) {
         p.particles_reset();
         p.particles_emit(1, 2, 3, c.kind, c.value);
@@ -109,15 +114,22 @@ TEST_F(Particles, ShotsHitCloserThanTwiceTheirSpeedOnEveryAxis) {
         float dx, dz, dy;
         bool hit;
     } cases[] = {
-        {EFFECT_FAST_SHOT, 49, 49, 49, true}, {EFFECT_FAST_SHOT, 50, 0, 0, false}, {EFFECT_FAST_SHOT, 0, 50, 0, false},
-        {EFFECT_FAST_SHOT, 0, 0, 50, false},  {EFFECT_SHOT, 9, 9, 9, true},        {EFFECT_SHOT, 10, 0, 0, false},
-        {EFFECT_SHOT, 0, -10, 0, false},      {EFFECT_SHOT, -9.5f, 0, 0, true},    {3, 9, 0, 0, true},
+        {EFFECT_FAST_SHOT, 49, 49, 49, true},
+        {EFFECT_FAST_SHOT, 50, 0, 0, false},
+        {EFFECT_FAST_SHOT, 0, 50, 0, false},
+        {EFFECT_FAST_SHOT, 0, 0, 50, false},
+        {EFFECT_SHOT, 9, 9, 9, true},
+        {EFFECT_SHOT, 10, 0, 0, false},
+        {EFFECT_SHOT, 0, -10, 0, false},
+        {EFFECT_SHOT, -9.5f, 0, 0, true},
+        {3, 9, 0, 0, true},
     };
     for (const Case& c : cases) {
         troop(12, 5, 0);
         SoldierRecord& e = shot(c.kind, 12, c.dx, c.dz, c.dy);
         battle_effect_update(*s);
-        EXPECT_EQ(rec(12).figures, c.hit ? 4 : 5) << c.kind << " " << c.dx << " " << c.dz << " " << c.dy;
+        EXPECT_EQ(rec(12).figures, c.hit ? 4 : 5)
+            << c.kind << " " << c.dx << " " << c.dz << " " << c.dy;
         EXPECT_EQ(e.figures, c.hit ? EFFECT_FREE : c.kind);
     }
 }
@@ -149,7 +161,8 @@ TEST_F(Particles, ACommandersShotsNeverReadPastTheFigureArrays) {
     SoldierRecord& leader = rec(kLeaderA);
     leader.figures = 99;
     leader.pos = {123, -45, 30};
-    for (int f = 0; f < kSoldierFigures; ++f) leader.fig_x[f] = leader.fig_z[f] = leader.fig_y[f] = -777;
+    for (int f = 0; f < kSoldierFigures; ++f)
+        leader.fig_x[f] = leader.fig_z[f] = leader.fig_y[f] = -777;
     troop(15, 4, 0, 300, 0);
     for (int i = 0; i < kSceneEffects; ++i) effect_park(*s, i);
     for (int n = 0; n < 40; ++n) {
@@ -186,10 +199,13 @@ TEST_F(Particles, SpawnRefusesInvalidRecordsAndAFullTable) {
     struct Case {
         int from, to;
     } bad[] = {{-1, 12}, {22, 12}, {2, -1}, {2, 22}};
-    for (const Case& c : bad) EXPECT_EQ(battle_effect_spawn(*s, c.from, c.to, 1, EFFECT_SHOT), 0) << c.from << " " << c.to;
+    for (const Case& c : bad)
+        EXPECT_EQ(battle_effect_spawn(*s, c.from, c.to, 1, EFFECT_SHOT), 0)
+            << c.from << " " << c.to;
     EXPECT_EQ(battle_effect_spawn(*s, 21, 0, 1, EFFECT_SHOT), 0);  // record 0 has no figures
     EXPECT_EQ(s->effects[0].figures, EFFECT_FREE);
-    for (int i = 0; i < kSceneEffects; ++i) EXPECT_EQ(battle_effect_spawn(*s, 2, 12, 1, EFFECT_SHOT), 1) << i;
+    for (int i = 0; i < kSceneEffects; ++i)
+        EXPECT_EQ(battle_effect_spawn(*s, 2, 12, 1, EFFECT_SHOT), 1) << i;
     EXPECT_EQ(battle_effect_spawn(*s, 2, 12, 1, EFFECT_SHOT), 0);
 }
 

@@ -20,7 +20,9 @@ namespace {
 
 enum class Kind { Textured, Key, Light, Rgb, Gouraud, GouraudAdd };
 
-bool is_textured(Kind k) { return k == Kind::Textured || k == Kind::Key || k == Kind::Light || k == Kind::Rgb; }
+bool is_textured(Kind k) {
+    return k == Kind::Textured || k == Kind::Key || k == Kind::Light || k == Kind::Rgb;
+}
 
 struct Poly {
     std::vector<int32_t> x, y;
@@ -47,7 +49,8 @@ struct Model {
     bool f565 = true;
     bool cull = true;
 
-    void span(Kind k, int64_t y, int64_t xa, int64_t xb, std::vector<int64_t> a, std::vector<int64_t> b) {
+    void span(Kind k, int64_t y, int64_t xa, int64_t xb, std::vector<int64_t> a,
+              std::vector<int64_t> b) {
         if (xa == xb) return;
         if (xb < xa) {
             std::swap(xa, xb);
@@ -57,20 +60,23 @@ struct Model {
         const size_t n_attr = a.size();
         if (xa < left) {
             for (size_t i = 0; i < n_attr; ++i)
-                a[i] = b[i] - static_cast<int64_t>(static_cast<__int128>(xb - left) * (b[i] - a[i]) / (xb - xa));
+                a[i] = b[i] - static_cast<int64_t>(static_cast<__int128>(xb - left) *
+                                                   (b[i] - a[i]) / (xb - xa));
             if (k == Kind::Textured) a[0] = sat(a[0], 0, 255), a[1] = sat(a[1], 0, 255);
             xa = left;
         }
         if (xb > right) {
             for (size_t i = 0; i < n_attr; ++i)
-                b[i] = a[i] + static_cast<int64_t>(static_cast<__int128>(right - xa) * (b[i] - a[i]) / (xb - xa));
+                b[i] = a[i] + static_cast<int64_t>(static_cast<__int128>(right - xa) *
+                                                   (b[i] - a[i]) / (xb - xa));
             if (k == Kind::Textured) b[0] = sat(b[0], 0, 255), b[1] = sat(b[1], 0, 255);
             xb = right;
         }
         const int64_t n = xb - xa;
         if (n <= 0) return;
         std::vector<int64_t> val(n_attr), step(n_attr);
-        for (size_t i = 0; i < n_attr; ++i) val[i] = a[i] * 65536, step[i] = model_delta(b[i] - a[i], n);
+        for (size_t i = 0; i < n_attr; ++i)
+            val[i] = a[i] * 65536, step[i] = model_delta(b[i] - a[i], n);
         uint32_t vrow = 0;
         int32_t vstep = 0;
         if (is_textured(k)) {
@@ -86,18 +92,25 @@ struct Model {
             uint16_t t = 0;
             if (is_textured(k)) t = tex[(vrow >> 24) * 256 + ((val[0] >> 16) & 255)];
             switch (k) {
-                case Kind::Textured: p = t; break;
-                case Kind::Key: if (t) p = t; break;
-                case Kind::Light: {
-                    const int64_t l = val[2] >> 16;
-                    p = model_add(t, l, l * gs, l, f565);
-                    break;
-                }
-                case Kind::Rgb: p = model_add(t, val[2] >> 16, (val[3] >> 16) * gs, val[4] >> 16, f565); break;
-                case Kind::Gouraud:
-                    p = static_cast<uint16_t>((val[2] >> 16) | ((val[1] >> 16) * gs) << 5 | (val[0] >> 16) << (f565 ? 11 : 10));
-                    break;
-                case Kind::GouraudAdd: p = model_add(p, val[0] >> 16, (val[1] >> 16) * gs, val[2] >> 16, f565); break;
+            case Kind::Textured: p = t; break;
+            case Kind::Key:
+                if (t) p = t;
+                break;
+            case Kind::Light: {
+                const int64_t l = val[2] >> 16;
+                p = model_add(t, l, l * gs, l, f565);
+                break;
+            }
+            case Kind::Rgb:
+                p = model_add(t, val[2] >> 16, (val[3] >> 16) * gs, val[4] >> 16, f565);
+                break;
+            case Kind::Gouraud:
+                p = static_cast<uint16_t>((val[2] >> 16) | ((val[1] >> 16) * gs) << 5 |
+                                          (val[0] >> 16) << (f565 ? 11 : 10));
+                break;
+            case Kind::GouraudAdd:
+                p = model_add(p, val[0] >> 16, (val[1] >> 16) * gs, val[2] >> 16, f565);
+                break;
             }
             for (size_t i = 0; i < n_attr; ++i) val[i] += step[i];
             vrow += static_cast<uint32_t>(vstep);
@@ -161,17 +174,20 @@ void run(Kind k, const Poly& p, int slot) {
     const int n = static_cast<int>(p.x.size());
     auto A = [&](size_t i) { return p.attr[i].data(); };
     switch (k) {
-        case Kind::Textured: poly_textured(n, p.x.data(), p.y.data(), A(0), A(1), slot); break;
-        case Kind::Key: poly_textured_key(n, p.x.data(), p.y.data(), A(0), A(1), slot); break;
-        case Kind::Light: poly_textured_light(n, p.x.data(), p.y.data(), A(0), A(1), A(2), slot); break;
-        case Kind::Rgb: poly_textured_rgb(n, p.x.data(), p.y.data(), A(0), A(1), A(2), A(3), A(4), slot); break;
-        case Kind::Gouraud: poly_gouraud(n, p.x.data(), p.y.data(), A(0), A(1), A(2)); break;
-        case Kind::GouraudAdd: poly_gouraud_add(n, p.x.data(), p.y.data(), A(0), A(1), A(2)); break;
+    case Kind::Textured: poly_textured(n, p.x.data(), p.y.data(), A(0), A(1), slot); break;
+    case Kind::Key: poly_textured_key(n, p.x.data(), p.y.data(), A(0), A(1), slot); break;
+    case Kind::Light: poly_textured_light(n, p.x.data(), p.y.data(), A(0), A(1), A(2), slot); break;
+    case Kind::Rgb:
+        poly_textured_rgb(n, p.x.data(), p.y.data(), A(0), A(1), A(2), A(3), A(4), slot);
+        break;
+    case Kind::Gouraud: poly_gouraud(n, p.x.data(), p.y.data(), A(0), A(1), A(2)); break;
+    case Kind::GouraudAdd: poly_gouraud_add(n, p.x.data(), p.y.data(), A(0), A(1), A(2)); break;
     }
 }
 
 // Textured polygons: x, y, u, v.
-Poly tq(std::vector<int32_t> x, std::vector<int32_t> y, std::vector<int32_t> u, std::vector<int32_t> v) {
+Poly tq(std::vector<int32_t> x, std::vector<int32_t> y, std::vector<int32_t> u,
+        std::vector<int32_t> v) {
     return {std::move(x), std::move(y), {std::move(u), std::move(v)}};
 }
 
@@ -184,34 +200,47 @@ struct PolyCase {
 const std::vector<PolyCase>& textured_cases() {
     static const std::vector<PolyCase> cases = {
         {"inside triangle", tq({100, 300, 200}, {100, 150, 300}, {0, 255, 128}, {0, 40, 255})},
-        {"inside quad", tq({100, 400, 420, 90}, {60, 80, 350, 330}, {0, 255, 255, 0}, {0, 0, 255, 255})},
+        {"inside quad",
+         tq({100, 400, 420, 90}, {60, 80, 350, 330}, {0, 255, 255, 0}, {0, 0, 255, 255})},
         {"flat top", tq({100, 300, 250}, {100, 100, 200}, {0, 200, 30}, {10, 10, 250})},
         {"flat bottom", tq({200, 300, 100}, {100, 250, 250}, {50, 0, 255}, {0, 255, 255})},
         {"clipped left", tq({-50, 200, 100}, {100, 120, 300}, {0, 255, 100}, {0, 30, 255})},
         {"clipped right", tq({500, 700, 560}, {100, 200, 300}, {0, 255, 10}, {0, 100, 255})},
         {"clipped top", tq({200, 400, 300}, {-30, 100, 200}, {0, 255, 128}, {0, 128, 255})},
         {"clipped bottom", tq({200, 400, 300}, {300, 350, 460}, {0, 255, 128}, {0, 128, 255})},
-        {"clipped on all sides", tq({-100, 800, 900, -50}, {-60, -80, 600, 560}, {0, 255, 255, 0}, {0, 0, 255, 255})},
-        {"edge exactly on the viewport", tq({40, 600, 600, 40}, {40, 40, 400, 400}, {0, 255, 255, 0}, {0, 0, 255, 255})},
-        {"one past the viewport", tq({39, 601, 601, 39}, {39, 39, 401, 401}, {0, 255, 255, 0}, {0, 0, 255, 255})},
+        {"clipped on all sides",
+         tq({-100, 800, 900, -50}, {-60, -80, 600, 560}, {0, 255, 255, 0}, {0, 0, 255, 255})},
+        {"edge exactly on the viewport",
+         tq({40, 600, 600, 40}, {40, 40, 400, 400}, {0, 255, 255, 0}, {0, 0, 255, 255})},
+        {"one past the viewport",
+         tq({39, 601, 601, 39}, {39, 39, 401, 401}, {0, 255, 255, 0}, {0, 0, 255, 255})},
         {"wholly left", tq({-100, 39, 0}, {100, 150, 300}, {0, 255, 0}, {0, 0, 255})},
         {"wholly right", tq({600, 700, 650}, {100, 150, 300}, {0, 255, 0}, {0, 0, 255})},
         {"wholly above", tq({100, 300, 200}, {-100, -50, 40}, {0, 255, 0}, {0, 0, 255})},
         {"wholly below", tq({100, 300, 200}, {400, 420, 460}, {0, 255, 0}, {0, 0, 255})},
         {"all on one row", tq({100, 300, 200}, {200, 200, 200}, {0, 255, 0}, {0, 0, 255})},
         {"all on one column", tq({200, 200, 200}, {100, 200, 300}, {0, 255, 0}, {0, 0, 255})},
-        {"repeated vertex", tq({100, 100, 300, 200}, {100, 100, 150, 300}, {0, 0, 255, 0}, {0, 0, 0, 255})},
+        {"repeated vertex",
+         tq({100, 100, 300, 200}, {100, 100, 150, 300}, {0, 0, 255, 0}, {0, 0, 0, 255})},
         {"tiny (no span)", tq({100, 101, 100}, {100, 100, 101}, {5, 6, 5}, {7, 7, 8})},
         {"two rows", tq({100, 110, 100}, {100, 100, 102}, {5, 6, 5}, {7, 7, 8})},
-        {"texture wrap coordinates", tq({100, 500, 300}, {60, 100, 380}, {-300, 700, 256}, {-1, 512, 1000})},
+        {"texture wrap coordinates",
+         tq({100, 500, 300}, {60, 100, 380}, {-300, 700, 256}, {-1, 512, 1000})},
         {"beyond 16 bits", tq({-40000, 40000, 300}, {100, 120, 390}, {0, 255, 128}, {0, 0, 255})},
-        {"huge", tq({-2000000000, 2000000000, 300}, {-200000, 100, 200000}, {0, 255, 128}, {0, 0, 255})},
-        {"extreme", tq({INT32_MIN, INT32_MAX, 0}, {-100000, 50, 100000}, {INT32_MIN, INT32_MAX, 0}, {0, 255, INT32_MAX})},
-        {"anticlockwise (culled)", tq({100, 200, 300}, {100, 300, 150}, {0, 128, 255}, {0, 255, 40})},
-        {"bow tie", tq({100, 500, 100, 500}, {60, 380, 380, 60}, {0, 255, 0, 255}, {0, 255, 255, 0})},
-        {"walker passes an upward edge", tq({200, 300, 250, 100}, {50, 200, 120, 300}, {0, 255, 128, 0}, {0, 64, 128, 255})},
-        {"concave dart", tq({300, 500, 300, 100}, {50, 350, 200, 350}, {128, 255, 128, 0}, {0, 255, 128, 255})},
-        {"pentagon", tq({300, 450, 400, 200, 150}, {50, 150, 350, 350, 150}, {128, 255, 200, 50, 0}, {0, 100, 255, 255, 100})},
+        {"huge",
+         tq({-2000000000, 2000000000, 300}, {-200000, 100, 200000}, {0, 255, 128}, {0, 0, 255})},
+        {"extreme", tq({INT32_MIN, INT32_MAX, 0}, {-100000, 50, 100000}, {INT32_MIN, INT32_MAX, 0},
+                       {0, 255, INT32_MAX})},
+        {"anticlockwise (culled)",
+         tq({100, 200, 300}, {100, 300, 150}, {0, 128, 255}, {0, 255, 40})},
+        {"bow tie",
+         tq({100, 500, 100, 500}, {60, 380, 380, 60}, {0, 255, 0, 255}, {0, 255, 255, 0})},
+        {"walker passes an upward edge",
+         tq({200, 300, 250, 100}, {50, 200, 120, 300}, {0, 255, 128, 0}, {0, 64, 128, 255})},
+        {"concave dart",
+         tq({300, 500, 300, 100}, {50, 350, 200, 350}, {128, 255, 128, 0}, {0, 255, 128, 255})},
+        {"pentagon", tq({300, 450, 400, 200, 150}, {50, 150, 350, 350, 150}, {128, 255, 200, 50, 0},
+                        {0, 100, 255, 255, 100})},
     };
     return cases;
 }
@@ -230,7 +259,8 @@ protected:
                 if (first_bad < 0) first_bad = i;
                 ++bad;
             }
-        EXPECT_EQ(bad, 0) << what << ": first difference at x " << first_bad % 640 << " y " << first_bad / 640;
+        EXPECT_EQ(bad, 0) << what << ": first difference at x " << first_bad % 640 << " y "
+                          << first_bad / 640;
     }
     Model model;
 };
@@ -245,7 +275,8 @@ TEST_F(RasterizerTest, TexturedPolygonsMatchThePerPixelModel) {
                 std::fill(model.px.begin(), model.px.end(), kBackground);
                 run(k, c.poly, 5);
                 model.poly(k, c.poly);
-                expect_model(std::string(c.name) + (k == Kind::Key ? " (key)" : "") + (cull ? "" : " (no culling)"));
+                expect_model(std::string(c.name) + (k == Kind::Key ? " (key)" : "") +
+                             (cull ? "" : " (no culling)"));
             }
         }
 }
@@ -256,8 +287,9 @@ TEST_F(RasterizerTest, EveryCaseDrawsOrNotAsItsNameSays) {
         run(Kind::Textured, c.poly, 5);
         const bool drawn = std::count(screen.begin(), screen.end(), kBackground) != 640 * 480;
         const std::string n = c.name;
-        const bool empty = n.rfind("wholly", 0) == 0 || n == "all on one row" || n == "all on one column" ||
-                           n == "anticlockwise (culled)" || n == "tiny (no span)" || n == "walker passes an upward edge";
+        const bool empty = n.rfind("wholly", 0) == 0 || n == "all on one row" ||
+                           n == "all on one column" || n == "anticlockwise (culled)" ||
+                           n == "tiny (no span)" || n == "walker passes an upward edge";
         EXPECT_EQ(drawn, !empty) << n;
     }
 }
@@ -276,7 +308,8 @@ TEST_F(RasterizerTest, NothingOutsideTheViewportIsWritten) {
 
 TEST_F(RasterizerTest, ViewportEdgesAreExactlyInclusiveAndExclusive) {
     // A quad over the whole screen (u, v constant) covers exactly columns 40-599 and rows 40-399.
-    run(Kind::Textured, tq({-10, 700, 700, -10}, {-10, -10, 500, 500}, {3, 3, 3, 3}, {1, 1, 1, 1}), 5);
+    run(Kind::Textured, tq({-10, 700, 700, -10}, {-10, -10, 500, 500}, {3, 3, 3, 3}, {1, 1, 1, 1}),
+        5);
     const uint16_t t = test_texel(3, 1);
     EXPECT_EQ(at(40, 40), t);
     EXPECT_EQ(at(599, 399), t);
@@ -320,20 +353,23 @@ TEST(EdgeCross, IsBTimesCMinusATimesD) {
     EXPECT_EQ(edge_cross(2, 3, 5, 7), 3 * 5 - 2 * 7);
     // The triangle (0, 0), (1, 0), (1, 1) gives +1.
     EXPECT_EQ(edge_cross(0 - 1, 0 - 0, 1 - 1, 1 - 0), 1);
-    EXPECT_EQ(edge_cross(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MAX), int64_t{INT32_MIN} * INT32_MIN - int64_t{INT32_MIN} * INT32_MAX);
+    EXPECT_EQ(edge_cross(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MAX),
+              int64_t{INT32_MIN} * INT32_MIN - int64_t{INT32_MIN} * INT32_MAX);
 }
 
 TEST(TexelClamp, LimitsAndOnePast) {
     struct {
         int32_t in, out;
-    } rows[] = {{-1, 0}, {0, 0}, {255, 255}, {256, 255}, {INT32_MIN, 0}, {INT32_MAX, 255}, {77, 77}};
+    } rows[] = {{-1, 0},        {0, 0},           {255, 255}, {256, 255},
+                {INT32_MIN, 0}, {INT32_MAX, 255}, {77, 77}};
     for (auto r : rows) EXPECT_EQ(texel_clamp(r.in), r.out) << r.in;
 }
 
 TEST_F(RasterizerTest, SpanEndsAreClippedToTheViewport) {
     span_textured(200, 30, 700, 0, 0, 0, 0, sprite_slots[5].pixels);
     const uint16_t t0 = test_texel(0, 0);
-    for (int x = 0; x < 640; ++x) EXPECT_EQ(at(x, 200), (x >= 40 && x < 600) ? t0 : kBackground) << x;
+    for (int x = 0; x < 640; ++x)
+        EXPECT_EQ(at(x, 200), (x >= 40 && x < 600) ? t0 : kBackground) << x;
     // Rows 399 and 40 are drawn; 400 and 39 not.
     struct {
         int y;
@@ -402,12 +438,14 @@ TEST_F(RasterizerTest, MissingOrSmallTextureDrawsNothing) {
     struct {
         int w, h;
         bool drawn;
-    } rows[] = {{256, 256, true}, {255, 256, false}, {256, 255, false}, {300, 300, true}, {16, 16, false}};
+    } rows[] = {
+        {256, 256, true}, {255, 256, false}, {256, 255, false}, {300, 300, true}, {16, 16, false}};
     for (auto r : rows) {
         std::fill(screen.begin(), screen.end(), kBackground);
         scenetest::fill_texture(sprite_slots[7], r.w, r.h);
         run(Kind::Textured, p, 7);
-        EXPECT_EQ(std::count(screen.begin(), screen.end(), kBackground) != 640 * 480, r.drawn) << r.w << "x" << r.h;
+        EXPECT_EQ(std::count(screen.begin(), screen.end(), kBackground) != 640 * 480, r.drawn)
+            << r.w << "x" << r.h;
     }
     pic_release(&sprite_slots[7]);
     run(Kind::Textured, p, 7);
@@ -449,8 +487,8 @@ TEST_F(RasterizerTest, GouraudAddSaturatesEachChannel) {
         set_pixel_format(r.f565 ? 0xF800 : 0x7C00, r.f565 ? 0x07E0 : 0x03E0, 0x1F);
         screen[100 * 640 + 100] = r.base;
         span_gouraud_add(100, 100, 101, r.r, r.r, r.g, r.g, r.b, r.b);
-        EXPECT_EQ(at(100, 100), r.expect) << std::hex << r.base << " + " << std::dec << r.r << "," << r.g << "," << r.b
-                                          << (r.f565 ? " 565" : " 555");
+        EXPECT_EQ(at(100, 100), r.expect) << std::hex << r.base << " + " << std::dec << r.r << ","
+                                          << r.g << "," << r.b << (r.f565 ? " 565" : " 555");
     }
 }
 
@@ -478,7 +516,8 @@ TEST_F(RasterizerTest, OtherVariantsMatchTheModelInBothFormats) {
             std::fill(model.px.begin(), model.px.end(), kBackground);
             run(r.k, r.p, 5);
             model.poly(r.k, r.p);
-            expect_model("variant " + std::to_string(static_cast<int>(r.k)) + (f565 ? " 565" : " 555"));
+            expect_model("variant " + std::to_string(static_cast<int>(r.k)) +
+                         (f565 ? " 565" : " 555"));
         }
     }
 }
@@ -503,7 +542,8 @@ TEST_F(RasterizerTest, LightAddsTwiceOnGreenIn565) {
 TEST_F(RasterizerTest, ViewportLargerThanTheTargetIsCut) {
     battle_viewport = {-100, 1000, -100, 1000};
     model.top = 0, model.bottom = 480, model.left = 0, model.right = 640;
-    const Poly p = tq({-500, 900, 900, -500}, {-500, -500, 900, 900}, {0, 255, 255, 0}, {0, 0, 255, 255});
+    const Poly p =
+        tq({-500, 900, 900, -500}, {-500, -500, 900, 900}, {0, 255, 255, 0}, {0, 0, 255, 255});
     run(Kind::Textured, p, 5);
     model.poly(Kind::Textured, p);
     expect_model("viewport beyond the target");

@@ -22,9 +22,11 @@ TEST(SceneDrawTables, PictureColumnOfEveryFacing) {
 TEST(SceneDrawTables, OnlyFlowingWaterScrollsTheGround) {
     struct Case {
         int terrain, frame, scroll;
-    } cases[] = {{6, 0, 0},  {6, 1, 6},  {6, 9, 54}, {6, 10, 0}, {14, 3, 18}, {16, 5, 30}, {31, 19, 54},
-                 {5, 3, 0},  {7, 3, 0},  {13, 3, 0}, {15, 3, 0}, {17, 3, 0},  {30, 3, 0},  {32, 3, 0}};
-    for (const Case& c : cases) EXPECT_EQ(ground_scroll(c.terrain, c.frame), c.scroll) << c.terrain << " " << c.frame;
+    } cases[] = {{6, 0, 0},   {6, 1, 6},    {6, 9, 54}, {6, 10, 0}, {14, 3, 18},
+                 {16, 5, 30}, {31, 19, 54}, {5, 3, 0},  {7, 3, 0},  {13, 3, 0},
+                 {15, 3, 0},  {17, 3, 0},   {30, 3, 0}, {32, 3, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ground_scroll(c.terrain, c.frame), c.scroll) << c.terrain << " " << c.frame;
 }
 
 class SceneDraw : public FightScene {
@@ -40,8 +42,12 @@ protected:
             sprite_sets[set] = set_pics[set].data();
         }
     }
-    static uint16_t pose_colour(int pose) { return static_cast<uint16_t>(0x1000 * (pose + 1) + 0x11); }
-    int count(uint16_t colour) const { return static_cast<int>(std::count(screen.begin(), screen.end(), colour)); }
+    static uint16_t pose_colour(int pose) {
+        return static_cast<uint16_t>(0x1000 * (pose + 1) + 0x11);
+    }
+    int count(uint16_t colour) const {
+        return static_cast<int>(std::count(screen.begin(), screen.end(), colour));
+    }
     void TearDown() override {
         sprite_sets = {};
         FightScene::TearDown();
@@ -62,9 +68,9 @@ TEST_F(SceneDraw, AFigureInItsStrikeFramesShowsThatPoseEvenWhileHit) {
     SoldierRecord r;
     struct Case {
         int state, timer, pose;
-    } cases[] = {{0, 0, POSE_STAND},   {-1, 0, POSE_HIT},     {0, 10, POSE_STAND},  {0, 11, POSE_STRIKE},
-                 {-1, 11, POSE_STRIKE}, {-3, 19, POSE_STRIKE}, {-1, 20, POSE_HIT},  {0, 20, POSE_STAND},
-                 {-1, 10, POSE_HIT}};
+    } cases[] = {{0, 0, POSE_STAND},   {-1, 0, POSE_HIT},     {0, 10, POSE_STAND},
+                 {0, 11, POSE_STRIKE}, {-1, 11, POSE_STRIKE}, {-3, 19, POSE_STRIKE},
+                 {-1, 20, POSE_HIT},   {0, 20, POSE_STAND},   {-1, 10, POSE_HIT}};
     for (const Case& c : cases) {
         r.fig_state[4] = c.state;
         r.attack_timer[4] = c.timer;
@@ -227,12 +233,14 @@ TEST(ScenePictureHelpers, DarkenAndBrightenSaturatePerChannel) {
         int n;
         uint16_t darker, brighter;
     } cases[] = {
-        {true, 0x0000, 1, 0x0000, 0x0841},   {true, 0xFFFF, 1, 0xF7BE, 0xFFFF},  {true, 0x0841, 1, 0x0000, 0x1082},
-        {true, 0x0821, 2, 0x0000, 0x18A3},   {false, 0x7FFF, 1, 0x7BDE, 0x7FFF}, {false, 0x0421, 1, 0x0000, 0x0842},
+        {true, 0x0000, 1, 0x0000, 0x0841},  {true, 0xFFFF, 1, 0xF7BE, 0xFFFF},
+        {true, 0x0841, 1, 0x0000, 0x1082},  {true, 0x0821, 2, 0x0000, 0x18A3},
+        {false, 0x7FFF, 1, 0x7BDE, 0x7FFF}, {false, 0x0421, 1, 0x0000, 0x0842},
         {true, 0xF800, 31, 0x0000, 0xFFDF},  // green moves 62 of its 63 steps
     };
     for (const Case& c : cases) {
-        c.is565 ? set_pixel_format(0xF800, 0x07E0, 0x001F) : set_pixel_format(0x7C00, 0x03E0, 0x001F);
+        c.is565 ? set_pixel_format(0xF800, 0x07E0, 0x001F)
+                : set_pixel_format(0x7C00, 0x03E0, 0x001F);
         Picture16 p;
         pic_create(&p, 1, 1);
         p.pixels[0] = c.pixel;

@@ -16,7 +16,9 @@ namespace scenetest {
 inline constexpr uint16_t kBackground = 0x0842;
 
 // Texel (u, v) of the test texture: distinct for most texels, 0 where u ^ v is 0 (the diagonal).
-inline uint16_t test_texel(int u, int v) { return static_cast<uint16_t>(((u ^ v) * 0x0101 + v * 3) & 0xFFFF) * ((u ^ v) != 0); }
+inline uint16_t test_texel(int u, int v) {
+    return static_cast<uint16_t>(((u ^ v) * 0x0101 + v * 3) & 0xFFFF) * ((u ^ v) != 0);
+}
 
 inline void fill_texture(Picture16& pic, int w = 256, int h = 256) {
     pic_create(&pic, w, h);

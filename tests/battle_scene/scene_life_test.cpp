@@ -34,7 +34,8 @@ protected:
         FightScene::TearDown();
     }
     static bool game_area_black() {
-        return std::all_of(screen_buffer, screen_buffer + 640 * 448, [](uint16_t p) { return p == 0; });
+        return std::all_of(screen_buffer, screen_buffer + 640 * 448,
+                           [](uint16_t p) { return p == 0; });
     }
     int32_t saved_ok = 0;
     uint8_t saved_bgm = 0;
@@ -44,8 +45,9 @@ protected:
 TEST_F(SceneLife, DitherPhasesAreOnePixelOfEveryFourByFourCell) {
     struct Case {
         int phase, x, y;
-    } cases[] = {{0, 0, 0}, {1, 2, 0}, {2, 2, 2}, {3, 0, 2}, {4, 1, 1}, {5, 3, 3}, {6, 3, 1}, {7, 1, 3},
-                 {8, 1, 0}, {9, 3, 2}, {10, 3, 0}, {11, 1, 2}, {12, 0, 1}, {13, 2, 3}, {14, 2, 1}, {15, 0, 3}};
+    } cases[] = {{0, 0, 0},  {1, 2, 0},  {2, 2, 2},  {3, 0, 2}, {4, 1, 1},  {5, 3, 3},
+                 {6, 3, 1},  {7, 1, 3},  {8, 1, 0},  {9, 3, 2}, {10, 3, 0}, {11, 1, 2},
+                 {12, 0, 1}, {13, 2, 3}, {14, 2, 1}, {15, 0, 3}};
     for (const Case& c : cases) {
         std::fill_n(screen_buffer, 640 * 480, uint16_t{0x1234});
         screen_dither_phase(c.phase, 0);

@@ -15,8 +15,16 @@ TEST(DegCos, TableAndSymmetry) {
     struct {
         int32_t a;
         float expect;
-    } rows[] = {{0, 1.0f}, {60, 0.5f}, {90, 0.0f}, {180, -1.0f}, {359, std::cos(359 * 3.141592f / 180)},
-                {360, 1.0f}, {-30, std::cos(30 * 3.141592f / 180)}, {450, 0.0f}, {-450, 0.0f}, {720, 1.0f}};
+    } rows[] = {{0, 1.0f},
+                {60, 0.5f},
+                {90, 0.0f},
+                {180, -1.0f},
+                {359, std::cos(359 * 3.141592f / 180)},
+                {360, 1.0f},
+                {-30, std::cos(30 * 3.141592f / 180)},
+                {450, 0.0f},
+                {-450, 0.0f},
+                {720, 1.0f}};
     for (auto r : rows) EXPECT_NEAR(deg_cos(r.a), r.expect, 2e-6) << r.a;
     EXPECT_EQ(deg_cos(-30), deg_cos(30));
     EXPECT_EQ(deg_cos(450), deg_cos(90));

@@ -7,8 +7,8 @@
 
 #include "battle_scene/rasterizer.h"
 #include "battle_scene/scene_life.h"
-#include "media/dd_context.h"
 #include "fight_scene.h"
+#include "media/dd_context.h"
 
 namespace {
 
@@ -40,12 +40,13 @@ TEST(SpecialAttackTable, EveryCategoryHasItsAttack) {
     struct Case {
         int category;
         SpecialAttack attack;
-    } cases[] = {{0, SPECIAL_SMOKE_FAN},       {1, SPECIAL_GLOW_BURST},     {4, SPECIAL_GLOW_BURST},
-                 {5, SPECIAL_SMOKE_FAN},       {12, SPECIAL_SMOKE_FAN},     {13, SPECIAL_MOUNTED_CHARGE},
-                 {16, SPECIAL_MOUNTED_CHARGE}, {17, SPECIAL_SWEEPING_BEAM}, {19, SPECIAL_SWEEPING_BEAM},
-                 {20, SPECIAL_CIRCLING_SWARM}, {23, SPECIAL_CIRCLING_SWARM}, {24, SPECIAL_DARK_FLASHES},
-                 {26, SPECIAL_DARK_FLASHES},   {27, SPECIAL_CIRCLING_SWARM}, {28, SPECIAL_SMOKE_FAN},
-                 {29, SPECIAL_SMOKE_FAN},      {-1, SPECIAL_SMOKE_FAN},     {30, SPECIAL_SMOKE_FAN}};
+    } cases[] = {
+        {0, SPECIAL_SMOKE_FAN},       {1, SPECIAL_GLOW_BURST},      {4, SPECIAL_GLOW_BURST},
+        {5, SPECIAL_SMOKE_FAN},       {12, SPECIAL_SMOKE_FAN},      {13, SPECIAL_MOUNTED_CHARGE},
+        {16, SPECIAL_MOUNTED_CHARGE}, {17, SPECIAL_SWEEPING_BEAM},  {19, SPECIAL_SWEEPING_BEAM},
+        {20, SPECIAL_CIRCLING_SWARM}, {23, SPECIAL_CIRCLING_SWARM}, {24, SPECIAL_DARK_FLASHES},
+        {26, SPECIAL_DARK_FLASHES},   {27, SPECIAL_CIRCLING_SWARM}, {28, SPECIAL_SMOKE_FAN},
+        {29, SPECIAL_SMOKE_FAN},      {-1, SPECIAL_SMOKE_FAN},      {30, SPECIAL_SMOKE_FAN}};
     for (const Case& c : cases) EXPECT_EQ(special_attack_of(c.category), c.attack) << c.category;
 }
 
@@ -81,7 +82,8 @@ TEST_F(SpecialAttacks, AMountedChargeSetsItsLengthAndGlowsByLevel) {
         frames(kLeaderA, 32, 33, 13, c.level);  // a charging frame that is a multiple of 4
         int rings = 0;
         for (int i = 0; i < s->sprite_particles->count(); ++i)
-            rings += s->sprite_particles->life[i] > 0 && s->sprite_particles->kind[i] == PARTICLE_RING;
+            rings +=
+                s->sprite_particles->life[i] > 0 && s->sprite_particles->kind[i] == PARTICLE_RING;
         EXPECT_EQ(rings, c.rings) << c.level;
     }
 }
@@ -90,7 +92,8 @@ TEST_F(SpecialAttacks, TheChargeKnocksDownWhatItRunsInto) {
     struct Case {
         float dx, dz;
         bool hit;
-    } cases[] = {{29, 0, true}, {30, 0, false}, {0, -29, true}, {15, 15, false}, {14, 15, true}, {-29.5f, 0, true}};
+    } cases[] = {{29, 0, true},   {30, 0, false}, {0, -29, true},
+                 {15, 15, false}, {14, 15, true}, {-29.5f, 0, true}};
     for (const Case& c : cases) {
         fight(13, 20);
         SoldierRecord& t = rec(11);

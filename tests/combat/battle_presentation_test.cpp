@@ -112,7 +112,8 @@ TEST_F(BattlePresentationTest, PanelsRecordTheFightBeforeAndAfter) {
     for (int side = 0; side < 2; ++side)
         for (int v = 0; v < 2; ++v) {
             EXPECT_EQ(w.shown[side][v], w.before[side][v]);
-            EXPECT_EQ(w.rate[side][v], static_cast<uint32_t>((w.before[side][v] - w.after[side][v]) * 65536 / 60));
+            EXPECT_EQ(w.rate[side][v],
+                      static_cast<uint32_t>((w.before[side][v] - w.after[side][v]) * 65536 / 60));
         }
 }
 
@@ -194,10 +195,14 @@ TEST_F(BattlePresentationTest, PanelsDrawTheirPicturesAndTwoDigitNumbers) {
         int x, y;
     };
     const Picture16* d = &ui_pictures[UI_SLOT_HP_DIGITS];
-    const std::vector<At> want = {{&ui_pictures[137], 128, 200}, {&ui_pictures[138], 400, 200},
-                                  {d + 9, 200, 235},            {d + 1, 143, 319},
-                                  {d + 0, 159, 319},            {d + 0, 453, 235},
-                                  {d + 9, 484, 317},            {d + 9, 500, 317}};
+    const std::vector<At> want = {{&ui_pictures[137], 128, 200},
+                                  {&ui_pictures[138], 400, 200},
+                                  {d + 9, 200, 235},
+                                  {d + 1, 143, 319},
+                                  {d + 0, 159, 319},
+                                  {d + 0, 453, 235},
+                                  {d + 9, 484, 317},
+                                  {d + 9, 500, 317}};
     ASSERT_EQ(draw_list_count, static_cast<int>(want.size()));
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(draw_list[i].picture, want[i].p) << i;
@@ -232,8 +237,10 @@ TEST_F(BattlePresentationTest, SoldierSumLeavesOutWhatThePanelsDoNotCount) {
         uint8_t alive;
         int want;
     } cases[] = {
-        {"two soldiers", 0, FOOT_TROOP, 0x03, 20},  {"one alive", 0, FOOT_TROOP, 0x02, 10},
-        {"leader only", UNIT_F_LEADER_ONLY, FOOT_TROOP, 0x03, 0}, {"no troop", 0, NO_TROOP, 0x03, 0},
+        {"two soldiers", 0, FOOT_TROOP, 0x03, 20},
+        {"one alive", 0, FOOT_TROOP, 0x02, 10},
+        {"leader only", UNIT_F_LEADER_ONLY, FOOT_TROOP, 0x03, 0},
+        {"no troop", 0, NO_TROOP, 0x03, 0},
         {"none alive", 0, FOOT_TROOP, 0, 0},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,8 @@ TEST_F(BattleSidesTest, CommanderOnlyUnitHasOneGroupAndNoTroops) {
         EXPECT_EQ(b.attack_type[1], 255) << s;
         EXPECT_EQ(group(s, 0).figure_count, 1);
         EXPECT_TRUE(fig(81 * s).flags & FIG_F_IN_PLAY);
-        for (int i = 81 * s + 1; i < 81 * s + 81; ++i) EXPECT_FALSE(fig(i).flags & FIG_F_IN_PLAY) << i;
+        for (int i = 81 * s + 1; i < 81 * s + 81; ++i)
+            EXPECT_FALSE(fig(i).flags & FIG_F_IN_PLAY) << i;
     }
 }
 
@@ -128,7 +129,7 @@ TEST_F(BattleSidesTest, AttackTypeOutsideThePatternTableStrikesSafely) {
     make_unit(0, FOOT, 10, 10);
     make_unit(1, LANCER, 10, 10);
     AT_SetupSides();
-    EXPECT_EQ(fig(0).strikes_left, 0);   // type 35 never strikes
+    EXPECT_EQ(fig(0).strikes_left, 0);  // type 35 never strikes
     EXPECT_EQ(fig(81).strikes_left, 20);
     EXPECT_EQ(battle_sides[0].flags & (3u << SIDE_ROUND_SHIFT), 0u);
     EXPECT_EQ(battle_sides[1].flags & (3u << SIDE_ROUND_SHIFT), 0u);
@@ -315,9 +316,9 @@ TEST_F(BattleSidesTest, EveryItemsElementAndResistances) {
 
 TEST_F(BattleSidesTest, EquipmentAddsItsStatCodes) {
     UnitRecord& u = make_unit(0, FOOT, 10, 10, TROOP_HP5, {10});
-    u.equipment[0] = 13;   // attack +13, defence +1, resistances +8, drain
-    u.equipment[4] = 1;    // ... and 1 in the accessory slot for double experience (-4 attack)
-    u.equipment[1] = 61;   // attack +11, +3 against categories 0..12
+    u.equipment[0] = 13;  // attack +13, defence +1, resistances +8, drain
+    u.equipment[4] = 1;   // ... and 1 in the accessory slot for double experience (-4 attack)
+    u.equipment[1] = 61;  // attack +11, +3 against categories 0..12
     make_unit(1, FOOT, 10, 10);
     AT_SetupSides();
     const BattleSide& b = battle_sides[0];
@@ -341,9 +342,9 @@ TEST_F(BattleSidesTest, NegativeItemValuesStopAtZero) {
         int want_fire;
         int want_holy;
     } cases[] = {
-        {5, 20, {84, 0}, 0, 28},    {10, 20, {84, 0}, 0, 28},   {11, 20, {84, 0}, 1, 28},
-        {5, 20, {84, 88}, 10, 18},  {5, 20, {88, 84}, 10, 18},  {0, 14, {115, 0}, 6, 0},
-        {0, 15, {115, 0}, 6, 0},    {0, 16, {115, 0}, 6, 1},    {250, 255, {88, 0}, 255, 245},
+        {5, 20, {84, 0}, 0, 28},   {10, 20, {84, 0}, 0, 28},  {11, 20, {84, 0}, 1, 28},
+        {5, 20, {84, 88}, 10, 18}, {5, 20, {88, 84}, 10, 18}, {0, 14, {115, 0}, 6, 0},
+        {0, 15, {115, 0}, 6, 0},   {0, 16, {115, 0}, 6, 1},   {250, 255, {88, 0}, 255, 245},
     };
     for (const Case& c : cases) {
         UnitRecord& u = make_unit(0, FOOT, 10, 10);
@@ -353,8 +354,10 @@ TEST_F(BattleSidesTest, NegativeItemValuesStopAtZero) {
         u.equipment[2] = c.items[1];
         make_unit(1, FOOT, 10, 10);
         AT_SetupSides();
-        EXPECT_EQ(battle_sides[0].resistances[0], c.want_fire) << int(c.fire) << " " << int(c.items[0]);
-        EXPECT_EQ(battle_sides[0].resistances[5], c.want_holy) << int(c.holy) << " " << int(c.items[0]);
+        EXPECT_EQ(battle_sides[0].resistances[0], c.want_fire)
+            << int(c.fire) << " " << int(c.items[0]);
+        EXPECT_EQ(battle_sides[0].resistances[5], c.want_holy)
+            << int(c.holy) << " " << int(c.items[0]);
     }
 }
 
@@ -382,19 +385,18 @@ TEST_P(KindBonus, OpponentCategoryPicksTheBonus) {
 }
 
 // Item 8: attack +6, +5 against category 28. Item 61: attack +11, +3 against the first group.
-INSTANTIATE_TEST_SUITE_P(
-    Items, KindBonus,
-    ::testing::Values(KindBonusCase{"SecondAgainst28", 8, 28, 30 + 6 + 5},
-                      KindBonusCase{"SecondNotAgainst0", 8, 0, 30 + 6},
-                      KindBonusCase{"SecondNotAgainst27", 8, 27, 30 + 6},
-                      KindBonusCase{"FirstNotAgainst28", 61, 28, 30 + 11},
-                      KindBonusCase{"FirstAgainst0", 61, 0, 30 + 11 + 3},
-                      KindBonusCase{"FirstAgainst12", 61, 12, 30 + 11 + 3},
-                      KindBonusCase{"FirstNotAgainst13", 61, 13, 30 + 11},
-                      KindBonusCase{"FirstAgainst20", 61, 20, 30 + 11 + 3},
-                      KindBonusCase{"FirstAgainst21", 61, 21, 30 + 11 + 3},
-                      KindBonusCase{"FirstNotAgainst22", 61, 22, 30 + 11}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Items, KindBonus,
+                         ::testing::Values(KindBonusCase{"SecondAgainst28", 8, 28, 30 + 6 + 5},
+                                           KindBonusCase{"SecondNotAgainst0", 8, 0, 30 + 6},
+                                           KindBonusCase{"SecondNotAgainst27", 8, 27, 30 + 6},
+                                           KindBonusCase{"FirstNotAgainst28", 61, 28, 30 + 11},
+                                           KindBonusCase{"FirstAgainst0", 61, 0, 30 + 11 + 3},
+                                           KindBonusCase{"FirstAgainst12", 61, 12, 30 + 11 + 3},
+                                           KindBonusCase{"FirstNotAgainst13", 61, 13, 30 + 11},
+                                           KindBonusCase{"FirstAgainst20", 61, 20, 30 + 11 + 3},
+                                           KindBonusCase{"FirstAgainst21", 61, 21, 30 + 11 + 3},
+                                           KindBonusCase{"FirstNotAgainst22", 61, 22, 30 + 11}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Values past their tables, as a damaged save can hold them, fight without reading outside any
 // table.
@@ -431,8 +433,14 @@ TEST(BattleDivision, DivTruncatesTowardZero) {
     struct Case {
         int divisor, dividend, quotient, remainder;
     };
-    const Case cases[] = {{3, 7, 2, 1},   {3, -7, -2, -1}, {-3, 7, -2, 1},         {-3, -7, 2, -1},
-                          {0, 7, 0, 0},   {5, 0, 0, 0},    {-1, INT_MIN, INT_MIN, 0}, {7, INT_MAX, INT_MAX / 7, 1}};
+    const Case cases[] = {{3, 7, 2, 1},
+                          {3, -7, -2, -1},
+                          {-3, 7, -2, 1},
+                          {-3, -7, 2, -1},
+                          {0, 7, 0, 0},
+                          {5, 0, 0, 0},
+                          {-1, INT_MIN, INT_MIN, 0},
+                          {7, INT_MAX, INT_MAX / 7, 1}};
     for (const Case& c : cases) {
         int r = 99;
         EXPECT_EQ(AT_Div(c.divisor, c.dividend, &r), c.quotient) << c.divisor << " " << c.dividend;

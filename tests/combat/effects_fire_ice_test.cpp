@@ -19,12 +19,14 @@ TEST_F(FireIce, EveryKindPlaysToItsEnd) {
 
 // Bolts go to the leader and the living soldiers only; the sparks of fallen soldiers vanish.
 TEST_F(FireIce, BoltsFlyToLivingMembersOnly) {
-    caster_or_target(ENEMY, CENTRE_X, CENTRE_Y, 2, spelltest::FOOT_TROOP, {-1, 10, -1, -1, 10, -1, -1, -1});
+    caster_or_target(ENEMY, CENTRE_X, CENTRE_Y, 2, spelltest::FOOT_TROOP,
+                     {-1, 10, -1, -1, 10, -1, -1, -1});
     for (uint8_t spell : {0, 2}) {
         cast_spell = spell;
         EFF_MagicStart();
         int most = 0;
-        for (int f = 0; f < 200 && EFF_MagicMain() >= 0; ++f) most = std::max(most, count_handler(EFF_BoltFly));
+        for (int f = 0; f < 200 && EFF_MagicMain() >= 0; ++f)
+            most = std::max(most, count_handler(EFF_BoltFly));
         EXPECT_EQ(most, 3) << int(spell);
     }
 }
@@ -39,10 +41,17 @@ TEST_F(FireIce, RainLandsTenPiecesAndBurstsOnEachEnemyOnce) {
         for (int f = 0; f < 2000 && EFF_MagicMain() >= 0; ++f)
             for (int s = 1; s < EFFECT_OBJECTS; ++s) {
                 const EffectObject& o = effect_objects[s];
-                if (o.handler == EFF_RainDrop && !seen[s]) { seen[s] = true; ++pieces; }
+                if (o.handler == EFF_RainDrop && !seen[s]) {
+                    seen[s] = true;
+                    ++pieces;
+                }
                 if (o.handler != EFF_RainDrop) seen[s] = false;
-                const bool area_impact = o.handler == EFF_Burst && o.counter >= 0 && o.phase == 0 && o.scale_x != 0;
-                if (area_impact && !burst_seen[s]) { burst_seen[s] = true; ++bursts; }
+                const bool area_impact =
+                    o.handler == EFF_Burst && o.counter >= 0 && o.phase == 0 && o.scale_x != 0;
+                if (area_impact && !burst_seen[s]) {
+                    burst_seen[s] = true;
+                    ++bursts;
+                }
                 if (o.handler != EFF_Burst) burst_seen[s] = false;
             }
         EXPECT_EQ(pieces, 10) << int(spell);

@@ -29,14 +29,14 @@ constexpr int CENTRE_Y = 12;
 
 // What a played effect did, frame by frame.
 struct Played {
-    int frames = 0;             // frames until the end was reported
-    int done_reports = 0;       // frames that reported the end (the last one only)
-    int waits = 0;              // frames that reported the wait for the hand-over
-    int hand_overs = 0;         // times the wait was answered
-    int drawn = 0;              // sprites drawn over the whole run
-    int outside = 0;            // sprites whose centre lay outside the game area (or above its entry band)
-    int most_objects = 0;       // the largest number of live objects in a frame
-    std::vector<int> sprites;   // effect sprite numbers in the order drawn (first 4000)
+    int frames = 0;        // frames until the end was reported
+    int done_reports = 0;  // frames that reported the end (the last one only)
+    int waits = 0;         // frames that reported the wait for the hand-over
+    int hand_overs = 0;    // times the wait was answered
+    int drawn = 0;         // sprites drawn over the whole run
+    int outside = 0;  // sprites whose centre lay outside the game area (or above its entry band)
+    int most_objects = 0;      // the largest number of live objects in a frame
+    std::vector<int> sprites;  // effect sprite numbers in the order drawn (first 4000)
     bool ended = false;
 };
 
@@ -68,10 +68,12 @@ protected:
     static void aim(int x, int y, int radius) {
         unit_table[CASTER].waypoints[0][0] = static_cast<uint8_t>(x);
         unit_table[CASTER].waypoints[0][1] = static_cast<uint8_t>(y);
-        for (int i = 0; i < map_width * map_height; ++i) range_grid[i] = static_cast<uint16_t>(range_grid[i] & ~RANGE_MARK);
+        for (int i = 0; i < map_width * map_height; ++i)
+            range_grid[i] = static_cast<uint16_t>(range_grid[i] & ~RANGE_MARK);
         for (int dy = -radius; dy <= radius; ++dy)
             for (int dx = -radius; dx <= radius; ++dx)
-                if (std::abs(dx) + std::abs(dy) <= radius) range_grid[(y + dy) * map_width + x + dx] |= RANGE_MARK;
+                if (std::abs(dx) + std::abs(dy) <= radius)
+                    range_grid[(y + dy) * map_width + x + dx] |= RANGE_MARK;
         for (int u : {ENEMY, ALLY}) {
             unit_table[u].leader_hit = 1;
             unit_table[u].soldier_hit = 0xFF;
@@ -80,7 +82,8 @@ protected:
 
     static int live_objects() {
         int n = 0;
-        for (const EffectObject& o : effect_objects) n += o.handler != nullptr || o.script != nullptr ? 1 : 0;
+        for (const EffectObject& o : effect_objects)
+            n += o.handler != nullptr || o.script != nullptr ? 1 : 0;
         return n;
     }
 
@@ -110,7 +113,8 @@ protected:
                 if (cx < 0 || cx >= 640 || cy < -448 || cy >= 2 * 448) ++r.outside;
                 if (r.sprites.size() < 4000)
                     for (int n = 0; n < EFFECT_SPRITES; ++n)
-                        if (e.picture == &effect_sprite_cache.pictures[n]) r.sprites.push_back(effect_sprite_cache.ids[n]);
+                        if (e.picture == &effect_sprite_cache.pictures[n])
+                            r.sprites.push_back(effect_sprite_cache.ids[n]);
             }
             if (s == EFF_STATE_WAIT) {
                 ++r.waits;
@@ -124,8 +128,10 @@ protected:
                 r.frames = f + 1;
                 r.ended = true;
                 for (int k = 0; k < 3; ++k)
-                    if (EFF_MagicMain() < 0) continue;
-                    else r.done_reports += 100;  // an ended effect must stay ended
+                    if (EFF_MagicMain() < 0)
+                        continue;
+                    else
+                        r.done_reports += 100;  // an ended effect must stay ended
                 break;
             }
         }

@@ -10,7 +10,7 @@ TEST_F(HolyDrainBlast, EveryKindPlaysToItsEnd) {
         uint8_t spell;
         EffectHandler per_target;
         int sprite;
-    } cases[] = {{10, EFF_HolyBlaze, 291}, {11, EFF_HolyRay, 127}, {12, EFF_DrainOrb, 139},
+    } cases[] = {{10, EFF_HolyBlaze, 291}, {11, EFF_HolyRay, 127},   {12, EFF_DrainOrb, 139},
                  {13, EFF_DrainOrb, 155},  {14, EFF_BlastBeam, 177}, {55, EFF_CannonShot, 305}};
     for (const auto& c : cases) {
         const Played r = expect_plays(c.spell);
@@ -23,7 +23,11 @@ TEST_F(HolyDrainBlast, OnePerTargetObjectForEachEnemy) {
     const struct {
         uint8_t spell;
         EffectHandler per_target;
-    } cases[] = {{10, EFF_HolyBlaze}, {11, EFF_HolyRay}, {12, EFF_DrainOrb}, {13, EFF_DrainOrb}, {14, EFF_BlastBeam}};
+    } cases[] = {{10, EFF_HolyBlaze},
+                 {11, EFF_HolyRay},
+                 {12, EFF_DrainOrb},
+                 {13, EFF_DrainOrb},
+                 {14, EFF_BlastBeam}};
     aim(CENTRE_X, CENTRE_Y + 2, 4);  // the enemy's leader and first soldier, and the ally
     for (const auto& c : cases) {
         cast_spell = c.spell;
@@ -45,7 +49,6 @@ TEST_F(HolyDrainBlast, AnAreaWithoutEnemiesEndsAfterTheBuildUp) {
     for (uint8_t spell : {10, 11, 12, 13, 14}) {
         const Played r = expect_plays(spell, spell == 10);  // only the holy pillar shows
         EXPECT_LT(r.frames, 200) << int(spell);
-
     }
 }
 
@@ -56,7 +59,11 @@ TEST_F(HolyDrainBlast, SpawnsFollowAtTheKindsPace) {
         uint8_t spell;
         EffectHandler per_target;
         int ticks;
-    } cases[] = {{11, EFF_HolyRay, 9}, {12, EFF_DrainOrb, 17}, {13, EFF_DrainOrb, 17}, {14, EFF_BlastBeam, 7}, {10, EFF_HolyBlaze, 4}};
+    } cases[] = {{11, EFF_HolyRay, 9},
+                 {12, EFF_DrainOrb, 17},
+                 {13, EFF_DrainOrb, 17},
+                 {14, EFF_BlastBeam, 7},
+                 {10, EFF_HolyBlaze, 4}};
     for (const auto& c : cases) {
         // Two targets in the first ring of the search, so neither waits for the spiral.
         caster_or_target(ENEMY, CENTRE_X, CENTRE_Y, 2, spelltest::FOOT_TROOP, {10});
@@ -92,7 +99,8 @@ TEST_F(HolyDrainBlast, CannonClosesFromAnySlot) {
         int frames = 1;
         bool closing = false;
         for (; frames < 900 && EFF_MagicMain() >= 0; ++frames) {
-            closing = closing || (effect_objects[1].handler == EFF_Cannon && effect_objects[1].timer == 2);
+            closing = closing ||
+                      (effect_objects[1].handler == EFF_Cannon && effect_objects[1].timer == 2);
             for (int s = 2; s < 2 + gap; ++s) EXPECT_EQ(effect_objects[s].timer, 0) << gap;
         }
         EXPECT_TRUE(closing) << gap;

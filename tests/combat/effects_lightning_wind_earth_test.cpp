@@ -47,13 +47,15 @@ TEST_F(LightningWindEarth, ThunderBeamsOnlyOnVisibleLivingMembers) {
     cast_spell = 4;
     EFF_MagicStart();
     int most = 0;
-    for (int f = 0; f < 100 && EFF_MagicMain() >= 0; ++f) most = std::max(most, count_handler(EFF_Beam));
+    for (int f = 0; f < 100 && EFF_MagicMain() >= 0; ++f)
+        most = std::max(most, count_handler(EFF_Beam));
     EXPECT_EQ(most, 3);
     // Out of the view's rows: no beam at all.
     view_y = 30;
     EFF_MagicStart();
     most = 0;
-    for (int f = 0; f < 100 && EFF_MagicMain() >= 0; ++f) most = std::max(most, count_handler(EFF_Beam));
+    for (int f = 0; f < 100 && EFF_MagicMain() >= 0; ++f)
+        most = std::max(most, count_handler(EFF_Beam));
     EXPECT_EQ(most, 0);
 }
 
@@ -62,7 +64,8 @@ TEST_F(LightningWindEarth, BeamStartsAtMost128PixelsLong) {
     const struct {
         int row;
         int32_t want;
-    } cases[] = {{12, (12 * 8 + 8) << 16}, {15, 128 << 16}, {16, 128 << 16}, {14, (14 * 8 + 8) << 16}};
+    } cases[] = {
+        {12, (12 * 8 + 8) << 16}, {15, 128 << 16}, {16, 128 << 16}, {14, (14 * 8 + 8) << 16}};
     for (const auto& c : cases) {
         caster_or_target(ENEMY, CENTRE_X, c.row, 2);
         aim(CENTRE_X, c.row, 1);

@@ -18,7 +18,8 @@ TEST_F(Shot, ShotsLeaveFourTicksApart) {
     EFF_MagicStart();
     int first = -1, last = -1;
     for (int f = 0; f < 200 && EFF_MagicMain() >= 0; ++f) {
-        const int fired = effect_objects[0].handler != nullptr ? effect_objects[0].phase : EFF_VOLLEY_SHOTS;
+        const int fired =
+            effect_objects[0].handler != nullptr ? effect_objects[0].phase : EFF_VOLLEY_SHOTS;
         if (fired >= 1 && first < 0) first = f;
         if (fired >= EFF_VOLLEY_SHOTS && last < 0) last = f;
     }
@@ -36,7 +37,10 @@ TEST_F(Shot, MembersTakeTurnsOverTheLivingOnes) {
     } cases[] = {
         {"three shooters, two targets", {10, 10}, {-1, 10}, {0, 2, 0, 2, 0, 2}},
         {"a target with all soldiers dead takes every shot", {10}, {-1, -1}, {0, 0, 0, 0}},
-        {"the last soldier, then the leader again", {}, {-1, -1, -1, -1, -1, -1, -1, 10}, {0, 8, 0, 8}},
+        {"the last soldier, then the leader again",
+         {},
+         {-1, -1, -1, -1, -1, -1, -1, 10},
+         {0, 8, 0, 8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,9 +81,7 @@ TEST_F(Shot, MemberAliveAndNext) {
     EXPECT_EQ(EFF_ShotMemberAlive(UNIT_MAX, 0), 0);
 
     effect_objects[4] = EffectObject{};
-    const struct {
-        int32_t from, want;
-    } next[] = {{0, 1 << 16}, {7 << 16, 8 << 16}, {8 << 16, 0}};
+    const struct { int32_t from, want; } next[] = {{0, 1 << 16}, {7 << 16, 8 << 16}, {8 << 16, 0}};
     for (const auto& c : next) {
         effect_objects[4].velocity_x = c.from;
         effect_objects[4].velocity_y = c.from;

@@ -37,7 +37,8 @@ TEST_F(Status, MarksEveryLivingMemberOfTheTarget) {
         cast_spell = c.spell;
         EFF_MagicStart();
         int most = 0;
-        for (int f = 0; f < 400 && EFF_MagicMain() >= 0; ++f) most = std::max(most, live_objects() - 1);
+        for (int f = 0; f < 400 && EFF_MagicMain() >= 0; ++f)
+            most = std::max(most, live_objects() - 1);
         EXPECT_EQ(most, c.objects);
         EXPECT_EQ(effect_state, EFF_STATE_DONE);
     }

@@ -17,9 +17,9 @@ TEST_F(SupportHealOnAlly, EveryKindPlaysToItsEnd) {
     const struct {
         uint8_t spell;
         int circling, closing;
-    } cases[] = {{20, 269, 252}, {21, 269, 256}, {22, 270, 262}, {23, 270, 266}, {24, 267, 246},
-                 {25, 268, 257}, {26, 284, 271}, {27, 284, 280}, {28, 289, 282}, {29, 284, 271},
-                 {30, 285, 281}, {31, 289, 282}};
+    } cases[] = {{20, 269, 252}, {21, 269, 256}, {22, 270, 262}, {23, 270, 266},
+                 {24, 267, 246}, {25, 268, 257}, {26, 284, 271}, {27, 284, 280},
+                 {28, 289, 282}, {29, 284, 271}, {30, 285, 281}, {31, 289, 282}};
     for (const auto& c : cases) {
         const Played r = expect_plays(c.spell);
         EXPECT_TRUE(drew(r, c.circling)) << int(c.spell);
@@ -129,8 +129,8 @@ TEST_F(SupportHealOnAlly, HealPassesAndBursts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        caster_or_target(ALLY, c.ally_in_area ? CENTRE_X : 35, c.ally_in_area ? CENTRE_Y + 5 : 35, 1,
-                         spelltest::FOOT_TROOP, {10, 10});
+        caster_or_target(ALLY, c.ally_in_area ? CENTRE_X : 35, c.ally_in_area ? CENTRE_Y + 5 : 35,
+                         1, spelltest::FOOT_TROOP, {10, 10});
         aim(CENTRE_X, CENTRE_Y + 5, 3);
         cast_spell = c.spell;
         EFF_MagicStart();

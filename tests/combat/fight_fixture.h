@@ -7,17 +7,17 @@
 #include <memory>
 
 #include "combat/combat.h"
-#include "rule_table_snapshot.h"
 #include "core/core.h"
 #include "map/map.h"
 #include "map/map_services.h"
+#include "rule_table_snapshot.h"
 
 namespace fight_fixture {
 
 // Class codes of the fixture rows.
-constexpr uint16_t FOOT = 1;       // ground commander, attack type 0
-constexpr uint16_t FLYER = 2;      // airborne commander, attack type 3
-constexpr uint16_t LANCER = 3;     // ground commander, attack type 3
+constexpr uint16_t FOOT = 1;    // ground commander, attack type 0
+constexpr uint16_t FLYER = 2;   // airborne commander, attack type 3
+constexpr uint16_t LANCER = 3;  // ground commander, attack type 3
 constexpr uint16_t MONSTER = 0x8001;
 constexpr uint16_t TROOP_HP1 = 1;  // one HP a figure
 constexpr uint16_t TROOP_HP5 = 2;
@@ -84,7 +84,8 @@ protected:
 
     // A unit with a commander of hp / max HP and, with a troop class, the soldiers' HP given.
     static UnitRecord& make_unit(int index, uint16_t class_code, uint8_t hp, uint8_t max_hp,
-                                 uint16_t troop = NO_TROOP, std::initializer_list<int> soldiers = {}) {
+                                 uint16_t troop = NO_TROOP,
+                                 std::initializer_list<int> soldiers = {}) {
         UnitRecord& u = unit_table[index];
         u = UnitRecord{};
         u.index = static_cast<uint8_t>(index);

@@ -213,7 +213,7 @@ struct ElementCase {
     const char* name;
     bool target_is_troop;
     uint8_t resistance;
-    int sign;  // sign of the target's pending after the strikes
+    int sign;            // sign of the target's pending after the strikes
     int16_t attack = 0;  // the striker side's attack when not 0, else what the setup gives
 };
 
@@ -238,20 +238,18 @@ TEST_P(WeaponElementDamage, ResistanceDecidesDamageOrHealing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WeaponElementDamage,
-    ::testing::Values(ElementCase{"CommanderWeak", false, 0, -1},
-                      ElementCase{"CommanderImmune", false, 150, 0},
-                      ElementCase{"CommanderHealed", false, 200, 1},
-                      ElementCase{"TroopImmune", true, 100, 0},
-                      ElementCase{"TroopWeak", true, 0, -1},
-                      // 99 leaves a fiftieth of the attack: 200 still wounds, 49 does not; at
-                      // 100 and up nothing does until 200 heals.
-                      ElementCase{"CommanderAt99", false, 99, -1, 200},
-                      ElementCase{"CommanderAt99AttackUnder50", false, 99, 0, 49},
-                      ElementCase{"CommanderAt100", false, 100, 0, 200},
-                      ElementCase{"CommanderAt101", false, 101, 0, 200},
-                      ElementCase{"CommanderAt199", false, 199, 0, 200},
-                      ElementCase{"TroopAt99", true, 99, -1, 200},
-                      ElementCase{"TroopAt101", true, 101, 0, 200}),
+    ::testing::Values(
+        ElementCase{"CommanderWeak", false, 0, -1}, ElementCase{"CommanderImmune", false, 150, 0},
+        ElementCase{"CommanderHealed", false, 200, 1}, ElementCase{"TroopImmune", true, 100, 0},
+        ElementCase{"TroopWeak", true, 0, -1},
+        // 99 leaves a fiftieth of the attack: 200 still wounds, 49 does not; at
+        // 100 and up nothing does until 200 heals.
+        ElementCase{"CommanderAt99", false, 99, -1, 200},
+        ElementCase{"CommanderAt99AttackUnder50", false, 99, 0, 49},
+        ElementCase{"CommanderAt100", false, 100, 0, 200},
+        ElementCase{"CommanderAt101", false, 101, 0, 200},
+        ElementCase{"CommanderAt199", false, 199, 0, 200},
+        ElementCase{"TroopAt99", true, 99, -1, 200}, ElementCase{"TroopAt101", true, 101, 0, 200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A commander immune to the weapon's element (100 to 199) takes no damage, but is struck at the
@@ -263,7 +261,8 @@ TEST_F(FightResolveTest, ImmuneCommanderIsStruckAtTheRateOfTheWholeAttack) {
         uint8_t resistance;
         int least_hits, most_hits;  // of 400 strikes
     };
-    for (const Case& c : {Case{99, 0, 40}, Case{100, 360, 400}, Case{101, 360, 400}, Case{199, 360, 400}}) {
+    for (const Case& c :
+         {Case{99, 0, 40}, Case{100, 360, 400}, Case{101, 360, 400}, Case{199, 360, 400}}) {
         SCOPED_TRACE(int(c.resistance));
         make_unit(0, FOOT, 10, 10).equipment[0] = 66;  // a fire lance
         make_unit(1, FOOT, 10, 10).leader_resist[0] = c.resistance;
@@ -448,7 +447,8 @@ TEST(FightRandom, PercentRollShares) {
     struct Case {
         int percent, lo, hi;
     };
-    for (const Case& c : {Case{0, 0, 0}, Case{100, 20000, 20000}, Case{1, 120, 280}, Case{50, 9500, 10500}}) {
+    for (const Case& c :
+         {Case{0, 0, 0}, Case{100, 20000, 20000}, Case{1, 120, 280}, Case{50, 9500, 10500}}) {
         int n = 0;
         for (int i = 0; i < 20000; ++i) n += AT_PercentRoll(c.percent);
         EXPECT_GE(n, c.lo) << c.percent;
@@ -465,7 +465,8 @@ TEST_F(FightResolveTest, MissAndSureHitShares) {
         int strikes;
         int hits_lo, hits_hi;
     };
-    for (const Case& c : {Case{97, 20, 10000, 10000 - 350, 10000 - 250}, Case{0, 200, 20000, 500, 670}}) {
+    for (const Case& c :
+         {Case{97, 20, 10000, 10000 - 350, 10000 - 250}, Case{0, 200, 20000, 500, 670}}) {
         SCOPED_TRACE(int(c.sure_hit));
         make_unit(0, FOOT, 10, 10);
         make_unit(1, FOOT, 10, 10).facing[0] = 2;

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "combat/combat.h"
-#include "globals_snapshot.h"
-#include "rule_table_snapshot.h"
 #include "core/core.h"
+#include "globals_snapshot.h"
 #include "map/map.h"
+#include "rule_table_snapshot.h"
 
 namespace {
 
@@ -154,9 +154,10 @@ TEST_F(ItemStoreTest, UseChecksOfTheSimpleItems) {
         uint8_t item;
         uint8_t HeroRecord::*field;
     };
-    for (const StatCase& c : {StatCase{141, &HeroRecord::command_at}, StatCase{142, &HeroRecord::command_df},
-                              StatCase{143, &HeroRecord::mp_base}, StatCase{144, &HeroRecord::base_at},
-                              StatCase{145, &HeroRecord::hp_base}, StatCase{146, &HeroRecord::base_df}}) {
+    for (const StatCase& c :
+         {StatCase{141, &HeroRecord::command_at}, StatCase{142, &HeroRecord::command_df},
+          StatCase{143, &HeroRecord::mp_base}, StatCase{144, &HeroRecord::base_at},
+          StatCase{145, &HeroRecord::hp_base}, StatCase{146, &HeroRecord::base_df}}) {
         SCOPED_TRACE(int(c.item));
         h.command_at = h.command_df = h.mp_base = h.base_at = h.hp_base = h.base_df = 10;
         h.*c.field = 98;
@@ -164,8 +165,8 @@ TEST_F(ItemStoreTest, UseChecksOfTheSimpleItems) {
         h.*c.field = 99;
         EXPECT_EQ(ITEM_UseCheck(0, c.item), 0);
     }
-    EXPECT_EQ(ITEM_UseCheck(0, 2), 0);      // not a usable item
-    EXPECT_EQ(ITEM_IsUsable(0, 5), 1);      // a weapon that casts
+    EXPECT_EQ(ITEM_UseCheck(0, 2), 0);  // not a usable item
+    EXPECT_EQ(ITEM_IsUsable(0, 5), 1);  // a weapon that casts
     EXPECT_EQ(ITEM_IsUsable(0, 2), 0);
     UnitRecord& other = hero(3, 30);
     other.level = 5;
@@ -217,7 +218,8 @@ TEST_F(ItemStoreTest, EveryRuneOpensItsOwnGroup) {
     hero(2, 12);
     for (int item = 165; item <= 175; ++item) {
         SCOPED_TRACE(item);
-        const int code = static_cast<uint8_t>(item_record(static_cast<uint8_t>(item)).stats[0].code);
+        const int code =
+            static_cast<uint8_t>(item_record(static_cast<uint8_t>(item)).stats[0].code);
         ASSERT_GE(code, ISTAT_RUNE_FIRST);
         ASSERT_LE(code, ISTAT_RUNE_LAST);
         const uint8_t group = rune_class_groups[code - ISTAT_RUNE_FIRST];
@@ -228,7 +230,8 @@ TEST_F(ItemStoreTest, EveryRuneOpensItsOwnGroup) {
         hero_class_paths[h][5] = group;
         hero_table[h].class_options = 0;
         EXPECT_EQ(ITEM_UseCheck(unit, static_cast<uint8_t>(item)), 1);
-        EXPECT_EQ(ITEM_UseCheck(first_hero ? 2 : 0, static_cast<uint8_t>(item)), 0);  // the other hero
+        EXPECT_EQ(ITEM_UseCheck(first_hero ? 2 : 0, static_cast<uint8_t>(item)),
+                  0);  // the other hero
         hero_table[h].class_options = 1u << 20;
         EXPECT_EQ(ITEM_UseCheck(unit, static_cast<uint8_t>(item)), 0);
     }
@@ -302,7 +305,8 @@ TEST_F(ItemStoreTest, ListsReachTheLastEntryAndStopAtAFullStore) {
 TEST_F(ItemStoreTest, AccessoryListIsTheLastSlotsList) {
     uint8_t accessory = 0;
     for (int id = 1; id < ITEM_COUNT && !accessory; ++id)
-        if (ITEM_Category(static_cast<uint8_t>(id)) == 4 && ITEM_CanEquip(0, static_cast<uint8_t>(id)))
+        if (ITEM_Category(static_cast<uint8_t>(id)) == 4 &&
+            ITEM_CanEquip(0, static_cast<uint8_t>(id)))
             accessory = static_cast<uint8_t>(id);
     ASSERT_NE(accessory, 0);
     unit_table[0].equipment[4] = accessory;
@@ -400,7 +404,8 @@ TEST_F(ItemStoreTest, SummonSpellsFollowTheEquipment) {
     u.equipment[2] = 97;
     u.equipment[4] = 115;
     ITEM_SummonSpellSet(0);
-    EXPECT_EQ(u.spells[1], 1u << (40 - 32) | 1u << (52 - 32) | 1u << (53 - 32) | 1u << (48 - 32) | 1u);
+    EXPECT_EQ(u.spells[1],
+              1u << (40 - 32) | 1u << (52 - 32) | 1u << (53 - 32) | 1u << (48 - 32) | 1u);
 }
 
 TEST_F(ItemStoreTest, StatTotalReplacesTheCandidateSlot) {

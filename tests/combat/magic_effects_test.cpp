@@ -30,7 +30,8 @@ protected:
     void SetUp() override {
         SpellTest::SetUp();
         start_effect_scene();
-        for (int n : {0, 5, 6, 7, 80, 120, 244, 280, 300, 320, 328}) pic_create(effect_sprite_cache_get(n), 4, 4);
+        for (int n : {0, 5, 6, 7, 80, 120, 244, 280, 300, 320, 328})
+            pic_create(effect_sprite_cache_get(n), 4, 4);
         handler_calls = 0;
         handler_life = 1000;
         caster_or_target(0, 10, 10, 1);
@@ -50,7 +51,8 @@ protected:
         std::vector<int> out;
         for (int i = 0; i < depth_list_count; ++i)
             for (int n = 0; n < EFFECT_SPRITES; ++n)
-                if (effect_sprite_cache.ids[n] >= 0 && depth_list[i].picture == &effect_sprite_cache.pictures[n])
+                if (effect_sprite_cache.ids[n] >= 0 &&
+                    depth_list[i].picture == &effect_sprite_cache.pictures[n])
                     out.push_back(effect_sprite_cache.ids[n]);
         return out;
     }
@@ -133,16 +135,50 @@ TEST_F(MagicEffectsTest, SpriteCornersByAnchorScaleAndAngle) {
         int corners[8];  // A, B, C, D as x, y
         int control;
     } cases[] = {
-        {"centred 32 x 32", 0, 0, {EFFECT_ONE, EFFECT_ONE}, {84, 34, 115, 34, 115, 65, 84, 65}, 0x12},
-        {"centred at twice the size", 0, 0, {2 * EFFECT_ONE, 2 * EFFECT_ONE}, {68, 18, 130, 18, 130, 80, 68, 80}, 0x12},
+        {"centred 32 x 32",
+         0,
+         0,
+         {EFFECT_ONE, EFFECT_ONE},
+         {84, 34, 115, 34, 115, 65, 84, 65},
+         0x12},
+        {"centred at twice the size",
+         0,
+         0,
+         {2 * EFFECT_ONE, 2 * EFFECT_ONE},
+         {68, 18, 130, 18, 130, 80, 68, 80},
+         0x12},
         // The turned extents fall a fraction short of whole pixels and are cut toward zero.
-        {"half a turn", 0, -32768, {EFFECT_ONE, EFFECT_ONE}, {115, 65, 85, 65, 85, 35, 115, 35}, 0x12},
-        {"bottom edge, 20 high", 80, 0, {EFFECT_ONE, 20 * EFFECT_ONE}, {84, 30, 115, 30, 115, 50, 84, 50}, 0x12},
-        {"large sprites are scaled after rotation", 244, 0, {EFFECT_ONE / 2, EFFECT_ONE / 2},
-         {68, 18, 131, 18, 131, 81, 68, 81}, 0x12},
-        {"sheared bottom edge", 300, 0, {EFFECT_ONE, 10 * EFFECT_ONE}, {84, 42, 115, 38, 115, 48, 84, 52}, 0x12},
+        {"half a turn",
+         0,
+         -32768,
+         {EFFECT_ONE, EFFECT_ONE},
+         {115, 65, 85, 65, 85, 35, 115, 35},
+         0x12},
+        {"bottom edge, 20 high",
+         80,
+         0,
+         {EFFECT_ONE, 20 * EFFECT_ONE},
+         {84, 30, 115, 30, 115, 50, 84, 50},
+         0x12},
+        {"large sprites are scaled after rotation",
+         244,
+         0,
+         {EFFECT_ONE / 2, EFFECT_ONE / 2},
+         {68, 18, 131, 18, 131, 81, 68, 81},
+         0x12},
+        {"sheared bottom edge",
+         300,
+         0,
+         {EFFECT_ONE, 10 * EFFECT_ONE},
+         {84, 42, 115, 38, 115, 48, 84, 52},
+         0x12},
         // cos of -1 is just below 1: the shear of 2 x 1.0 x cos rounds down to 1.
-        {"sheared, negative angle", 300, -1, {EFFECT_ONE, 10 * EFFECT_ONE}, {84, 39, 115, 41, 115, 51, 84, 49}, 0x12},
+        {"sheared, negative angle",
+         300,
+         -1,
+         {EFFECT_ONE, 10 * EFFECT_ONE},
+         {84, 39, 115, 41, 115, 51, 84, 49},
+         0x12},
         {"control word 2", 328, 0, {EFFECT_ONE, EFFECT_ONE}, {68, 34, 131, 34, 131, 65, 68, 65}, 2},
     };
     for (const Case& c : cases) {
@@ -166,16 +202,18 @@ TEST_F(MagicEffectsTest, PriorityBySizeAndHeightOnTheScreen) {
         int8_t kind;
         int want;
     } cases[] = {
-        {10, 100, 0, 166 + 31}, {10, 224, 0, 166},   {10, 225, 0, 166},     {10, 0, 0, 166 + 56},
-        {10, -1, 0, 166 + 56},  {0, 100, 0, 100 + 31}, {-5, 100, 0, 100 + 31}, {3099, 100, 0, 3255 + 31},
-        {3100, 100, 0, 3200},   {10, 100, 4, 110},   {10, 100, 5, 110},     {10, 100, 6, 166 + 31},
+        {10, 100, 0, 166 + 31}, {10, 224, 0, 166},         {10, 225, 0, 166},
+        {10, 0, 0, 166 + 56},   {10, -1, 0, 166 + 56},     {0, 100, 0, 100 + 31},
+        {-5, 100, 0, 100 + 31}, {3099, 100, 0, 3255 + 31}, {3100, 100, 0, 3200},
+        {10, 100, 4, 110},      {10, 100, 5, 110},         {10, 100, 6, 166 + 31},
     };
     for (const Case& c : cases) {
         depth_list_discard();
         effect_kind = c.kind;
         EFF_SpriteDraw({100 << 16, c.y * EFFECT_ONE}, 0, 0, {EFFECT_ONE, EFFECT_ONE}, c.d);
         ASSERT_EQ(depth_list_count, 1);
-        EXPECT_EQ(depth_list[0].priority, c.want * 65536) << c.d << " at " << c.y << " kind " << int(c.kind);
+        EXPECT_EQ(depth_list[0].priority, c.want * 65536)
+            << c.d << " at " << c.y << " kind " << int(c.kind);
     }
 }
 
@@ -194,9 +232,9 @@ TEST_F(MagicEffectsTest, KindOfSpellTable) {
     const struct {
         int spell;
         int kind;
-    } cases[] = {{0, 0},   {9, 9},   {10, 11}, {11, 10}, {12, 12}, {19, 19}, {20, 22}, {25, 27}, {26, 28},
-                 {31, 33}, {32, 20}, {33, 20}, {34, 21}, {54, 21}, {55, 35}, {56, 34}, {57, 36}, {58, 37},
-                 {59, 0},  {63, 0}};
+    } cases[] = {{0, 0},   {9, 9},   {10, 11}, {11, 10}, {12, 12}, {19, 19}, {20, 22},
+                 {25, 27}, {26, 28}, {31, 33}, {32, 20}, {33, 20}, {34, 21}, {54, 21},
+                 {55, 35}, {56, 34}, {57, 36}, {58, 37}, {59, 0},  {63, 0}};
     for (const auto& c : cases) EXPECT_EQ(effect_kind_of_spell[c.spell], c.kind) << c.spell;
 }
 
@@ -240,7 +278,8 @@ TEST_F(MagicEffectsTest, TicksPerFrameByKind) {
         uint8_t spell;
         int kind;
         int ticks;
-    } cases[] = {{55, 35, 21}, {57, 36, 3}, {0, 0, 3}, {9, 9, 6}, {58, 37, 6}, {32, 20, 16}, {56, 34, 16}, {34, 21, 3}};
+    } cases[] = {{55, 35, 21}, {57, 36, 3},  {0, 0, 3},    {9, 9, 6},
+                 {58, 37, 6},  {32, 20, 16}, {56, 34, 16}, {34, 21, 3}};
     for (const auto& c : cases) {
         effect_kind_table[c.kind].handler = counting_handler;
         handler_calls = 0;
@@ -278,7 +317,8 @@ TEST_F(MagicEffectsTest, RadiusIsTheLongestMarkedRunFromTheCentre) {
         MAP_CostGridClear(0);
         for (int dy = -c.h; dy <= c.h; ++dy)
             for (int dx = -c.h; dx <= c.h; ++dx)
-                if (std::abs(dx) + std::abs(dy) <= c.h) range_grid[(20 + dy) * 40 + 20 + dx] = RANGE_MARK;
+                if (std::abs(dx) + std::abs(dy) <= c.h)
+                    range_grid[(20 + dy) * 40 + 20 + dx] = RANGE_MARK;
         range_grid[20 * 40 + 20 + c.h + 2] = RANGE_MARK;  // past a gap: not counted
         start(0);
         EXPECT_EQ(effect_radius, c.radius << 19) << c.h;
@@ -301,8 +341,8 @@ TEST_F(MagicEffectsTest, SpiralVisitsRingsClockwiseFromTheTop) {
         if (s < 0) break;
     }
     const std::vector<std::array<int, 3>> want = {
-        {0, 0, 0},  {0, -1, 1}, {1, 0, 0},  {0, 1, 0},  {-1, 0, 0}, {0, -2, 0}, {1, -1, 0},
-        {2, 0, 0},  {1, 1, 0},  {0, 2, 0},  {-1, 1, 0}, {-2, 0, 0}, {-1, -1, 0}, {-1, -1, -1},
+        {0, 0, 0}, {0, -1, 1}, {1, 0, 0}, {0, 1, 0},  {-1, 0, 0}, {0, -2, 0},  {1, -1, 0},
+        {2, 0, 0}, {1, 1, 0},  {0, 2, 0}, {-1, 1, 0}, {-2, 0, 0}, {-1, -1, 0}, {-1, -1, -1},
     };
     EXPECT_EQ(got, want);
 }
@@ -534,17 +574,17 @@ TEST_F(MagicEffectsTest, SpellToEffectMappingAgreesWithTheSpellTable) {
         EffectHandler handler;
         Side side;
     } rows[] = {
-        {0, 0, 0, EFF_BoltCast, ENEMIES},        {1, 1, 1, EFF_RainCast, ENEMIES},
-        {2, 2, 2, EFF_BoltCast, ENEMIES},        {3, 3, 3, EFF_RainCast, ENEMIES},
-        {4, 5, -1, EFF_StrikeCast, ENEMIES},     {6, 6, 6, EFF_CutterCast, ENEMIES},
-        {7, 8, -1, EFF_StrikeCast, ENEMIES},     {9, 9, 9, EFF_CutterCast, ENEMIES},
-        {10, 10, 11, EFF_HolyCast, ENEMIES},     {11, 11, 10, EFF_TurnUndeadCast, ENEMIES},
-        {12, 13, -1, EFF_DrainCast, ENEMIES},    {14, 14, 14, EFF_BlastCast, ENEMIES},
-        {15, 18, -1, EFF_StatusCast, ENEMIES},   {19, 19, 19, EFF_GateCast, ENEMIES},
-        {20, 25, -2, EFF_SupportCast, ALLIES},   {26, 31, -2, EFF_HealCast, ALLIES},
-        {32, 32, 20, EFF_GateCast, ALLIES},      {33, 33, 20, EFF_GateCast, NONE},
-        {34, 54, 21, EFF_GateCast, NONE},        {55, 55, 35, EFF_BlastCast, ENEMIES},
-        {56, 56, 34, EFF_GateCast, NONE},        {57, 57, 36, EFF_ShotCast, NONE},
+        {0, 0, 0, EFF_BoltCast, ENEMIES},      {1, 1, 1, EFF_RainCast, ENEMIES},
+        {2, 2, 2, EFF_BoltCast, ENEMIES},      {3, 3, 3, EFF_RainCast, ENEMIES},
+        {4, 5, -1, EFF_StrikeCast, ENEMIES},   {6, 6, 6, EFF_CutterCast, ENEMIES},
+        {7, 8, -1, EFF_StrikeCast, ENEMIES},   {9, 9, 9, EFF_CutterCast, ENEMIES},
+        {10, 10, 11, EFF_HolyCast, ENEMIES},   {11, 11, 10, EFF_TurnUndeadCast, ENEMIES},
+        {12, 13, -1, EFF_DrainCast, ENEMIES},  {14, 14, 14, EFF_BlastCast, ENEMIES},
+        {15, 18, -1, EFF_StatusCast, ENEMIES}, {19, 19, 19, EFF_GateCast, ENEMIES},
+        {20, 25, -2, EFF_SupportCast, ALLIES}, {26, 31, -2, EFF_HealCast, ALLIES},
+        {32, 32, 20, EFF_GateCast, ALLIES},    {33, 33, 20, EFF_GateCast, NONE},
+        {34, 54, 21, EFF_GateCast, NONE},      {55, 55, 35, EFF_BlastCast, ENEMIES},
+        {56, 56, 34, EFF_GateCast, NONE},      {57, 57, 36, EFF_ShotCast, NONE},
         {58, 58, 37, EFF_CutterCast, ENEMIES},
     };
     int covered = 0;
@@ -559,7 +599,8 @@ TEST_F(MagicEffectsTest, SpellToEffectMappingAgreesWithTheSpellTable) {
             EXPECT_EQ(effect_kind_table[kind].handler, r.handler);
             const SpellRecord& s = spell_record(spell);
             const bool own = s.targets == SPELL_TARGET_OWN || s.targets == SPELL_TARGET_OWN_TROOPS;
-            const bool enemy = s.targets == SPELL_TARGET_ENEMY || s.targets == SPELL_TARGET_ENEMY_TROOPS;
+            const bool enemy =
+                s.targets == SPELL_TARGET_ENEMY || s.targets == SPELL_TARGET_ENEMY_TROOPS;
             EXPECT_TRUE(r.side != ALLIES || own);
             EXPECT_TRUE(r.side != ENEMIES || enemy);
             EXPECT_EQ(s.heal == 1, r.handler == EFF_HealCast);
@@ -569,7 +610,8 @@ TEST_F(MagicEffectsTest, SpellToEffectMappingAgreesWithTheSpellTable) {
     }
     EXPECT_EQ(covered, SPELL_COUNT);
     EXPECT_EQ(effect_arrival_handler, EFF_GateCast);
-    for (int spell = SPELL_COUNT; spell < EFFECT_KIND_OF_SPELL_SIZE; ++spell) EXPECT_EQ(effect_kind_of_spell[spell], 0);
+    for (int spell = SPELL_COUNT; spell < EFFECT_KIND_OF_SPELL_SIZE; ++spell)
+        EXPECT_EQ(effect_kind_of_spell[spell], 0);
 }
 
 // An effect whose objects never end is cut at its kind's frame bound, exactly there: the first

@@ -60,7 +60,7 @@ TEST_F(SpellExecTest, ResistAndDeclineShiftTheResistances) {
         uint32_t flags;
         uint8_t resist;
         int hp_after;
-    } cases[] = {{UNIT_F_RESIST, 60, 50}, {UNIT_F_RESIST, 59, 49}, {UNIT_F_DECLINE, 5, 30},
+    } cases[] = {{UNIT_F_RESIST, 60, 50},  {UNIT_F_RESIST, 59, 49},  {UNIT_F_DECLINE, 5, 30},
                  {UNIT_F_DECLINE, 15, 30}, {UNIT_F_DECLINE, 16, 31}, {UNIT_F_DECLINE, 65, 40},
                  {UNIT_F_RESIST, 240, 81}};
     for (const auto& c : cases) {
@@ -117,7 +117,8 @@ TEST_F(SpellExecTest, ThunderOnWaterStrikesHarder) {
         t.max_hp = 99;
         t.hp[0] = 99;
         const int cells[4][2] = {{20, 20}, {21, 20}, {20, 21}, {21, 21}};
-        for (int k = 0; k < 4; ++k) maptest::set_terrain(cells[k][0], cells[k][1], k < c.wet ? (k & 1 ? 19 : 6) : 0);
+        for (int k = 0; k < 4; ++k)
+            maptest::set_terrain(cells[k][0], cells[k][1], k < c.wet ? (k & 1 ? 19 : 6) : 0);
         place();
         MAG_AreaMark(5, 4, 20, 20);
         rand16_seed(99);
@@ -134,7 +135,7 @@ TEST_F(SpellExecTest, SoldiersTakeAThirdPerCellAndDamageIsTwiceTheScore) {
     place();
     MAG_AreaMark(5, 0, 20, 20);
     EXPECT_EQ(MAG_Exec(5, 0, 0), 2 * 10 + 3 * 2 * 3);  // not limited by soldier 3's 2 HP
-    EXPECT_EQ(t.hp[0], 20);                         // the trial changes nothing
+    EXPECT_EQ(t.hp[0], 20);                            // the trial changes nothing
     EXPECT_EQ(t.hp[3], 2);
     EXPECT_EQ(MAG_Exec(5, 0, 1), 2 * 10 + 3 * 2 * 3);
     EXPECT_EQ(t.hp[0], 10);
@@ -249,8 +250,9 @@ TEST_F(SpellExecTest, StatusChanceAtTheDrawSucceedsAndOneBelowFails) {
 
 TEST_F(SpellExecTest, StatusCountersShareBytesWithoutDisturbingEachOther) {
     UnitRecord u{};
-    const uint32_t flags[] = {UNIT_F_AT8, UNIT_F_AT12, UNIT_F_DF8, UNIT_F_DF12, UNIT_F_QUICK, UNIT_F_RESIST,
-                              UNIT_F_SLEEP, UNIT_F_CONFUSE, UNIT_F_ZONE, UNIT_F_MUTE, UNIT_F_DECLINE};
+    const uint32_t flags[] = {UNIT_F_AT8,   UNIT_F_AT12,   UNIT_F_DF8,    UNIT_F_DF12,
+                              UNIT_F_QUICK, UNIT_F_RESIST, UNIT_F_SLEEP,  UNIT_F_CONFUSE,
+                              UNIT_F_ZONE,  UNIT_F_MUTE,   UNIT_F_DECLINE};
     for (int k = 0; k < 11; ++k) status_counter_set(u, flags[k], k + 3);
     const uint8_t want[6] = {0x43, 0x65, 0x87, 0xA9, 0xCB, 0x0D};
     for (int b = 0; b < 6; ++b) EXPECT_EQ(u.status_counters[b], want[b]) << b;
@@ -386,7 +388,7 @@ TEST_F(SpellExecTest, ThreatCountsTheOtherSidesByDistance) {
     struct Case {
         int x, y;
         int want;
-    } cases[] = {{12, 10, 3}, {13, 10, 2}, {8, 10, 3}, {7, 10, 2}, {17, 10, 2},
+    } cases[] = {{12, 10, 3}, {13, 10, 2}, {8, 10, 3},  {7, 10, 2},  {17, 10, 2},
                  {18, 10, 1}, {27, 10, 1}, {28, 10, 0}, {10, 28, 0}, {10, 27, 1}};
     for (const Case& c : cases) {
         caster_or_target(0, 10, 10, 1);

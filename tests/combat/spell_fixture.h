@@ -65,7 +65,8 @@ protected:
     }
 
     // A unit in play with a walking commander of 20 / 40 HP and, with a troop, soldiers of the
-    // given HP (a negative HP leaves the soldier fallen), placed in a row to the right of the leader.
+    // given HP (a negative HP leaves the soldier fallen), placed in a row to the right of the
+    // leader.
     UnitRecord& caster_or_target(int i, int x, int y, uint8_t side, uint16_t troop = NO_TROOP,
                                  std::initializer_list<int> soldiers = {}) {
         UnitRecord& u = unit(i, x, y, 2, side);

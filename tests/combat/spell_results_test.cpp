@@ -40,7 +40,9 @@ protected:
         int x, y;
         bool operator==(const Drawn&) const = default;
     };
-    friend void PrintTo(const Drawn& d, std::ostream* os) { *os << d.cell << "@" << d.x << "," << d.y; }
+    friend void PrintTo(const Drawn& d, std::ostream* os) {
+        *os << d.cell << "@" << d.x << "," << d.y;
+    }
 
     // One frame of the action; what it drew as font cells at screen pixels.
     static std::vector<Drawn> frame(ActionSlot* slot) {
@@ -48,7 +50,8 @@ protected:
         MAG_ResultDispAct(slot);
         std::vector<Drawn> out;
         for (int i = 0; i < draw_list_count; ++i)
-            out.push_back({static_cast<int>(draw_list[i].picture - font16_cells), draw_list[i].x, draw_list[i].y});
+            out.push_back({static_cast<int>(draw_list[i].picture - font16_cells), draw_list[i].x,
+                           draw_list[i].y});
         draw_list_discard();
         return out;
     }
@@ -68,7 +71,8 @@ TEST_F(SpellResultsTest, OneDamageRisesSettlesAndEnds) {
     ActionSlot* slot = MAG_ResultDispStart();
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(ACT_Search(MAG_ResultDispAct), slot);
-    const std::map<int, int> rise = {{0, 164}, {1, 163}, {8, 156}, {9, 157}, {12, 160}, {16, 164}, {17, 164}, {50, 164}};
+    const std::map<int, int> rise = {{0, 164},  {1, 163},  {8, 156},  {9, 157},
+                                     {12, 160}, {16, 164}, {17, 164}, {50, 164}};
     for (int f = 0; f < 53; ++f) {
         ASSERT_TRUE(slot->active) << f;
         const std::vector<Drawn> d = frame(slot);

@@ -18,8 +18,22 @@ TEST_F(SpellTargetsTest, RangeMarksTheDistanceAroundTheFootprint) {
         uint8_t item;
         std::vector<std::pair<int, int>> in, out;
     } cases[] = {
-        {"range 0 is the footprint", 10, 10, 8, 0, 0, {{10, 10}, {11, 11}}, {{9, 10}, {12, 10}, {10, 12}, {10, 9}}},
-        {"range 3", 10, 10, 14, 0, 0, {{7, 10}, {14, 11}, {9, 8}, {10, 7}, {11, 14}}, {{6, 10}, {15, 11}, {9, 7}, {10, 6}, {12, 14}}},
+        {"range 0 is the footprint",
+         10,
+         10,
+         8,
+         0,
+         0,
+         {{10, 10}, {11, 11}},
+         {{9, 10}, {12, 10}, {10, 12}, {10, 9}}},
+        {"range 3",
+         10,
+         10,
+         14,
+         0,
+         0,
+         {{7, 10}, {14, 11}, {9, 8}, {10, 7}, {11, 14}},
+         {{6, 10}, {15, 11}, {9, 7}, {10, 6}, {12, 14}}},
         {"level 15 adds 7", 18, 18, 14, 15, 0, {{8, 18}, {29, 19}}, {{7, 18}, {30, 19}}},
         {"level 1 adds nothing", 18, 18, 14, 1, 0, {{15, 18}}, {{14, 18}}},
         {"an item's range bonus", 18, 18, 14, 0, 115, {{13, 18}}, {{12, 18}}},
@@ -52,7 +66,8 @@ TEST_F(SpellTargetsTest, AreaDiamondSize) {
         int level;
         uint8_t item;
         int radius;
-    } cases[] = {{"fireball at level 0", 0, 0, 11}, {"level 3", 3, 0, 12}, {"item bonus 2", 0, 115, 13}};
+    } cases[] = {
+        {"fireball at level 0", 0, 0, 11}, {"level 3", 3, 0, 12}, {"item bonus 2", 0, 115, 13}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MAP_CostGridClear(0);
@@ -118,7 +133,8 @@ TEST_F(SpellTargetsTest, ProtectedUnitsAreSparedByThoseWhoRespectThem) {
     struct Case {
         uint8_t caster_ai, target_ai, spell;
         int leader_hit;
-    } cases[] = {{0x04, 0x02, 0, 1 - 1}, {0x00, 0x02, 0, 1}, {0x04, 0x00, 0, 1}, {0x04, 0x02, 29, 1}};
+    } cases[] = {
+        {0x04, 0x02, 0, 1 - 1}, {0x00, 0x02, 0, 1}, {0x04, 0x00, 0, 1}, {0x04, 0x02, 29, 1}};
     for (const Case& c : cases) {
         UnitRecord& a = caster_or_target(0, 10, 10, 1);
         a.ai_params[0] = c.caster_ai;
@@ -126,7 +142,8 @@ TEST_F(SpellTargetsTest, ProtectedUnitsAreSparedByThoseWhoRespectThem) {
         t.ai_params[0] = c.target_ai;
         place();
         MAG_AreaMark(0, c.spell, 20, 20);
-        EXPECT_EQ(t.leader_hit, c.leader_hit) << int(c.caster_ai) << " " << int(c.target_ai) << " " << int(c.spell);
+        EXPECT_EQ(t.leader_hit, c.leader_hit)
+            << int(c.caster_ai) << " " << int(c.target_ai) << " " << int(c.spell);
     }
 }
 
@@ -264,7 +281,8 @@ TEST_F(SpellTargetsTest, TargetCheckByRule) {
         MAP_CostGridClear(0);
         for (int y = 3; y < 26; ++y)
             for (int x = 3; x < 26; ++x) range_grid[y * 40 + x] = RANGE_MARK;
-        EXPECT_EQ(MAG_TargetCheck(5, c.spell, static_cast<uint8_t>(c.x), static_cast<uint8_t>(c.y)), c.want);
+        EXPECT_EQ(MAG_TargetCheck(5, c.spell, static_cast<uint8_t>(c.x), static_cast<uint8_t>(c.y)),
+                  c.want);
     }
 }
 

@@ -92,8 +92,7 @@ TEST_F(Actions, ActionsStartedDuringThePassRunByTheirSlotIndex) {
         action_slots[free_slot].active = 0;
         ACT_Exec();
         ASSERT_EQ(index_of(spawned), free_slot);
-        const bool ran_now =
-            std::find(calls.begin(), calls.end(), 100 + free_slot) != calls.end();
+        const bool ran_now = std::find(calls.begin(), calls.end(), 100 + free_slot) != calls.end();
         EXPECT_EQ(ran_now, free_slot > 5) << free_slot;
         calls.clear();
         ACT_Exec();

@@ -16,8 +16,8 @@
 #include "datakit/tdt_writer.h"
 #include "load_state.h"
 #include "map/map.h"
-#include "map/unit_sprites.h"
 #include "map/summons.h"
+#include "map/unit_sprites.h"
 #include "media/picture16.h"
 #include "media/sound_control.h"
 #include "media/sprite_caches.h"
@@ -40,7 +40,9 @@ void write_game_file(const std::string& rel, const Bytes& data) {
     ASSERT_TRUE(datakit::write_file(rel, data));
 }
 
-bool memory_equals(const uint8_t* p, const Bytes& b) { return std::memcmp(p, b.data(), b.size()) == 0; }
+bool memory_equals(const uint8_t* p, const Bytes& b) {
+    return std::memcmp(p, b.data(), b.size()) == 0;
+}
 
 // Calls DLOAD_main until it returns 1; the number of calls, or -1 past a limit.
 int run_queue(int limit = 100) {
@@ -129,8 +131,11 @@ TEST_F(DataLoaderTest, LocateEntryTakesTheLastHeaderEntryAndAnEntryEndingAtTheFi
         std::size_t file_length;
         int32_t want;
     } cases[] = {
-        {0, 100, 2048 + 100, 100},   {254, 100, 2048 + 100, 100}, {254, 101, 2048 + 100, 0},
-        {254, 1, 2048 + 1, 1},       {0, 2, 2048 + 1, 0},
+        {0, 100, 2048 + 100, 100},
+        {254, 100, 2048 + 100, 100},
+        {254, 101, 2048 + 100, 0},
+        {254, 1, 2048 + 1, 1},
+        {0, 2, 2048 + 1, 0},
         {255, 100, 2048 + 100, 0},  // past the last entry the header holds
     };
     for (const Case& c : cases) {
@@ -187,8 +192,9 @@ TEST_F(DataLoaderTest, RequestsAreLoadedInRequestOrderWhateverEntryHoldsThem) {
 }
 
 TEST_F(DataLoaderTest, KindsWithoutFilesQueueNothing) {
-    for (int kind : {LOAD_MUSIC_DRIVER, LOAD_MUSIC_DATA, LOAD_SOUND_SAMPLES, LOAD_SOUND_BANK, LOAD_UNUSED,
-                     LOAD_NOTHING}) DLOAD_Request(kind);
+    for (int kind : {LOAD_MUSIC_DRIVER, LOAD_MUSIC_DATA, LOAD_SOUND_SAMPLES, LOAD_SOUND_BANK,
+                     LOAD_UNUSED, LOAD_NOTHING})
+        DLOAD_Request(kind);
     EXPECT_EQ(load_seq_last, -1);
     EXPECT_EQ(DLOAD_main(), 1);
 }
@@ -246,7 +252,7 @@ TEST_F(DataLoaderTest, ScenarioPartTableGivesTheEntries) {
         uint8_t scenario, part;
         ScenarioPart want;
     } cases[] = {
-        {35, 0, {109, 52, 109}}, {35, 1, {35, 35, 35}}, {35, 2, {110, 36, 110}},
+        {35, 0, {109, 52, 109}}, {35, 1, {35, 35, 35}},    {35, 2, {110, 36, 110}},
         {84, 1, {0, 80, 0}},     {84, 2, {255, 255, 255}}, {SCENARIO_COUNT, 0, {255, 255, 255}},
         {1, 3, {255, 255, 255}},
     };
@@ -385,7 +391,8 @@ TEST_F(DataLoaderTest, EverySystemWindowPointerUpToTheLast) {
     ASSERT_EQ(run_queue(), 2);
     for (int i = 0; i < SYSWIN_POINTERS; ++i)
         EXPECT_EQ(syswin_pointer(i).data(), emu_work_ram + SYSWIN_OFFSET + 0x80 + 3 * i) << i;
-    std::memcpy(emu_work_ram + SYSWIN_OFFSET + 4 * SYSWIN_POINTERS, emu_work_ram + SYSWIN_OFFSET, 4);
+    std::memcpy(emu_work_ram + SYSWIN_OFFSET + 4 * SYSWIN_POINTERS, emu_work_ram + SYSWIN_OFFSET,
+                4);
     EXPECT_TRUE(syswin_pointer(SYSWIN_POINTERS).empty());
     EXPECT_TRUE(syswin_pointer(SYSWIN_POINTERS + 1).empty());
 }
@@ -552,7 +559,7 @@ struct BadScenarioCase {
     void (*corrupt)(Bytes& archive, const datakit::ScenarioEntryLayout& l);
 };
 
-constexpr std::size_t ENTRY_AT = 2048;  // the only entry's place in the archive
+constexpr std::size_t ENTRY_AT = 2048;       // the only entry's place in the archive
 constexpr std::size_t HEADER_WORD_SIZE = 8;  // header word 2: the size of entry 0
 
 TEST_F(DataLoaderTest, BadScenarioDataIsRefused) {
@@ -739,7 +746,7 @@ TEST_F(DataLoaderTest, MapLoadBringsItsFullPictureAndOverlaySet) {
     struct Case {
         uint8_t map;
         int width, height;  // of "map\\sma%02d.pct"
-        int32_t overlay;     // overlay_map afterwards
+        int32_t overlay;    // overlay_map afterwards
     } cases[] = {{3, 7, 5, -1}, {5, 9, 6, 5}};
     std::vector<Bytes> maps(6, pattern(10, 0));
     for (const auto& c : cases) maps[c.map] = datakit::map_entry(sample_map(false, false));
@@ -747,8 +754,8 @@ TEST_F(DataLoaderTest, MapLoadBringsItsFullPictureAndOverlaySet) {
     write_game_file("map/sma03.pct", small_pcx(7, 5));
     write_game_file("map/sma05.pct", small_pcx(9, 6));
     fs::create_directories("mao");
-    ASSERT_TRUE(datakit::write_qk("mao/stg05.qk", {{"spr06.pcx", small_pcx(3, 2)},
-                                                   {"spr08.pcx", small_pcx(4, 2)}}));
+    ASSERT_TRUE(datakit::write_qk(
+        "mao/stg05.qk", {{"spr06.pcx", small_pcx(3, 2)}, {"spr08.pcx", small_pcx(4, 2)}}));
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.map));
         map_number = c.map;
@@ -805,8 +812,7 @@ TEST_F(DataLoaderTest, BadMapEntriesAreRefused) {
         datakit::MapEntryLayout l;
         Bytes entry = datakit::map_entry(sample_map(true, true), &l);
         c.corrupt(entry, l);
-        write_game_file("orgdata/scen/S00.MAP",
-                        datakit::console_archive({pattern(10, 0), entry}));
+        write_game_file("orgdata/scen/S00.MAP", datakit::console_archive({pattern(10, 0), entry}));
         const Bytes before = pattern(entry.size() + 600, 77);
         std::memcpy(emu_work_ram, before.data(), before.size());
         map_info = point_table = {};
@@ -843,8 +849,7 @@ TEST_F(DataLoaderTest, HeroSpritesAreReadOncePerHeroInUnitOrder) {
     EXPECT_EQ(unit_sprite_sources[1].leader, pool);
     EXPECT_EQ(unit_sprite_sources[1].leader_bank, 7);  // not multiplied
     EXPECT_EQ(unit_sprite_sources[3].leader, pool + b4.size());
-    EXPECT_EQ(unit_sprite_sources[6].leader,
-              pool + b4.size() + b0.size());
+    EXPECT_EQ(unit_sprite_sources[6].leader, pool + b4.size() + b0.size());
     EXPECT_EQ(unit_sprite_sources[6].leader_bank, 5);
     EXPECT_EQ(unit_sprite_sources[4].leader, nullptr);
     EXPECT_TRUE(memory_equals(pool, b4));
@@ -1030,8 +1035,8 @@ TEST_F(DataLoaderTest, OneUnitsSpritesPackThePoolEvenWhenRefused) {
     std::memcpy(message_table.data(), word.data(), 4);
     // Unit 3, a hero with a troop but no soldiers yet: both its sources lie behind a gap.
     add_hero(3, 1, 0x0001, 0x0021);
-    const Bytes leader = datakit::sprite_block(pattern(14, 1));   // 16 bytes
-    const Bytes soldier = datakit::sprite_block(pattern(6, 2));   // 8 bytes
+    const Bytes leader = datakit::sprite_block(pattern(14, 1));  // 16 bytes
+    const Bytes soldier = datakit::sprite_block(pattern(6, 2));  // 8 bytes
     std::memcpy(emu_work_ram + 0x70100, leader.data(), leader.size());
     std::memcpy(emu_work_ram + 0x70200, soldier.data(), soldier.size());
     unit_sprite_sources[3] = {emu_work_ram + 0x70100, 0, emu_work_ram + 0x70200, 0};

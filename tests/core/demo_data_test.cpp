@@ -7,11 +7,11 @@
 
 #include "core/core.h"
 #include "core/event_actions_messages.h"
-#include "globals_snapshot.h"
 #include "demo_data.h"
+#include "globals_snapshot.h"
 #include "media/media.h"
-#include "ui/ui.h"
 #include "test_support.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -30,8 +30,9 @@ protected:
 
 TEST_F(DemoData, BootAndTitleLoadsFindEveryFile) {
     testsupport::LogCapture log;
-    for (int kind : {LOAD_FONT, LOAD_SYSWIN, LOAD_ANIME, LOAD_BANK0_HALF1, LOAD_FNT_SYS, LOAD_TITLE, LOAD_ENDING,
-                     LOAD_BANK0_HALF2}) DLOAD_Request(kind);
+    for (int kind : {LOAD_FONT, LOAD_SYSWIN, LOAD_ANIME, LOAD_BANK0_HALF1, LOAD_FNT_SYS, LOAD_TITLE,
+                     LOAD_ENDING, LOAD_BANK0_HALF2})
+        DLOAD_Request(kind);
     int calls = 0;
     while (DLOAD_main() == 0 && calls < 100) ++calls;
     EXPECT_LT(calls, 100);
@@ -49,20 +50,32 @@ TEST_F(DemoData, PicturesHaveTheCellGeometryTheBanksCut) {
         const char* member;
         int width, height;
     } cases[] = {
-        {"cs\\cs.qk", "cur.pcx", 12 * 32, 32},   {"cs\\cs.qk", "win.pcx", 9 * 16, 16},
-        {"cs\\cs.qk", "hpnum.pcx", 160, 16},     {"cs\\cs.qk", "movemode.pcx", 48, 16},
-        {"cs\\cs.qk", "box.pcx", 32, 8},         {"cs\\cs.qk", "cit.pcx", 14 * 32, 32},
-        {"cs\\cs.qk", "flag.pcx", 8 * 32, 32},   {"cs\\cs.qk", "bomb.pcx", 7 * 64, 64},
-        {"cs\\cs.qk", "hm.pcx", 320, 48},        {"cs\\cs.qk", "mc.pcx", 5 * 46, 46},
-        {"cs\\cs.qk", "font2.pcx", 256, 256},    {"cs\\cs.qk", "area3.pcx", 256, 48},
-        {"cs\\cs.qk", "exitq.pcx", 360, 40},     {"cs\\cs.qk", "exita.pcx", 160, 100},
-        {"fs\\fs.qk", "logo.pcx", 640, 448},     {"fs\\fs.qk", "uxlogo.pcx", 640, 448},
-        {"fs\\fs.qk", "title.pcx", 640, 448},    {"oped\\oped.qk", "19.pcx", 640, 448},
+        {"cs\\cs.qk", "cur.pcx", 12 * 32, 32},
+        {"cs\\cs.qk", "win.pcx", 9 * 16, 16},
+        {"cs\\cs.qk", "hpnum.pcx", 160, 16},
+        {"cs\\cs.qk", "movemode.pcx", 48, 16},
+        {"cs\\cs.qk", "box.pcx", 32, 8},
+        {"cs\\cs.qk", "cit.pcx", 14 * 32, 32},
+        {"cs\\cs.qk", "flag.pcx", 8 * 32, 32},
+        {"cs\\cs.qk", "bomb.pcx", 7 * 64, 64},
+        {"cs\\cs.qk", "hm.pcx", 320, 48},
+        {"cs\\cs.qk", "mc.pcx", 5 * 46, 46},
+        {"cs\\cs.qk", "font2.pcx", 256, 256},
+        {"cs\\cs.qk", "area3.pcx", 256, 48},
+        {"cs\\cs.qk", "exitq.pcx", 360, 40},
+        {"cs\\cs.qk", "exita.pcx", 160, 100},
+        {"fs\\fs.qk", "logo.pcx", 640, 448},
+        {"fs\\fs.qk", "uxlogo.pcx", 640, 448},
+        {"fs\\fs.qk", "title.pcx", 640, 448},
+        {"oped\\oped.qk", "19.pcx", 640, 448},
         {"mao\\stg05.qk", "spr08.pcx", 96, 64},
         // Effect pictures take the size of their sprite entry, first and last included.
-        {"mgsp\\mgsp.qk", "000.pcx", 32, 32},   {"mgsp\\mgsp.qk", "244.pcx", 128, 128},
-        {"mgsp\\mgsp.qk", "242.pcx", 8, 128},   {"mgsp\\mgsp.qk", "311.pcx", 16, 8},
-        {"mgsp\\mgsp.qk", "312.pcx", 16, 40},   {"mgsp\\mgsp.qk", "335.pcx", 64, 32},
+        {"mgsp\\mgsp.qk", "000.pcx", 32, 32},
+        {"mgsp\\mgsp.qk", "244.pcx", 128, 128},
+        {"mgsp\\mgsp.qk", "242.pcx", 8, 128},
+        {"mgsp\\mgsp.qk", "311.pcx", 16, 8},
+        {"mgsp\\mgsp.qk", "312.pcx", 16, 40},
+        {"mgsp\\mgsp.qk", "335.pcx", 64, 32},
     };
     for (const auto& c : cases) {
         Picture16 pic;
@@ -147,8 +160,8 @@ TEST_F(DemoData, FacePicturesAndMessageTextsForTheConversations) {
         ASSERT_EQ(load_text_links(path), 0);
         const int row = find_text_link(0x0100);
         ASSERT_EQ(row, 0);
-        // "드디어 국경에 도착했다.\n저 너머가 적의 요새다.#모두 준비는 되었나?" in code page 949: two
-        // lines, a page mark, a third line.
+        // "드디어 국경에 도착했다.\n저 너머가 적의 요새다.#모두 준비는 되었나?" in code page 949:
+        // two lines, a page mark, a third line.
         const std::string text = text_link_text(row);
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
         EXPECT_NE(text.find('#'), std::string::npos);

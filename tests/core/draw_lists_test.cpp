@@ -98,7 +98,8 @@ TEST_F(DrawListTest, CommandsAreConvertedWithDoubledCoordinates) {
     for (const Case& c : cases) {
         SpriteCommand cmd{};
         cmd.control = c.control;
-        cmd.xa = 5, cmd.ya = 10, cmd.xb = 15, cmd.yb = 20, cmd.xc = 25, cmd.yc = 30, cmd.xd = 35, cmd.yd = 40;
+        cmd.xa = 5, cmd.ya = 10, cmd.xb = 15, cmd.yb = 20, cmd.xc = 25, cmd.yc = 30, cmd.xd = 35,
+        cmd.yd = 40;
         SpriteDrawEntry e{};
         draw_blend_flag = 1;
         draw_entry_set_from_command(&e, &p, &cmd, 77, 0);
@@ -135,7 +136,8 @@ TEST_F(DrawListTest, FourCornerAndMirroredCommandsDraw) {
     make(quad, 4, 4, 6);
     SpriteCommand cmd{};
     cmd.control = 2;
-    cmd.xa = 10, cmd.ya = 10, cmd.xb = 20, cmd.yb = 10, cmd.xc = 20, cmd.yc = 20, cmd.xd = 10, cmd.yd = 20;
+    cmd.xa = 10, cmd.ya = 10, cmd.xb = 20, cmd.yb = 10, cmd.xc = 20, cmd.yc = 20, cmd.xd = 10,
+    cmd.yd = 20;
     depth_list_add_command(&quad, &cmd, 0, 0);
 
     Picture16 pair;
@@ -181,8 +183,10 @@ TEST_F(DrawListTest, ScaledCommandFillsTheInclusiveRectangleAndBlendHalves) {
 TEST_F(DrawListTest, TheThousandAndFirstEntryIsDropped) {
     Picture16 p;
     make(p, 1, 1, 1);
-    for (SpriteDrawEntry* (*add)(Picture16*, int, int, int, int) : {draw_list_add, depth_list_add}) {
-        for (int i = 0; i < DRAW_LIST_SIZE; ++i) ASSERT_NE(add(&p, i % 640, i / 640, i, 1), nullptr);
+    for (SpriteDrawEntry* (*add)(Picture16*, int, int, int, int) :
+         {draw_list_add, depth_list_add}) {
+        for (int i = 0; i < DRAW_LIST_SIZE; ++i)
+            ASSERT_NE(add(&p, i % 640, i / 640, i, 1), nullptr);
         EXPECT_EQ(add(&p, 639, 447, 0, 1), nullptr);
     }
     SpriteCommand cmd{};

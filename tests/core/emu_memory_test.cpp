@@ -87,14 +87,15 @@ TEST_F(EmuMemory, TailViewsRunToTheEndOfWorkMemory) {
         uint64_t off;
         std::size_t size;
     };
-    for (const Case& c : {Case{0, EMU_WORK_RAM_SIZE}, Case{EMU_WORK_RAM_SIZE - 1, 1}, Case{EMU_WORK_RAM_SIZE, 0},
-                          Case{EMU_WORK_RAM_SIZE + 1, 0}}) {
+    for (const Case& c : {Case{0, EMU_WORK_RAM_SIZE}, Case{EMU_WORK_RAM_SIZE - 1, 1},
+                          Case{EMU_WORK_RAM_SIZE, 0}, Case{EMU_WORK_RAM_SIZE + 1, 0}}) {
         SCOPED_TRACE(c.off);
         const auto s = work_tail(c.off);
         EXPECT_EQ(s.size(), c.size);
         EXPECT_EQ(s.data(), c.size ? emu_work_ram + c.off : nullptr);
     }
-    const uint8_t stored[] = {0x00, 0x3F, 0xFF, 0xFF, 0x00, 0x40, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00};
+    const uint8_t stored[] = {0x00, 0x3F, 0xFF, 0xFF, 0x00, 0x40,
+                              0x00, 0x00, 0x00, 0x20, 0x00, 0x00};
     EXPECT_EQ(console_span_at(stored, 0).data(), emu_work_ram + EMU_WORK_RAM_SIZE - 1);
     EXPECT_EQ(console_span_at(stored, 0).size(), 1u);
     EXPECT_TRUE(console_span_at(stored, 4).empty());
@@ -133,9 +134,14 @@ TEST_F(EmuMemory, DmaCopiesFillsOrRefusesByMode) {
         uint8_t expect0, expect3;
         const char* log;
     } cases[] = {
-        {0, 9, 6, nullptr}, {7, 9, 6, nullptr},  {14, 9, 6, nullptr},
-        {3, 9, 9, nullptr}, {10, 9, 9, nullptr}, {17, 9, 9, nullptr},
-        {1, 0, 0, "Illegal DMA COPY.\n"},        {99, 0, 0, "Illegal DMA COPY.\n"},
+        {0, 9, 6, nullptr},
+        {7, 9, 6, nullptr},
+        {14, 9, 6, nullptr},
+        {3, 9, 9, nullptr},
+        {10, 9, 9, nullptr},
+        {17, 9, 9, nullptr},
+        {1, 0, 0, "Illegal DMA COPY.\n"},
+        {99, 0, 0, "Illegal DMA COPY.\n"},
     };
     for (const auto& c : cases) {
         std::memset(emu_video_ram, 0, 4);
@@ -143,8 +149,10 @@ TEST_F(EmuMemory, DmaCopiesFillsOrRefusesByMode) {
         emu_dma(src, emu_video_ram, 4, c.mode);
         EXPECT_EQ(emu_video_ram[0], c.expect0) << c.mode;
         EXPECT_EQ(emu_video_ram[3], c.expect3) << c.mode;
-        if (c.log) EXPECT_TRUE(log.contains(c.log)) << c.mode;
-        else EXPECT_TRUE(log.texts.empty()) << c.mode;
+        if (c.log)
+            EXPECT_TRUE(log.contains(c.log)) << c.mode;
+        else
+            EXPECT_TRUE(log.texts.empty()) << c.mode;
     }
     uint8_t host[4] = {};
     emu_dma(src, host, 4, 0);

@@ -80,8 +80,10 @@ TEST_F(EventTest, AppearAndVanishActionsFinishWithinTheAction) {
         int alive;
     };
     const Case cases[] = {
-        {"leader_enter 30", true, 0},   {"leader_enter_b 30", true, 0},
-        {"unit_enter 30", true, 0b11},  {"unit_leave 30", false, 0},
+        {"leader_enter 30", true, 0},
+        {"leader_enter_b 30", true, 0},
+        {"unit_enter 30", true, 0b11},
+        {"unit_leave 30", false, 0},
     };
     for (const Case& c : cases) {
         EVT_Reset(1);
@@ -170,8 +172,8 @@ TEST_F(EventTest, VictoryStoresOnlyBranchCodesThatNameAScenarioOrTheRouteEnd) {
         int operand, code;
     };
     // 50, 73 and 81 give 90, 102 and 124, past the scenarios: no branch.
-    const Case cases[] = {{84, 24}, {50, 0}, {73, 0}, {81, 0}, {72, 18}, {253, 253}, {254, 254},
-                          {123, 0}, {36, 36}};
+    const Case cases[] = {{84, 24},   {50, 0},    {73, 0},  {81, 0}, {72, 18},
+                          {253, 253}, {254, 254}, {123, 0}, {36, 36}};
     for (const Case& c : cases) {
         EVT_Reset(1);
         branch_code = 77;
@@ -185,12 +187,11 @@ TEST_F(EventTest, VictoryBranchCodesFollowTheTable) {
     struct Case {
         int operand, code;
     };
-    const Case cases[] = {{0, 0},    {36, 36},  {37, 62},  {38, 0},   {40, 0},   {73, 102},
-                          {81, 124}, {122, 74}, {123, 0},  {252, 0},  {253, 253}, {255, 255}};
+    const Case cases[] = {{0, 0},    {36, 36},  {37, 62}, {38, 0},  {40, 0},    {73, 102},
+                          {81, 124}, {122, 74}, {123, 0}, {252, 0}, {253, 253}, {255, 255}};
     for (const Case& c : cases)
         EXPECT_EQ(EVT_VictoryBranch(static_cast<uint8_t>(c.operand)), c.code) << c.operand;
-    for (int i = 0; i < VICTORY_BRANCH_PAIRS; ++i)
-        EXPECT_EQ(victory_branch_table[i][0], i);
+    for (int i = 0; i < VICTORY_BRANCH_PAIRS; ++i) EXPECT_EQ(victory_branch_table[i][0], i);
 }
 
 TEST_F(EventTest, GoalAndComputerParameterActions) {
@@ -201,12 +202,12 @@ TEST_F(EventTest, GoalAndComputerParameterActions) {
         int want;
     };
     const Case cases[] = {
-        {"goal_point 12 30", 1, 0, 1},   {"goal_point 12 30", 2, 0, 12},
-        {"goal_unit 30 7 8", 1, 0, 2},   {"goal_unit 30 7 8", 3, 0, 8},
+        {"goal_point 12 30", 1, 0, 1},     {"goal_point 12 30", 2, 0, 12},
+        {"goal_unit 30 7 8", 1, 0, 2},     {"goal_unit 30 7 8", 3, 0, 8},
         {"goal_clear2 30", 1, 0xFF, 0xFD}, {"goal_clear1 30", 1, 0xFF, 0xFE},
-        {"ai_bit4 1 30", 0, 0, 4},       {"ai_bit4 0 30", 0, 0xFF, 0xFB},
-        {"ai_bit2 9 30", 0, 0, 2},       {"ai_bit2 0 30", 0, 0xFF, 0xFD},
-        {"move_cut 40 30", 5, 0, 40},    {"goal_point 12 31", 1, 0, 0},  // no such unit
+        {"ai_bit4 1 30", 0, 0, 4},         {"ai_bit4 0 30", 0, 0xFF, 0xFB},
+        {"ai_bit2 9 30", 0, 0, 2},         {"ai_bit2 0 30", 0, 0xFF, 0xFD},
+        {"move_cut 40 30", 5, 0, 40},      {"goal_point 12 31", 1, 0, 0},  // no such unit
     };
     for (const Case& c : cases) {
         EVT_Reset(1);
@@ -242,9 +243,9 @@ TEST_F(EventTest, MoneyStaysWithinItsRange) {
         int m;
         uint32_t want;
     };
-    const Case cases[] = {{10, 5, 15},           {999990, 9, 999999}, {999990, 10, 999999},
-                          {999990, 30000, 999999}, {10, -10, 0},      {10, -11, 0},
-                          {0, 32767, 32767}};
+    const Case cases[] = {
+        {10, 5, 15},  {999990, 9, 999999}, {999990, 10, 999999}, {999990, 30000, 999999},
+        {10, -10, 0}, {10, -11, 0},        {0, 32767, 32767}};
     for (const Case& c : cases) {
         EVT_Reset(1);
         money = c.start;
@@ -315,8 +316,9 @@ TEST_F(EventTest, HeroSetUpBranchesOnTheAnswer) {
         EVT_Reset(1);
         evtest::windows.confirm_answer = static_cast<uint8_t>(answer);
         money = 7;
-        load("event 1 trigger 0\n always\n hero_setup yes no\nyes:\n flag 0 70\n end\nno:\n"
-             " flag 0 71\n end\n");
+        load(
+            "event 1 trigger 0\n always\n hero_setup yes no\nyes:\n flag 0 70\n end\nno:\n"
+            " flag 0 71\n end\n");
         EXPECT_EQ(run(0), 2) << answer;
         EXPECT_EQ(fired(70), answer == 1);
         EXPECT_EQ(fired(71), answer == 2);

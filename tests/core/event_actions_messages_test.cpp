@@ -63,8 +63,7 @@ TEST_F(EventTest, ASecondMessageIsShownWithoutClosingTheFirst) {
 TEST_F(EventTest, BytesSevenAndEightOfAMessageAreStoredAsZero) {
     for (int b : {6, 7, 8, 9}) {
         EVT_Reset(1);
-        load("event 1 trigger 0\n always\n msg 0 " + std::to_string(b) +
-                 " 0 0xFFFF 0 0 0\n end\n",
+        load("event 1 trigger 0\n always\n msg 0 " + std::to_string(b) + " 0 0xFFFF 0 0 0\n end\n",
              TEXTS);
         EXPECT_EQ(run(0), 2);
         EXPECT_EQ(event_talk.expression, b == 7 || b == 8 ? 0 : b) << b;
@@ -75,15 +74,15 @@ TEST_F(EventTest, SpeakerCodesFindTheirFaceAndSide) {
     struct Case {
         const char* name;
         uint16_t code;
-        uint16_t speaker;   // stored
+        uint16_t speaker;  // stored
         uint8_t face;
         uint8_t variant;
         uint8_t side;
     };
     const Case cases[] = {
-        {"actor", 0xFFFC, 30, 0x22, 0x33, 1},      // actor lookup takes byte 2
+        {"actor", 0xFFFC, 30, 0x22, 0x33, 1},  // actor lookup takes byte 2
         {"actor_b", 0xFFFA, 30, 0x22, 0x33, 1},
-        {"listed_unit", 30, 30, 9, 0x33, 1},       // expression stays the operand's
+        {"listed_unit", 30, 30, 9, 0x33, 1},  // expression stays the operand's
         {"player_unit", 31, 31, 9, 0x44, 0},
         {"code_f9", 0xFFF9, 0, 0x55, 0x66, 0},
         {"no_face", 0xFFFE, 0xFFFE, 0xFF, 0, 0},
@@ -94,8 +93,7 @@ TEST_F(EventTest, SpeakerCodesFindTheirFaceAndSide) {
         unit(4, 30, 2);
         unit(5, 31, 3);
         event_actor = 4;
-        load("event 1 trigger 0\n always\n msg 9 0 0 " + std::to_string(c.code) +
-                 " 0 0 0\n end\n",
+        load("event 1 trigger 0\n always\n msg 9 0 0 " + std::to_string(c.code) + " 0 0 0\n end\n",
              TEXTS, {{30, 0x22, 0x33}, {31, 0x11, 0x44}, {0, 0x55, 0x66}});
         EXPECT_EQ(run(0), 2) << c.name;
         EXPECT_EQ(event_talk.speaker, c.speaker) << c.name;
@@ -157,8 +155,8 @@ TEST_F(EventTest, AConditionTextMessageShowsTheNamedMessage) {
 }
 
 TEST_F(EventTest, MessagesPastTheTableOrItsConditionTextsEndTheEvent) {
-    for (const char* msg : {"msg 0 0 0 0xFFFF 0 0 3", "msg 0 0 0 0xFFFF 0 0 0x7FFF",
-                            "banner 0x7000"}) {
+    for (const char* msg :
+         {"msg 0 0 0 0xFFFF 0 0 3", "msg 0 0 0 0xFFFF 0 0 0x7FFF", "banner 0x7000"}) {
         EVT_Reset(1);
         load(std::string("event 1 trigger 0\n always\n ") + msg + "\n flag 0 60\n end\n", TEXTS);
         EXPECT_EQ(run(0), 1) << msg;
@@ -179,9 +177,9 @@ TEST_F(EventTest, ThePlayersAnswerPicksTheBranch) {
         int flag;  // set by the branch taken; 0 when the answer is past the table
     };
     const Case cases[] = {
-        {"ask", 0, 70},     {"ask", 1, 71},     {"ask", 2, 0},      {"choose2", 1, 71},
-        {"choose3", 2, 72}, {"choose3", 3, 0},  {"choose5", 4, 74}, {"choose5", 5, 0},
-        {"choose4", 3, 73},
+        {"ask", 0, 70},     {"ask", 1, 71},     {"ask", 2, 0},
+        {"choose2", 1, 71}, {"choose3", 2, 72}, {"choose3", 3, 0},
+        {"choose5", 4, 74}, {"choose5", 5, 0},  {"choose4", 3, 73},
     };
     for (const Case& c : cases) {
         EVT_Reset(1);
@@ -197,8 +195,8 @@ TEST_F(EventTest, ThePlayersAnswerPicksTheBranch) {
         }
         // Behind the branch table stand two zero bytes: read as one more branch they would
         // continue at the flag 75 behind them.
-        load("event 1 trigger 0\n always\n msg 0 0 0 0xFFFF 0 0 0\n " + op +
-                 " 0 0 0 0xFFFF 0 0 1" + labels + "\n db 0 0\n flag 0 75\n end\n" + targets,
+        load("event 1 trigger 0\n always\n msg 0 0 0 0xFFFF 0 0 0\n " + op + " 0 0 0 0xFFFF 0 0 1" +
+                 labels + "\n db 0 0\n flag 0 75\n end\n" + targets,
              TEXTS);
         windows.talk_results = {2};
         windows.answers = {static_cast<uint8_t>(c.answer)};
@@ -250,13 +248,15 @@ TEST_F(EventTest, MusicActionsStoreTheNumberAndPlayOnlyInTheirPhase) {
     struct Case {
         const char* action;
         int battle;
-        int slot;          // scenario_block byte written
+        int slot;  // scenario_block byte written
         int stored;
-        int request;       // music_request, -1 unchanged
+        int request;  // music_request, -1 unchanged
     };
     const Case cases[] = {
-        {"music 5", 0, 64, 5, 5},         {"music 5", 1, 64, 5, -1},
-        {"battle_music 6", 1, 65, 6, 6},  {"battle_music 6", 0, 65, 6, -1},
+        {"music 5", 0, 64, 5, 5},
+        {"music 5", 1, 64, 5, -1},
+        {"battle_music 6", 1, 65, 6, 6},
+        {"battle_music 6", 0, 65, 6, -1},
         {"battle_music 255", 1, 65, 255, 13},
     };
     for (const Case& c : cases) {
@@ -286,13 +286,18 @@ TEST_F(EventTest, PresentationSwitchesTakeOnlyZeroAndOne) {
         int after;
     };
     const Case cases[] = {
-        {"cursor 0", &cursor_enabled, 0, 1},     {"cursor 1", &cursor_enabled, 1, 0},
-        {"cursor 2", &cursor_enabled, 1, 1},     {"wide_lines 0", &talk_wide_text, 0, 1},
-        {"wide_lines 1", &talk_wide_text, 1, 0}, {"wide_lines 2", &talk_wide_text, 0, 0},
+        {"cursor 0", &cursor_enabled, 0, 1},
+        {"cursor 1", &cursor_enabled, 1, 0},
+        {"cursor 2", &cursor_enabled, 1, 1},
+        {"wide_lines 0", &talk_wide_text, 0, 1},
+        {"wide_lines 1", &talk_wide_text, 1, 0},
+        {"wide_lines 2", &talk_wide_text, 0, 0},
         {"follow_animate 7", &cursor_follow_animate, 0, 1},
         {"follow_animate 0", &cursor_follow_animate, 1, 0},
-        {"victory_text 4", scenario_block + 80, 0, 4}, {"defeat_text 5", scenario_block + 81, 0, 5},
-        {"map 9", &map_number, 0, 9},            {"status_sheet 18", &status_sheet_hero, 0, 18},
+        {"victory_text 4", scenario_block + 80, 0, 4},
+        {"defeat_text 5", scenario_block + 81, 0, 5},
+        {"map 9", &map_number, 0, 9},
+        {"status_sheet 18", &status_sheet_hero, 0, 18},
         {"status_sheet 19", &status_sheet_hero, 3, 3},
     };
     for (const Case& c : cases) {

@@ -15,9 +15,19 @@ TEST(EventClampAdd, StaysWithinZeroAndTheLimit) {
         int value, delta, limit, want;
     };
     const Case cases[] = {
-        {10, 5, 99, 15}, {98, 1, 99, 99}, {98, 2, 99, 99}, {99, 0, 99, 99}, {0, 0, 99, 0},
-        {1, -1, 99, 0},  {1, -2, 99, 0},  {0, 65535, 65535, 65535}, {65535, 1, 65535, 65535},
-        {3, -20, 15, 0}, {14, 1, 15, 15}, {14, 2, 15, 15}, {200, -100, 99, 99},
+        {10, 5, 99, 15},
+        {98, 1, 99, 99},
+        {98, 2, 99, 99},
+        {99, 0, 99, 99},
+        {0, 0, 99, 0},
+        {1, -1, 99, 0},
+        {1, -2, 99, 0},
+        {0, 65535, 65535, 65535},
+        {65535, 1, 65535, 65535},
+        {3, -20, 15, 0},
+        {14, 1, 15, 15},
+        {14, 2, 15, 15},
+        {200, -100, 99, 99},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EVT_ClampAdd(c.value, c.delta, static_cast<uint16_t>(c.limit)), c.want)
@@ -76,15 +86,24 @@ TEST_F(ParamTest, UnitOnlyKindsAndCounters) {
         int want;
     };
     const Case cases[] = {
-        {19, 90, &u_->hp[0], 20, 99},   {20, 5, &u_->max_mp, 10, 15}, {21, -50, &u_->at, 10, 0},
-        {22, 1, &u_->df, 98, 99},       {16, 300, &event_counter_a, 1, 255},
-        {17, -2, &event_counter_b, 1, 0}, {25, 1, &hero_table[2].times_down, 254, 255},
+        {19, 90, &u_->hp[0], 20, 99},
+        {20, 5, &u_->max_mp, 10, 15},
+        {21, -50, &u_->at, 10, 0},
+        {22, 1, &u_->df, 98, 99},
+        {16, 300, &event_counter_a, 1, 255},
+        {17, -2, &event_counter_b, 1, 0},
+        {25, 1, &hero_table[2].times_down, 254, 255},
         {25, 2, &hero_table[2].times_down, 254, 255},
-        {33, 4, &u_->side, 1, 4},       {34, 30, &u_->ai_params[5], 0, 70},
-        {35, 2, &u_->formation, 0, 2},  {36, 50, &u_->hp[0], 1, 30},  // max_hp 30
-        {36, -5, &u_->hp[0], 9, 0},     {36, 30, &u_->hp[0], 1, 30},
-        {37, 12, &u_->mp, 0, 10},       {37, 9, &u_->mp, 0, 9},       // max_mp 10
-        {18, 5, &u_->hp[0], 20, 20},    {38, 5, &u_->hp[0], 20, 20},  // no such kinds
+        {33, 4, &u_->side, 1, 4},
+        {34, 30, &u_->ai_params[5], 0, 70},
+        {35, 2, &u_->formation, 0, 2},
+        {36, 50, &u_->hp[0], 1, 30},  // max_hp 30
+        {36, -5, &u_->hp[0], 9, 0},
+        {36, 30, &u_->hp[0], 1, 30},
+        {37, 12, &u_->mp, 0, 10},
+        {37, 9, &u_->mp, 0, 9},  // max_mp 10
+        {18, 5, &u_->hp[0], 20, 20},
+        {38, 5, &u_->hp[0], 20, 20},  // no such kinds
         {7, 200, reinterpret_cast<uint8_t*>(&hero_table[2].troop_limit), 10, 127},
         {8, -200, &hero_table[2].rest_recovery, 10, 0},
     };
@@ -314,8 +333,9 @@ TEST_F(EventTest, SilenceRequestsApplyToTheirArmy) {
 }
 
 TEST_F(EventTest, ArmyStatusActionWritesTheSidesRequest) {
-    load("event 1 trigger 0\n always\n army_status 1 1\n army_status 2 3\n army_status 1 4\n"
-         " army_status 2 8\n army_status 9 2\n end\n");
+    load(
+        "event 1 trigger 0\n always\n army_status 1 1\n army_status 2 3\n army_status 1 4\n"
+        " army_status 2 8\n army_status 9 2\n end\n");
     EXPECT_EQ(run(0), 1);
     EXPECT_EQ(scenario_block[76], 1);
     EXPECT_EQ(scenario_block[77], 2);

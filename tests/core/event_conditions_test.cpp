@@ -24,7 +24,8 @@ class ConditionTest : public EventTest, public ::testing::WithParamInterface<Con
 
 // Unit 4 (character 30) of a side with two soldiers, member `alive`'s bit set in the alive mask and
 // soldier 2 on (x, y); the leader off the map when asked.
-void soldier_unit(EventTest& t, uint8_t side, int alive, uint8_t x, uint8_t y, bool leader_off_map) {
+void soldier_unit(EventTest& t, uint8_t side, int alive, uint8_t x, uint8_t y,
+                  bool leader_off_map) {
     UnitRecord& u = t.unit(4, 30, side, 0, 0);
     u.soldier_count = 2;
     u.alive_mask = member_bit_table[alive];
@@ -75,8 +76,8 @@ const CondCase CONDITION_CASES[] = {
     {"fight_side_codes", "fight 1 0 0x8002 1 0 0x8006", [](EventTest&) {}, true, 1},
     {"fight_side_code_wrong", "fight 1 0 0x8004 0 1", [](EventTest&) {}, false},
     {"fight_enemy_code", "fight 0 1 1 0 0x800A", [](EventTest&) {}, true, 1},
-    {"fight_dead_defender", "fight 1 0 30 1 0 31",
-     [](EventTest&) { unit_table[1].hp[0] = 0; }, false},
+    {"fight_dead_defender", "fight 1 0 30 1 0 31", [](EventTest&) { unit_table[1].hp[0] = 0; },
+     false},
     // Units in a rectangle (5,5)-(8,8).
     {"all_in_id", "all_in " + P05 + " " + P88 + " 1 30",
      [](EventTest& t) { t.unit(4, 30, 1, 8, 8); }, true, 4},
@@ -111,20 +112,15 @@ const CondCase CONDITION_CASES[] = {
     {"all_in_nobody_of_side", "all_in " + P05 + " " + P88 + " 2 0x8002 0x8006",
      [](EventTest& t) { t.unit(4, 32, 2, 0, 0); }, true},
     {"any_in_soldier_counts", "any_in " + P05 + " " + P88 + " 1 0x8001",
-     [](EventTest& t) { soldier_unit(t, 1, 2, 6, 6, true); },
-     true, 4},
+     [](EventTest& t) { soldier_unit(t, 1, 2, 6, 6, true); }, true, 4},
     {"any_in_soldier_code_without_soldiers", "any_in " + P05 + " " + P88 + " 1 0x8002",
-     [](EventTest& t) { soldier_unit(t, 1, 2, 6, 6, true); },
-     false},
+     [](EventTest& t) { soldier_unit(t, 1, 2, 6, 6, true); }, false},
     {"any_in_soldier_without_flag", "any_in " + P05 + " " + P88 + " 1 0x8000",
-     [](EventTest& t) { soldier_unit(t, 1, 2, 6, 6, false); },
-     false},
+     [](EventTest& t) { soldier_unit(t, 1, 2, 6, 6, false); }, false},
     {"any_in_all_code_soldier", "any_in " + P05 + " " + P88 + " 1 0x8000",
-     [](EventTest& t) { soldier_unit(t, 2, 2, 8, 8, true); },
-     true, 4},
+     [](EventTest& t) { soldier_unit(t, 2, 2, 8, 8, true); }, true, 4},
     {"any_in_dead_soldier", "any_in " + P05 + " " + P88 + " 1 0x8000",
-     [](EventTest& t) { soldier_unit(t, 1, 1, 6, 6, true); },
-     false},
+     [](EventTest& t) { soldier_unit(t, 1, 1, 6, 6, true); }, false},
     {"any_in_side_bits", "any_in " + P05 + " " + P88 + " 1 0x800A",
      [](EventTest& t) {
          t.unit(3, 30, 1, 6, 6);
@@ -193,10 +189,8 @@ const CondCase CONDITION_CASES[] = {
     {"near_itself", "near 5 30 30", [](EventTest& t) { t.unit(2, 30, 1, 5, 5); }, false},
     // A unit's strength.
     {"strength_leader_in", "strength 0 30 10 20", [](EventTest& t) { t.unit(2, 30, 1); }, true},
-    {"strength_leader_above", "strength 0 30 10 19", [](EventTest& t) { t.unit(2, 30, 1); },
-     false},
-    {"strength_leader_below", "strength 0 30 21 30", [](EventTest& t) { t.unit(2, 30, 1); },
-     false},
+    {"strength_leader_above", "strength 0 30 10 19", [](EventTest& t) { t.unit(2, 30, 1); }, false},
+    {"strength_leader_below", "strength 0 30 21 30", [](EventTest& t) { t.unit(2, 30, 1); }, false},
     {"strength_soldiers", "strength 1 30 15 15",
      [](EventTest& t) {
          UnitRecord& u = t.unit(2, 30, 1);

@@ -27,11 +27,11 @@ constexpr uint32_t POINTS_OFFSET = 0x30000;
 
 // What the stand-in windows were asked and will answer.
 struct Windows {
-    std::vector<int> talk_modes;     // modes handed to TALK_Main
+    std::vector<int> talk_modes;         // modes handed to TALK_Main
     std::vector<uint16_t> talk_results;  // results given in turn; then 1
-    std::vector<uint8_t> answers;    // answers of TALK_Select in turn; then 0
+    std::vector<uint8_t> answers;        // answers of TALK_Select in turn; then 0
     int select_calls = 0;
-    int select_wait = 0;             // calls of TALK_Select before it answers
+    int select_wait = 0;  // calls of TALK_Select before it answers
     uint8_t confirm_answer = 1;
     int banner_calls = 0;
     std::vector<const uint8_t*> texts;  // texts of the shown records (mode 1)

@@ -66,12 +66,11 @@ TEST_F(EventTest, AWaitOfNFramesResumesOnTheNthFollowingCall) {
         int n;
         int calls;  // calls until the run ends (the wait plus the first one)
     };
-    const Case cases[] = {{1, 2},     {2, 2},     {3, 3},   {4, 3},  {127, 65},
+    const Case cases[] = {{1, 2},     {2, 2},     {3, 3},   {4, 3}, {127, 65},
                           {128, 193}, {200, 229}, {255, 1}, {0, 1}};
     for (const Case& c : cases) {
         EVT_Reset(1);
-        load("event 1 trigger 0\n always\n wait " + std::to_string(c.n) +
-             "\n flag 0 60\n end\n");
+        load("event 1 trigger 0\n always\n wait " + std::to_string(c.n) + "\n flag 0 60\n end\n");
         int calls = 0;
         while (calls < 400 && EVT_Run(0) == 0) {
             ++calls;
@@ -110,7 +109,7 @@ TEST_F(EventTest, ACameraMoveOutsideTheViewWithoutViewFollowDoesNotWait) {
         {10, 10, 0, 2},  // strictly inside the view
         {0, 10, 0, 1},   // on the view's left edge: not strictly inside
         {1, 10, 0, 2},  {39, 10, 0, 1}, {38, 10, 0, 2}, {10, 0, 0, 1},
-        {10, 27, 0, 1}, {10, 26, 0, 2}, {0, 0, 1, 2},   // the view follows anywhere
+        {10, 27, 0, 1}, {10, 26, 0, 2}, {0, 0, 1, 2},  // the view follows anywhere
     };
     for (const Case& c : cases) {
         EVT_Reset(1);
@@ -184,10 +183,11 @@ TEST_F(EventTest, CallsNestUpToTheStackAndOneMoreEndsTheEvent) {
     // Subroutine 0 calls itself while variable 0 is below the limit.
     for (int depth : {16, 17}) {
         EVT_Reset(1);
-        load("event 1 trigger 0\n always\n call 0\n flag 0 60\n end\n"
-             "event 2 trigger 0\n always\n flag 0 61\n end\n"
-             "sub 0\n var 0 1 1\n if_var_ge 0 " +
-             std::to_string(depth) + " back deeper\ndeeper:\n call 0\nback:\n ret\n");
+        load(
+            "event 1 trigger 0\n always\n call 0\n flag 0 60\n end\n"
+            "event 2 trigger 0\n always\n flag 0 61\n end\n"
+            "sub 0\n var 0 1 1\n if_var_ge 0 " +
+            std::to_string(depth) + " back deeper\ndeeper:\n call 0\nback:\n ret\n");
         EXPECT_EQ(run(0), 1);
         EXPECT_EQ(fired(60), depth == 16) << depth;
         EXPECT_TRUE(fired(61)) << depth;  // the trigger goes on
@@ -196,24 +196,27 @@ TEST_F(EventTest, CallsNestUpToTheStackAndOneMoreEndsTheEvent) {
 }
 
 TEST_F(EventTest, AReturnAtDepthZeroEndsTheEvent) {
-    load("event 1 trigger 0\n always\n ret\n flag 0 60\n end\n"
-         "event 2 trigger 0\n always\n flag 0 61\n end\n");
+    load(
+        "event 1 trigger 0\n always\n ret\n flag 0 60\n end\n"
+        "event 2 trigger 0\n always\n flag 0 61\n end\n");
     EXPECT_EQ(run(0), 1);
     EXPECT_FALSE(fired(60));
     EXPECT_TRUE(fired(61));
 }
 
 TEST_F(EventTest, AScriptLoopingWithoutWaitEndsWithinOneCall) {
-    load("event 1 trigger 0\n always\ntop:\n var 0 1 1\n goto top\n"
-         "event 2 trigger 0\n always\n flag 0 61\n end\n");
+    load(
+        "event 1 trigger 0\n always\ntop:\n var 0 1 1\n goto top\n"
+        "event 2 trigger 0\n always\n flag 0 61\n end\n");
     EXPECT_EQ(EVT_Run(0), 1);
     EXPECT_TRUE(fired(61));
 }
 
 TEST_F(EventTest, ALoopThatWaitsEachPassGoesOnAcrossFrames) {
     // Four thousand passes of a wait are legitimate: the step count starts again at each wait.
-    load("event 1 trigger 0\n always\ntop:\n var 0 1 1\n if_var_ge 0 100 out again\nagain:\n"
-         " wait 1\n goto top\nout:\n flag 0 60\n end\n");
+    load(
+        "event 1 trigger 0\n always\ntop:\n var 0 1 1\n if_var_ge 0 100 out again\nagain:\n"
+        " wait 1\n goto top\nout:\n flag 0 60\n end\n");
     EXPECT_EQ(run(0, 300), 100);
     EXPECT_TRUE(fired(60));
 }
@@ -250,9 +253,9 @@ TEST_F(EventTest, FlagNumbersStopAtTheirAreas) {
         bool set;
     };
     const Case cases[] = {
-        {"flag 0", 0, true},          {"flag 0", 3367, true},     {"flag 0", 3368, false},
-        {"flag 0", 4095, false},      {"flag 0", 0xFFFF, false},  {"game_flag 0", 0, true},
-        {"game_flag 0", 4943, true},  {"game_flag 0", 4944, false}, {"game_flag 0", 4991, false},
+        {"flag 0", 0, true},         {"flag 0", 3367, true},       {"flag 0", 3368, false},
+        {"flag 0", 4095, false},     {"flag 0", 0xFFFF, false},    {"game_flag 0", 0, true},
+        {"game_flag 0", 4943, true}, {"game_flag 0", 4944, false}, {"game_flag 0", 4991, false},
     };
     for (const Case& c : cases) {
         EVT_Reset(1);
@@ -283,8 +286,9 @@ TEST_F(EventTest, FlagModeZeroSetsAndAnyOtherModeClears) {
 }
 
 TEST_F(EventTest, EventNumbersPastTheFlagsAreSkipped) {
-    load("event 3368 trigger 0\n always\n flag 0 60\n end\n"
-         "event 3367 trigger 0\n always\n flag 0 61\n end\n");
+    load(
+        "event 3368 trigger 0\n always\n flag 0 60\n end\n"
+        "event 3367 trigger 0\n always\n flag 0 61\n end\n");
     EXPECT_EQ(run(0), 1);
     EXPECT_FALSE(fired(60));
     EXPECT_TRUE(fired(61));
@@ -302,8 +306,8 @@ TEST_F(EventTest, TriggerListsAndEventsOutsideTheDataAreRefused) {
     event_table[3] = static_cast<uint8_t>(size);
     EXPECT_EQ(EVT_Run(0), 1);
     EXPECT_FALSE(fired(60));
-    const uint32_t list1 = (event_table[4] << 24) | (event_table[5] << 16) | (event_table[6] << 8) |
-                           event_table[7];
+    const uint32_t list1 =
+        (event_table[4] << 24) | (event_table[5] << 16) | (event_table[6] << 8) | event_table[7];
     event_table[list1] = 0xFF;
     event_table[list1 + 1] = 0xF0;
     EXPECT_EQ(run(1), 1);
@@ -314,7 +318,7 @@ TEST_F(EventTest, VariablesWrapAsBytes) {
         int start, mode, b, want;
     };
     const Case cases[] = {
-        {100, 1, 200, 44}, {100, 0, 200, 0}, {5, 0, 0, 0},     {0, 1, 255, -1},
+        {100, 1, 200, 44}, {100, 0, 200, 0},    {5, 0, 0, 0}, {0, 1, 255, -1},
         {127, 1, 1, -128}, {-128, 2, 255, 127}, {3, 1, 0, 3},
     };
     for (const Case& c : cases) {
@@ -394,21 +398,20 @@ const JumpCase JUMP_CASES[] = {
     {"item_last_entry", "if_item 9", [] { item_store[255].item_id = 9; }, true},
     {"item_none", "if_item 9", [] { item_store[0].item_id = 8; }, false},
     {"defeater_any", "if_defeater 30 0xFFFF", [] { unit_at(3, 30, 2); }, true},
-    {"defeater_equal", "if_defeater 30 4",
-     [] { unit_at(3, 30, 2), unit_table[3].defeater = 4; }, true},
-    {"defeater_other", "if_defeater 30 4",
-     [] { unit_at(3, 30, 2), unit_table[3].defeater = 5; }, false},
+    {"defeater_equal", "if_defeater 30 4", [] { unit_at(3, 30, 2), unit_table[3].defeater = 4; },
+     true},
+    {"defeater_other", "if_defeater 30 4", [] { unit_at(3, 30, 2), unit_table[3].defeater = 5; },
+     false},
     {"defeater_missing", "if_defeater 31 0xFFFF", [] {}, false},
     {"equipped_last_slot", "if_equipped 9 30",
      [] { unit_at(3, 30, 1), unit_table[3].equipment[4] = 9; }, true},
-    {"not_equipped", "if_equipped 9 30",
-     [] { unit_at(3, 30, 1), unit_table[3].equipment[0] = 8; }, false},
-    {"hero_value_1", "if_hero_value 5 1",
-     [] { game_flags[HERO_EVENT_VALUES_OFFSET] = 5; }, true},
-    {"hero_value_5", "if_hero_value 5 5",
-     [] { game_flags[HERO_EVENT_VALUES_OFFSET + 4] = 6; }, true},
-    {"hero_value_below", "if_hero_value 5 1",
-     [] { game_flags[HERO_EVENT_VALUES_OFFSET] = 4; }, false},
+    {"not_equipped", "if_equipped 9 30", [] { unit_at(3, 30, 1), unit_table[3].equipment[0] = 8; },
+     false},
+    {"hero_value_1", "if_hero_value 5 1", [] { game_flags[HERO_EVENT_VALUES_OFFSET] = 5; }, true},
+    {"hero_value_5", "if_hero_value 5 5", [] { game_flags[HERO_EVENT_VALUES_OFFSET + 4] = 6; },
+     true},
+    {"hero_value_below", "if_hero_value 5 1", [] { game_flags[HERO_EVENT_VALUES_OFFSET] = 4; },
+     false},
     {"hero_value_0", "if_hero_value 0 0", [] {}, false},
     {"hero_value_6", "if_hero_value 0 6", [] {}, false},
     {"money_ge", "if_money 0 100", [] { money = 100; }, true},
@@ -493,8 +496,9 @@ TEST_F(EventTest, ActorCodesNameTheActor) {
 }
 
 TEST_F(EventTest, ReservedOpcodesOnlyTakeTheirRoom) {
-    load("event 1 trigger 0\n always\n reserved47\n reserved56\n reserved60\n op 102\n op 200\n"
-         " op 254\n flag 0 60\n end\n");
+    load(
+        "event 1 trigger 0\n always\n reserved47\n reserved56\n reserved60\n op 102\n op 200\n"
+        " op 254\n flag 0 60\n end\n");
     EXPECT_EQ(run(0), 1);
     EXPECT_TRUE(fired(60));
 }
@@ -529,8 +533,9 @@ TEST_F(EventTest, TheDestroyActionHoldsTheScriptUntilThePassEnds) {
 }
 
 TEST_F(EventTest, DefeatEndsTheRunAtOnce) {
-    load("event 1 trigger 0\n always\n defeat\n flag 0 60\n end\n"
-         "event 2 trigger 0\n always\n flag 0 61\n end\n");
+    load(
+        "event 1 trigger 0\n always\n defeat\n flag 0 60\n end\n"
+        "event 2 trigger 0\n always\n flag 0 61\n end\n");
     stage_result = 0;
     EXPECT_EQ(EVT_Run(0), 1);
     EXPECT_EQ(stage_result, 1);
@@ -548,7 +553,7 @@ TEST_F(EventTest, TheDemoEndsOnAPressInAnyNonBattlePart) {
     EXPECT_EQ(EVT_Run(0), 1);
     EXPECT_EQ(event_phase, 0);
     EXPECT_FALSE(fired(1));  // the flags were cleared
-    pad_pressed = 0x0001;     // not one of the buttons
+    pad_pressed = 0x0001;    // not one of the buttons
     EXPECT_EQ(EVT_Run(0), 0);
     pad_pressed = 0x0F70;
     scenario_part = 1;  // the battle part

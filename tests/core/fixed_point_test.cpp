@@ -31,11 +31,9 @@ TEST(FixedPoint, Atan2GivesSixteenBitAngles) {
     struct Case {
         int32_t x, y, expected;
     } cases[] = {
-        {65536, 0, 0},
-        {0, 65536, 16384},
+        {65536, 0, 0},       {0, 65536, 16384},
         {-65536, 0, 32768},  // the full half turn is reachable
-        {0, -65536, -16384},
-        {65536, 65536, 8192},
+        {0, -65536, -16384}, {65536, 65536, 8192},
         {0, 0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(fixed_atan2(c.x, c.y), c.expected) << c.x << "," << c.y;

@@ -22,12 +22,12 @@ TEST_F(Input, EveryKeyFeedsItsPadBitHeldAndPressed) {
         uint32_t vk;
         uint16_t bit;
     } cases[] = {
-        {VK_CODE_RIGHT, PAD_RIGHT},   {VK_CODE_NUMPAD6, PAD_RIGHT}, {VK_CODE_LEFT, PAD_LEFT},
-        {VK_CODE_NUMPAD4, PAD_LEFT},  {VK_CODE_DOWN, PAD_DOWN},     {VK_CODE_NUMPAD2, PAD_DOWN},
-        {VK_CODE_UP, PAD_UP},         {VK_CODE_NUMPAD8, PAD_UP},    {VK_CODE_RETURN, PAD_ENTER},
-        {VK_CODE_SHIFT, PAD_SHIFT},   {VK_CODE_RSHIFT, PAD_SHIFT},  {VK_CODE_MENU, PAD_ALT},
-        {VK_CODE_CONTROL, PAD_CTRL},  {VK_CODE_LCONTROL, PAD_CTRL}, {VK_CODE_TAB, PAD_TAB},
-        {VK_CODE_SPACE, PAD_SPACE},   {VK_CODE_ESCAPE, 0},          {'A', 0},
+        {VK_CODE_RIGHT, PAD_RIGHT},  {VK_CODE_NUMPAD6, PAD_RIGHT}, {VK_CODE_LEFT, PAD_LEFT},
+        {VK_CODE_NUMPAD4, PAD_LEFT}, {VK_CODE_DOWN, PAD_DOWN},     {VK_CODE_NUMPAD2, PAD_DOWN},
+        {VK_CODE_UP, PAD_UP},        {VK_CODE_NUMPAD8, PAD_UP},    {VK_CODE_RETURN, PAD_ENTER},
+        {VK_CODE_SHIFT, PAD_SHIFT},  {VK_CODE_RSHIFT, PAD_SHIFT},  {VK_CODE_MENU, PAD_ALT},
+        {VK_CODE_CONTROL, PAD_CTRL}, {VK_CODE_LCONTROL, PAD_CTRL}, {VK_CODE_TAB, PAD_TAB},
+        {VK_CODE_SPACE, PAD_SPACE},  {VK_CODE_ESCAPE, 0},          {'A', 0},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -121,7 +121,8 @@ protected:
         fade_level = level;
         dissolve_fade();
         const int game = static_cast<int>(std::count(screen_buffer, screen_buffer + 640 * 448, 0));
-        const int below = static_cast<int>(std::count(screen_buffer + 640 * 448, screen_buffer + 640 * 480, 0));
+        const int below =
+            static_cast<int>(std::count(screen_buffer + 640 * 448, screen_buffer + 640 * 480, 0));
         return {game, below};
     }
 };
@@ -209,24 +210,37 @@ namespace {
 // scripts, saves and data name them by number.
 TEST(NamedNumbers, TopLevelStatesAndLoadKindsKeepTheirValues) {
     const int states[][2] = {
-        {TOP_TITLE_RESET, 1},   {TOP_BOOT_LOADS, 2},     {TOP_SAVE_CHECK, 3},
-        {TOP_LOGO, 4},          {TOP_OPENING_MOVIE, 5},  {TOP_TITLE_LOADS, 6},
-        {TOP_TITLE_DATA_WAIT, 7}, {TOP_TITLE, 8},        {TOP_BACK_TO_TITLE, 9},
-        {TOP_SCENE_42_END, 10}, {TOP_ENDING, 11},        {TOP_AFTER_ENDING, 12},
-        {TOP_SCENARIO_DATA_WAIT, 13}, {TOP_SCENARIO, 14}, {TOP_ROUTE_END, 15},
+        {TOP_TITLE_RESET, 1},
+        {TOP_BOOT_LOADS, 2},
+        {TOP_SAVE_CHECK, 3},
+        {TOP_LOGO, 4},
+        {TOP_OPENING_MOVIE, 5},
+        {TOP_TITLE_LOADS, 6},
+        {TOP_TITLE_DATA_WAIT, 7},
+        {TOP_TITLE, 8},
+        {TOP_BACK_TO_TITLE, 9},
+        {TOP_SCENE_42_END, 10},
+        {TOP_ENDING, 11},
+        {TOP_AFTER_ENDING, 12},
+        {TOP_SCENARIO_DATA_WAIT, 13},
+        {TOP_SCENARIO, 14},
+        {TOP_ROUTE_END, 15},
         {TOP_FULL_RESET, 18},
     };
     for (const auto& s : states) EXPECT_EQ(s[0], s[1]);
     const int kinds[][2] = {
-        {LOAD_FONT, 0},         {LOAD_MUSIC_DRIVER, 1},  {LOAD_MUSIC_DATA, 2},  {LOAD_MUSIC, 3},
-        {LOAD_SOUND_SAMPLES, 4}, {LOAD_SOUND_BANK, 5},   {LOAD_TITLE, 6},       {LOAD_ENDING, 7},
-        {LOAD_SCENARIO, 8},     {LOAD_FACES, 9},         {LOAD_UNUSED, 10},     {LOAD_MAP, 11},
-        {LOAD_MAP_SPRITES, 12}, {LOAD_PC_CMP, 13},       {LOAD_HERO_TROOPS, 14}, {LOAD_SUMMONS, 15},
-        {LOAD_HERO_SPRITES, 16}, {LOAD_UNIT_SPRITES, 17}, {LOAD_SYSWIN, 18},    {LOAD_ANIME, 19},
-        {LOAD_FNT_SYS, 20},     {LOAD_BANK0_HALF1, 21},  {LOAD_BANK0_HALF2, 22}, {LOAD_BANK1_HALF1, 23},
-        {LOAD_BANK1_HALF2, 24}, {LOAD_BANK2_HALF1, 25},  {LOAD_BANK2_HALF2, 26}, {LOAD_BANK_RESET, 27},
-        {LOAD_PLOT, 28},        {LOAD_OPS, 29},          {LOAD_NOTHING, 30},    {LOAD_CLEAR, 31},
-        {LOAD_BANK_FIRST, 21},  {LOAD_BANK_LAST, 27},
+        {LOAD_FONT, 0},         {LOAD_MUSIC_DRIVER, 1},  {LOAD_MUSIC_DATA, 2},
+        {LOAD_MUSIC, 3},        {LOAD_SOUND_SAMPLES, 4}, {LOAD_SOUND_BANK, 5},
+        {LOAD_TITLE, 6},        {LOAD_ENDING, 7},        {LOAD_SCENARIO, 8},
+        {LOAD_FACES, 9},        {LOAD_UNUSED, 10},       {LOAD_MAP, 11},
+        {LOAD_MAP_SPRITES, 12}, {LOAD_PC_CMP, 13},       {LOAD_HERO_TROOPS, 14},
+        {LOAD_SUMMONS, 15},     {LOAD_HERO_SPRITES, 16}, {LOAD_UNIT_SPRITES, 17},
+        {LOAD_SYSWIN, 18},      {LOAD_ANIME, 19},        {LOAD_FNT_SYS, 20},
+        {LOAD_BANK0_HALF1, 21}, {LOAD_BANK0_HALF2, 22},  {LOAD_BANK1_HALF1, 23},
+        {LOAD_BANK1_HALF2, 24}, {LOAD_BANK2_HALF1, 25},  {LOAD_BANK2_HALF2, 26},
+        {LOAD_BANK_RESET, 27},  {LOAD_PLOT, 28},         {LOAD_OPS, 29},
+        {LOAD_NOTHING, 30},     {LOAD_CLEAR, 31},        {LOAD_BANK_FIRST, 21},
+        {LOAD_BANK_LAST, 27},
     };
     for (const auto& k : kinds) EXPECT_EQ(k[0], k[1]);
 }

@@ -27,7 +27,8 @@ TEST(DebugText, CharactersStepEightAcrossAndWrapOncePastTheRightEdge) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        const int x_after = c.at ? debug_put_char_at(c.x, c.y, c.character) : debug_put_char(c.character);
+        const int x_after =
+            c.at ? debug_put_char_at(c.x, c.y, c.character) : debug_put_char(c.character);
         EXPECT_EQ(x_after, c.x_after) << n;
         ASSERT_EQ(draw_list_count, n + 1);
         EXPECT_EQ(draw_list[n].picture, &debug_font[c.cell]) << n;

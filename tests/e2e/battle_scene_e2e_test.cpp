@@ -125,7 +125,8 @@ TEST_F(BattleSceneGame, AResolvedFightIsShownToItsEndWithTheResolvedCounts) {
     run_fight();
     // The fight was resolved: the defender lost soldiers.
     int lost = 0;
-    for (int k = 0; k < 8; ++k) lost += 10 - static_cast<int>(battle_input_block.side_b.soldier_hp_after[k]);
+    for (int k = 0; k < 8; ++k)
+        lost += 10 - static_cast<int>(battle_input_block.side_b.soldier_hp_after[k]);
     EXPECT_GT(lost, 0);
     expect_resolved_counts();
     // Sixteen pictures with the first call, then one a call, and the sixteen of the wipe-out.

@@ -72,19 +72,24 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"EmptyDirectory", empty_directory,
                  [] {
                      return "korvane: no game data in " + fs::current_path().string() +
-                            " (looked for orgdata, cs, fs and tdt); start the game in its data directory";
+                            " (looked for orgdata, cs, fs and tdt); start the game in its data "
+                            "directory";
                  },
                  true},
-        DataCase{"TruncatedArchive", [] { cut_in_half("cs/cs.qk"); },
-                 [] { return std::string("korvane: cs/cs.qk: damaged archive directory (member "); }, true},
+        DataCase{
+            "TruncatedArchive", [] { cut_in_half("cs/cs.qk"); },
+            [] { return std::string("korvane: cs/cs.qk: damaged archive directory (member "); },
+            true},
         DataCase{"RandomArchive", [] { fill_with_noise("cs/cs.qk"); },
-                 [] { return std::string("korvane: cs/cs.qk: damaged archive directory ("); }, true},
+                 [] { return std::string("korvane: cs/cs.qk: damaged archive directory ("); },
+                 true},
         DataCase{"MissingOrgdataFile", [] { fs::remove("orgdata/FONT.BIN"); },
                  [] { return std::string("korvane: orgdata/FONT.BIN: not found"); }, true},
         DataCase{"EmptyOrgdataFile", [] { fs::resize_file("orgdata/FONT.BIN", 0); },
                  [] { return std::string("korvane: orgdata/FONT.BIN: empty"); }, true},
         DataCase{"UnwritableScreenshot", [] { fs::create_directory("kvc000.pcx"); },
-                 [] { return std::string("korvane: cannot write kvc000.pcx: Is a directory"); }, true, true}),
+                 [] { return std::string("korvane: cannot write kvc000.pcx: Is a directory"); },
+                 true, true}),
     [](const ::testing::TestParamInfo<DataCase>& info) { return std::string(info.param.name); });
 
 // A data directory is known by any one of its four folders: with only that one, the player is not
@@ -96,11 +101,14 @@ TEST_P(DataFolder, AnyOneOfTheFourIsEnoughToStartWithoutTheMissingDataLine) {
     fs::create_directory(GetParam());
     testsupport::LogCapture log;
     ASSERT_TRUE(start());
-    for (const auto& t : log.texts) EXPECT_EQ(t.rfind("korvane: no game data", 0), std::string::npos) << t;
+    for (const auto& t : log.texts)
+        EXPECT_EQ(t.rfind("korvane: no game data", 0), std::string::npos) << t;
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, DataFolder, ::testing::Values("orgdata", "cs", "fs", "tdt"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace
 }  // namespace e2e

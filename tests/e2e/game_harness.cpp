@@ -59,8 +59,7 @@ void Game::TearDown() {
     cues.clear();
     // Empties the queue of whatever the test left in it.
     plat::Message m;
-    while (plat::peek_message(&m)) {
-    }
+    while (plat::peek_message(&m)) {}
     shell_release();
     shell_set_process_end(nullptr);
     plat::set_message_box_responder(nullptr);
@@ -97,11 +96,13 @@ void Game::post(uint32_t message, uintptr_t wparam, intptr_t lparam) {
 }
 
 void Game::key_down(uint32_t vk, bool repeat) {
-    post(plat::MSG_KEYDOWN, vk, static_cast<intptr_t>(1u | (repeat ? plat::KEY_FLAG_WAS_DOWN : 0u)));
+    post(plat::MSG_KEYDOWN, vk,
+         static_cast<intptr_t>(1u | (repeat ? plat::KEY_FLAG_WAS_DOWN : 0u)));
 }
 
 void Game::key_up(uint32_t vk) {
-    post(plat::MSG_KEYUP, vk, static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED));
+    post(plat::MSG_KEYUP, vk,
+         static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED));
 }
 
 void Game::type(char c) { post(plat::MSG_CHAR, static_cast<unsigned char>(c), 1); }
@@ -112,14 +113,16 @@ int Game::presents() { return dd_context ? plat::display_present_count(dd_contex
 
 uint16_t Game::presented_pixel(int x, int y) {
     int32_t pitch = 0;
-    const uint16_t* frame = dd_context ? plat::display_presented_frame(dd_context->draw, &pitch) : nullptr;
+    const uint16_t* frame =
+        dd_context ? plat::display_presented_frame(dd_context->draw, &pitch) : nullptr;
     if (!frame) return 0;
     return frame[static_cast<size_t>(y + game_area_top) * (pitch / 2) + x];
 }
 
 bool Game::presented_equals(const Picture16& picture) {
     int32_t pitch = 0;
-    const uint16_t* frame = dd_context ? plat::display_presented_frame(dd_context->draw, &pitch) : nullptr;
+    const uint16_t* frame =
+        dd_context ? plat::display_presented_frame(dd_context->draw, &pitch) : nullptr;
     if (!frame || picture.empty()) return false;
     for (int y = 0; y < picture.height && y < game_area_height; ++y) {
         const uint16_t* row = frame + static_cast<size_t>(y + game_area_top) * (pitch / 2);

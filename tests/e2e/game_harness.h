@@ -43,7 +43,9 @@ protected:
     void step(int frames = 1);
     // Steps until the predicate holds, at most `limit` frames: whether it came to hold.
     bool run_until(const std::function<bool()>& done, int limit = 500);
-    bool run_to_title() { return run_until([] { return top_state == TOP_TITLE; }); }
+    bool run_to_title() {
+        return run_until([] { return top_state == TOP_TITLE; });
+    }
 
 public:
     // Input through the window's message queue, as the pump delivers SDL events.

@@ -67,8 +67,8 @@ TEST_F(Game, StartsOnTheDemoDataAndReachesTheTitle) {
     // One frame for each of the six boot files (font, system windows, animations, program bank,
     // system font, title) and one that finds the queue empty.
     EXPECT_EQ(frames_in_boot_loads, 7);
-    EXPECT_EQ(states, (std::vector<int>{TOP_BOOT_LOADS, TOP_SAVE_CHECK, TOP_LOGO, TOP_OPENING_MOVIE, TOP_TITLE_DATA_WAIT,
-                                          TOP_TITLE}));
+    EXPECT_EQ(states, (std::vector<int>{TOP_BOOT_LOADS, TOP_SAVE_CHECK, TOP_LOGO, TOP_OPENING_MOVIE,
+                                        TOP_TITLE_DATA_WAIT, TOP_TITLE}));
     EXPECT_TRUE(maker_logo_shown);
     EXPECT_EQ(boot_done, 1);
     EXPECT_EQ(money, 50u);
@@ -123,13 +123,21 @@ TEST_F(Game, KeysAndMouseMakeThePadWordsOfTheJoypadTable) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(run_to_title());
     const intptr_t repeat = static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN);
-    const intptr_t release = static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED);
+    const intptr_t release =
+        static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED);
     const PadCase cases[] = {
         {"right down", {msg(MSG_KEYDOWN, plat::VKEY_RIGHT)}, PAD_RIGHT, PAD_RIGHT},
         {"right repeats", {msg(MSG_KEYDOWN, plat::VKEY_RIGHT, repeat)}, PAD_RIGHT, 0},
         {"nothing new", {}, PAD_RIGHT, 0},
-        {"numeric 8 with right", {msg(MSG_KEYDOWN, plat::VKEY_NUMPAD0 + 8)}, PAD_RIGHT | PAD_UP, PAD_UP},
-        {"both up", {msg(MSG_KEYUP, plat::VKEY_RIGHT, release), msg(MSG_KEYUP, plat::VKEY_NUMPAD0 + 8, release)}, 0, 0},
+        {"numeric 8 with right",
+         {msg(MSG_KEYDOWN, plat::VKEY_NUMPAD0 + 8)},
+         PAD_RIGHT | PAD_UP,
+         PAD_UP},
+        {"both up",
+         {msg(MSG_KEYUP, plat::VKEY_RIGHT, release),
+          msg(MSG_KEYUP, plat::VKEY_NUMPAD0 + 8, release)},
+         0,
+         0},
         {"alt then enter",
          {msg(MSG_SYSKEYDOWN, plat::VKEY_MENU), msg(MSG_SYSKEYDOWN, plat::VKEY_RETURN)},
          PAD_ALT | PAD_ENTER,
@@ -139,8 +147,8 @@ TEST_F(Game, KeysAndMouseMakeThePadWordsOfTheJoypadTable) {
          0,
          0},
         {"shift ctrl tab space",
-         {msg(MSG_KEYDOWN, plat::VKEY_SHIFT), msg(MSG_KEYDOWN, plat::VKEY_CONTROL), msg(MSG_KEYDOWN, plat::VKEY_TAB),
-          msg(MSG_KEYDOWN, plat::VKEY_SPACE)},
+         {msg(MSG_KEYDOWN, plat::VKEY_SHIFT), msg(MSG_KEYDOWN, plat::VKEY_CONTROL),
+          msg(MSG_KEYDOWN, plat::VKEY_TAB), msg(MSG_KEYDOWN, plat::VKEY_SPACE)},
          PAD_SHIFT | PAD_CTRL | PAD_TAB | PAD_SPACE,
          PAD_SHIFT | PAD_CTRL | PAD_TAB | PAD_SPACE},
         {"released",
@@ -148,7 +156,10 @@ TEST_F(Game, KeysAndMouseMakeThePadWordsOfTheJoypadTable) {
           msg(MSG_KEYUP, plat::VKEY_TAB, release), msg(MSG_KEYUP, plat::VKEY_SPACE, release)},
          0,
          0},
-        {"esc feeds no bit", {msg(MSG_KEYDOWN, plat::VKEY_ESCAPE), msg(MSG_KEYUP, plat::VKEY_ESCAPE, release)}, 0, 0},
+        {"esc feeds no bit",
+         {msg(MSG_KEYDOWN, plat::VKEY_ESCAPE), msg(MSG_KEYUP, plat::VKEY_ESCAPE, release)},
+         0,
+         0},
         {"right click", {msg(MSG_RBUTTONDOWN, 0, position(100, 100))}, 0, PAD_CTRL},
         {"left click off the menus", {msg(MSG_LBUTTONDOWN, 0, position(100, 100))}, 0, 0},
         {"right double click off the corner",
@@ -376,7 +387,8 @@ TEST_F(ExitQuestion, ShadesTheWholeGameAreaUnderTheQuestionAndItsAnswers) {
     uint32_t asked_at = 0;
     on_pump = [&] {
         if (!whitened) {
-            std::fill(screen_buffer, screen_buffer + draw_pitch * game_area_height, uint16_t{0xFFFF});
+            std::fill(screen_buffer, screen_buffer + draw_pitch * game_area_height,
+                      uint16_t{0xFFFF});
             whitened = true;
             asked_at = plat::clock_ms();
         }
@@ -387,9 +399,11 @@ TEST_F(ExitQuestion, ShadesTheWholeGameAreaUnderTheQuestionAndItsAnswers) {
         const uint16_t shaded = presented_pixel(100, 100);
         EXPECT_NE(shaded, 0xFFFF);
         // Every pixel of the four corner cells is shaded like the rest.
-        for (const auto& [cx, cy] : {std::pair{0, 0}, std::pair{624, 0}, std::pair{0, 432}, std::pair{624, 432}})
+        for (const auto& [cx, cy] :
+             {std::pair{0, 0}, std::pair{624, 0}, std::pair{0, 432}, std::pair{624, 432}})
             for (int y = cy; y < cy + 16; ++y)
-                for (int x = cx; x < cx + 16; ++x) ASSERT_EQ(presented_pixel(x, y), shaded) << x << ", " << y;
+                for (int x = cx; x < cx + 16; ++x)
+                    ASSERT_EQ(presented_pixel(x, y), shaded) << x << ", " << y;
         // The answers lie at (360, 230): every pixel that is not transparent.
         for (int y = 0; y < answers.height; ++y)
             for (int x = 0; x < answers.width; ++x) {
@@ -427,9 +441,7 @@ TEST_F(ExitQuestion, PointerOverTheFirstChoiceAndLeftClickQuits) {
 TEST_F(ExitQuestion, PointerJustOutsideTheFirstChoiceKeepsTheSecond) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(run_to_title());
-    const struct {
-        int x, y;
-    } edges[] = {{368, 250}, {520, 250}, {400, 232}, {400, 280}};
+    const struct { int x, y; } edges[] = {{368, 250}, {520, 250}, {400, 232}, {400, 280}};
     for (const auto& e : edges) {
         open({{0, MSG_KEYDOWN, plat::VKEY_DOWN, 1},
               {1, MSG_KEYUP, plat::VKEY_DOWN, 1},
@@ -444,11 +456,10 @@ TEST_F(ExitQuestion, PointerJustOutsideTheFirstChoiceKeepsTheSecond) {
 TEST_F(ExitQuestion, PointerJustOutsideTheSecondChoiceKeepsTheFirst) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(run_to_title());
-    const struct {
-        int x, y;
-    } edges[] = {{368, 300}, {520, 300}, {400, 280}, {400, 328}};
+    const struct { int x, y; } edges[] = {{368, 300}, {520, 300}, {400, 280}, {400, 328}};
     for (const auto& e : edges) {
-        open({{0, MSG_MOUSEMOVE, 0, position(e.x, e.y)}, {1, MSG_LBUTTONDOWN, 0, position(e.x, e.y)}});
+        open({{0, MSG_MOUSEMOVE, 0, position(e.x, e.y)},
+              {1, MSG_LBUTTONDOWN, 0, position(e.x, e.y)}});
         EXPECT_EQ(quit_requested, 1) << e.x << ", " << e.y;
         // Taken back before the next frame would close the window.
         quit_requested = 0;
@@ -466,7 +477,8 @@ TEST_F(ExitQuestion, HandPointsAtTheChosenAnswer) {
         for (int j = 0; j < hand.height; ++j)
             for (int i = 0; i < hand.width; ++i) {
                 const uint16_t p = hand.pixels[j * hand.width + i];
-                if (p != 0 && presented_pixel(376 + hand.x_offset + i, y + hand.y_offset + j) != p) return false;
+                if (p != 0 && presented_pixel(376 + hand.x_offset + i, y + hand.y_offset + j) != p)
+                    return false;
             }
         return true;
     };
@@ -502,7 +514,8 @@ TEST_F(ExitQuestion, HandRunsThroughItsFivePicturesAndBackEveryNinetyPasses) {
     std::map<int, int> hand_of_pass;
     on_pump = [&] {
         const int pass = presents() - first_pass_present + 1;
-        if (pass >= 1 && !hand_of_pass.count(pass)) hand_of_pass[pass] = presented_pixel(376, 248) - 0x100;
+        if (pass >= 1 && !hand_of_pass.count(pass))
+            hand_of_pass[pass] = presented_pixel(376, 248) - 0x100;
     };
     open({{100, MSG_RBUTTONDOWN, 0, position(10, 10)}});
     on_pump = nullptr;
@@ -627,8 +640,10 @@ TEST_F(Game, LosingTheFocusFreezesTheGameUntilItComesBack) {
     std::vector<int32_t> away;
     int32_t back = 0;
     on_pump = [&] {
-        if (!plat::window_has_focus(main_window)) away.push_back(cd_status());
-        else if (pumps >= 4 && back == 0) back = cd_status();
+        if (!plat::window_has_focus(main_window))
+            away.push_back(cd_status());
+        else if (pumps >= 4 && back == 0)
+            back = cd_status();
         if (++pumps == 4) {
             e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
             SDL_PushEvent(&e);
@@ -651,7 +666,8 @@ protected:
     // The show's own track, which the demo data leaves out: 100 s of quiet, longer than the
     // pictures take.
     static void add_route_track() {
-        ASSERT_TRUE(datakit::write_ogg_vorbis("music/track16.ogg", std::vector<float>(22050 * 100, 0.0f), 22050));
+        ASSERT_TRUE(datakit::write_ogg_vorbis("music/track16.ogg",
+                                              std::vector<float>(22050 * 100, 0.0f), 22050));
     }
     // Runs the ending route show from the title with the cues, counted from the frame's start;
     // returns the frames it presented.
@@ -752,17 +768,20 @@ TEST_F(RouteShow, LosingTheFocusPausesItsMusicUntilTheFocusComesBack) {
         if (top_state != TOP_ENDING) return;
         if (base < 0) base = presents() - 1;
         if (presents() - base == 20 && e.window.event == 0) {
-            e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(plat::window_native(main_window)));
+            e.window.windowID =
+                SDL_GetWindowID(static_cast<SDL_Window*>(plat::window_native(main_window)));
             e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
             SDL_PushEvent(&e);
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !plat::window_has_focus(main_window)) {
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+                   !plat::window_has_focus(main_window)) {
             unfocused.push_back(cd_status());
             away_times.push_back(plat::clock_ms());
             if (++away_pumps == 3) {
                 e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
                 SDL_PushEvent(&e);
             }
-        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && after == 0 && presents() - base > 21) {
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && after == 0 &&
+                   presents() - base > 21) {
             after = cd_status();
         }
     };
@@ -776,8 +795,8 @@ TEST_F(RouteShow, LosingTheFocusPausesItsMusicUntilTheFocusComesBack) {
     EXPECT_EQ(away_times[2] - away_times[1], 10u);
 }
 
-// The program itself, with no display and no music tracks: the CD question goes to standard error, is answered as by a
-// player who goes on, the display does not start and the process ends with 0.
+// The program itself, with no display and no music tracks: the CD question goes to standard error,
+// is answered as by a player who goes on, the display does not start and the process ends with 0.
 TEST(Program, WithoutADisplayEndsQuietlyWithExitCodeZero) {
     char self[PATH_MAX] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -787,8 +806,8 @@ TEST(Program, WithoutADisplayEndsQuietlyWithExitCodeZero) {
     testsupport::TempWorkDir dir;
     ASSERT_TRUE(demo::write_demo_data("."));
     std::filesystem::remove_all("music");
-    const std::string command =
-        "SDL_VIDEODRIVER=no-such-driver SDL_AUDIODRIVER=dummy " + program.string() + " 2> errors.txt";
+    const std::string command = "SDL_VIDEODRIVER=no-such-driver SDL_AUDIODRIVER=dummy " +
+                                program.string() + " 2> errors.txt";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

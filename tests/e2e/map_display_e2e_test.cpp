@@ -29,8 +29,7 @@ protected:
         scenario_part = 0;
         map_number = 0;
         DLOAD_Request(LOAD_MAP);
-        for (int i = 0; i < 50 && DLOAD_main() != 1; ++i) {
-        }
+        for (int i = 0; i < 50 && DLOAD_main() != 1; ++i) {}
     }
     void TearDown() override {
         ACT_AllClear();
@@ -119,7 +118,8 @@ TEST_F(MapDisplay, TheDemoMapItsObjectsAndAUnitArePresentedWhereTheyStand) {
     // The torch (object 1, sprite 3..5) at console (200, 120) of plane 0.
     const int tx = 2 * (200 - 8 * view_x);
     const int ty = 2 * (120 - 8 * view_y);
-    const Picture16* torch = map_sprite_cache_find(static_cast<uint16_t>(3 + map_obj_states[1].frame));
+    const Picture16* torch =
+        map_sprite_cache_find(static_cast<uint16_t>(3 + map_obj_states[1].frame));
     ASSERT_NE(torch, nullptr);
     EXPECT_EQ(presented_pixel(tx + 16, ty + 16), torch->pixels[16 * torch->width + 16]);
 }

@@ -17,7 +17,8 @@ int frame_on_screen() {
         const uint16_t p = Game::presented_pixel(x, 240 - 16);
         if ((p >> 11) > 26 && (p >> 5 & 63) > 52 && (p & 31) > 26) {
             const double movie_x = x / 2.0;
-            return static_cast<int>(movie_x * (demo::movie_frames - 1) / (demo::movie_width - 40) + 0.5);
+            return static_cast<int>(movie_x * (demo::movie_frames - 1) / (demo::movie_width - 40) +
+                                    0.5);
         }
     }
     return -1;
@@ -93,11 +94,12 @@ TEST_P(MovieSkip, CtrlHeldOrARightClickSkipsTheMovieAndALeftClickDoesNot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, MovieSkip,
-                         ::testing::Values(SkipCase{"CtrlHeld", plat::MSG_KEYDOWN, plat::VKEY_CONTROL, true},
-                                           SkipCase{"RightClick", plat::MSG_RBUTTONDOWN, 0, true},
-                                           SkipCase{"LeftClick", plat::MSG_LBUTTONDOWN, 0, false}),
-                         [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, MovieSkip,
+    ::testing::Values(SkipCase{"CtrlHeld", plat::MSG_KEYDOWN, plat::VKEY_CONTROL, true},
+                      SkipCase{"RightClick", plat::MSG_RBUTTONDOWN, 0, true},
+                      SkipCase{"LeftClick", plat::MSG_LBUTTONDOWN, 0, false}),
+    [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -34,8 +34,20 @@ TEST_F(Game, StatesAfterTheTitleMoveOnAsTheirTableSays) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(run_to_title());
     const StateCase cases[] = {
-        {TOP_BACK_TO_TITLE, 1, TOP_TITLE_DATA_WAIT, 1, 0, 0, {LOAD_BANK0_HALF1, LOAD_FNT_SYS, LOAD_TITLE}},
-        {TOP_SCENE_42_END, 2, TOP_SCENARIO_DATA_WAIT, 4, 3, 0, {LOAD_SYSWIN, LOAD_ANIME, LOAD_FNT_SYS, LOAD_BANK0_HALF2}},
+        {TOP_BACK_TO_TITLE,
+         1,
+         TOP_TITLE_DATA_WAIT,
+         1,
+         0,
+         0,
+         {LOAD_BANK0_HALF1, LOAD_FNT_SYS, LOAD_TITLE}},
+        {TOP_SCENE_42_END,
+         2,
+         TOP_SCENARIO_DATA_WAIT,
+         4,
+         3,
+         0,
+         {LOAD_SYSWIN, LOAD_ANIME, LOAD_FNT_SYS, LOAD_BANK0_HALF2}},
         {TOP_AFTER_ENDING, 3, TOP_FULL_RESET, 0, -1, -1, {}},
         {TOP_FULL_RESET, 1, TOP_TITLE_RESET, 1, -1, -1, {}},
         // The route end loads within its own frame: nothing is left waiting.

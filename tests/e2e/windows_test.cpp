@@ -69,7 +69,10 @@ TEST_F(Windows, ConversationPagesOfTheDemoTextsAdvanceByTheConfirmKey) {
         TALK_Main(&r, TALK_KEEP);
         return talk_page_state[0] == 3 && talk_reveal[0] == TALK_REVEAL_DONE;
     }));
-    EXPECT_STREQ(message_text, "\xb8\xf0\xb5\xce \xc1\xd8\xba\xf1\xb4\xc2 \xb5\xc7\xbe\xfa\xb3\xaa?");  // "모두 준비는 되었나?"
+    EXPECT_STREQ(
+        message_text,
+        "\xb8\xf0\xb5\xce \xc1\xd8\xba\xf1\xb4\xc2 \xb5\xc7\xbe\xfa\xb3\xaa?");  // "모두 준비는
+                                                                                 // 되었나?"
     key_down(VK_CODE_MENU);
     step();
     key_up(VK_CODE_MENU);
@@ -93,7 +96,8 @@ TEST_F(Windows, OneLineMessageWithTheDemoFrameTiles) {
     const uint16_t edge = presented_pixel(17 * 16 + 1, 14 * 16 + 1);
     EXPECT_NE(edge, 0);
     EXPECT_NE(presented_pixel(17 * 16 + 8, 14 * 16 + 8), edge);
-    EXPECT_EQ(presented_pixel(22 * 16 + 14, 17 * 16 + 1), edge);  // the bottom-right tile's right edge
+    EXPECT_EQ(presented_pixel(22 * 16 + 14, 17 * 16 + 1),
+              edge);  // the bottom-right tile's right edge
     key_down(VK_CODE_MENU);
     int frames = 0;
     for (; frames < 50; ++frames) {

@@ -20,11 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.reserve(1);
     uint8_t* dest = out.data();
     const uint8_t* src = packed.data();
-    if (method == 0) block_unpack_stored(src, &packed_length, dest, &out_length);
-    else if (method == 1) block_unpack_rle(src, &packed_length, dest, &out_length);
-    else block_unpack_huffman(src, &packed_length, dest, &out_length);
+    if (method == 0)
+        block_unpack_stored(src, &packed_length, dest, &out_length);
+    else if (method == 1)
+        block_unpack_rle(src, &packed_length, dest, &out_length);
+    else
+        block_unpack_huffman(src, &packed_length, dest, &out_length);
     bits_start(src, packed_length);
-    for (int i = 0; i < 64 && bits_get() >= 0; ++i) {
-    }
+    for (int i = 0; i < 64 && bits_get() >= 0; ++i) {}
     return 0;
 }

@@ -62,10 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const KindFile& k = *found;
     if (!fuzzsupport::write_input(k.host_path, data + 1, size - 1)) return 0;
     reset_state();
-    if (k.kind == LOAD_UNIT_SPRITES) DLOAD_RequestUnitData(k.kind, 0);
-    else DLOAD_Request(k.kind);
-    for (int calls = 0; calls < 200 && DLOAD_main() != 1; ++calls) {
-    }
+    if (k.kind == LOAD_UNIT_SPRITES)
+        DLOAD_RequestUnitData(k.kind, 0);
+    else
+        DLOAD_Request(k.kind);
+    for (int calls = 0; calls < 200 && DLOAD_main() != 1; ++calls) {}
     std::remove(k.host_path);
     return 0;
 }

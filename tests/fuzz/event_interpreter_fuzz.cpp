@@ -81,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UNIT_MapOccupyInit(0, 0);
     EVT_Reset(1);
     for (int t = 0; t < 12; ++t) {
-        for (int frame = 0; frame < FRAMES_PER_TRIGGER && EVT_Run(t) == 0; ++frame) {
-        }
+        for (int frame = 0; frame < FRAMES_PER_TRIGGER && EVT_Run(t) == 0; ++frame) {}
         EVT_Reset(0);
     }
     event_table = {};

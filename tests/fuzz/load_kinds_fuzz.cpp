@@ -6,6 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
-    for (int32_t kind = LOAD_FONT; kind <= LOAD_CLEAR + 1; ++kind) (void)DLOAD_DataCheck(kind, bytes);
+    for (int32_t kind = LOAD_FONT; kind <= LOAD_CLEAR + 1; ++kind)
+        (void)DLOAD_DataCheck(kind, bytes);
     return 0;
 }

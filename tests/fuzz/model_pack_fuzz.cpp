@@ -8,9 +8,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ModelPack pack;
-    if (model_pack_parse(&pack, std::span<const uint8_t>(data, size), "fuzz\\BBG00.k") != 0) return 0;
+    if (model_pack_parse(&pack, std::span<const uint8_t>(data, size), "fuzz\\BBG00.k") != 0)
+        return 0;
     const auto bytes = model_pack_bytes(&pack);
     ModelPack again;
-    if (model_pack_parse(&again, bytes, "fuzz\\copy.k") != 0 || model_pack_bytes(&again) != bytes) std::abort();
+    if (model_pack_parse(&again, bytes, "fuzz\\copy.k") != 0 || model_pack_bytes(&again) != bytes)
+        std::abort();
     return 0;
 }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)plat::resolve_path(path);
     (void)plat::file_length(path);
     if (std::FILE* f = plat::open_file(path, "rb")) std::fclose(f);
-    for (const char* name : {"FILE.TXT", "other.bin", "", "a.b.c"}) (void)plat::wildcard_match(pattern, name);
+    for (const char* name : {"FILE.TXT", "other.bin", "", "a.b.c"})
+        (void)plat::wildcard_match(pattern, name);
     (void)plat::find_files(pattern);
     DirList list;
     if (dir_list(&list, pattern.c_str()) > 0) {

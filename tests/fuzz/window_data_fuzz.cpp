@@ -24,7 +24,8 @@ void faces(const uint8_t* data, std::size_t size) {
     const std::size_t count = data[0];
     const std::size_t table = std::min(size - 1, 4 * count);
     if (table) std::memcpy(emu_work_ram + TABLE_OFFSET, data + 1, table);
-    const std::size_t file = std::min<std::size_t>(size - 1 - table, EMU_WORK_RAM_SIZE - FACE_DATA_OFFSET);
+    const std::size_t file =
+        std::min<std::size_t>(size - 1 - table, EMU_WORK_RAM_SIZE - FACE_DATA_OFFSET);
     if (file) std::memcpy(emu_work_ram + FACE_DATA_OFFSET, data + 1 + table, file);
     scenario_face_table = {emu_work_ram + TABLE_OFFSET, table};
     scenario_face_count = static_cast<uint8_t>(table / 4);
@@ -33,7 +34,8 @@ void faces(const uint8_t* data, std::size_t size) {
     for (int frame = 0; frame < 3; ++frame)
         for (uint16_t code : {uint16_t(0), uint16_t(5), uint16_t(0x4000), uint16_t(0xFF00)}) {
             FACE_Put(code, static_cast<uint8_t>(frame * 3), 24, 32, 0);
-            FACE_Disp(static_cast<uint16_t>(code & 0xFF), static_cast<uint8_t>(frame), 0, 232, 136, 1);
+            FACE_Disp(static_cast<uint16_t>(code & 0xFF), static_cast<uint8_t>(frame), 0, 232, 136,
+                      1);
         }
     scenario_face_table = {};
     scenario_face_count = 0;

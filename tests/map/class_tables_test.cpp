@@ -19,11 +19,12 @@ class TablesTest : public maptest::MapFixture {};
 
 TEST_F(TablesTest, EveryTableIsEmbedded) {
     for (const char* name :
-         {"class_table.txt", "troop_class_table.txt", "monster_class_table.txt", "resistance_rows.txt",
-          "class_spell_rows.txt", "class_ability_rows.txt", "class_troop_rows.txt",
-          "category_tables.txt", "npc_base_rows.txt", "hero_min_growth.txt", "move_cost_table.txt",
-          "terrain_bonus_table.txt", "hero_class_paths.txt", "hero_class_lists.txt",
-          "hero_troop_lists.txt", "hero_class_sprite_reload.txt", "hero_table_initial.txt"})
+         {"class_table.txt", "troop_class_table.txt", "monster_class_table.txt",
+          "resistance_rows.txt", "class_spell_rows.txt", "class_ability_rows.txt",
+          "class_troop_rows.txt", "category_tables.txt", "npc_base_rows.txt", "hero_min_growth.txt",
+          "move_cost_table.txt", "terrain_bonus_table.txt", "hero_class_paths.txt",
+          "hero_class_lists.txt", "hero_troop_lists.txt", "hero_class_sprite_reload.txt",
+          "hero_table_initial.txt"})
         EXPECT_FALSE(embedded_table_text(name).empty()) << name;
 }
 
@@ -31,14 +32,16 @@ TEST_F(TablesTest, EveryTableIsEmbedded) {
 // name, a name differing by one character or a bare prefix of one finds nothing.
 TEST(EmbeddedTables, EveryFileIsFoundByItsExactNameWithItsText) {
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(KORVANE_SOURCE_DIR) / "data/tables"))
+    for (const auto& e : std::filesystem::directory_iterator(
+             std::filesystem::path(KORVANE_SOURCE_DIR) / "data/tables"))
         if (e.is_regular_file()) files.push_back(e.path());
     ASSERT_EQ(static_cast<int>(files.size()), embedded_table_count);
     for (const auto& f : files) {
         const std::string name = f.filename().string();
         SCOPED_TRACE(name);
         std::ifstream in(f, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(embedded_table_text(name), text);
         EXPECT_TRUE(embedded_table_text(name.substr(0, name.size() - 1)).empty());
@@ -142,7 +145,8 @@ TEST_F(TablesTest, TellingRowsOfTheSmallTables) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(npc_base_rows[0][i], npc0[i]);
     EXPECT_EQ(category_move_type[6], 5);
     EXPECT_EQ(terrain_bonus_row[6], 6);
-    const int8_t bonus0[] = {5, 10, 0, 20, 25, 0, 0, 40, 10, 0, 10, 40, 0, 0, 0, 10, 0, 5, 5, 0, 10, 5, 0, 0, 0, 5, 0, 0};
+    const int8_t bonus0[] = {5, 10, 0, 20, 25, 0, 0,  40, 10, 0, 10, 40, 0, 0,
+                             0, 10, 0, 5,  5,  0, 10, 5,  0,  0, 0,  5,  0, 0};
     for (int k = 0; k < 28; ++k) EXPECT_EQ(terrain_bonus_table[0][k], bonus0[k]);
     for (int k = 0; k < 26; ++k) EXPECT_EQ(terrain_bonus_table[3][k], 25);
     for (int k = 0; k < 28; ++k) {
@@ -243,8 +247,10 @@ TEST(FormationOffsets, PairsAreOppositeAndLinesStepOut) {
             EXPECT_EQ(a[1], -b[1]);
             seen.insert({a[0], a[1]});
             seen.insert({b[0], b[1]});
-            if (f > 0) EXPECT_EQ(std::max(std::abs(a[0]), std::abs(a[1])), k + 1);
-            else EXPECT_EQ(std::max(std::abs(a[0]), std::abs(a[1])), 1);
+            if (f > 0)
+                EXPECT_EQ(std::max(std::abs(a[0]), std::abs(a[1])), k + 1);
+            else
+                EXPECT_EQ(std::max(std::abs(a[0]), std::abs(a[1])), 1);
         }
         EXPECT_EQ(seen.size(), 8u) << f;
         EXPECT_EQ(seen.count({0, 0}), 0u) << f;
@@ -317,7 +323,8 @@ TEST_F(TablesTest, AuthoredDataIsConsistent) {
             const TroopClassRecord& x = troop_class_table[a];
             const TroopClassRecord& y = troop_class_table[b];
             if (x.category == y.category && x.figure_hp == y.figure_hp && x.size == y.size &&
-                x.command_at_bonus + x.command_df_bonus > y.command_at_bonus + y.command_df_bonus + 6) {
+                x.command_at_bonus + x.command_df_bonus >
+                    y.command_at_bonus + y.command_df_bonus + 6) {
                 EXPECT_GE(x.hire_cost, y.hire_cost) << a << " " << b;
             }
         }
@@ -336,9 +343,9 @@ TEST(RuleTableParse, ReadsNumbersCommentsAndSeparatorsOnly) {
         {"# only a comment", true, {}},
         {"5 # comment 6\n7", true, {5, 7}},
         {"8#9\n10", true, {8, 10}},
-        {"9223372036854775807", true, {INT64_MAX}},    // the largest
-        {"9223372036854775808", false, {}},            // one past it
-        {"-9223372036854775808", true, {INT64_MIN}},   // the smallest
+        {"9223372036854775807", true, {INT64_MAX}},   // the largest
+        {"9223372036854775808", false, {}},           // one past it
+        {"-9223372036854775808", true, {INT64_MIN}},  // the smallest
         {"-9223372036854775809", false, {}},
         {"-", false, {}},
         {"1 x 2", false, {}},
@@ -386,4 +393,3 @@ TEST_F(TablesTest, SpellAndAbilityRowsBecomeTheUnitsBits) {
 }
 
 }  // namespace
-

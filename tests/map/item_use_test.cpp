@@ -21,7 +21,8 @@ protected:
         ItemStat stats[ITEM_STAT_PAIRS];
         for (ItemStat& s : stats) s = {-1, 0};
         for (std::size_t i = 0; i < effects.size(); ++i)
-            stats[i] = {static_cast<int8_t>(effects[i].first), static_cast<int8_t>(effects[i].second)};
+            stats[i] = {static_cast<int8_t>(effects[i].first),
+                        static_cast<int8_t>(effects[i].second)};
         return unit_item_effects_apply(&u, item, stats);
     }
     static std::vector<int> list() {
@@ -36,9 +37,10 @@ TEST_F(ItemUseTest, StatisticsAreKeptWithinTheirLimitsAndReportTheChange) {
     struct Case {
         int code, value, before, after, message;
     };
-    const Case cases[] = {{7, 10, 95, 99, 2}, {7, 4, 95, 99, 2},  {7, -10, 5, 0, 2}, {9, 3, 10, 13, 3},
-                          {8, 1, 99, 99, 6},  {5, 2, 97, 99, 7},  {16, 5, 90, 95, 8}, {18, -1, 0, 0, 9},
-                          {13, 5, 8, 10, 21}, {13, -20, 8, 0, 21}};
+    const Case cases[] = {{7, 10, 95, 99, 2}, {7, 4, 95, 99, 2}, {7, -10, 5, 0, 2},
+                          {9, 3, 10, 13, 3},  {8, 1, 99, 99, 6}, {5, 2, 97, 99, 7},
+                          {16, 5, 90, 95, 8}, {18, -1, 0, 0, 9}, {13, 5, 8, 10, 21},
+                          {13, -20, 8, 0, 21}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " " << c.value << " on " << c.before);
         UnitRecord& u = unit(0, 5, 5);
@@ -75,7 +77,8 @@ TEST_F(ItemUseTest, TroopLimitIsReportedOnlyFromBelowEight) {
         int8_t after;
         bool message;
     };
-    const Case cases[] = {{7, 2, 9, true}, {8, 2, 10, false}, {126, 5, 127, false}, {3, -5, 0, true}};
+    const Case cases[] = {
+        {7, 2, 9, true}, {8, 2, 10, false}, {126, 5, 127, false}, {3, -5, 0, true}};
     UnitRecord& u = unit(0, 5, 5);
     u.character_id = 3;
     for (const Case& c : cases) {
@@ -137,8 +140,8 @@ TEST_F(ItemUseTest, LevelItemsStayWithinOneAndNinetyNine) {
     struct Case {
         int code, value, before, after, message_levels;  // -1 no level message
     };
-    const Case cases[] = {{45, -1, 1, 1, -1}, {45, -2, 3, 1, 2}, {45, -5, 3, 1, 2}, {45, 3, 97, 99, 2},
-                          {45, 1, 99, 99, -1}, {45, 1, 1, 1, -1}};
+    const Case cases[] = {{45, -1, 1, 1, -1}, {45, -2, 3, 1, 2},   {45, -5, 3, 1, 2},
+                          {45, 3, 97, 99, 2}, {45, 1, 99, 99, -1}, {45, 1, 1, 1, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " from " << c.before);
         UnitRecord& u = unit(0, 5, 5);

@@ -119,9 +119,9 @@ TEST_F(MapCursorTest, MouseEdgeZonesMoveTheCursorUntilAnArrowKeyLatches) {
         int x, y;
         int dx, dy;
     };
-    const Case cases[] = {{10, 240, -1, 0}, {31, 240, -1, 0}, {32, 240, 0, 0}, {608, 240, 0, 0},
-                          {609, 240, 1, 0}, {320, 31, 0, -1}, {320, 32, 0, 0}, {320, 416, 0, 0},
-                          {320, 417, 0, 1}};
+    const Case cases[] = {{10, 240, -1, 0}, {31, 240, -1, 0}, {32, 240, 0, 0},
+                          {608, 240, 0, 0}, {609, 240, 1, 0}, {320, 31, 0, -1},
+                          {320, 32, 0, 0},  {320, 416, 0, 0}, {320, 417, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         cursor_x = cursor_y = 15;
@@ -211,7 +211,8 @@ TEST_F(MapCursorTest, FollowTargetClampsTheTargetToTheBorder) {
         uint8_t tx, ty;
         int x, y;
     };
-    const Case cases[] = {{0, 0, 3, 3}, {2, 3, 3, 3}, {59, 39, 56, 36}, {57, 37, 56, 36}, {56, 36, 56, 36}};
+    const Case cases[] = {
+        {0, 0, 3, 3}, {2, 3, 3, 3}, {59, 39, 56, 36}, {57, 37, 56, 36}, {56, 36, 56, 36}};
     for (const Case& c : cases) {
         cursor_target_x = c.tx;
         cursor_target_y = c.ty;

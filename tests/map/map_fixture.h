@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "combat/combat.h"
 #include "core/core.h"
 #include "map/map.h"
-#include "combat/combat.h"
 #include "map/map_services.h"
 #include "rule_table_snapshot.h"
 

@@ -36,8 +36,8 @@ protected:
         MapStageFixture::TearDown();
     }
     // Object i: kind, motion and one part on layer 0 whose animation has the given frames.
-    void object(int i, uint8_t kind, uint16_t length_x, uint8_t frames_x, std::vector<uint8_t> durations,
-                int16_t x = 40, int16_t y = 40) {
+    void object(int i, uint8_t kind, uint16_t length_x, uint8_t frames_x,
+                std::vector<uint8_t> durations, int16_t x = 40, int16_t y = 40) {
         be16at(OBJECT_LIST, static_cast<uint16_t>(std::max(i + 1, int(read16(OBJECT_LIST)))));
         const uint32_t o = OBJECTS + 0x40 * i;
         be16at(OBJECT_LIST + 2 + 2 * i, static_cast<uint16_t>(o));
@@ -79,7 +79,9 @@ protected:
         be16at(SCRIPT_LIST + 2 + 2 * j, static_cast<uint16_t>(at));
         for (std::size_t i = 0; i < bytes.size(); ++i) u8at(at + i, bytes[i]);
     }
-    static uint16_t read16(uint32_t off) { return static_cast<uint16_t>(map_entry[off] << 8 | map_entry[off + 1]); }
+    static uint16_t read16(uint32_t off) {
+        return static_cast<uint16_t>(map_entry[off] << 8 | map_entry[off + 1]);
+    }
     void frame() {
         depth_list_discard();
         MAP_MapObjAct(&slot_);
@@ -152,7 +154,8 @@ TEST_F(MapObjectsTest, AKindOneAnimationIsShownOnceThenHidden) {
     for (int f = 1; f <= 20; ++f) {
         frame();
         ASSERT_EQ(depth_list_count, 1) << f;
-        EXPECT_EQ(depth_list[0].picture, map_sprite_cache_find(static_cast<uint16_t>((f - 1) / 5 + 1)));
+        EXPECT_EQ(depth_list[0].picture,
+                  map_sprite_cache_find(static_cast<uint16_t>((f - 1) / 5 + 1)));
     }
     EXPECT_EQ(map_obj_states[3].visible, 0);
     frame();

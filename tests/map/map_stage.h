@@ -3,11 +3,11 @@
 // fields set by the test, the map size, a cleared action table and the cursor at rest.
 #include <cstring>
 
-#include "map_fixture.h"
 #include "map/map_cursor.h"
 #include "map/map_objects.h"
 #include "map/map_view.h"
 #include "map/unit_sprites.h"
+#include "map_fixture.h"
 #include "media/char_sprites.h"
 #include "media/picture_banks.h"
 #include "ui/ui.h"

@@ -12,22 +12,23 @@ TEST_F(MapViewTest, CentringClampsTheTargetAndTheViewAtTheMapEdges) {
         int view_x, cursor_x, view_y, cursor_y;
     };
     const Case cases[] = {
-        {60, 40, 25, 20, 6, 19, 7, 13},   // the ordinary centred case
-        {60, 40, 0, 0, 0, 3, 0, 3},       // the 3-cell border is clamped to 3
+        {60, 40, 25, 20, 6, 19, 7, 13},  // the ordinary centred case
+        {60, 40, 0, 0, 0, 3, 0, 3},      // the 3-cell border is clamped to 3
         {60, 40, 2, 2, 0, 3, 0, 3},
-        {60, 40, 59, 39, 20, 36, 12, 24}, // last column and row clamp to size - 4
+        {60, 40, 59, 39, 20, 36, 12, 24},  // last column and row clamp to size - 4
         {60, 40, 56, 36, 20, 36, 12, 24},
         {60, 40, 57, 37, 20, 36, 12, 24},
-        {60, 40, 21, 15, 0, 21, 0, 15},   // a centred origin of 2 snaps to 0
-        {60, 40, 22, 16, 3, 19, 3, 13},   // an origin of exactly 3 is kept
-        {40, 28, 30, 20, 0, 30, 0, 20},   // a map the size of the view never scrolls
-        {41, 29, 22, 16, 0, 22, 0, 16},   // the only origins (1) snap to 0
-        {42, 30, 22, 16, 0, 22, 0, 16},   // (2) snaps to 0
-        {43, 31, 22, 16, 3, 19, 3, 13},   // the first map that scrolls by centring
-        {5, 5, 4, 4, 0, 1, 0, 1},         // smaller than its border: the cursor stays on the map
+        {60, 40, 21, 15, 0, 21, 0, 15},  // a centred origin of 2 snaps to 0
+        {60, 40, 22, 16, 3, 19, 3, 13},  // an origin of exactly 3 is kept
+        {40, 28, 30, 20, 0, 30, 0, 20},  // a map the size of the view never scrolls
+        {41, 29, 22, 16, 0, 22, 0, 16},  // the only origins (1) snap to 0
+        {42, 30, 22, 16, 0, 22, 0, 16},  // (2) snaps to 0
+        {43, 31, 22, 16, 3, 19, 3, 13},  // the first map that scrolls by centring
+        {5, 5, 4, 4, 0, 1, 0, 1},        // smaller than its border: the cursor stays on the map
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.x << "," << c.y);
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " at " << c.x << "," << c.y);
         maptest::use_map(c.width, c.height, false);
         MAP_ScrollCenter(c.x, c.y);
         EXPECT_EQ(view_x, c.view_x);
@@ -165,8 +166,11 @@ TEST_F(MapViewTest, ObjectsNeedALayerPriorityAndTheLayerWord) {
         uint32_t layers;
         bool objects;
     };
-    const Case cases[] = {{0, 0, 0, 1, false}, {1, 0, 0, 0, false}, {1, 0, 0, 1, true},
-                          {0, 1, 0, 1, true},  {0, 0, 1, 1, true}};
+    const Case cases[] = {{0, 0, 0, 1, false},
+                          {1, 0, 0, 0, false},
+                          {1, 0, 0, 1, true},
+                          {0, 1, 0, 1, true},
+                          {0, 0, 1, 1, true}};
     for (const Case& c : cases) {
         u8at(0x1f, c.b1f);
         u8at(0x20, c.b20);

@@ -15,8 +15,8 @@ using maptest::MapFixture;
 using maptest::set_terrain;
 using maptest::use_map;
 
-constexpr uint8_t WALL = 26;    // impassable for every movement type on foot
-constexpr uint8_t FOREST = 3;   // costs 2 on foot
+constexpr uint8_t WALL = 26;   // impassable for every movement type on foot
+constexpr uint8_t FOREST = 3;  // costs 2 on foot
 
 struct Cell {
     int x, y;
@@ -38,32 +38,80 @@ class RangeTest : public MapFixture {};
 TEST_F(RangeTest, FloodFillCases) {
     const std::vector<RangeCase> cases = {
         {"size 2 on plain reaches three steps",
-         2, 8, 8, 13, {}, {},
+         2,
+         8,
+         8,
+         13,
+         {},
+         {},
          {{8, 8, 13}, {9, 8, 9}, {10, 8, 5}, {11, 8, 1}, {12, 8, 0}, {9, 9, 5}, {7, 7, 5}}},
         {"size 1 with four points",
-         1, 8, 8, 4, {}, {}, {{11, 8, 1}, {12, 8, 0}, {9, 9, 2}, {10, 9, 1}}},
+         1,
+         8,
+         8,
+         4,
+         {},
+         {},
+         {{11, 8, 1}, {12, 8, 0}, {9, 9, 2}, {10, 9, 1}}},
         {"size 4 pays 16 a step",
-         4, 8, 8, 33, {}, {}, {{9, 8, 17}, {10, 8, 1}, {11, 8, 0}, {8, 6, 1}}},
-        {"size 3 pays 9 a step",
-         3, 8, 8, 28, {}, {}, {{11, 8, 1}, {8, 5, 1}, {12, 8, 0}}},
+         4,
+         8,
+         8,
+         33,
+         {},
+         {},
+         {{9, 8, 17}, {10, 8, 1}, {11, 8, 0}, {8, 6, 1}}},
+        {"size 3 pays 9 a step", 3, 8, 8, 28, {}, {}, {{11, 8, 1}, {8, 5, 1}, {12, 8, 0}}},
         {"a wall is gone around",
-         1, 8, 8, 6, {{9, 7, 0}, {9, 8, 0}, {9, 9, 0}}, {},
+         1,
+         8,
+         8,
+         6,
+         {{9, 7, 0}, {9, 8, 0}, {9, 9, 0}},
+         {},
          {{9, 8, 0}, {10, 8, 0}, {10, 7, 1}, {8, 6, 4}, {9, 6, 3}}},
         {"one impassable cell of a footprint blocks it",
-         2, 8, 8, 9, {{11, 9, 0}}, {}, {{9, 8, 5}, {10, 8, 0}, {10, 7, 0}, {7, 8, 5}}},
+         2,
+         8,
+         8,
+         9,
+         {{11, 9, 0}},
+         {},
+         {{9, 8, 5}, {10, 8, 0}, {10, 7, 0}, {7, 8, 5}}},
         {"a cost-2 strip costs double",
-         1, 8, 8, 5, {}, {{9, 8, 0}, {9, 7, 0}, {9, 9, 0}, {9, 6, 0}, {9, 10, 0}},
+         1,
+         8,
+         8,
+         5,
+         {},
+         {{9, 8, 0}, {9, 7, 0}, {9, 9, 0}, {9, 6, 0}, {9, 10, 0}},
          {{9, 8, 3}, {10, 8, 2}, {11, 8, 1}, {12, 8, 0}}},
-        {"cost-2 footprint of size 2",
-         2, 8, 8, 17, {}, {{10, 8, 0}}, {{9, 8, 12}, {10, 8, 7}}},
+        {"cost-2 footprint of size 2", 2, 8, 8, 17, {}, {{10, 8, 0}}, {{9, 8, 12}, {10, 8, 7}}},
         {"left map edge: no horizontal step",
-         1, 0, 8, 5, {}, {}, {{1, 8, 0}, {0, 9, 4}, {0, 7, 4}}},
+         1,
+         0,
+         8,
+         5,
+         {},
+         {},
+         {{1, 8, 0}, {0, 9, 4}, {0, 7, 4}}},
         {"footprint touching the right edge: no horizontal step",
-         2, 22, 8, 9, {}, {}, {{21, 8, 0}, {22, 9, 5}}},
-        {"top map edge: no vertical step",
-         1, 8, 0, 5, {}, {}, {{8, 1, 0}, {9, 0, 4}}},
+         2,
+         22,
+         8,
+         9,
+         {},
+         {},
+         {{21, 8, 0}, {22, 9, 5}}},
+        {"top map edge: no vertical step", 1, 8, 0, 5, {}, {}, {{8, 1, 0}, {9, 0, 4}}},
         {"footprint touching the bottom edge: no vertical step",
-         2, 8, 22, 9, {}, {}, {{8, 21, 0}, {9, 22, 5}}},
+         2,
+         8,
+         22,
+         9,
+         {},
+         {},
+         {{8, 21, 0}, {9, 22, 5}}},
     };
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,8 +245,8 @@ TEST_F(RangeTest, ExtensionBandRunsFromThreeToSizeMinusFour) {
     struct Case {
         int x, y;
         bool raised;
-    } cases[] = {{3, 8, true},  {2, 8, false}, {20, 8, true},  {21, 8, false},
-                 {8, 3, true},  {8, 2, false}, {8, 20, true},  {8, 21, false}};
+    } cases[] = {{3, 8, true}, {2, 8, false}, {20, 8, true}, {21, 8, false},
+                 {8, 3, true}, {8, 2, false}, {8, 20, true}, {8, 21, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         use_map(24, 24, false);
@@ -290,9 +338,8 @@ TEST_F(RouteTest, DetourAroundAWall) {
     ASSERT_EQ(MAP_RouteMark(5, 6, 9, 6, 0), 0);
     ASSERT_EQ(MAP_PathWalk(5, 6, 9, 6, 0), 0);
     EXPECT_EQ(cell_queue[path_length - 1].x, 5);
-    for (int i = 0; i < path_length; ++i) EXPECT_NE(cell_queue[i].x == 7 && cell_queue[i].y <= 8 &&
-                                                        cell_queue[i].y >= 4,
-                                                    true);
+    for (int i = 0; i < path_length; ++i)
+        EXPECT_NE(cell_queue[i].x == 7 && cell_queue[i].y <= 8 && cell_queue[i].y >= 4, true);
 }
 
 class FootprintTest : public MapFixture {};
@@ -566,11 +613,16 @@ protected:
                 r = r * 1103515245u + 12345u;
                 const uint32_t roll = (r >> 16) % 100;
                 uint8_t kind = 0;
-                if (roll < 12) kind = WALL;
-                else if (roll < 30) kind = FOREST;
-                else if (roll < 60) kind = static_cast<uint8_t>((r >> 8) % TERRAIN_KINDS);
-                else if (roll == 98) kind = TERRAIN_KINDS;  // one past the table
-                else if (roll == 99) kind = 200;
+                if (roll < 12)
+                    kind = WALL;
+                else if (roll < 30)
+                    kind = FOREST;
+                else if (roll < 60)
+                    kind = static_cast<uint8_t>((r >> 8) % TERRAIN_KINDS);
+                else if (roll == 98)
+                    kind = TERRAIN_KINDS;  // one past the table
+                else if (roll == 99)
+                    kind = 200;
                 set_terrain(x, y, kind);
             }
     }
@@ -581,9 +633,13 @@ protected:
                           int queued = 0) {
         SCOPED_TRACE(name);
         const UnitRecord& u = unit_table[unit_index];
-        reference_fill::Stage ref{map_width, map_height, u.leader_size,
+        reference_fill::Stage ref{map_width,
+                                  map_height,
+                                  u.leader_size,
                                   UNIT_AltMoveCheck(&u) ? 15 : category_move_type_of(u.category),
-                                  terrain_map.empty() ? nullptr : terrain_map.data(), {}, {}};
+                                  terrain_map.empty() ? nullptr : terrain_map.data(),
+                                  {},
+                                  {}};
         const int cells = map_width * map_height;
         // Marks and stale entries must come through untouched where the fill does not write.
         for (int i = 0; i < cells; ++i) range_grid[i] = (i % 7 == 0) ? RANGE_MARK : 0;
@@ -635,7 +691,7 @@ TEST_F(RangeReferenceTest, FillMatchesTheReferenceOnMapsSizesAndTerrains) {
         int size;
         int category;  // chooses the movement type
         int x, y;
-        int steps;     // seed points = size * size * steps + 1
+        int steps;  // seed points = size * size * steps + 1
     };
     const Case cases[] = {
         {"size 1 on open ground", 24, 24, false, 0, 1, 0, 8, 8, 6},
@@ -655,7 +711,8 @@ TEST_F(RangeReferenceTest, FillMatchesTheReferenceOnMapsSizesAndTerrains) {
         {"size 1 on open ground overflowing the ring", 256, 256, false, 0, 1, 0, 128, 128, 2000},
         // 13612 entries in all: the queue's buffer moves while its last layer, which adds
         // nothing, is expanded.
-        {"size 1 on open ground, the queue moving at the end", 256, 256, false, 0, 1, 0, 128, 128, 82},
+        {"size 1 on open ground, the queue moving at the end", 256, 256, false, 0, 1, 0, 128, 128,
+         82},
         {"size 2 mixed terrain overflowing the ring", 200, 150, true, 13, 2, 0, 100, 75, 2000},
         {"size 8 clamps of a damaged record", 64, 64, false, 0, 8, 0, 20, 20, 6},
     };
@@ -677,12 +734,14 @@ TEST_F(RangeReferenceTest, FullRingMatchesTheReference) {
             use_map(200, 200, true);
             mixed_terrain(200, 200, static_cast<uint32_t>(40 + size));
             unit(0, 100, 100, size);
-            expect_same_fill(("size " + std::to_string(size) + " queued " + std::to_string(queued)).c_str(),
-                             0, 3, 5, static_cast<uint16_t>(size * size * 40 + 60), queued);
+            expect_same_fill(
+                ("size " + std::to_string(size) + " queued " + std::to_string(queued)).c_str(), 0,
+                3, 5, static_cast<uint16_t>(size * size * 40 + 60), queued);
         }
         use_map(200, 200, false);
         unit(0, 100, 100, size);
-        expect_same_fill("open ground", 0, 3, 5, static_cast<uint16_t>(size * size * 40 + 60), 1500);
+        expect_same_fill("open ground", 0, 3, 5, static_cast<uint16_t>(size * size * 40 + 60),
+                         1500);
     }
 }
 
@@ -719,8 +778,8 @@ TEST_F(RangeReferenceTest, CostsAtTheLimitsMatchTheReference) {
     const Case cases[] = {
         {"largest passable cost, one step", 1, MOVE_IMPASSABLE - 1, 0x7FFF},
         {"largest passable cost, one point short", 1, MOVE_IMPASSABLE - 1, 0x7FFE},
-        {"footprint sum one below the most points", 2, 8191, 0x7FFF},    // 4 * 8191 = 0x7FFC
-        {"footprint sum at the most points", 2, 8192, 0x7FFF},           // 0x8000
+        {"footprint sum one below the most points", 2, 8191, 0x7FFF},  // 4 * 8191 = 0x7FFC
+        {"footprint sum at the most points", 2, 8192, 0x7FFF},         // 0x8000
         {"footprint sum past 16 bits", 2, 16384, 0x7FFF},
         {"size 4 footprint sum past 16 bits", 4, 4096, 0x7FFF},
         {"free ground", 1, 0, 7},
@@ -763,7 +822,8 @@ TEST_F(RangeReferenceTest, FillAfterAWalledInFillOnFreeGround) {
                 expect_same_fill(("growing, steps " + std::to_string(more)).c_str(), 0, 30, 30,
                                  static_cast<uint16_t>(size * size * more + 1));
             const uint16_t seed = static_cast<uint16_t>(size * size * points + 1);
-            expect_same_fill(("plain ground, steps " + std::to_string(points)).c_str(), 0, 30, 30, seed);
+            expect_same_fill(("plain ground, steps " + std::to_string(points)).c_str(), 0, 30, 30,
+                             seed);
             expect_same_fill("at the right edge", 0, 47 - size, 30, seed);
             expect_same_fill("at the bottom edge", 0, 30, 47 - size, seed);
         }
@@ -776,7 +836,8 @@ TEST_F(RangeReferenceTest, RepeatedFillFollowsEachTerrainChange) {
     const int w = 24, h = 20;
     const struct {
         int x, y;
-    } changes[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w - 2, h - 2}, {w - 1, 10}, {12, h - 1}, {1, 1}};
+    } changes[] = {{0, 0},         {w - 1, 0},  {0, h - 1},  {w - 1, h - 1},
+                   {w - 2, h - 2}, {w - 1, 10}, {12, h - 1}, {1, 1}};
     for (int size : {1, 2, 3}) {
         use_map(w, h, true);
         mixed_terrain(w, h, 51);
@@ -788,8 +849,9 @@ TEST_F(RangeReferenceTest, RepeatedFillFollowsEachTerrainChange) {
             for (uint8_t kind : {uint8_t{0}, FOREST, WALL, uint8_t{0}}) {
                 if (kind == was) continue;
                 set_terrain(c.x, c.y, kind);
-                expect_same_fill(("change at " + std::to_string(c.x) + "," + std::to_string(c.y) + " size " +
-                                  std::to_string(size)).c_str(),
+                expect_same_fill(("change at " + std::to_string(c.x) + "," + std::to_string(c.y) +
+                                  " size " + std::to_string(size))
+                                     .c_str(),
                                  0, 11, 9, seed);
             }
         }
@@ -878,7 +940,7 @@ TEST_F(RouteTest, PathFillsThePathBufferExactlyOrIsRefused) {
 TEST_F(RouteTest, RouteMarksNoFootprintPastTheMapEdge) {
     struct Case {
         const char* name;
-        int tx, ty;                     // target, 5 points
+        int tx, ty;                             // target, 5 points
         std::vector<std::pair<int, int>> nine;  // cells holding 9 points
         std::vector<std::pair<int, int>> want;  // marked besides the target
     } cases[] = {
@@ -894,7 +956,8 @@ TEST_F(RouteTest, RouteMarksNoFootprintPastTheMapEdge) {
         range_fill_size = 2;
         range_grid[c.ty * 24 + c.tx] = 5;
         for (auto [x, y] : c.nine) range_grid[y * 24 + x] = 9;
-        ASSERT_EQ(MAP_RouteMark(2, 2, static_cast<uint8_t>(c.tx), static_cast<uint8_t>(c.ty), 0), 0);
+        ASSERT_EQ(MAP_RouteMark(2, 2, static_cast<uint8_t>(c.tx), static_cast<uint8_t>(c.ty), 0),
+                  0);
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 24; ++x) {
                 bool want = x == c.tx && y == c.ty;

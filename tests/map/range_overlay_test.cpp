@@ -18,7 +18,8 @@ TEST(RangeOverlayTest, FullListKeeps9999Cells) {
     for (int i = 0; i < 10005; ++i) range_list_push(&range_cells, i, 1, 3);
     EXPECT_EQ(range_cells.count, 9999);
     EXPECT_EQ(range_cells.x[9998], 9998);
-    EXPECT_EQ(range_cells.x[9999], 10004);  // later pushes overwrite the entry behind the shown ones
+    EXPECT_EQ(range_cells.x[9999],
+              10004);  // later pushes overwrite the entry behind the shown ones
     range_list_clear_global();
     EXPECT_EQ(range_cells.count, 0);
 }
@@ -85,7 +86,8 @@ protected:
         set_clip_rect(0, 0, 640, 448);
         for (int i = 0; i < 48; ++i) {
             pic_create(&area_tiles[i], 16, 16);
-            for (int p = 0; p < 256; ++p) area_tiles[i].pixels[p] = static_cast<uint16_t>(0x1000 + i);
+            for (int p = 0; p < 256; ++p)
+                area_tiles[i].pixels[p] = static_cast<uint16_t>(0x1000 + i);
         }
         plane_positions[0] = {0, 0};
         range_list_clear(&range_cells);
@@ -128,12 +130,9 @@ TEST_F(RangeOverlayDrawTest, TileByFrameAndKindAtTheScrolledPosition) {
         int plane_x, plane_y;  // console pixels
         int want_x, want_y, want_tile;
     } cases[] = {
-        {1, 6, 2, 3, 0, 0, 32, 48, 6},
-        {5, 6, 2, 3, 0, 0, 32, 48, 16 + 6},
-        {10, 6, 2, 3, 0, 0, 32, 48, 32 + 6},
-        {15, 6, 2, 3, 0, 0, 32, 48, 6},  // frame 3 wraps to 0
-        {9, 1, 2, 3, 0, 0, 32, 48, 16 + 1},
-        {1, 14, 2, 3, 0, 0, 32, 48, 14},
+        {1, 6, 2, 3, 0, 0, 32, 48, 6},       {5, 6, 2, 3, 0, 0, 32, 48, 16 + 6},
+        {10, 6, 2, 3, 0, 0, 32, 48, 32 + 6}, {15, 6, 2, 3, 0, 0, 32, 48, 6},  // frame 3 wraps to 0
+        {9, 1, 2, 3, 0, 0, 32, 48, 16 + 1},  {1, 14, 2, 3, 0, 0, 32, 48, 14},
         {1, 6, 4, 3, 32, 8, 0, 32, 6},  // scrolled 32 and 8 console pixels: 64 and 16 PC pixels
     };
     for (const Case& c : cases) {
@@ -183,9 +182,9 @@ TEST_F(RangeOverlayDrawTest, PulseAmountsFollowTheTickAndMix) {
     struct Case {
         int tick, red, green, blue;
     } cases[] = {
-        {16, 16, 0, 0}, {40, 8, 8, 0},   {84, 0, 12, 0},  {97, 0, 1, 1},
+        {16, 16, 0, 0}, {40, 8, 8, 0},    {84, 0, 12, 0},  {97, 0, 1, 1},
         {159, 0, 0, 1}, {176, 16, 0, 16}, {208, 16, 0, 0},  // 192 frames later: mix 0 again
-        {32, 0, 0, 0},   {15, 15, 0, 0}, {17, 15, 0, 0},
+        {32, 0, 0, 0},  {15, 15, 0, 0},   {17, 15, 0, 0},
     };
     option_effects = 1;
     range_list_push(&range_cells, 2, 3, 15);

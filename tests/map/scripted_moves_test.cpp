@@ -17,7 +17,8 @@ TEST(EvtStep, StepsDoublePerSpeedCodeAndStopAtTheTarget) {
         int speed;
         int32_t step;
     };
-    const Case cases[] = {{0, 0x4000}, {1, 0x8000}, {2, 0x10000}, {3, 0x20000}, {16, 0x40000000}, {31, 0x40000000},
+    const Case cases[] = {{0, 0x4000},      {1, 0x8000},       {2, 0x10000},
+                          {3, 0x20000},     {16, 0x40000000},  {31, 0x40000000},
                           {32, 0x40000000}, {200, 0x40000000}, {-1, 0x4000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
@@ -46,8 +47,8 @@ TEST_F(ScriptedMovesTest, AScriptedMoveWalksAlongItsPathFrameByFrame) {
         uint8_t facing;
     };
     // From (16, 16) to (32, 24): both axes at once, facing along x while x changes.
-    const Frame expected[] = {{18, 18, 0}, {20, 20, 0}, {22, 22, 0}, {24, 24, 0}, {26, 24, 0},
-                              {28, 24, 0}, {30, 24, 0}, {32, 24, 0}};
+    const Frame expected[] = {{18, 18, 0}, {20, 20, 0}, {22, 22, 0}, {24, 24, 0},
+                              {26, 24, 0}, {28, 24, 0}, {30, 24, 0}, {32, 24, 0}};
     for (const Frame& f : expected) {
         ACT_Exec();
         EXPECT_EQ(move()->pos_x >> 16, f.x);

@@ -23,7 +23,8 @@ protected:
         sides_swapped = 0;
         UNIT_GameInit();
         std::array<std::array<uint8_t, 2>, 256> points{};
-        for (int p = 0; p < 256; ++p) points[p] = {static_cast<uint8_t>(4 + p % 16), static_cast<uint8_t>(4 + p / 16)};
+        for (int p = 0; p < 256; ++p)
+            points[p] = {static_cast<uint8_t>(4 + p % 16), static_cast<uint8_t>(4 + p / 16)};
         datakit::place_point_table(points);
     }
 
@@ -528,12 +529,9 @@ TEST_F(StageSetupTest, StoryGuestHero3TakesItsGroupZeroClass) {
         uint32_t class_options;
         uint16_t want;
     } cases[] = {
-        {109, 0x00, 5},  // 0 read as 1
-        {109, 0x08, 5},
-        {109, 0x10, 10},
-        {109, 0x18, 15},
-        {109, 0x20, 109},  // entry 16 is -1: kept
-        {0, 0x10, 0},      // category 0: no change
+        {109, 0x00, 5},                                                      // 0 read as 1
+        {109, 0x08, 5}, {109, 0x10, 10}, {109, 0x18, 15}, {109, 0x20, 109},  // entry 16 is -1: kept
+        {0, 0x10, 0},  // category 0: no change
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.class_code << " options " << c.class_options);
@@ -561,8 +559,7 @@ TEST_F(StageSetupTest, StoryGuestHero5TakesTheEntryOfItsOptions) {
         uint32_t class_options;
         uint16_t want;
     } cases[] = {
-        {65, 0x0, 47}, {65, 0x1, 47}, {65, 0x3, 56}, {65, 0x6, 12},
-        {65, 0x7, 65},  // entry 7 is -1
+        {65, 0x0, 47}, {65, 0x1, 47}, {65, 0x3, 56}, {65, 0x6, 12}, {65, 0x7, 65},  // entry 7 is -1
         {65, 0xF, 65},  // entry 15 is -1
         {52, 0x3, 52},  // not category 14
     };
@@ -592,13 +589,11 @@ TEST_F(StageSetupTest, HeroUnitTroopFromItsOpenKinds) {
         uint32_t troop_kinds;
         uint16_t want;
     } cases[] = {
-        {0, 0x0, 1},   {0, 0x1, 1},   {0, 0x3, 0},  {0, 0x7, 2},
-        {0, 0xF, 2},   // kind 3 is -1: kind 2 stays
-        {0, 0x5, 1},   // the walk stops at the first clear bit
-        {0, 0x6, 1},
-        {139, 0x30, 77},  // group 1
-        {139, 0x0F, 78},
-        {27, 0xF, 0x1234},  // class not in the hero's list: troop unchanged
+        {0, 0x0, 1},     {0, 0x1, 1},       {0, 0x3, 0},
+        {0, 0x7, 2},     {0, 0xF, 2},        // kind 3 is -1: kind 2 stays
+        {0, 0x5, 1},                         // the walk stops at the first clear bit
+        {0, 0x6, 1},     {139, 0x30, 77},    // group 1
+        {139, 0x0F, 78}, {27, 0xF, 0x1234},  // class not in the hero's list: troop unchanged
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.class_code << " kinds " << c.troop_kinds);
@@ -683,8 +678,8 @@ TEST_F(StageSetupTest, StanceAndFormationPastTheirLastValueReadAsZero) {
     struct Case {
         uint8_t stance, formation;
         int want_stance, want_formation;
-    } cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 0, 3},
-                 {2, 4, 2, 4}, {255, 5, 0, 0}};
+    } cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2},
+                 {3, 3, 0, 3}, {2, 4, 2, 4}, {255, 5, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.stance) << " " << int(c.formation));
         ScenarioEntryDesc s;
@@ -778,8 +773,8 @@ TEST_F(StageSetupTest, DeploySquareBelongsToTheUnitCoveringIt) {
     struct Case {
         int dx, dy;
         bool covered;
-    } cases[] = {{0, 0, true}, {1, 0, true}, {0, 1, true}, {1, 1, true},
-                 {2, 0, false}, {0, 2, false}, {2, 2, false}, {-1, 0, false}, {0, -1, false}};
+    } cases[] = {{0, 0, true},  {1, 0, true},  {0, 1, true},   {1, 1, true},  {2, 0, false},
+                 {0, 2, false}, {2, 2, false}, {-1, 0, false}, {0, -1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
         ScenarioEntryDesc s;

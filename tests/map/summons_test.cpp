@@ -283,13 +283,10 @@ TEST_F(SummonsTest, CreatureSpellLevelsFromItsLevel) {
         uint8_t b1, b7, b16, b18;
     } cases[] = {
         {3, 0x00, 0x10, 0x10, 0x10},  // exactly at spell 2's level; below the others: 1
-        {4, 0x01, 0x10, 0x10, 0x10},
-        {18, 0x0F, 0x10, 0x10, 0x10},  // 15 above spell 2
-        {19, 0x0F, 0x10, 0x10, 0x10},  // 16 above: held to 15
-        {45, 0x0F, 0x00, 0x10, 0x50},
-        {59, 0x0F, 0xE0, 0x10, 0xF0},
-        {60, 0x0F, 0xF0, 0x00, 0xF0},
-        {99, 0x0F, 0xF0, 0xF0, 0xF0},
+        {4, 0x01, 0x10, 0x10, 0x10},  {18, 0x0F, 0x10, 0x10, 0x10},  // 15 above spell 2
+        {19, 0x0F, 0x10, 0x10, 0x10},                                // 16 above: held to 15
+        {45, 0x0F, 0x00, 0x10, 0x50}, {59, 0x0F, 0xE0, 0x10, 0xF0},
+        {60, 0x0F, 0xF0, 0x00, 0xF0}, {99, 0x0F, 0xF0, 0xF0, 0xF0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.level));
@@ -330,8 +327,8 @@ TEST_F(SummonsTest, CreatureSoldierCountIsHeldToEight) {
         uint8_t row_soldiers;
         bool troop;
         int want;
-    } cases[] = {{0, true, 0}, {1, true, 1}, {7, true, 7}, {8, true, 8}, {9, true, 8},
-                 {255, true, 8}, {5, false, 0}};
+    } cases[] = {{0, true, 0}, {1, true, 1},   {7, true, 7}, {8, true, 8},
+                 {9, true, 8}, {255, true, 8}, {5, false, 0}};
     const MonsterClassRecord saved = monster_class_table[0];
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.row_soldiers));

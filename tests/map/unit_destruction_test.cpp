@@ -15,7 +15,8 @@ protected:
             draw_list_discard();
             ACT_Exec();
             std::vector<int> now;
-            for (int i = 0; i < draw_list_count; ++i) now.push_back(int(draw_list[i].picture - &ui_pictures[110]));
+            for (int i = 0; i < draw_list_count; ++i)
+                now.push_back(int(draw_list[i].picture - &ui_pictures[110]));
             shown.push_back(now);
         }
         return shown;
@@ -106,7 +107,8 @@ TEST_F(UnitDestructionTest, ASoldierWithoutWaitShowsItsBurstFromTheFirstFrame) {
     EXPECT_EQ(draw_list[0].y, 2 * 8 * 9);
     const auto rest = run(11);
     shown.insert(shown.end(), rest.begin(), rest.end());
-    const std::vector<std::vector<int>> expected = {{0}, {1}, {1}, {2}, {2}, {3}, {3}, {4}, {4}, {5}, {}, {}};
+    const std::vector<std::vector<int>> expected = {{0}, {1}, {1}, {2}, {2}, {3},
+                                                    {3}, {4}, {4}, {5}, {},  {}};
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(u.alive_mask, 0);
 }

@@ -60,7 +60,7 @@ TEST_F(UnitGraphicRefreshTest, AChangedClassAndTroopArePointedAtTheirNewSprites)
     UNIT_GraphicIdCache();
     EXPECT_EQ(hero_graphic_ids[2][0], 0x0105);
     EXPECT_EQ(hero_graphic_ids[2][1], 0x0007);
-    u.class_code = 0x2106;  // bit 13 is not part of the id
+    u.class_code = 0x2106;   // bit 13 is not part of the id
     u.troop_class = 0x6008;  // nor are bits 13 and 14 of a troop
     UNIT_GraphicRefresh();
     EXPECT_EQ(unit_sprite_sources[0].leader, pc_data.data() + 0x410);

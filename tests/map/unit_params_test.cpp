@@ -363,12 +363,14 @@ TEST_F(ParamsTest, NegativeItemCodeAdvancesUpToTierTwoOnlyIntoAClass) {
     bool found = false;
     for (int hero = 0; hero < HERO_MAX && !found; ++hero)
         for (int i = 0; i < 32 && !found; ++i) {
-            if (i % 4 == 3 || hero_class_lists[hero][i] < 0 || hero_class_lists[hero][i + 1] != -1) continue;
+            if (i % 4 == 3 || hero_class_lists[hero][i] < 0 || hero_class_lists[hero][i + 1] != -1)
+                continue;
             found = true;
             SCOPED_TRACE(testing::Message() << "hero " << hero << " entry " << i);
             UNIT_GameInit();
             UnitRecord& v = hero_unit(0, hero);
-            hero_table[hero].class_code = v.class_code = static_cast<uint16_t>(hero_class_lists[hero][i]);
+            hero_table[hero].class_code = v.class_code =
+                static_cast<uint16_t>(hero_class_lists[hero][i]);
             UNIT_LevelUp(0, -2, -1);
             EXPECT_EQ(v.class_code, hero_class_lists[hero][i]);
         }
@@ -446,16 +448,16 @@ TEST_F(ParamsTest, HeroLevelUpGainsMinimumsAndMessages) {
     HeroRecord& h = hero_table[0];
     u.level = 37;
     u.base_at = 20;
-    u.base_df = 5;   // below its minimum
+    u.base_df = 5;  // below its minimum
     u.hp_base = 30;
-    u.mp_base = 9;   // below its minimum after the step
+    u.mp_base = 9;      // below its minimum after the step
     u.command_at = 30;  // the unit's command values hold the troop bonus too
     u.command_df = 20;
     h.command_at = 20;
     h.command_df = 3;  // below its minimum
     u.max_hp = 25;     // 30 x 84 %
     u.hp[0] = 20;
-    u.max_mp = 4;      // 9 x 50 %
+    u.max_mp = 4;  // 9 x 50 %
     u.mp = 2;
     u.spells[0] = (1u << 2) | (1u << 3);
     u.spells[1] = 1u << (40 - 32);
@@ -480,7 +482,7 @@ TEST_F(ParamsTest, HeroLevelUpGainsMinimumsAndMessages) {
     EXPECT_EQ(u.df, 6);
     EXPECT_EQ(u.max_hp, 26);  // 31 x 84 %
     EXPECT_EQ(u.hp[0], 21);
-    EXPECT_EQ(u.max_mp, 5);   // 11 x 50 %
+    EXPECT_EQ(u.max_mp, 5);  // 11 x 50 %
     EXPECT_EQ(u.mp, 3);
     EXPECT_EQ(u.spell_levels[1], 0xF5);
     EXPECT_EQ(u.spell_levels[20], 0x71);
@@ -500,14 +502,14 @@ TEST_F(ParamsTest, GroupOpeningPositionAndMainHeroTranslation) {
         bool swapped;  // main_hero_class_path entries 1 and 2 exchanged
         int position;  // -1: nothing opens
     } cases[] = {
-        {0, 10, -1, false, 1}, {0, 10, -1, true, 2}, {0, 30, -1, true, 1},
-        {0, 50, -1, true, 3},  {1, 10, -1, true, 1},  // other heroes are not translated
+        {0, 10, -1, false, 1}, {0, 10, -1, true, 2},  {0, 30, -1, true, 1},
+        {0, 50, -1, true, 3},  {1, 10, -1, true, 1},   // other heroes are not translated
         {0, 7, 20, false, 3},  {0, 7, 99, false, -1},  // group 99 is not on the path
-        {0, 7, 0, false, -1},  // group 0 is already open
+        {0, 7, 0, false, -1},                          // group 0 is already open
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "hero " << c.hero << " level " << c.level << " v " << int(c.v)
-                                        << (c.swapped ? " swapped" : ""));
+        SCOPED_TRACE(testing::Message() << "hero " << c.hero << " level " << c.level << " v "
+                                        << int(c.v) << (c.swapped ? " swapped" : ""));
         UNIT_GameInit();
         if (c.swapped) std::swap(main_hero_class_path[1], main_hero_class_path[2]);
         UnitRecord& u = hero_unit(0, c.hero);
@@ -671,7 +673,8 @@ TEST_F(ParamsTest, ClassAdvanceRefreshesTheUnit) {
         EXPECT_EQ(u.cell_x[0], 7);
         EXPECT_EQ(u.cell_y[0], 8);
         for (int y = 8; y < 11; ++y)
-            for (int x = 7; x < 10; ++x) EXPECT_EQ(occupancy_map[y * map_width + x], 0) << x << "," << y;
+            for (int x = 7; x < 10; ++x)
+                EXPECT_EQ(occupancy_map[y * map_width + x], 0) << x << "," << y;
         EXPECT_EQ(occupancy_map[8 * map_width + 10], 1);
         if (c.soldiers) {
             EXPECT_EQ(occupancy_map[14 * map_width + 4], 0);

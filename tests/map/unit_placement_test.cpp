@@ -244,7 +244,8 @@ TEST_F(PlacementTest, FreeSpotIsHeldInsideTheBorderOnEverySide) {
     struct Case {
         int x, y, want_x, want_y;
     } cases[] = {
-        {1, 22, 3, 19}, {22, 1, 19, 3}, {2, 2, 3, 3}, {3, 3, 3, 3}, {19, 19, 19, 19}, {20, 20, 19, 19}, {0, 255, 3, 19},
+        {1, 22, 3, 19},   {22, 1, 19, 3},   {2, 2, 3, 3},    {3, 3, 3, 3},
+        {19, 19, 19, 19}, {20, 20, 19, 19}, {0, 255, 3, 19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -310,8 +311,10 @@ TEST_F(PlacementTest, SearchesReachTwentyThenThirtyCellsBeforeAndOneLessAfter) {
         const char* name;
         int d;
         bool rows;  // the free cells lie above and below, else left and right
-    } cases[] = {{"rows, first search", 20, true}, {"columns, first search", 20, false},
-                 {"rows, second search", 30, true}, {"columns, second search", 30, false}};
+    } cases[] = {{"rows, first search", 20, true},
+                 {"columns, first search", 20, false},
+                 {"rows, second search", 30, true},
+                 {"columns, second search", 30, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int o = c.d + 4;      // the wanted cell (o, o)
@@ -324,7 +327,8 @@ TEST_F(PlacementTest, SearchesReachTwentyThenThirtyCellsBeforeAndOneLessAfter) {
         for (int i = 0; i < n * n; ++i) occupancy_map[i] = 2;
         for (int k : {-1, 1})
             for (int y = 0; y < 2; ++y)
-                for (int x = 0; x < 2; ++x) occupancy_map[(o + k * dy + y) * n + o + k * dx + x] = 255;
+                for (int x = 0; x < 2; ++x)
+                    occupancy_map[(o + k * dy + y) * n + o + k * dx + x] = 255;
         unit(0, o, o, 2, 1);
         EXPECT_EQ(spot(o, o), std::make_pair(o - dx, o - dy));
     }

@@ -31,7 +31,9 @@ TEST_F(RecordsTest, NewGameResetsHeroesItemsAndCounters) {
 TEST_F(RecordsTest, StartRecordsHoldTheStoryValues) {
     struct Row {
         int hero, cls, level, limit, at, df, hp, mp;
-    } rows[] = {{0, 0, 1, 5, 29, 13, 30, 6}, {5, 52, 54, 8, 51, 35, 48, 31}, {16, 200, 65, 8, 64, 38, 55, 31}};
+    } rows[] = {{0, 0, 1, 5, 29, 13, 30, 6},
+                {5, 52, 54, 8, 51, 35, 48, 31},
+                {16, 200, 65, 8, 64, 38, 55, 31}};
     for (const Row& r : rows) {
         const HeroRecord& h = hero_table_initial[r.hero];
         EXPECT_EQ(h.class_code, r.cls);

@@ -18,7 +18,8 @@ protected:
     }
     // A computer unit at a cell with a full leader source of the given frames, ping-pong flag and
     // size in cells, drawn from set 0 (and its soldiers from set 1).
-    UnitRecord& drawn_unit(int i, int x, int y, uint8_t frames, uint8_t ping_pong, uint8_t w = 2, uint8_t h = 3) {
+    UnitRecord& drawn_unit(int i, int x, int y, uint8_t frames, uint8_t ping_pong, uint8_t w = 2,
+                           uint8_t h = 3) {
         UnitRecord& u = unit(i, x, y, 2, 2);
         uint8_t* r = work_span(SOURCE_OFFSET + 16 * i, 16).data();
         r[2] = r[3] = r[4] = frames;
@@ -81,8 +82,8 @@ TEST_F(UnitSpritesTest, CellsOfAnAnimationSetAreCheckedAgainstTheSet) {
         int set, group, frame;
         int cell;  // -1 none
     };
-    const Case cases[] = {{0, 0, 0, 0},  {0, 1, 2, 5},  {1, 2, 1, 19},  {3, 3, 2, 47},
-                          {4, 0, 0, -1}, {15, 0, 0, -1}, {0, 4, 0, -1}, {0, 0, 3, -1},
+    const Case cases[] = {{0, 0, 0, 0},   {0, 1, 2, 5},   {1, 2, 1, 19}, {3, 3, 2, 47},
+                          {4, 0, 0, -1},  {15, 0, 0, -1}, {0, 4, 0, -1}, {0, 0, 3, -1},
                           {-1, 0, 0, -1}, {0, -1, 0, -1}, {0, 0, -1, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.set << " " << c.group << " " << c.frame);

@@ -16,11 +16,11 @@ TEST_F(UnitValuesTest, MaxHpFromBaseAndPercent) {
         uint8_t hp_base;
         uint8_t want;
     } cases[] = {
-        {0, 30, 25},     // class 0: 84 percent
+        {0, 30, 25},       // class 0: 84 percent
         {0x2000, 30, 25},  // bit 13 is ignored
-        {0, 0, 1},       // 0 becomes 1
-        {0, 200, 99},    // capped at 99
-        {0x8000, 1, 1},  // monster row 0: 70 percent of 1 is 0, raised to 1
+        {0, 0, 1},         // 0 becomes 1
+        {0, 200, 99},      // capped at 99
+        {0x8000, 1, 1},    // monster row 0: 70 percent of 1 is 0, raised to 1
     };
     for (const Case& c : cases) {
         UnitRecord& u = unit(0, 5, 5);
@@ -49,10 +49,10 @@ TEST_F(UnitValuesTest, ExperienceValues) {
     u.soldier_count = 3;
     u.alive_mask = 0x07;
     u.hp[1] = u.hp[2] = u.hp[3] = 10;
-    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 27), 1);   // 3 HP lost: 3 x 1 / 10 raised to 1
-    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 29), 1);   // 1 HP lost: 1 x 1 / 10 raised to 1
-    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 30), 0);   // nothing lost
-    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 40), 0);   // a negative loss gives nothing
+    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 27), 1);         // 3 HP lost: 3 x 1 / 10 raised to 1
+    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 29), 1);         // 1 HP lost: 1 x 1 / 10 raised to 1
+    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 30), 0);         // nothing lost
+    EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 40), 0);         // a negative loss gives nothing
     EXPECT_EQ(UNIT_ExpValueGet(&u, 0, 0), 8 + 8 + 3);  // leader 8 + 10 x 8 / 10, soldiers 30 / 10
     u.troop_class = NO_TROOP;
     EXPECT_EQ(UNIT_ExpValueGet(&u, 1, 0), 0);
@@ -190,7 +190,8 @@ TEST_F(UnitValuesTest, MemberPackTakesAllEightSoldiers) {
 TEST_F(UnitValuesTest, PowerRatioBands) {
     struct Case {
         int player_hp, other_hp, want;
-    } cases[] = {{50, 20, 0}, {30, 20, 1}, {10, 30, 3}, {20, 30, 2}, {20, 20, 2}, {20, 0, 0}, {0, 0, 0}};
+    } cases[] = {{50, 20, 0}, {30, 20, 1}, {10, 30, 3}, {20, 30, 2},
+                 {20, 20, 2}, {20, 0, 0},  {0, 0, 0}};
     for (const Case& c : cases) {
         UNIT_TableClear();
         unit(0, 5, 5, 2, 1).hp[0] = static_cast<uint8_t>(c.player_hp);
@@ -237,22 +238,57 @@ TEST_F(UnitValuesTest, EquipBonusEntriesByCode) {
         {"values to their entries",
          {1, 94, 99, 102, 129},  // {0 -4, 1 -2, 15 -2, 19 2}, {1 2, 3 8}, {1 3, 10 5},
                                  // {12 5, 20..26 4}, {6 10, 31}
-         {{0, -4}, {1, 3}, {3, 10}, {5, 5}, {6, 5}, {7, 4}, {8, 4}, {9, 4}, {10, 4}, {11, 4},
-          {12, 4}, {13, 4}, {16, 8}, {17, -2}, {21, 2}, {22, 1}}},
+         {{0, -4},
+          {1, 3},
+          {3, 10},
+          {5, 5},
+          {6, 5},
+          {7, 4},
+          {8, 4},
+          {9, 4},
+          {10, 4},
+          {11, 4},
+          {12, 4},
+          {13, 4},
+          {16, 8},
+          {17, -2},
+          {21, 2},
+          {22, 1}}},
         {"counted codes ignore their values",
-         {8, 61, 126, 111, 119},  // {0 6, 40 5}, {0 11, 39 3}, {14 0}, {11 50}, {11 50, 27 1, 20 30}
+         {8, 61, 126, 111,
+          119},  // {0 6, 40 5}, {0 11, 39 3}, {14 0}, {11 50}, {11 50, 27 1, 20 30}
          {{0, 17}, {7, 30}, {14, 1}, {19, 2}, {20, 1}, {23, 1}, {24, 1}}},
         {"flag codes set bits once",
-         {13, 18, 29, 31, 129},  // {.., 33, 34}, {0 10, 2 -1, 35}, {0 8, 38}, {0 10, 31}, {6 10, 31}
-         {{0, 41}, {1, 1}, {2, -1}, {3, 10}, {7, 8}, {8, 8}, {9, 8}, {10, 8}, {11, 8}, {12, 8},
-          {13, 8}, {22, static_cast<int8_t>(0x9D)}}},
+         {13, 18, 29, 31,
+          129},  // {.., 33, 34}, {0 10, 2 -1, 35}, {0 8, 38}, {0 10, 31}, {6 10, 31}
+         {{0, 41},
+          {1, 1},
+          {2, -1},
+          {3, 10},
+          {7, 8},
+          {8, 8},
+          {9, 8},
+          {10, 8},
+          {11, 8},
+          {12, 8},
+          {13, 8},
+          {22, static_cast<int8_t>(0x9D)}}},
         {"codes not listed add nothing", {143, 144, 145, 146, 0}, {}},
         {"ids from the table's end on are empty slots", {ITEM_COUNT, 255, 0, 0, 0}, {}},
         {"codes not listed beside a listed one", {137, 140, 141, 142, 122}, {{18, 2}}},
         {"sums stop at the ends of a signed byte instead of wrapping",
          {117, 118, 119, 117, 118},
-         {{7, 127}, {8, 120}, {9, 120}, {10, 120}, {11, 120}, {12, 40},
-          {13, 127}, {14, 1}, {17, 20}, {18, 16}, {19, 1}}},
+         {{7, 127},
+          {8, 120},
+          {9, 120},
+          {10, 120},
+          {11, 120},
+          {12, 40},
+          {13, 127},
+          {14, 1},
+          {17, 20},
+          {18, 16},
+          {19, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,8 +311,9 @@ TEST_F(UnitValuesTest, MaxMpWithCode11ItemsRisesByHalfOnce) {
         uint8_t mp_base;
         int want;
     } cases[] = {
-        {{0, 0, 0, 0, 0}, 40, 20},   {{111, 0, 0, 0, 0}, 40, 30},    {{111, 119, 0, 0, 0}, 40, 30},
-        {{111, 119, 102, 0, 0}, 40, 37}, {{111, 0, 0, 0, 0}, 150, 99}, {{111, 0, 0, 0, 0}, 1, 0},
+        {{0, 0, 0, 0, 0}, 40, 20},     {{111, 0, 0, 0, 0}, 40, 30},
+        {{111, 119, 0, 0, 0}, 40, 30}, {{111, 119, 102, 0, 0}, 40, 37},
+        {{111, 0, 0, 0, 0}, 150, 99},  {{111, 0, 0, 0, 0}, 1, 0},
     };
     for (const Case& c : cases) {
         UnitRecord& u = unit(0, 5, 5);
@@ -285,7 +322,8 @@ TEST_F(UnitValuesTest, MaxMpWithCode11ItemsRisesByHalfOnce) {
         std::memcpy(u.equipment, c.equipment.data(), 5);
         int8_t bonus[EQUIP_BONUS_SIZE];
         UNIT_EquipBonusGet(&u, bonus);
-        EXPECT_EQ(UNIT_MaxMpGet(&u), c.want) << int(c.mp_base) << " with code-11 items " << int(bonus[19]);
+        EXPECT_EQ(UNIT_MaxMpGet(&u), c.want)
+            << int(c.mp_base) << " with code-11 items " << int(bonus[19]);
     }
 }
 

@@ -8,20 +8,18 @@
 #include <functional>
 #include <vector>
 
+#include "format_cases.h"
 #include "media/draw_target.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/vector_rows.h"
 #include "test_support.h"
-#include "format_cases.h"
 
 namespace {
-
 
 constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr uint16_t kBackground = 0x1234;
-
 
 // A picture whose pixels are distinct and non-zero, except where holes is set: there every fifth
 // diagonal is 0.
@@ -36,7 +34,9 @@ void make_picture(Picture16& pic, int w, int h, bool holes = false) {
         }
 }
 
-uint16_t src_at(const Picture16& pic, int64_t x, int64_t y) { return pic.pixels[y * pic.width + x]; }
+uint16_t src_at(const Picture16& pic, int64_t x, int64_t y) {
+    return pic.pixels[y * pic.width + x];
+}
 
 class BlitTest : public ::testing::TestWithParam<Format> {
 protected:
@@ -55,8 +55,8 @@ protected:
     uint16_t at(int x, int y) const { return target[y * kW + x]; }
     // Counts target pixels that differ from the background.
     int changed() const {
-        return static_cast<int>(
-            std::count_if(target.begin(), target.end(), [](uint16_t v) { return v != kBackground; }));
+        return static_cast<int>(std::count_if(target.begin(), target.end(),
+                                              [](uint16_t v) { return v != kBackground; }));
     }
 
     std::vector<uint16_t> target;
@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, BlitTest, ::testing::ValuesIn(kFormats),
 // Per-pixel model of a clipped draw: every source pixel lands at its position plus offsets when
 // that lies inside both the requested clip rectangle and the target.
 using PixelOp = std::function<uint16_t(uint16_t src, uint16_t dst)>;
-std::vector<uint16_t> model_clipped(std::vector<uint16_t> t, const Picture16& pic, int x, int y, int cx1,
-                                    int cy1, int cx2, int cy2, const PixelOp& op) {
+std::vector<uint16_t> model_clipped(std::vector<uint16_t> t, const Picture16& pic, int x, int y,
+                                    int cx1, int cy1, int cx2, int cy2, const PixelOp& op) {
     if (!pic.pixels) return t;
     const int64_t lx = std::max(cx1, 0), ly = std::max(cy1, 0), hx = std::min(cx2, kW),
                   hy = std::min(cy2, kH);
@@ -88,7 +88,8 @@ uint16_t op_copy(uint16_t s, uint16_t) { return s; }
 uint16_t op_key(uint16_t s, uint16_t d) { return s ? s : d; }
 uint16_t op_half(uint16_t s, uint16_t d) {
     if (!s) return d;
-    return px((red_of(s) + red_of(d)) / 2, (green_of(s) + green_of(d)) / 2, (blue_of(s) + blue_of(d)) / 2);
+    return px((red_of(s) + red_of(d)) / 2, (green_of(s) + green_of(d)) / 2,
+              (blue_of(s) + blue_of(d)) / 2);
 }
 
 struct ClipCase {
@@ -139,7 +140,8 @@ TEST_P(BlitTest, ClippedBlitsDrawExactlyTheVisiblePart) {
             make_picture(pic, c.w, c.h, true);
             pic.x_offset = c.x_offset;
             pic.y_offset = c.y_offset;
-            const auto expected = model_clipped(target, pic, c.x, c.y, c.cx1, c.cy1, c.cx2, c.cy2, b.op);
+            const auto expected =
+                model_clipped(target, pic, c.x, c.y, c.cx1, c.cy1, c.cx2, c.cy2, b.op);
             b.blit(&pic, c.x, c.y);
             EXPECT_TRUE(target == expected);
         }
@@ -259,7 +261,8 @@ TEST_P(BlitTest, HalfBlendAveragesEachChannelRoundingDown) {
 }
 
 // Per-pixel model of the mirrored blits: no offsets, no clip rectangle, the 640 x 448 game area.
-std::vector<uint16_t> model_flip(std::vector<uint16_t> t, const Picture16& pic, int x, int y, int mode) {
+std::vector<uint16_t> model_flip(std::vector<uint16_t> t, const Picture16& pic, int x, int y,
+                                 int mode) {
     for (int64_t j = 0; j < pic.height; ++j)
         for (int64_t i = 0; i < pic.width; ++i) {
             const int64_t dx = x + i, dy = y + j;
@@ -276,8 +279,9 @@ TEST_P(BlitTest, MirroredBlitsIgnoreOffsetsAndClipAndStayInTheGameArea) {
     struct Case {
         int w, h, x, y;
     };
-    const Case cases[] = {{7, 5, -2, 0},    {7, 5, 100, 100}, {16, 16, 630, 440}, {700, 500, -5, -5},
-                          {10, 10, -10, 0}, {10, 10, 0, 448}, {10, 40, 20, 430},  {1, 1, 639, 447}};
+    const Case cases[] = {{7, 5, -2, 0},      {7, 5, 100, 100}, {16, 16, 630, 440},
+                          {700, 500, -5, -5}, {10, 10, -10, 0}, {10, 10, 0, 448},
+                          {10, 40, 20, 430},  {1, 1, 639, 447}};
     // The clip rectangle would allow rows down to 479 and is narrowed on the left: neither counts.
     set_clip_rect(100, 0, 640, 480);
     for (int mode = 1; mode <= 3; ++mode)
@@ -328,10 +332,10 @@ TEST_P(BlitTest, FlipModeZeroIsTheClippedKeyBlitAndOtherModesDrawNothing) {
 }
 
 // Per-pixel model of the scaled blit.
-std::vector<uint16_t> model_scaled(std::vector<uint16_t> t, const Picture16& pic, int x1, int y1, int x2,
-                                   int y2) {
-    if (x1 < 0 || x2 > 639 || y1 < 0 || y2 > 479 || x1 > x2 || y1 > y2 || x2 < 0 || y2 < 0 || x1 > 639 ||
-        y1 > 479)
+std::vector<uint16_t> model_scaled(std::vector<uint16_t> t, const Picture16& pic, int x1, int y1,
+                                   int x2, int y2) {
+    if (x1 < 0 || x2 > 639 || y1 < 0 || y2 > 479 || x1 > x2 || y1 > y2 || x2 < 0 || y2 < 0 ||
+        x1 > 639 || y1 > 479)
         return t;
     const int64_t n = x2 - x1 + 1, m = y2 - y1 + 1;
     for (int64_t i = 0; i < m; ++i)
@@ -354,8 +358,8 @@ TEST_P(BlitTest, ScaledBlitMapsTheWholePictureOntoTheRectangle) {
     };
     set_clip_rect(200, 200, 300, 300);  // not used by the scaled blit
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + "-" + std::to_string(c.x2) + "," +
-                     std::to_string(c.y2));
+        SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + "-" +
+                     std::to_string(c.x2) + "," + std::to_string(c.y2));
         std::fill(target.begin(), target.end(), kBackground);
         Picture16 pic;
         make_picture(pic, c.w, c.h, true);
@@ -492,7 +496,8 @@ TEST_P(BlitTest, ChannelAdjustingBlitsSaturateInEachChannel) {
     };
     const Case cases[] = {
         {"tint red", pic_put_tint, 1, 5, 0, px(31, g - 3, 2), true, px(5, 0, 0)},
-        {"tint green", pic_put_tint, 2, 1, 0, px(30, std::min(g, g - 3 + gstep), 2), true, px(0, gstep, 0)},
+        {"tint green", pic_put_tint, 2, 1, 0, px(30, std::min(g, g - 3 + gstep), 2), true,
+         px(0, gstep, 0)},
         {"tint blue", pic_put_tint, 3, 4, 0, px(30, g - 3, 6), true, px(0, 0, 4)},
         // Any channel other than 1 and 2 tints blue.
         {"tint channel 0 is blue", pic_put_tint, 0, 4, 0, px(30, g - 3, 6), true, px(0, 0, 4)},
@@ -500,7 +505,8 @@ TEST_P(BlitTest, ChannelAdjustingBlitsSaturateInEachChannel) {
         {"tint below zero", pic_put_tint, 3, -9, 0, px(30, g - 3, 0), true, 0},
         {"add", pic_put_add, 3, 2, 40, px(31, std::min(g, g - 3 + 2 * gstep), 31), true,
          px(3, 2 * gstep, 31)},
-        {"adjust", pic_put_adjust, -31, 1, -1, px(0, std::min(g, g - 3 + gstep), 1), true, px(0, gstep, 0)},
+        {"adjust", pic_put_adjust, -31, 1, -1, px(0, std::min(g, g - 3 + gstep), 1), true,
+         px(0, gstep, 0)},
         {"key adjust", pic_put_key_adjust, -5, -40, 3, px(25, 0, 5), false, 0},
     };
     for (const Case& c : cases) {
@@ -574,13 +580,20 @@ std::vector<uint16_t> row_pixels(size_t n, uint32_t seed) {
         r = r * 1103515245u + 12345u;
         const uint32_t roll = (r >> 16) % 12;
         const size_t run = (i / 8) % 5, wide = (i / 32) % 7;
-        if (wide == 3) v[i] = 0;
-        else if (wide == 5) v[i] = static_cast<uint16_t>(0x4000 | (r >> 10));
-        else if (run == 1) v[i] = 0;
-        else if (run == 2) v[i] = static_cast<uint16_t>(0x8000 | (r >> 8));
-        else if (roll < 4) v[i] = 0;
-        else if (roll == 4) v[i] = 0xFFFF;
-        else v[i] = static_cast<uint16_t>(r >> 9);
+        if (wide == 3)
+            v[i] = 0;
+        else if (wide == 5)
+            v[i] = static_cast<uint16_t>(0x4000 | (r >> 10));
+        else if (run == 1)
+            v[i] = 0;
+        else if (run == 2)
+            v[i] = static_cast<uint16_t>(0x8000 | (r >> 8));
+        else if (roll < 4)
+            v[i] = 0;
+        else if (roll == 4)
+            v[i] = 0xFFFF;
+        else
+            v[i] = static_cast<uint16_t>(r >> 9);
     }
     return v;
 }
@@ -597,13 +610,17 @@ TEST_P(BlitTest, VectorRowsMatchTheScalarRows) {
             for (int w : vector_widths())
                 for (int so = 0; so < 32; so += (w % 8 == 0 ? 1 : 7))
                     for (int dof = 0; dof < 32; dof += (w > 133 ? 1 : 5)) {
-                        SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + row.name + " width " +
-                                     std::to_string(w) + " source offset " + std::to_string(so) +
-                                     " destination offset " + std::to_string(dof));
-                        const auto src = row_pixels(static_cast<size_t>(w + 32), static_cast<uint32_t>(w * 8 + so));
-                        auto fast = row_pixels(static_cast<size_t>(w + 2 * kGuard), static_cast<uint32_t>(999 + w));
+                        SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + row.name +
+                                     " width " + std::to_string(w) + " source offset " +
+                                     std::to_string(so) + " destination offset " +
+                                     std::to_string(dof));
+                        const auto src = row_pixels(static_cast<size_t>(w + 32),
+                                                    static_cast<uint32_t>(w * 8 + so));
+                        auto fast = row_pixels(static_cast<size_t>(w + 2 * kGuard),
+                                               static_cast<uint32_t>(999 + w));
                         auto slow = fast;
-                        row.at_level(level, src.data() + so, w, fast.data() + kGuard + dof - 16, w, w, 1);
+                        row.at_level(level, src.data() + so, w, fast.data() + kGuard + dof - 16, w,
+                                     w, 1);
                         row.scalar(src.data() + so, slow.data() + kGuard + dof - 16, w);
                         ASSERT_EQ(fast, slow);
                     }
@@ -615,9 +632,10 @@ TEST_P(BlitTest, OverlappingRowsMatchTheScalarRows) {
         for (const VectorRow& row : kVectorRows)
             for (int w : {8, 9, 16, 17, 32, 33, 64, 640})
                 for (int shift = -33; shift <= 33; ++shift) {
-                    SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + row.name + " width " +
-                                 std::to_string(w) + " shift " + std::to_string(shift));
-                    auto fast = row_pixels(static_cast<size_t>(w + 80), static_cast<uint32_t>(w + shift + 50));
+                    SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + row.name +
+                                 " width " + std::to_string(w) + " shift " + std::to_string(shift));
+                    auto fast = row_pixels(static_cast<size_t>(w + 80),
+                                           static_cast<uint32_t>(w + shift + 50));
                     auto slow = fast;
                     row.at_level(level, fast.data() + 40, w, fast.data() + 40 + shift, w, w, 1);
                     row.scalar(slow.data() + 40, slow.data() + 40 + shift, w);
@@ -633,15 +651,16 @@ TEST_P(BlitTest, ClippedVectorBlitsMatchTheScalarRows) {
         const testsupport::ScopedVectorLevel held(level);
         for (const VectorRow& row : kVectorRows)
             for (const ClipCase& c : kClipCases) {
-                SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + row.name + ": " + c.name);
+                SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + row.name + ": " +
+                             c.name);
                 target = background;
                 set_clip_rect(c.cx1, c.cy1, c.cx2, c.cy2);
                 Picture16 pic;
                 make_picture(pic, c.w, c.h, true);
                 pic.x_offset = c.x_offset;
                 pic.y_offset = c.y_offset;
-                const auto expected = model_clipped(target, pic, c.x, c.y, c.cx1, c.cy1, c.cx2, c.cy2,
-                                                    [&row](uint16_t s, uint16_t d) {
+                const auto expected = model_clipped(target, pic, c.x, c.y, c.cx1, c.cy1, c.cx2,
+                                                    c.cy2, [&row](uint16_t s, uint16_t d) {
                                                         row.scalar(&s, &d, 1);
                                                         return d;
                                                     });
@@ -662,15 +681,17 @@ TEST_P(BlitTest, VectorBlocksMatchTheScalarRows) {
                 for (int dst_pitch : {kPitch, kPitch + 3})
                     for (int shift = -kPitch * kRows - 8; shift <= kPitch * kRows + 8;
                          shift += (shift % 8 == 0 ? 1 : 5)) {
-                        SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + b.name + " width " +
-                                     std::to_string(w) + " pitch " + std::to_string(dst_pitch) + " shift " +
-                                     std::to_string(shift));
+                        SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + b.name +
+                                     " width " + std::to_string(w) + " pitch " +
+                                     std::to_string(dst_pitch) + " shift " + std::to_string(shift));
                         auto fast = row_pixels(1000, static_cast<uint32_t>(w * 100 + shift + 500));
                         auto slow = fast;
                         const int s0 = 300, d0 = 300 + shift;
-                        b.at_level(level, fast.data() + s0, kPitch, fast.data() + d0, dst_pitch, w, kRows);
+                        b.at_level(level, fast.data() + s0, kPitch, fast.data() + d0, dst_pitch, w,
+                                   kRows);
                         for (int r = 0; r < kRows; ++r)
-                            b.scalar(slow.data() + s0 + r * kPitch, slow.data() + d0 + r * dst_pitch, w);
+                            b.scalar(slow.data() + s0 + r * kPitch,
+                                     slow.data() + d0 + r * dst_pitch, w);
                         ASSERT_EQ(fast, slow);
                     }
 }
@@ -684,8 +705,10 @@ TEST_P(BlitTest, PlainRowsUseTheLevelSet) {
         EXPECT_EQ(plat::vector_level(), level);
         for (const VectorRow& row : kVectorRows) {
             auto plain = row_pixels(100, 9), at = plain;
-            if (row.at_level == key_rows_at) rows_copy16_key(src.data(), 50, plain.data(), 50, 45, 2);
-            else rows_blend_half(src.data(), 50, plain.data(), 50, 45, 2);
+            if (row.at_level == key_rows_at)
+                rows_copy16_key(src.data(), 50, plain.data(), 50, 45, 2);
+            else
+                rows_blend_half(src.data(), 50, plain.data(), 50, 45, 2);
             row.at_level(level, src.data(), 50, at.data(), 50, 45, 2);
             EXPECT_EQ(plain, at) << plat::vector_level_name(level) << " " << row.name;
         }

@@ -20,8 +20,6 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-
-
 // Unpacks into a buffer of exactly the chunk length, so that any write past it is caught by the
 // address sanitizer.
 struct Unpacked {
@@ -70,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         RleCase{"Repeat128", {0x80, 0x41}, 128, 0, repeat(0x41, 128)},
         RleCase{"Literal127", concat({{0x7F}, literal127}), 127, 0, literal127},
         RleCase{"ZeroControlWritesNothing", {0x00, 0x00, 0x02, 'x', 'y'}, 2, 0, {'x', 'y'}},
-        RleCase{"Mixed", {0xFD, 'a', 0x02, 'b', 'c', 0xFF, 'd'}, 6, 0, {'a', 'a', 'a', 'b', 'c', 'd'}},
+        RleCase{
+            "Mixed", {0xFD, 'a', 0x02, 'b', 'c', 0xFF, 'd'}, 6, 0, {'a', 'a', 'a', 'b', 'c', 'd'}},
         // The reader then sees a length mismatch.
         RleCase{"ShortOfChunk", {0xFE, 'a'}, 5, 0, {'a', 'a'}},
         RleCase{"LiteralPastPackedEnd", {0x05, 'a', 'b'}, 5, -1, {}},
@@ -135,24 +134,32 @@ TEST_P(HuffmanUnpack, DecodesOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HuffmanUnpack,
     testing::Values(
-        HuffCase{"OneNode", {1, 0x41, 0x42, 0x11, 0x5A}, 8, 0,
+        HuffCase{"OneNode",
+                 {1, 0x41, 0x42, 0x11, 0x5A},
+                 8,
+                 0,
                  {0x41, 0x42, 0x41, 0x42, 0x42, 0x41, 0x42, 0x41}},
         // Node 1 points at node 0, so node 1 is the root: bits 1, 00, 01.
-        HuffCase{"RootNotFirst", {2, 0x41, 0x42, 0x11, 0x00, 0x43, 0x12, 0x88}, 3, 0,
+        HuffCase{"RootNotFirst",
+                 {2, 0x41, 0x42, 0x11, 0x00, 0x43, 0x12, 0x88},
+                 3,
+                 0,
                  {0x43, 0x41, 0x42}},
         // Padding after the last code is never decoded.
         HuffCase{"PaddingIgnored", {1, 0x41, 0x42, 0x11, 0xFF}, 3, 0, {0x42, 0x42, 0x42}},
         // A kind other than 1 is followed as a node index (kind 3 from node 0 to node 1).
-        HuffCase{"OtherKindIsANode", {2, 0x01, 0x5A, 0x13, 0x41, 0x42, 0x11, 0x20}, 2, 0,
-                 {0x41, 0x5A}},
+        HuffCase{
+            "OtherKindIsANode", {2, 0x01, 0x5A, 0x13, 0x41, 0x42, 0x11, 0x20}, 2, 0, {0x41, 0x5A}},
         // Only kind 2 names a child when looking for the root: node 1's kind-3 side to node 0
         // leaves node 0 the root, so bit 1 gives node 0's right leaf.
-        HuffCase{"RootSearchCountsOnlyKindTwo", {2, 0x41, 0x42, 0x11, 0x00, 0x43, 0x13, 0x80}, 1, 0,
+        HuffCase{"RootSearchCountsOnlyKindTwo",
+                 {2, 0x41, 0x42, 0x11, 0x00, 0x43, 0x13, 0x80},
+                 1,
+                 0,
                  {0x42}},
         // A whole table and no bits is a good block for an empty chunk.
         HuffCase{"TableAloneForAnEmptyChunk", {1, 0x41, 0x42, 0x11}, 0, 0, {}},
-        HuffCase{"NoNodes", {0, 0xFF, 0xFF}, 1, -1, {}},
-        HuffCase{"EmptyBlock", {}, 1, -1, {}},
+        HuffCase{"NoNodes", {0, 0xFF, 0xFF}, 1, -1, {}}, HuffCase{"EmptyBlock", {}, 1, -1, {}},
         HuffCase{"TableLongerThanBlock", {3, 0x41, 0x42, 0x11, 0x43}, 1, -1, {}},
         HuffCase{"BitsRunOut", {1, 0x41, 0x42, 0x11, 0x5A}, 9, -1, {}},
         HuffCase{"NoBitsAtAll", {1, 0x41, 0x42, 0x11}, 1, -1, {}},
@@ -160,8 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Node 0 refers to itself, so the root is the unused entry 1.
         HuffCase{"SelfLoopHasNoRoot", {1, 0x00, 0x41, 0x12, 0x00}, 1, -1, {}},
         // From the root 0 into node 1, which leads only to itself: plenty of bits, no leaf.
-        HuffCase{"Cycle", concat({{2, 0x01, 0x41, 0x12, 0x01, 0x01, 0x22}, repeat(0x00, 100)}), 1,
-                 -1, {}},
+        HuffCase{"Cycle",
+                 concat({{2, 0x01, 0x41, 0x12, 0x01, 0x01, 0x22}, repeat(0x00, 100)}),
+                 1,
+                 -1,
+                 {}},
         HuffCase{"CycleOutOfBits", {2, 0x01, 0x41, 0x12, 0x01, 0x01, 0x22, 0x00}, 1, -1, {}}),
     [](const auto& info) { return info.param.name; });
 
@@ -212,10 +222,10 @@ TEST_P(PackerRoundTrip, PaysAsExpectedAndUnpacksToTheInput) {
         uint8_t method;
         bool pays;
     };
-    for (const Method& m : {Method{block_pack_stored, block_unpack_stored, kBlockStored, true},
-                            Method{block_pack_rle, block_unpack_rle, kBlockRunLength, c.rle_pays},
-                            Method{block_pack_huffman, block_unpack_huffman, kBlockHuffman,
-                                   c.huffman_pays}}) {
+    for (const Method& m :
+         {Method{block_pack_stored, block_unpack_stored, kBlockStored, true},
+          Method{block_pack_rle, block_unpack_rle, kBlockRunLength, c.rle_pays},
+          Method{block_pack_huffman, block_unpack_huffman, kBlockHuffman, c.huffman_pays}}) {
         SCOPED_TRACE(int(m.method));
         block_method = 0;
         const Packed p = pack(m.packer, c.data, 25000);
@@ -237,18 +247,17 @@ Bytes skewed_all_values() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackerRoundTrip,
-    testing::Values(PackCase{"Mixed", mixed_data(20000, 1), true, true},
-                    PackCase{"Noise", noise(20000, 2), false, false},
-                    PackCase{"OneValue", repeat(0x00, 20000), true, true},
-                    PackCase{"OneValueAtTheHuffmanMinimum", repeat('z', 1000), true, true},
-                    PackCase{"UnderTheHuffmanMinimum", mixed_data(999, 3), true, false},
-                    PackCase{"TwoValues", concat({repeat('a', 600), {'b'}, repeat('a', 600)}), true,
-                             true},
-                    // 256 leaves: the largest node table, 255 nodes.
-                    PackCase{"EveryByteValue", skewed_all_values(), true, true},
-                    PackCase{"LongRuns", concat({repeat(1, 300), repeat(2, 129), repeat(3, 4)}), true,
-                             false},
-                    PackCase{"Empty", {}, true, false}),
+    testing::Values(
+        PackCase{"Mixed", mixed_data(20000, 1), true, true},
+        PackCase{"Noise", noise(20000, 2), false, false},
+        PackCase{"OneValue", repeat(0x00, 20000), true, true},
+        PackCase{"OneValueAtTheHuffmanMinimum", repeat('z', 1000), true, true},
+        PackCase{"UnderTheHuffmanMinimum", mixed_data(999, 3), true, false},
+        PackCase{"TwoValues", concat({repeat('a', 600), {'b'}, repeat('a', 600)}), true, true},
+        // 256 leaves: the largest node table, 255 nodes.
+        PackCase{"EveryByteValue", skewed_all_values(), true, true},
+        PackCase{"LongRuns", concat({repeat(1, 300), repeat(2, 129), repeat(3, 4)}), true, false},
+        PackCase{"Empty", {}, true, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RlePack, WritesRunsInRecordsOf128) {
@@ -270,13 +279,17 @@ TEST(RlePack, RecordsAtEachLimit) {
     Bytes lit128 = lit127;
     lit128.push_back(static_cast<uint8_t>(lit127[126] + 1));
     const Case cases[] = {
-        {"run of 4 is a repeat", concat({repeat('a', 4), repeat('b', 4), {'c'}}),
+        {"run of 4 is a repeat",
+         concat({repeat('a', 4), repeat('b', 4), {'c'}}),
          {0xFC, 'a', 0xFC, 'b', 0x01, 'c'}},
-        {"run of 3 stays literal", concat({repeat('a', 3), repeat('b', 6)}),
+        {"run of 3 stays literal",
+         concat({repeat('a', 3), repeat('b', 6)}),
          {0x03, 'a', 'a', 'a', 0xFA, 'b'}},
-        {"run of 128 is one record", concat({repeat('a', 128), repeat('b', 100)}),
+        {"run of 128 is one record",
+         concat({repeat('a', 128), repeat('b', 100)}),
          {0x80, 'a', 0x9C, 'b'}},
-        {"run of 129 is two", concat({repeat('a', 129), repeat('b', 100)}),
+        {"run of 129 is two",
+         concat({repeat('a', 129), repeat('b', 100)}),
          {0x80, 'a', 0xFF, 'a', 0x9C, 'b'}},
         {"literal of 127 then a new record", concat({lit128, repeat('z', 300)}),
          concat({{0x7F}, lit127, {0x01, lit128[127]}, {0x80, 'z', 0x80, 'z', 0xD4, 'z'}})},
@@ -505,7 +518,8 @@ TEST(HuffmanTableDecoder, MatchesTheBitDecoderOnEveryTruncation) {
         const Bytes packed = packed_huffman(data);
         const auto n = static_cast<int32_t>(data.size());
         for (size_t len = 0; len <= packed.size(); len += (len < 900 ? 1 : 97))
-            expect_same_huffman("cut", Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(len)), n);
+            expect_same_huffman(
+                "cut", Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(len)), n);
     }
 }
 
@@ -521,14 +535,16 @@ TEST(HuffmanTableDecoder, MatchesTheBitDecoderOnRandomBlocks) {
         Bytes packed{static_cast<uint8_t>(count)};
         for (int i = 0; i < count; ++i) {
             const bool tidy = t % 3 != 0;  // most records name nodes of the table or leaves
-            const uint8_t kinds = tidy ? static_cast<uint8_t>((next() % 2 ? 1 : 2) | (next() % 2 ? 0x10 : 0x20))
-                                       : static_cast<uint8_t>(next());
+            const uint8_t kinds =
+                tidy ? static_cast<uint8_t>((next() % 2 ? 1 : 2) | (next() % 2 ? 0x10 : 0x20))
+                     : static_cast<uint8_t>(next());
             packed.push_back(static_cast<uint8_t>(tidy ? next() % (count + 1) : next()));
             packed.push_back(static_cast<uint8_t>(tidy ? next() % (count + 1) : next()));
             packed.push_back(kinds);
         }
         const int bits = static_cast<int>(next() % 40);
         for (int i = 0; i < bits; ++i) packed.push_back(static_cast<uint8_t>(next()));
-        expect_same_huffman("random " + std::to_string(t), packed, static_cast<int32_t>(1 + next() % 120));
+        expect_same_huffman("random " + std::to_string(t), packed,
+                            static_cast<int32_t>(1 + next() % 120));
     }
 }

@@ -225,7 +225,8 @@ TEST_F(CdPlayerTest, FramesOfALengthAreRoundedDown) {
 // Minutes take a whole byte: a track of 128 minutes and 1 second (at 100 samples a second).
 TEST_F(CdPlayerTest, MinutesOfALengthTakeAWholeByte) {
     fs::create_directories("music");
-    ASSERT_TRUE(datakit::write_file("music/track02.wav", datakit::wav(100, 1, 8, datakit::Bytes(100 * (128 * 60 + 1), 0x80))));
+    ASSERT_TRUE(datakit::write_file(
+        "music/track02.wav", datakit::wav(100, 1, 8, datakit::Bytes(100 * (128 * 60 + 1), 0x80))));
     ASSERT_EQ(cd_reopen(), 0);
     EXPECT_EQ(cd_player.track_lengths[2], 128 | 1 << 8);
 }

@@ -43,7 +43,8 @@ struct Layout {
 
 // A full-set layout: cells per group in rows 0..2, extra-row cells, cell and extra sizes in
 // units of 16 pixels.
-Layout full(uint8_t r0, uint8_t r1, uint8_t r2, uint8_t extra, uint8_t w, uint8_t h, uint8_t ew = 6, uint8_t eh = 6) {
+Layout full(uint8_t r0, uint8_t r1, uint8_t r2, uint8_t extra, uint8_t w, uint8_t h, uint8_t ew = 6,
+            uint8_t eh = 6) {
     Layout l;
     l.bytes[2] = r0;
     l.bytes[3] = r1;
@@ -87,8 +88,10 @@ protected:
     void bind(int n, const Layout& leader, const Layout& soldier) {
         layouts[static_cast<std::size_t>(n)][0] = leader;
         layouts[static_cast<std::size_t>(n)][1] = soldier;
-        units[static_cast<std::size_t>(n)].layout[0] = layouts[static_cast<std::size_t>(n)][0].bytes.data();
-        units[static_cast<std::size_t>(n)].layout[1] = layouts[static_cast<std::size_t>(n)][1].bytes.data();
+        units[static_cast<std::size_t>(n)].layout[0] =
+            layouts[static_cast<std::size_t>(n)][0].bytes.data();
+        units[static_cast<std::size_t>(n)].layout[1] =
+            layouts[static_cast<std::size_t>(n)][1].bytes.data();
     }
     static Picture16 load_sheet(const char* member, const char* archive) {
         Picture16 p;
@@ -96,8 +99,8 @@ protected:
         return p;
     }
     // Whether the cell is the w x h rectangle of the sheet at (x, y), mirrored when asked.
-    static ::testing::AssertionResult cut_from(const Picture16& cell, const Picture16& sheet, int x, int y, int w,
-                                               int h, bool mirrored = false) {
+    static ::testing::AssertionResult cut_from(const Picture16& cell, const Picture16& sheet, int x,
+                                               int y, int w, int h, bool mirrored = false) {
         if (cell.width != w || cell.height != h)
             return ::testing::AssertionFailure() << "size " << cell.width << " x " << cell.height;
         for (int j = 0; j < h; ++j)
@@ -127,8 +130,8 @@ TEST_F(CharSpritesTest, CutsRowsOfThreeTwoOneWithMirrorsAndTheExtraRow) {
     EXPECT_EQ(set.kind, CHAR_SET_FULL);
     const Picture16 s = load_sheet("yh004.pcx", "char\\yh.qk");
     ASSERT_FALSE(s.empty());
-    const std::vector<int> filled = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 18, 19, 21, 22,
-                                     24, 27, 30, 33, 36, 37};
+    const std::vector<int> filled = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                     13, 15, 16, 18, 19, 21, 22, 24, 27, 30, 33, 36, 37};
     for (int k = 0; k < CHAR_SPRITE_CELLS; ++k) {
         const bool want = std::find(filled.begin(), filled.end(), k) != filled.end();
         EXPECT_EQ(!set.cells[k].empty(), want) << "cell " << k;
@@ -154,16 +157,17 @@ TEST_F(CharSpritesTest, CellSizesAndCountsAreHeldToTheirLimits) {
     };
     const Case cases[] = {
         {full(1, 0, 0, 0, 6, 6), 96, 96, 9},
-        {full(1, 0, 0, 0, 7, 6), 96, 96, 9},    // 112 cut to 96
+        {full(1, 0, 0, 0, 7, 6), 96, 96, 9},  // 112 cut to 96
         {full(1, 0, 0, 0, 5, 1), 80, 16, 9},
         {full(1, 0, 0, 0, 255, 255), 96, 96, 9},
         // The extra row's cells 9..11 lie past the sheet's 864 pixels and stay empty.
         {full(3, 3, 3, 12, 6, 6), 96, 96, 44},
         {full(4, 4, 4, 13, 6, 6), 96, 96, 44},  // more than a group or the extra row holds
         {full(0, 0, 0, 0, 6, 6), 0, 0, -1},
-        {full(4, 0, 0, 0, 6, 6), 96, 96, 11},   // a fourth column would spill into row 1
+        {full(4, 0, 0, 0, 6, 6), 96, 96, 11},  // a fourth column would spill into row 1
     };
-    ASSERT_TRUE(datakit::write_qk("char/sm.qk", {{"sm500.pcx", sheet(2)}, {"sm000.pcx", sheet(3)}}));
+    ASSERT_TRUE(
+        datakit::write_qk("char/sm.qk", {{"sm500.pcx", sheet(2)}, {"sm000.pcx", sheet(3)}}));
     const Picture16 s = load_sheet("sm500.pcx", "char\\sm.qk");
     for (const Case& c : cases) {
         char_sprites_clear();
@@ -224,18 +228,20 @@ TEST_F(CharSpritesTest, OneNameInTwoArchivesIsTwoSets) {
     EXPECT_EQ(char_sprite_slots[3].leader_index, 1);
     ASSERT_NE(char_sprite_slots[3].leader, nullptr);
     EXPECT_STREQ(char_sprite_slots[3].leader->archive, "char\\ssp002.qk");
-    EXPECT_TRUE(cut_from(char_sprite_slots[3].leader->cells[0], load_sheet("ss005.pcx", "char\\ssp002.qk"), 0, 0, 96, 96));
+    EXPECT_TRUE(cut_from(char_sprite_slots[3].leader->cells[0],
+                         load_sheet("ss005.pcx", "char\\ssp002.qk"), 0, 0, 96, 96));
 }
 
 TEST_F(CharSpritesTest, LoaderNamesAndArchives) {
-    ASSERT_TRUE(datakit::write_qk("char/pc.qk", {{"p07a012.pcx", sheet(1)}, {"p01a002.pcx", sheet(2)}}));
+    ASSERT_TRUE(
+        datakit::write_qk("char/pc.qk", {{"p07a012.pcx", sheet(1)}, {"p01a002.pcx", sheet(2)}}));
     ASSERT_TRUE(datakit::write_qk("char/yh.qk", {{"yh034.pcx", sheet(3)}}));
-    ASSERT_TRUE(datakit::write_qk("char/sm.qk",
-                                  {{"sm505.pcx", sheet(4)}, {"sm034.pcx", sheet(5)}, {"sm633.pcx", sheet(7)}}));
+    ASSERT_TRUE(datakit::write_qk(
+        "char/sm.qk", {{"sm505.pcx", sheet(4)}, {"sm034.pcx", sheet(5)}, {"sm633.pcx", sheet(7)}}));
     ASSERT_TRUE(datakit::write_qk("char/ssp009.qk", {{"ss077.pcx", sheet(6)}}));
     units[1] = {7, 12, 0x1234, {}};
     units[2] = {0x4001, 0x8105, 0x1222, {}};  // low bytes 5 and 34
-    units[3] = {0, 0x0185, 0, {}};             // a class byte past 127
+    units[3] = {0, 0x0185, 0, {}};            // a class byte past 127
     bind(1, full(1, 0, 0, 0, 6, 6), full(1, 0, 0, 0, 6, 6));
     bind(2, full(1, 0, 0, 0, 6, 6), full(1, 0, 0, 0, 6, 6));
     bind(3, full(1, 0, 0, 0, 6, 6), {});
@@ -250,15 +256,24 @@ TEST_F(CharSpritesTest, LoaderNamesAndArchives) {
         int kind;
     };
     const Case cases[] = {
-        {"pc", [] { return char_sprites_load_pc(1); }, 1, 0, "p07a012.pcx", "char\\pc.qk", CHAR_SET_FULL},
-        {"pc small", [] { return char_sprites_load_pc_small(1); }, 1, 0, "p07a012.pcx", "char\\pc.qk", CHAR_SET_SMALL},
-        {"yh", [] { return char_sprites_load_yh(2); }, 2, 1, "yh034.pcx", "char\\yh.qk", CHAR_SET_FULL},
-        {"yh small", [] { return char_sprites_load_yh_small(2); }, 2, 1, "yh034.pcx", "char\\yh.qk", CHAR_SET_SMALL},
-        {"sm 0", [] { return char_sprites_load_sm(2, 0); }, 2, 0, "sm505.pcx", "char\\sm.qk", CHAR_SET_FULL},
-        {"sm 1", [] { return char_sprites_load_sm(2, 1); }, 2, 1, "sm034.pcx", "char\\sm.qk", CHAR_SET_FULL},
-        {"sm 0 of class byte 133", [] { return char_sprites_load_sm(3, 0); }, 3, 0, "sm633.pcx", "char\\sm.qk", CHAR_SET_FULL},
-        {"ss", [] { return char_sprites_load_ss(1, 77, 1); }, 1, 1, "ss077.pcx", "char\\ssp009.qk", CHAR_SET_FULL},
-        {"pc as", [] { return char_sprites_load_pc_as(2, 1, 2); }, 2, 0, "p01a002.pcx", "char\\pc.qk", CHAR_SET_FULL},
+        {"pc", [] { return char_sprites_load_pc(1); }, 1, 0, "p07a012.pcx", "char\\pc.qk",
+         CHAR_SET_FULL},
+        {"pc small", [] { return char_sprites_load_pc_small(1); }, 1, 0, "p07a012.pcx",
+         "char\\pc.qk", CHAR_SET_SMALL},
+        {"yh", [] { return char_sprites_load_yh(2); }, 2, 1, "yh034.pcx", "char\\yh.qk",
+         CHAR_SET_FULL},
+        {"yh small", [] { return char_sprites_load_yh_small(2); }, 2, 1, "yh034.pcx", "char\\yh.qk",
+         CHAR_SET_SMALL},
+        {"sm 0", [] { return char_sprites_load_sm(2, 0); }, 2, 0, "sm505.pcx", "char\\sm.qk",
+         CHAR_SET_FULL},
+        {"sm 1", [] { return char_sprites_load_sm(2, 1); }, 2, 1, "sm034.pcx", "char\\sm.qk",
+         CHAR_SET_FULL},
+        {"sm 0 of class byte 133", [] { return char_sprites_load_sm(3, 0); }, 3, 0, "sm633.pcx",
+         "char\\sm.qk", CHAR_SET_FULL},
+        {"ss", [] { return char_sprites_load_ss(1, 77, 1); }, 1, 1, "ss077.pcx", "char\\ssp009.qk",
+         CHAR_SET_FULL},
+        {"pc as", [] { return char_sprites_load_pc_as(2, 1, 2); }, 2, 0, "p01a002.pcx",
+         "char\\pc.qk", CHAR_SET_FULL},
     };
     for (const Case& c : cases) {
         char_sprites_clear();
@@ -287,7 +302,8 @@ TEST_F(CharSpritesTest, UnitsAskingForTheSameSheetShareOneSetAndSmallIsAnother) 
     EXPECT_EQ(char_sprite_slots[9].soldier_index, 1);
     EXPECT_EQ(char_sprite_slots[9].soldier->kind, CHAR_SET_SMALL);
     const Picture16 s = load_sheet("yh003.pcx", "char\\yh.qk");
-    for (int c = 0; c < 4; ++c) EXPECT_TRUE(cut_from(char_sprite_slots[9].soldier->cells[c], s, c * 96, 0, 96, 96));
+    for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(cut_from(char_sprite_slots[9].soldier->cells[c], s, c * 96, 0, 96, 96));
     EXPECT_TRUE(char_sprite_slots[9].soldier->cells[4].empty());
 }
 
@@ -338,7 +354,8 @@ TEST_F(CharSpritesTest, TheSetAfterTheLastFindsNoRoom) {
 }
 
 TEST_F(CharSpritesTest, AFailedLoadLeavesTheSlotEmptyAndIsLogged) {
-    ASSERT_TRUE(datakit::write_qk("char/yh.qk", {{"yh001.pcx", sheet(1)}, {"yh002.pcx", Bytes(40, 7)}}));
+    ASSERT_TRUE(
+        datakit::write_qk("char/yh.qk", {{"yh001.pcx", sheet(1)}, {"yh002.pcx", Bytes(40, 7)}}));
     units[0].troop_class = 1;
     bind(0, {}, full(1, 0, 0, 0, 6, 6));
     ASSERT_EQ(char_sprites_load_yh(0), CHAR_SPRITES_OK);
@@ -357,7 +374,8 @@ TEST_F(CharSpritesTest, AFailedLoadLeavesTheSlotEmptyAndIsLogged) {
     const std::vector<std::string> one = {"file not opened.    ", "", "  ,  ", "char\\yh.qk", "\n"};
     ASSERT_EQ(game_log.size(), 2u * one.size());
     for (std::size_t i = 0; i < game_log.size(); ++i) {
-        const std::string want = i % one.size() == 1 ? (i < one.size() ? "yh002.pcx" : "yh009.pcx") : one[i % one.size()];
+        const std::string want = i % one.size() == 1 ? (i < one.size() ? "yh002.pcx" : "yh009.pcx")
+                                                     : one[i % one.size()];
         EXPECT_EQ(game_log[i], want) << i;
     }
     // Units out of the table's range.

@@ -57,7 +57,8 @@ TEST_F(DisplayTest, ProbedModeIsTheFormatThatIsPresented) {
 
 TEST_F(DisplayTest, OnlyTheGameAreaIsPresentedSixteenRowsDown) {
     for (int r = 0; r < 480; ++r)
-        for (int c = 0; c < 640; ++c) screen_buffer[r * 640 + c] = static_cast<uint16_t>(r < 448 ? r + 1 : 0xFFFF);
+        for (int c = 0; c < 640; ++c)
+            screen_buffer[r * 640 + c] = static_cast<uint16_t>(r < 448 ? r + 1 : 0xFFFF);
     EXPECT_EQ(present_screen(), 1);
     int32_t pitch = 0;
     const uint16_t* frame = presented(&pitch);
@@ -65,7 +66,8 @@ TEST_F(DisplayTest, OnlyTheGameAreaIsPresentedSixteenRowsDown) {
     ASSERT_EQ(pitch, 1280);
     for (int r = 0; r < 480; ++r) {
         const uint16_t want = (r >= 16 && r < 464) ? static_cast<uint16_t>(r - 16 + 1) : 0;
-        for (int c : {0, 320, 639}) ASSERT_EQ(frame[r * 640 + c], want) << "row " << r << " column " << c;
+        for (int c : {0, 320, 639})
+            ASSERT_EQ(frame[r * 640 + c], want) << "row " << r << " column " << c;
     }
     EXPECT_EQ(flip_parity, 1);
     EXPECT_EQ(present_screen(), 1);
@@ -153,8 +155,9 @@ TEST_F(DisplayTest, WithoutADeviceTheModeAndTheFlipChainAreRefusedByName) {
     EXPECT_EQ(dd_create_surfaces(), 0);
     EXPECT_EQ(dd_create_surface(64, 64, 16), nullptr);
     dd_context->draw = draw;
-    EXPECT_EQ(log.texts, (std::vector<std::string>{"DDERR_INVALIDOBJECT\n", "DDERR_NODIRECTDRAWHW\n",
-                                                   "DDERR_OUTOFMEMORY\n"}));
+    EXPECT_EQ(log.texts,
+              (std::vector<std::string>{"DDERR_INVALIDOBJECT\n", "DDERR_NODIRECTDRAWHW\n",
+                                        "DDERR_OUTOFMEMORY\n"}));
 }
 
 // A second allocation keeps the buffer (the draw target may point at it) and clears all of it.
@@ -193,7 +196,8 @@ TEST_F(DisplayTest, OnlyTheFlipChainBitFlips) {
     struct Case {
         int flags, flips;
     };
-    for (const Case& c : {Case{DD_FLAGS_FULL_SCREEN, 1}, Case{1, 1}, Case{16, 0}, Case{DD_FLAGS_WINDOWED, 0}}) {
+    for (const Case& c :
+         {Case{DD_FLAGS_FULL_SCREEN, 1}, Case{1, 1}, Case{16, 0}, Case{DD_FLAGS_WINDOWED, 0}}) {
         dd_context->flags = c.flags;
         EXPECT_EQ(dd_flip(), c.flips) << c.flags;
     }
@@ -217,7 +221,9 @@ TEST_F(DisplayTest, AShortDisplayShowsTheGameRowsThatFit) {
     ASSERT_EQ(setup_display(640, 400, 16, window), 1);
     EXPECT_EQ(display_width, 640);
     EXPECT_EQ(display_height, 400);
-    for (int r = 0; r < 448; ++r) std::fill(screen_buffer + r * 640, screen_buffer + (r + 1) * 640, static_cast<uint16_t>(r + 1));
+    for (int r = 0; r < 448; ++r)
+        std::fill(screen_buffer + r * 640, screen_buffer + (r + 1) * 640,
+                  static_cast<uint16_t>(r + 1));
     ASSERT_EQ(present_screen(), 1);
     int32_t pitch = 0;
     const uint16_t* frame = presented(&pitch);
@@ -264,7 +270,8 @@ TEST_F(DisplayTest, TheFrameIsLetterboxedIntoAWiderWindow) {
     ASSERT_EQ(h, 480);
     std::vector<uint32_t> out(static_cast<size_t>(w) * h);
     SDL_RenderSetLogicalSize(renderer, 0, 0);  // read the whole output
-    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4), 0);
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4),
+              0);
     auto rgb = [&](int x, int y) { return out[static_cast<size_t>(y) * w + x] & 0xFFFFFF; };
     EXPECT_EQ(rgb(159, 240), 0u);
     EXPECT_EQ(rgb(160, 240) & 0xF0F0F0u, 0xF0F0F0u);
@@ -286,7 +293,8 @@ std::vector<uint32_t> window_pixels(plat::Window* window, int* w, int* h) {
     int lw = 0, lh = 0;
     SDL_RenderGetLogicalSize(renderer, &lw, &lh);
     SDL_RenderSetLogicalSize(renderer, 0, 0);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), *w * 4) != 0) out.clear();
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), *w * 4) != 0)
+        out.clear();
     SDL_RenderSetLogicalSize(renderer, lw, lh);
     for (uint32_t& p : out) p &= 0xFFFFFF;
     return out;
@@ -316,7 +324,8 @@ TEST_F(DisplayTest, EveryPixelReachesTheWindowInItsColour) {
             const bool game = y >= 16 && y < 464;
             const uint32_t want = game ? widened(screen_buffer[(y - 16) * 640 + x]) : 0;
             if (out[static_cast<size_t>(y) * 640 + x] != want && ++wrong < 4)
-                ADD_FAILURE() << x << "," << y << ": " << std::hex << out[y * 640 + x] << " instead of " << want;
+                ADD_FAILURE() << x << "," << y << ": " << std::hex << out[y * 640 + x]
+                              << " instead of " << want;
         }
     EXPECT_EQ(wrong, 0);
 }

@@ -18,7 +18,8 @@ class DirListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directory("Save");
-        for (const char* name : {"Save/slot1.DAT", "Save/SLOT2.dat", "Save/slot3.txt", "Save/readme"})
+        for (const char* name :
+             {"Save/slot1.DAT", "Save/SLOT2.dat", "Save/slot3.txt", "Save/readme"})
             ASSERT_TRUE(datakit::write_file(name, datakit::Bytes(std::string(name).size(), 'x')));
         std::filesystem::create_directory("Save/old.dat");
     }
@@ -39,7 +40,8 @@ TEST_F(DirListTest, ListsMatchesWithACursor) {
     EXPECT_STREQ(dir_move_name(&list, dir_first), "SLOT2.dat");
     dir_move(&list, dir_prev);
     EXPECT_STREQ(dir_name(&list), "SLOT2.dat");  // never before the first
-    EXPECT_EQ(dir_move_size(&list, dir_last), static_cast<int32_t>(std::string("Save/slot1.DAT").size()));
+    EXPECT_EQ(dir_move_size(&list, dir_last),
+              static_cast<int32_t>(std::string("Save/slot1.DAT").size()));
 
     // A cursor at the count is past the list.
     list.cursor = list.count;
@@ -72,11 +74,13 @@ TEST(FileSearch, Wildcards) {
         bool match;
     };
     const Case cases[] = {
-        {"*.dat", "A.DAT", true},     {"*.dat", "a.data", false}, {"slot?.dat", "slot1.dat", true},
-        {"slot?.dat", "slot.dat", false}, {"*.*", "readme", true},   {"*", "x.y", true},
-        {"s*t*.txt", "slot3.txt", true}, {"*.pct", "sma01.pcx", false},
+        {"*.dat", "A.DAT", true},         {"*.dat", "a.data", false},
+        {"slot?.dat", "slot1.dat", true}, {"slot?.dat", "slot.dat", false},
+        {"*.*", "readme", true},          {"*", "x.y", true},
+        {"s*t*.txt", "slot3.txt", true},  {"*.pct", "sma01.pcx", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(plat::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(DirListNames, LongNamesAreCutTo99Characters) {
@@ -105,7 +109,8 @@ TEST(MemUtils, RectanglesAndNumberFile) {
     // One column over every row; a fill reaches its first row and no byte beyond its width.
     uint8_t column[3 * 4] = {};
     copy_rect_bytes(src, column, 4, 4, 1, 3);
-    EXPECT_EQ(std::vector<uint8_t>(column, column + 12), (std::vector<uint8_t>{1, 0, 0, 0, 5, 0, 0, 0, 9, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(column, column + 12),
+              (std::vector<uint8_t>{1, 0, 0, 0, 5, 0, 0, 0, 9, 0, 0, 0}));
     fill_rect_bytes(column, 2, 0xEE, 4, 2);
     EXPECT_EQ(std::vector<uint8_t>(column, column + 12),
               (std::vector<uint8_t>{0xEE, 0xEE, 0, 0, 0xEE, 0xEE, 0, 0, 9, 0, 0, 0}));

@@ -24,7 +24,8 @@ TEST(GameLog, TextsAndNumbersReachTheSinkAsGiven) {
     log_string("\n");
     log_flush();
     log_end();
-    EXPECT_EQ(log.texts, (std::vector<std::string>{"file not opened.    ", "a", "", "-70000", "0", "\n"}));
+    EXPECT_EQ(log.texts,
+              (std::vector<std::string>{"file not opened.    ", "a", "", "-70000", "0", "\n"}));
     EXPECT_FALSE(std::filesystem::exists("debug.txt"));
 }
 

@@ -60,8 +60,16 @@ TEST_F(GlyphTest, TextIsLaidOutByPenSteps) {
     const Case cases[] = {
         {"AB", 100, 50, {{100, 50, 21, 32}, {120, 50, 21, 32}}},
         {"\xB0\xA1 A", 0, 0, {{0, 0, 32, 32}, {48, 0, 21, 32}}},
-        {"\xA1\xA1" "A", 0, 0, {{32, 0, 21, 32}}},
-        {"\xA1\xA2" "A", 0, 0, {{0, 0, 32, 32}, {32, 0, 21, 32}}},  // only A1 A1 is a blank
+        {"\xA1\xA1"
+         "A",
+         0,
+         0,
+         {{32, 0, 21, 32}}},
+        {"\xA1\xA2"
+         "A",
+         0,
+         0,
+         {{0, 0, 32, 32}, {32, 0, 21, 32}}},  // only A1 A1 is a blank
         {" A", 5, 0, {{21, 0, 21, 32}}},
         {"A\nB", 10, 10, {{10, 10, 21, 32}, {10, 42, 21, 32}}},
         {"A\xB0", 0, 0, {{0, 0, 21, 32}}},  // a lead byte before the end ends the text
@@ -213,11 +221,8 @@ TEST_F(GlyphTest, CharacterSitsCentredInItsCellOneOrThreeRowsDown) {
         int top;   // row of the top of the character's cell
     };
     const Case cases[] = {
-        {'i', 20, 1},
-        {'A', 20, 1},
-        {'.', 20, 1},
-        {'g', 20, 1},
-        {0xA1B0, 31, 3},  // a Korean syllable
+        {'i', 20, 1},    {'A', 20, 1},    {'.', 20, 1},
+        {'g', 20, 1},    {0xA1B0, 31, 3},  // a Korean syllable
         {0xD1C7, 31, 3},
     };
     const uint16_t colour = plat::color_to_pixel(0xFFFFFF);
@@ -229,7 +234,8 @@ TEST_F(GlyphTest, CharacterSitsCentredInItsCellOneOrThreeRowsDown) {
         ASSERT_GT(measured, 0);
         constexpr int w = 80, h = 60;
         std::vector<uint16_t> alone(w * h, 0);
-        plat::text_draw(glyph_fonts[2], alone.data(), w, h, w * 2, 0, 0, bytes, length, colour, nullptr);
+        plat::text_draw(glyph_fonts[2], alone.data(), w, h, w * 2, 0, 0, bytes, length, colour,
+                        nullptr);
         const InkBox at_origin = ink(alone.data(), w, h, colour);
         ASSERT_GE(at_origin.left, 0);
 

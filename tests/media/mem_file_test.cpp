@@ -62,7 +62,8 @@ TEST_F(MemFileTest, WrappedMembersAreTakenOverOrFreed) {
         uint32_t size;
         bool wrapped;
     };
-    for (const Case& c : {Case{4, true}, Case{0x7FFFFFFFu, true}, Case{0x80000000u, false}, Case{0, false}}) {
+    for (const Case& c :
+         {Case{4, true}, Case{0x7FFFFFFFu, true}, Case{0x80000000u, false}, Case{0, false}}) {
         SCOPED_TRACE(c.size);
         MemFile* m = mf_wrap_member(PackMember(block_of({1, 2, 3, 4})), c.size);
         ASSERT_EQ(m != nullptr, c.wrapped);
@@ -72,7 +73,8 @@ TEST_F(MemFileTest, WrappedMembersAreTakenOverOrFreed) {
         mf_close(m);
     }
     EXPECT_EQ(mf_wrap_member(nullptr, 4), nullptr);
-    for (int i = 0; i < kMemFileSlots; ++i) ASSERT_NE(mf_wrap_member(PackMember(block_of({1})), 1), nullptr);
+    for (int i = 0; i < kMemFileSlots; ++i)
+        ASSERT_NE(mf_wrap_member(PackMember(block_of({1})), 1), nullptr);
     EXPECT_EQ(mf_wrap_member(PackMember(block_of({1})), 1), nullptr);  // no slot: freed
 }
 
@@ -128,17 +130,14 @@ TEST_P(MemFileSeek, ClampsToTheData) {
     EXPECT_EQ(mf_tell(m), c.position);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MemFileSeek,
-                         testing::Values(SeekCase{5, 3, 0, 1, 3},      // from the start
-                                         SeekCase{5, 2, 1, 1, 7},      // from the position
-                                         SeekCase{5, -2, 1, 1, 3},
-                                         SeekCase{5, 0, 2, 1, 9},      // end: the last byte
-                                         SeekCase{5, -3, 2, 1, 7},
-                                         SeekCase{5, -1000, 0, 1, 0},
-                                         SeekCase{5, 1000, 1, 1, 9},
-                                         SeekCase{5, INT32_MAX, 2, 1, 9},
-                                         SeekCase{5, INT32_MIN, 1, 1, 0},
-                                         SeekCase{5, 0, 3, 0, 5}));     // unknown origin
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemFileSeek,
+    testing::Values(SeekCase{5, 3, 0, 1, 3},                            // from the start
+                    SeekCase{5, 2, 1, 1, 7},                            // from the position
+                    SeekCase{5, -2, 1, 1, 3}, SeekCase{5, 0, 2, 1, 9},  // end: the last byte
+                    SeekCase{5, -3, 2, 1, 7}, SeekCase{5, -1000, 0, 1, 0},
+                    SeekCase{5, 1000, 1, 1, 9}, SeekCase{5, INT32_MAX, 2, 1, 9},
+                    SeekCase{5, INT32_MIN, 1, 1, 0}, SeekCase{5, 0, 3, 0, 5}));  // unknown origin
 
 struct ReadCase {
     int32_t position;
@@ -244,15 +243,16 @@ TEST(EndsWithNocase, ComparesTheTailInEitherCase) {
         bool want;
     };
     const Case cases[] = {
-        {"face.hf", ".hf", true},      {"FACE.HF", ".hf", true},     {"Face.Pcx", ".pcx", true},
-        {".hf", ".hf", true},          // exactly as long as the extension
-        {"hf", ".hf", false},          // one shorter
-        {"face.hfx", ".hf", false},    {"facehf", ".hf", false},      {"face.hf.bak", ".hf", false},
-        {"a.pcc", ".pcx", false},      {"", ".hf", false},            {"x", "", true},
-        {nullptr, ".hf", false},       {"a.hf", nullptr, false},
+        {"face.hf", ".hf", true},   {"FACE.HF", ".hf", true}, {"Face.Pcx", ".pcx", true},
+        {".hf", ".hf", true},  // exactly as long as the extension
+        {"hf", ".hf", false},  // one shorter
+        {"face.hfx", ".hf", false}, {"facehf", ".hf", false}, {"face.hf.bak", ".hf", false},
+        {"a.pcc", ".pcx", false},   {"", ".hf", false},       {"x", "", true},
+        {nullptr, ".hf", false},    {"a.hf", nullptr, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ends_with_nocase(c.path, c.ext), c.want) << (c.path ? c.path : "null") << " " << (c.ext ? c.ext : "null");
+        EXPECT_EQ(ends_with_nocase(c.path, c.ext), c.want)
+            << (c.path ? c.path : "null") << " " << (c.ext ? c.ext : "null");
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "demo_media.h"
 #include "media/media.h"
 #include "platform/clock.h"
-#include "platform/display.h"
 #include "platform/data_report.h"
+#include "platform/display.h"
 #include "platform/window.h"
 #include "test_support.h"
 
@@ -143,7 +143,9 @@ void write_white_movie(int frames, int per_second = 25) {
     m.height = 48;
     m.frames_per_second = per_second;
     m.frame_count = frames;
-    m.draw = [](int, std::vector<uint8_t>& rgb) { std::fill(rgb.begin(), rgb.end(), uint8_t{255}); };
+    m.draw = [](int, std::vector<uint8_t>& rgb) {
+        std::fill(rgb.begin(), rgb.end(), uint8_t{255});
+    };
     ASSERT_TRUE(datakit::write_avi("avi/korv.avi", m));
 }
 
@@ -184,8 +186,9 @@ TEST_F(OpeningMovieTest, PicturesFillTheWholeDisplay) {
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(pitch, 1280);
     // White up to the decoder's rounding: the top bits of every channel set.
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{639, 0}, std::pair{0, 479}, std::pair{639, 479},
-                               std::pair{320, 240}, std::pair{639, 300}, std::pair{100, 479}})
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{639, 0}, std::pair{0, 479}, std::pair{639, 479},
+          std::pair{320, 240}, std::pair{639, 300}, std::pair{100, 479}})
         EXPECT_EQ(frame[y * 640 + x] & 0xE71C, 0xE71C) << x << "," << y;
     movie_close();
     // Played through, the movie flips once before it and once a picture, and leaves both pages

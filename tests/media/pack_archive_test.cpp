@@ -22,7 +22,6 @@ using datakit::QkBlockKind;
 using datakit::QkMember;
 using datakit::QkRawMember;
 
-
 void put_le16(Bytes& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -69,7 +68,8 @@ struct RoundTripCase {
     std::vector<uint8_t> methods;  // what the writer chose, block by block
 };
 
-class ArchiveRoundTrip : public PackArchiveTest, public testing::WithParamInterface<RoundTripCase> {};
+class ArchiveRoundTrip : public PackArchiveTest,
+                         public testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(ArchiveRoundTrip, MemberComesBackWhole) {
     const RoundTripCase& c = GetParam();
@@ -145,9 +145,10 @@ TEST_F(PackArchiveTest, AbsentMembersAndShortFilesAreReported) {
     EXPECT_EQ(load("face01.pcx"), std::nullopt);
     std::filesystem::remove("cs/cs.qk");
     EXPECT_EQ(load("face01.pcx"), std::nullopt);
-    EXPECT_EQ(log.texts, (std::vector<std::string>{"korvane: cs/CS.QK (cs/cs.qk): face02.pcx: not found",
-                                                   "korvane: cs/CS.QK (cs/cs.qk): too short for an archive (6 bytes)",
-                                                   "korvane: cs/CS.QK: not found"}));
+    EXPECT_EQ(log.texts, (std::vector<std::string>{
+                             "korvane: cs/CS.QK (cs/cs.qk): face02.pcx: not found",
+                             "korvane: cs/CS.QK (cs/cs.qk): too short for an archive (6 bytes)",
+                             "korvane: cs/CS.QK: not found"}));
 }
 
 TEST(PackNameCompare, EqualOnlyWhenBothEndTogether) {
@@ -252,23 +253,35 @@ TEST_P(DamagedDirectory, IsRefusedOrItsMemberFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedDirectory,
-    testing::Values(DamageCase{"CountHuge", 3, 4, 0xFFFFFFFF, false, "damaged archive directory (4294967295 members, more than the file holds)"},
-                    DamageCase{"CountOneTooMany", 3, 4, 3, false, "damaged archive directory (entry 2 cut short or unterminated)"},
-                    DamageCase{"NameLengthHuge", kOneEntry, 2, 0xFFFF, false, "damaged archive directory (entry 0 cut short or unterminated)"},
-                    // The terminating zero of "one" becomes a letter.
-                    DamageCase{"NameUnterminated", kOneEntry + 2 + 3, 1, 'x', false, "damaged archive directory (entry 0 cut short or unterminated)"},
-                    // The name runs into the fields behind it: its zero is not where it belongs.
-                    DamageCase{"NameLengthIntoTheEntry", kOneEntry, 2, 9, false, "damaged archive directory (entry 0 cut short or unterminated)"},
-                    DamageCase{"SizeHuge", kOneSize, 4, 0xFFFFFFFF, true, "damaged archive directory (member 0 past the end of the file)"},
-                    DamageCase{"SizeLargerThanItsBlock", kOneSize, 4, 31, true, "one: damaged"},
-                    DamageCase{"SizeSmallerThanItsBlock", kOneSize, 4, 29, true, "one: damaged"},
-                    DamageCase{"OffsetPastTheEnd", kOneSize + 4, 4, 0x7FFFFFF0, true, "damaged archive directory (member 0 past the end of the file)"},
-                    DamageCase{"OffsetHuge", kOneSize + 4, 4, 0xFFFFFFFF, true, "damaged archive directory (member 0 past the end of the file)"},
-                    DamageCase{"OffsetIntoTheDirectory", kOneSize + 4, 4, 3, true, "one: damaged"},
-                    // 30 bytes need at least one block head and one packed byte: 4 bytes left
-                    // before the end may hold them, 3 cannot.
-                    DamageCase{"OffsetFourBeforeTheEnd", kOneSize + 4, 4, static_cast<uint32_t>(small_archive().size() - 4), true, "one: damaged"},
-                    DamageCase{"OffsetThreeBeforeTheEnd", kOneSize + 4, 4, static_cast<uint32_t>(small_archive().size() - 3), true, "damaged archive directory (member 0 past the end of the file)"}),
+    testing::Values(
+        DamageCase{"CountHuge", 3, 4, 0xFFFFFFFF, false,
+                   "damaged archive directory (4294967295 members, more than the file holds)"},
+        DamageCase{"CountOneTooMany", 3, 4, 3, false,
+                   "damaged archive directory (entry 2 cut short or unterminated)"},
+        DamageCase{"NameLengthHuge", kOneEntry, 2, 0xFFFF, false,
+                   "damaged archive directory (entry 0 cut short or unterminated)"},
+        // The terminating zero of "one" becomes a letter.
+        DamageCase{"NameUnterminated", kOneEntry + 2 + 3, 1, 'x', false,
+                   "damaged archive directory (entry 0 cut short or unterminated)"},
+        // The name runs into the fields behind it: its zero is not where it belongs.
+        DamageCase{"NameLengthIntoTheEntry", kOneEntry, 2, 9, false,
+                   "damaged archive directory (entry 0 cut short or unterminated)"},
+        DamageCase{"SizeHuge", kOneSize, 4, 0xFFFFFFFF, true,
+                   "damaged archive directory (member 0 past the end of the file)"},
+        DamageCase{"SizeLargerThanItsBlock", kOneSize, 4, 31, true, "one: damaged"},
+        DamageCase{"SizeSmallerThanItsBlock", kOneSize, 4, 29, true, "one: damaged"},
+        DamageCase{"OffsetPastTheEnd", kOneSize + 4, 4, 0x7FFFFFF0, true,
+                   "damaged archive directory (member 0 past the end of the file)"},
+        DamageCase{"OffsetHuge", kOneSize + 4, 4, 0xFFFFFFFF, true,
+                   "damaged archive directory (member 0 past the end of the file)"},
+        DamageCase{"OffsetIntoTheDirectory", kOneSize + 4, 4, 3, true, "one: damaged"},
+        // 30 bytes need at least one block head and one packed byte: 4 bytes left
+        // before the end may hold them, 3 cannot.
+        DamageCase{"OffsetFourBeforeTheEnd", kOneSize + 4, 4,
+                   static_cast<uint32_t>(small_archive().size() - 4), true, "one: damaged"},
+        DamageCase{"OffsetThreeBeforeTheEnd", kOneSize + 4, 4,
+                   static_cast<uint32_t>(small_archive().size() - 3), true,
+                   "damaged archive directory (member 0 past the end of the file)"}),
     [](const auto& info) { return info.param.name; });
 
 struct BlockCase {
@@ -308,13 +321,13 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"RleOverrun", 2, datakit::qk_block(R, {0xFD, 'a'})},
         BlockCase{"RleTruncatedRecord", 3, datakit::qk_block(R, {0x03, 'a'})},
         BlockCase{"HuffmanNoNodes", 3, datakit::qk_block(H, {0, 0, 0})},
-        BlockCase{"HuffmanCycle", 1,
-                  datakit::qk_block(H, cat({{2, 0x01, 0x41, 0x12, 0x01, 0x01, 0x22}, Bytes(40, 0)}))},
+        BlockCase{
+            "HuffmanCycle", 1,
+            datakit::qk_block(H, cat({{2, 0x01, 0x41, 0x12, 0x01, 0x01, 0x22}, Bytes(40, 0)}))},
         BlockCase{"HuffmanBitsRunOut", 9, datakit::qk_block(H, {1, 0x41, 0x42, 0x11, 0x5A})},
         BlockCase{"HuffmanTableCut", 1, datakit::qk_block(H, {4, 0x41, 0x42, 0x11})},
         // The packed length claims more bytes than the file has.
-        BlockCase{"BlockCut", 3, {S, 200, 0, 1, 2, 3}},
-        BlockCase{"HeadCut", 3, {S, 3}},
+        BlockCase{"BlockCut", 3, {S, 200, 0, 1, 2, 3}}, BlockCase{"HeadCut", 3, {S, 3}},
         // A good first block does not make a partial member.
         BlockCase{"SecondBlockDamaged", 20003, cat({full_stored, datakit::qk_block(3, {1, 2, 3})})},
         BlockCase{"SecondBlockMissing", 20003, full_stored}),
@@ -328,15 +341,16 @@ TEST_F(PackArchiveTest, PackedLengthUpToTheLimitAndOnePast) {
         SCOPED_TRACE(length);
         Bytes packed = codes;
         packed.resize(length, 0xFF);
-        write(datakit::qk_archive_raw(
-            {{"big", 8, datakit::qk_block(H, packed)}, {"good", 3, datakit::qk_block(S, {1, 2, 3})}}));
+        write(datakit::qk_archive_raw({{"big", 8, datakit::qk_block(H, packed)},
+                                       {"good", 3, datakit::qk_block(S, {1, 2, 3})}}));
         testsupport::LogCapture log;
         if (length == 25000) {
             EXPECT_EQ(load("big"), (Bytes{'A', 'B', 'A', 'B', 'B', 'A', 'B', 'A'}));
             EXPECT_TRUE(log.texts.empty());
         } else {
             EXPECT_EQ(load("big"), std::nullopt);
-            EXPECT_EQ(log.texts, (std::vector<std::string>{"korvane: cs/CS.QK (cs/cs.qk): big: damaged"}));
+            EXPECT_EQ(log.texts,
+                      (std::vector<std::string>{"korvane: cs/CS.QK (cs/cs.qk): big: damaged"}));
         }
         EXPECT_EQ(load("good"), (Bytes{1, 2, 3}));
     }
@@ -353,7 +367,10 @@ TEST_F(PackArchiveTest, CountOfEmptyEntriesUpToWhatTheFileHolds) {
     };
     const Case cases[] = {
         {3, 48, true, {}},
-        {4, 63, false, {"korvane: cs/cs.qk: damaged archive directory (4 members, more than the file holds)"}},
+        {4,
+         63,
+         false,
+         {"korvane: cs/cs.qk: damaged archive directory (4 members, more than the file holds)"}},
         {4, 64, true, {}},
     };
     for (const Case& c : cases) {
@@ -371,7 +388,8 @@ TEST_F(PackArchiveTest, CountOfEmptyEntriesUpToWhatTheFileHolds) {
 
 // An empty member last in the file has its offset at the file's end, which is no damage.
 TEST_F(PackArchiveTest, EmptyLastMemberOpensWithoutAReport) {
-    write(datakit::qk_archive({{"a", {1, 2}, QkBlockKind::Stored}, {"z", {}, QkBlockKind::Stored}}));
+    write(
+        datakit::qk_archive({{"a", {1, 2}, QkBlockKind::Stored}, {"z", {}, QkBlockKind::Stored}}));
     testsupport::LogCapture log;
     PackArchive a;
     ASSERT_EQ(pack_open(a, "cs\\cs.qk"), 0);

@@ -170,7 +170,11 @@ TEST_F(PaletteTest, RangesAreHeldToTheWholePalette) {
     const struct {
         int first, last;
         int lowest, highest;  // the entries the effect reaches
-    } cases[] = {{-5, 300, 0, 255}, {0, 255, 0, 255}, {254, 256, 254, 255}, {255, 255, 255, 255}, {-1, 0, 0, 0}};
+    } cases[] = {{-5, 300, 0, 255},
+                 {0, 255, 0, 255},
+                 {254, 256, 254, 255},
+                 {255, 255, 255, 255},
+                 {-1, 0, 0, 0}};
     for (const auto& c : cases) {
         Palette pal;
         for (int i = 0; i < 768; ++i) pal.colours[i] = 40;
@@ -179,7 +183,8 @@ TEST_F(PaletteTest, RangesAreHeldToTheWholePalette) {
         pal_scale(&pal, 200);
         for (int e = 0; e < 256; ++e) {
             const bool inside = e >= c.lowest && e <= c.highest;
-            EXPECT_EQ(pal.work[e * 3 + 2], inside ? 63 : 0) << c.first << ".." << c.last << " entry " << e;
+            EXPECT_EQ(pal.work[e * 3 + 2], inside ? 63 : 0)
+                << c.first << ".." << c.last << " entry " << e;
         }
         pal_commit(&pal);
         EXPECT_EQ(pal.colours[c.highest * 3 + 2], 63) << c.first << ".." << c.last;
@@ -189,12 +194,15 @@ TEST_F(PaletteTest, RangesAreHeldToTheWholePalette) {
 TEST_F(PaletteTest, BlendTables) {
     Palette pal;
     // A grey ramp: entry i is grey i / 4, so every mix of two entries has an exact match.
-    for (int i = 0; i < 256; ++i) pal.colours[i * 3] = pal.colours[i * 3 + 1] = pal.colours[i * 3 + 2] = static_cast<uint8_t>(i / 4);
+    for (int i = 0; i < 256; ++i)
+        pal.colours[i * 3] = pal.colours[i * 3 + 1] = pal.colours[i * 3 + 2] =
+            static_cast<uint8_t>(i / 4);
     blend_tables_build(&pal);
     for (int i = 0; i < blend_table_count; ++i) ASSERT_NE(blend_tables[i], nullptr);
-    EXPECT_EQ(blend_tables[0][200 * 256 + 8], 200);       // all of j
-    EXPECT_EQ(blend_tables[15][200 * 256 + 8], 8);        // all of k
-    EXPECT_EQ(blend_tables[5][(60 * 4) * 256 + 0], 160);  // (60 x 10 + 0 x 5) / 15 = 40, first at 160
+    EXPECT_EQ(blend_tables[0][200 * 256 + 8], 200);  // all of j
+    EXPECT_EQ(blend_tables[15][200 * 256 + 8], 8);   // all of k
+    EXPECT_EQ(blend_tables[5][(60 * 4) * 256 + 0],
+              160);  // (60 x 10 + 0 x 5) / 15 = 40, first at 160
     ASSERT_EQ(blend_tables_save("blend.tab"), 0);
     uint8_t kept = blend_tables[5][1234];
     blend_tables_free();
@@ -203,7 +211,8 @@ TEST_F(PaletteTest, BlendTables) {
     EXPECT_EQ(blend_tables_load("missing.tab"), 255);
     EXPECT_EQ(blend_tables_save("nodir/blend.tab"), 255);
 
-    // Each channel mixes by its own weights out of 15: entries 0-127 a red ramp, 128-255 a blue one.
+    // Each channel mixes by its own weights out of 15: entries 0-127 a red ramp, 128-255 a blue
+    // one.
     Palette two;
     std::memset(two.colours, 0, sizeof two.colours);
     for (int i = 0; i < 128; ++i) {
@@ -211,8 +220,8 @@ TEST_F(PaletteTest, BlendTables) {
         two.colours[(128 + i) * 3 + 2] = static_cast<uint8_t>(i / 2);
     }
     blend_tables_build(&two);
-    EXPECT_EQ(blend_tables[5][120 * 256 + 0], 80);           // red 60 x 10 / 15 = 40
-    EXPECT_EQ(blend_tables[5][248 * 256 + 128], 128 + 80);   // blue 60 x 10 / 15 = 40
+    EXPECT_EQ(blend_tables[5][120 * 256 + 0], 80);          // red 60 x 10 / 15 = 40
+    EXPECT_EQ(blend_tables[5][248 * 256 + 128], 128 + 80);  // blue 60 x 10 / 15 = 40
 }
 
 }  // namespace

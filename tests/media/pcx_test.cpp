@@ -11,6 +11,7 @@
 
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
+#include "format_cases.h"
 #include "media/mem_file.h"
 #include "media/palette.h"
 #include "media/pcx.h"
@@ -19,13 +20,11 @@
 #include "media/pixel_format.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"
-#include "format_cases.h"
 #include "test_support.h"
 
 namespace {
 
 using datakit::Bytes;
-
 
 bool is565() { return red_shift == 11; }
 
@@ -83,7 +82,8 @@ protected:
     // Writes the PCX as a loose file and as a member of an archive.
     void put_file(const Bytes& pcx) {
         ASSERT_TRUE(datakit::write_file("pic.pcx", pcx));
-        ASSERT_TRUE(datakit::write_qk("pics.qk", {{"FACE01.PCX", pcx, datakit::QkBlockKind::Best}}));
+        ASSERT_TRUE(
+            datakit::write_qk("pics.qk", {{"FACE01.PCX", pcx, datakit::QkBlockKind::Best}}));
     }
     testsupport::TempWorkDir dir;
 };
@@ -121,7 +121,8 @@ TEST_P(PcxTest, ColoursConvertToTheDisplayFormat) {
         Bytes pcx;
         if (c.index >= 0) {
             Bytes pal = palette_with({{c.index, {c.r, c.g, c.b}}});
-            pcx = datakit::pcx8(2, 1, {static_cast<uint8_t>(c.index), static_cast<uint8_t>(c.index)}, pal);
+            pcx = datakit::pcx8(
+                2, 1, {static_cast<uint8_t>(c.index), static_cast<uint8_t>(c.index)}, pal);
         } else {
             pcx = datakit::pcx24(2, 1, {c.r, c.g, c.b, c.r, c.g, c.b});
         }
@@ -157,16 +158,19 @@ TEST_P(PcxTest, RefusedHeadersAreReported) {
     };
     for (const auto& c : cases) {
         Bytes pcx = datakit::pcx8(2, 2, Bytes(4, 1), pal);
-        if (c.at >= 0) pcx[c.at] = c.value;
-        else pcx.resize(c.at == -1 ? 127 : 128 + 768 - 1);
+        if (c.at >= 0)
+            pcx[c.at] = c.value;
+        else
+            pcx.resize(c.at == -1 ? 127 : 128 + 768 - 1);
         put_file(pcx);
         plat::reset_reports();
         testsupport::LogCapture log;
         Picture16 pic;
         pic_load_pcx(&pic, "pic.pcx");
         pic_load_pack(&pic, "FACE01.PCX", "pics.qk");
-        EXPECT_EQ(log.texts, (std::vector<std::string>{std::string("korvane: pic.pcx: ") + c.told,
-                                                       std::string("korvane: pics.qk: FACE01.PCX: ") + c.told}));
+        EXPECT_EQ(log.texts, (std::vector<std::string>{
+                                 std::string("korvane: pic.pcx: ") + c.told,
+                                 std::string("korvane: pics.qk: FACE01.PCX: ") + c.told}));
         EXPECT_EQ(pic.pixels, nullptr);
     }
 }
@@ -212,8 +216,9 @@ struct HeaderCase {
     bool loads;
 };
 const HeaderCase kHeaderCases[] = {
-    {"8 bits 3 planes", 8, 3, true}, {"8 bits 4 planes", 8, 4, false}, {"8 bits 2 planes", 8, 2, false},
-    {"4 bits 1 plane", 4, 1, false},  {"1 bit 3 planes", 1, 3, false},
+    {"8 bits 3 planes", 8, 3, true},  {"8 bits 4 planes", 8, 4, false},
+    {"8 bits 2 planes", 8, 2, false}, {"4 bits 1 plane", 4, 1, false},
+    {"1 bit 3 planes", 1, 3, false},
 };
 
 TEST_P(PcxTest, HeaderChoosesThePath) {
@@ -265,7 +270,11 @@ const RleCase kRleCases[] = {
     {"0xFF is a run of 63", 63, 1, {0xFF, 0x07}, Bytes(63, 7)},
     {"0xC1 is a run of one", 2, 1, {0xC1, 0xC5, 0x03}, {0xC5, 3}},
     {"runs cross rows", 3, 2, {0xC6, 0x09}, Bytes(6, 9)},
-    {"a run past the end stops at the picture's end", 3, 2, {0xC5, 0x04, 0xC5, 0x08}, {4, 4, 4, 4, 4, 8}},
+    {"a run past the end stops at the picture's end",
+     3,
+     2,
+     {0xC5, 0x04, 0xC5, 0x08},
+     {4, 4, 4, 4, 4, 8}},
     {"pixels the data does not reach are 0", 3, 2, {0x01, 0xC2, 0x02}, {1, 2, 2, 0, 0, 0}},
     {"a count as the last data byte writes nothing", 2, 1, {0x06, 0xC3}, {6, 0}},
 };
@@ -312,7 +321,8 @@ TEST(PcxWriter, RowRunLengthCoding) {
         SCOPED_TRACE(c.name);
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(pcx_encode_row(c.row.data(), static_cast<int>(c.row.size()), f), static_cast<int>(c.want.size()));
+        EXPECT_EQ(pcx_encode_row(c.row.data(), static_cast<int>(c.row.size()), f),
+                  static_cast<int>(c.want.size()));
         std::rewind(f);
         Bytes got(c.want.size() + 4);
         got.resize(std::fread(got.data(), 1, got.size(), f));
@@ -335,12 +345,15 @@ TEST_P(PcxTest, ScreenshotHeaderAndRoundTrip) {
     Picture16 shot;
     pic_create(&shot, 640, 448);
     const uint16_t mask = static_cast<uint16_t>(red_mask | green_mask | blue_mask);
-    for (int i = 0; i < 640 * 448; ++i) shot.pixels[i] = static_cast<uint16_t>((i * 2654435761u >> 7) & mask);
+    for (int i = 0; i < 640 * 448; ++i)
+        shot.pixels[i] = static_cast<uint16_t>((i * 2654435761u >> 7) & mask);
     shot.pixels[0] = 0;
     pic_save_pcx24(&shot, "kvc000.pcx");
     Bytes file = read_host_file((dir.path / "kvc000.pcx").string());
     ASSERT_GE(file.size(), 128u);
-    auto u16 = [&](int at) { return static_cast<int>(plat::ByteReader(file, static_cast<size_t>(at)).le16()); };
+    auto u16 = [&](int at) {
+        return static_cast<int>(plat::ByteReader(file, static_cast<size_t>(at)).le16());
+    };
     EXPECT_EQ(file[0], 10);
     EXPECT_EQ(file[1], 5);
     EXPECT_EQ(file[2], 1);
@@ -426,9 +439,10 @@ const BadCase kBadCases[] = {
      },
      Outcome::Unchanged},
     {"24-bit width over the limit", [] { return with_u16(good24(), 8, 5000); }, Outcome::Unchanged},
-    {"24-bit height over the limit", [] { return with_u16(good24(), 10, 65535); }, Outcome::Unchanged},
-    {"24-bit huge size claimed by a short file", [] { return with_u16(with_u16(good24(), 8, 4999), 10, 4999); },
+    {"24-bit height over the limit", [] { return with_u16(good24(), 10, 65535); },
      Outcome::Unchanged},
+    {"24-bit huge size claimed by a short file",
+     [] { return with_u16(with_u16(good24(), 8, 4999), 10, 4999); }, Outcome::Unchanged},
 };
 
 TEST_P(PcxTest, BadInputIsRefusedWithoutTouchingMemoryOutside) {
@@ -476,9 +490,12 @@ TEST_P(PcxTest, TwentyFourBitRunCrossingItsRowIsCut) {
     };
     const Case cases[] = {
         {"first red row", {0xC6, 0xF8, 0xC4, 0x80, 0xC4, 0x08, 0xC4, 0x08, 0xC4, 0x10, 0xC4, 0xF8}},
-        {"last blue row runs past the picture", {0xC4, 0xF8, 0xC4, 0x80, 0xC4, 0x08, 0xC4, 0x08, 0xC4, 0x10, 0xFF, 0xF8}},
-        {"last red row runs one past", {0xC4, 0xF8, 0xC4, 0x80, 0xC4, 0x08, 0xC5, 0x08, 0xC4, 0x10, 0xC4, 0xF8}},
-        {"last blue row runs one past", {0xC4, 0xF8, 0xC4, 0x80, 0xC4, 0x08, 0xC4, 0x08, 0xC4, 0x10, 0xC5, 0xF8}},
+        {"last blue row runs past the picture",
+         {0xC4, 0xF8, 0xC4, 0x80, 0xC4, 0x08, 0xC4, 0x08, 0xC4, 0x10, 0xFF, 0xF8}},
+        {"last red row runs one past",
+         {0xC4, 0xF8, 0xC4, 0x80, 0xC4, 0x08, 0xC5, 0x08, 0xC4, 0x10, 0xC4, 0xF8}},
+        {"last blue row runs one past",
+         {0xC4, 0xF8, 0xC4, 0x80, 0xC4, 0x08, 0xC4, 0x08, 0xC4, 0x10, 0xC5, 0xF8}},
     };
     const uint16_t row0 = is565() ? 0xFC01 : 0x7E01;
     const uint16_t row1 = is565() ? 0x089F : 0x045F;
@@ -591,7 +608,8 @@ void write_ppm(const std::string& path, int w, int h, uint32_t seed) {
 }
 
 uint16_t expect24(uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<uint16_t>(((r >> 3) << red_shift) | ((g >> (is565() ? 2 : 3)) << green_shift) | (b >> 3));
+    return static_cast<uint16_t>(((r >> 3) << red_shift) |
+                                 ((g >> (is565() ? 2 : 3)) << green_shift) | (b >> 3));
 }
 
 TEST_P(PcxTest, ImageMagickTwentyFourBitFilesDecodeToItsPixels) {
@@ -646,9 +664,13 @@ TEST_P(PcxTest, ImageMagickEightBitFilesDecodeToItsPixels) {
             const uint8_t* want = raw.data() + i * 3;
             const uint8_t* got = file_pal + idx.pixels[i] * 3;
             if (std::memcmp(want, got, 3) != 0) ++bad_index;
-            int r = (want[0] >> 2) >> 1, g = is565() ? want[1] >> 2 : (want[1] >> 2) >> 1, b = (want[2] >> 2) >> 1;
+            int r = (want[0] >> 2) >> 1, g = is565() ? want[1] >> 2 : (want[1] >> 2) >> 1,
+                b = (want[2] >> 2) >> 1;
             if (r == 0 && g == 0 && b == 0) b = 1;
-            uint16_t expect = idx.pixels[i] == 0 ? 0 : static_cast<uint16_t>((r << red_shift) | (g << green_shift) | b);
+            uint16_t expect =
+                idx.pixels[i] == 0
+                    ? 0
+                    : static_cast<uint16_t>((r << red_shift) | (g << green_shift) | b);
             if (pic.pixels[i] != expect) ++bad_pixel;
         }
         EXPECT_EQ(bad_index, 0);

@@ -59,7 +59,8 @@ TEST_P(PixelFormatTest, HalfMaskHalvesTwoPixelsWithoutCrossingChannels) {
     const uint32_t halved = (pair & pixel_pair_half_mask) >> 1;
     for (uint16_t p : {static_cast<uint16_t>(halved), static_cast<uint16_t>(halved >> 16)}) {
         EXPECT_EQ((p & red_mask) >> red_shift, 15u);
-        EXPECT_EQ((p & green_mask) >> green_shift, static_cast<uint32_t>((1 << green_bits) / 2 - 1));
+        EXPECT_EQ((p & green_mask) >> green_shift,
+                  static_cast<uint32_t>((1 << green_bits) / 2 - 1));
         EXPECT_EQ(p & blue_mask, 15u);
     }
 }
@@ -167,7 +168,8 @@ TEST(Picture16, Cut) {
         ASSERT_EQ(dst.width, c.w);
         ASSERT_EQ(dst.height, c.h);
         for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) EXPECT_EQ(at(dst, x, y), at(src, c.first_x + x, c.first_y + y));
+            for (int x = 0; x < c.w; ++x)
+                EXPECT_EQ(at(dst, x, y), at(src, c.first_x + x, c.first_y + y));
     }
 }
 
@@ -196,8 +198,9 @@ struct PutIntoCase {
     int x, y;
 };
 const PutIntoCase kPutIntoCases[] = {
-    {"origin", 0, 0},      {"inside", 3, 2},          {"negative", -4, -3},   {"last column", 8, 0},
-    {"at width - 1", 9, 0}, {"at height - 1", 0, 9}, {"left of it", -10, 0}, {"far off", 1000, -1000},
+    {"origin", 0, 0},       {"inside", 3, 2},         {"negative", -4, -3},
+    {"last column", 8, 0},  {"at width - 1", 9, 0},   {"at height - 1", 0, 9},
+    {"left of it", -10, 0}, {"far off", 1000, -1000},
 };
 
 TEST(Picture16, PutIntoNeverWritesTheLastColumnOrRow) {
@@ -252,7 +255,8 @@ TEST(Picture16, PaintOutlineMirror) {
     pic_create(&small, 3, 3);
     small.pixels[4] = 1;
     pic_outline(&small, 9);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(small.pixels[i], (i == 1 || i == 3 || i == 5 || i == 7) ? 9 : (i == 4)) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(small.pixels[i], (i == 1 || i == 3 || i == 5 || i == 7) ? 9 : (i == 4)) << i;
     Picture16 wide;
     pic_create(&wide, 4, 3);
     wide.pixels[1 * 4 + 2] = 1;  // column 2 of 4: the last inner one
@@ -381,7 +385,8 @@ TEST(Picture16, CutTo565AndFlipped) {
 }
 
 void put_i32(datakit::Bytes& b, int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
 }
 
 TEST_P(PixelFormatTest, RawPicturesAreStoredAsFiveFiveFive) {
@@ -416,7 +421,8 @@ TEST_P(PixelFormatTest, RawPicturesAreStoredAsFiveFiveFive) {
         int32_t w, h;
         size_t pixel_bytes;
     };
-    for (const Bad& b : {Bad{"short", 2, 2, 6}, Bad{"over the limit", 5001, 1, 10}, Bad{"negative", -1, 1, 0}}) {
+    for (const Bad& b :
+         {Bad{"short", 2, 2, 6}, Bad{"over the limit", 5001, 1, 10}, Bad{"negative", -1, 1, 0}}) {
         SCOPED_TRACE(b.name);
         datakit::Bytes bad;
         put_i32(bad, b.w);

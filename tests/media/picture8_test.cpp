@@ -211,10 +211,14 @@ struct ClipCase {
     int w, h, xo, yo, x, y;
 };
 const ClipCase kClipCases[] = {
-    {"inside", 8, 4, 0, 0, 10, 10},        {"offsets", 8, 8, -4, -4, 4, 4},
-    {"left edge", 8, 4, 0, 0, -5, 0},      {"bottom of the clip", 8, 16, 0, 0, 0, 440},
-    {"below the clip", 8, 4, 0, 0, 0, 448}, {"right edge", 8, 4, 0, 0, 636, 0},
-    {"far off", 8, 4, 0, 0, -100000, 5},    {"larger than the target", 700, 500, 0, 0, -10, -10},
+    {"inside", 8, 4, 0, 0, 10, 10},
+    {"offsets", 8, 8, -4, -4, 4, 4},
+    {"left edge", 8, 4, 0, 0, -5, 0},
+    {"bottom of the clip", 8, 16, 0, 0, 0, 440},
+    {"below the clip", 8, 4, 0, 0, 0, 448},
+    {"right edge", 8, 4, 0, 0, 636, 0},
+    {"far off", 8, 4, 0, 0, -100000, 5},
+    {"larger than the target", 700, 500, 0, 0, -10, -10},
     // Offsets from files may be any 32-bit value; the sum with the position is exact.
     {"largest offset", 8, 4, INT32_MAX, INT32_MAX, 10, 10},
     {"largest offset brought back", 8, 4, INT32_MAX, 0, -(INT32_MAX - 5), 0},
@@ -381,7 +385,7 @@ TEST_F(Picture8Test, PutIntoCutTrim) {
     EXPECT_EQ(dst.pixels[12], 0);  // last row
     pic8_create(&dst, 4, 4);
     pic8_put_key_into(&src, &dst, -1, 0, 6);
-    EXPECT_EQ(dst.pixels[0], 0);  // index 1 below the threshold
+    EXPECT_EQ(dst.pixels[0], 0);      // index 1 below the threshold
     EXPECT_EQ(dst.pixels[4 + 0], 0);  // index 5 below it too
     EXPECT_EQ(dst.pixels[4 + 1], 6);
 
@@ -456,7 +460,8 @@ TEST_F(Picture8Test, RawFiles) {
     Bytes over = record(5001, 0, 0, 0, 0);
     Bytes short_pixels = record(3, 3, 0, 0, 0);
     short_pixels.pop_back();
-    for (const Case& c : {Case{"over the limit", over}, Case{"short", short_pixels}, Case{"no header", Bytes(15, 0)}}) {
+    for (const Case& c : {Case{"over the limit", over}, Case{"short", short_pixels},
+                          Case{"no header", Bytes(15, 0)}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(datakit::write_file("bad.hf", c.file));
         EXPECT_EQ(hf_read(&back, "bad.hf"), -1);
@@ -487,7 +492,8 @@ TEST_F(Picture8Test, RawRecordSizeLimitIsInclusive) {
         uint32_t w, h;
         int want;
     };
-    for (const Case& c : {Case{5000, 1, 0}, Case{1, 5000, 0}, Case{5001, 1, -1}, Case{1, 5001, -1}}) {
+    for (const Case& c :
+         {Case{5000, 1, 0}, Case{1, 5000, 0}, Case{5001, 1, -1}, Case{1, 5001, -1}}) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         const Bytes rec = record(c.w, c.h, 0, 0, 3);
         Picture8 pic;
@@ -542,11 +548,11 @@ TEST_F(Picture8Test, PaletteRemap) {
     Palette own2, target2;
     std::memset(own2.colours, 0, sizeof own2.colours);
     std::memset(target2.colours, 0, sizeof target2.colours);
-    own2.colours[254 * 3] = 40;       // own 254: dark red
-    own2.colours[1 * 3 + 2] = 50;     // own 1: blue
+    own2.colours[254 * 3] = 40;         // own 254: dark red
+    own2.colours[1 * 3 + 2] = 50;       // own 1: blue
     target2.colours[254 * 3 + 2] = 50;  // target 254: that blue
-    target2.colours[1 * 3] = 40;      // target 1: that red
-    target2.colours[255 * 3] = 40;    // 255 would match too, but is left out
+    target2.colours[1 * 3] = 40;        // target 1: that red
+    target2.colours[255 * 3] = 40;      // 255 would match too, but is left out
     Picture8 ends;
     pic8_create(&ends, 2, 1);
     ends.pixels[0] = 1;

@@ -40,9 +40,9 @@ protected:
 
 TEST_F(PictureBankTest, MembersAreCutIntoTheirSlots) {
     const std::vector<datakit::QkMember> members = {
-        {"CUR.PCX", sheet(128, 96)},  {"load.pcx", sheet(40, 20)},  {"win.pcx", sheet(48, 48)},
-        {"flag.pcx", sheet(128, 64)}, {"hm.pcx", sheet(160, 96)},   {"mc.pcx", sheet(230, 46)},
-        {"font2.pcx", sheet(256, 256)}, {"worm.pcx", sheet(7, 9)}, {"area3.pcx", sheet(256, 48)},
+        {"CUR.PCX", sheet(128, 96)},    {"load.pcx", sheet(40, 20)}, {"win.pcx", sheet(48, 48)},
+        {"flag.pcx", sheet(128, 64)},   {"hm.pcx", sheet(160, 96)},  {"mc.pcx", sheet(230, 46)},
+        {"font2.pcx", sheet(256, 256)}, {"worm.pcx", sheet(7, 9)},   {"area3.pcx", sheet(256, 48)},
     };
     ASSERT_TRUE(datakit::write_qk("cs/cs.qk", members));
     load_ui_pictures();
@@ -50,8 +50,9 @@ TEST_F(PictureBankTest, MembersAreCutIntoTheirSlots) {
         int slot, width, height;
     };
     const Slot slots[] = {
-        {10, 32, 32}, {21, 32, 32}, {22, 40, 20}, {30, 16, 16}, {38, 16, 16}, {90, 32, 32}, {95, 32, 32},
-        {96, 16, 16}, {97, 32, 32}, {140, 32, 48}, {149, 32, 48}, {150, 46, 46}, {154, 46, 46},
+        {10, 32, 32},  {21, 32, 32},  {22, 40, 20},  {30, 16, 16}, {38, 16, 16},
+        {90, 32, 32},  {95, 32, 32},  {96, 16, 16},  {97, 32, 32}, {140, 32, 48},
+        {149, 32, 48}, {150, 46, 46}, {154, 46, 46},
     };
     for (const Slot& s : slots) {
         EXPECT_FALSE(ui_pictures[s.slot].empty()) << s.slot;
@@ -66,7 +67,8 @@ TEST_F(PictureBankTest, MembersAreCutIntoTheirSlots) {
     pic_load_pack(&flags, "flag.pcx", "cs\\cs.qk");
     ASSERT_FALSE(flags.empty());
     for (int y : {0, 15})
-        for (int x : {0, 15}) EXPECT_EQ(ui_pictures[96].pixels[y * 16 + x], flags.pixels[(32 + y) * 128 + 64 + x]);
+        for (int x : {0, 15})
+            EXPECT_EQ(ui_pictures[96].pixels[y * 16 + x], flags.pixels[(32 + y) * 128 + 64 + x]);
     EXPECT_FALSE(font16_cells[255].empty());
     EXPECT_EQ(font16_cells[255].width, 16);
     EXPECT_EQ(worm_picture.width, 7);
@@ -76,16 +78,21 @@ TEST_F(PictureBankTest, MembersAreCutIntoTheirSlots) {
 // The banks the other test leaves out, each as a sheet of exactly its cells: the last cell is
 // filled, the slot after it stays empty.
 TEST_F(PictureBankTest, EveryBankFillsUpToItsLastCell) {
-    ASSERT_TRUE(datakit::write_qk("cs/cs.qk", {{"hpnum.pcx", sheet(160, 16)}, {"movemode.pcx", sheet(48, 16)},
-                                               {"box.pcx", sheet(32, 8)},     {"cit.pcx", sheet(448, 32)},
-                                               {"bomb.pcx", sheet(448, 64)},  {"start.pcx", sheet(20, 10)},
-                                               {"atl.pcx", sheet(5, 6)},      {"atr.pcx", sheet(6, 5)}}));
+    ASSERT_TRUE(datakit::write_qk("cs/cs.qk", {{"hpnum.pcx", sheet(160, 16)},
+                                               {"movemode.pcx", sheet(48, 16)},
+                                               {"box.pcx", sheet(32, 8)},
+                                               {"cit.pcx", sheet(448, 32)},
+                                               {"bomb.pcx", sheet(448, 64)},
+                                               {"start.pcx", sheet(20, 10)},
+                                               {"atl.pcx", sheet(5, 6)},
+                                               {"atr.pcx", sheet(6, 5)}}));
     load_ui_pictures();
     struct Bank {
         int first, count, width, height;
     };
-    for (const Bank& b : {Bank{40, 10, 16, 16}, Bank{50, 3, 16, 16}, Bank{60, 4, 8, 8}, Bank{70, 14, 32, 32},
-                          Bank{110, 7, 64, 64}, Bank{23, 1, 20, 10}, Bank{137, 1, 5, 6}, Bank{138, 1, 6, 5}}) {
+    for (const Bank& b :
+         {Bank{40, 10, 16, 16}, Bank{50, 3, 16, 16}, Bank{60, 4, 8, 8}, Bank{70, 14, 32, 32},
+          Bank{110, 7, 64, 64}, Bank{23, 1, 20, 10}, Bank{137, 1, 5, 6}, Bank{138, 1, 6, 5}}) {
         const int last = b.first + b.count - 1;
         SCOPED_TRACE(last);
         ASSERT_FALSE(ui_pictures[last].empty());

@@ -81,7 +81,8 @@ TEST_F(RunPackTest, LiteralLimitTrailingSkipsAndFrameHeight) {
     pic_create(&one, 1024, 70);
     one.pixels[0] = 9;  // then 71679 transparent pixels
     ASSERT_EQ(run16_pack(&run, &one), 0);
-    EXPECT_EQ(std::vector<uint16_t>(run.data.get(), run.data + run.packed_length), (std::vector<uint16_t>{0, 1, 9}));
+    EXPECT_EQ(std::vector<uint16_t>(run.data.get(), run.data + run.packed_length),
+              (std::vector<uint16_t>{0, 1, 9}));
 
     Picture16 tall;
     pic_create(&tall, 2, 481);
@@ -111,8 +112,9 @@ TEST_F(RunPackTest, DrawMatchesTheKeyedPicture) {
         const char* name;
         int x, y;
     };
-    const Case cases[] = {{"inside", 10, 20}, {"right edge", 620, 5}, {"left edge", -30, 0},
-                          {"bottom edge", 0, 470}, {"offscreen right", 640, 0}, {"offscreen above", 0, -40}};
+    const Case cases[] = {{"inside", 10, 20},          {"right edge", 620, 5},
+                          {"left edge", -30, 0},       {"bottom edge", 0, 470},
+                          {"offscreen right", 640, 0}, {"offscreen above", 0, -40}};
     Picture16 pic;
     pic_create(&pic, 40, 30);
     for (int i = 0; i < 40 * 30; ++i) pic.pixels[i] = (i % 7) ? static_cast<uint16_t>(i + 1) : 0;
@@ -129,7 +131,8 @@ TEST_F(RunPackTest, DrawMatchesTheKeyedPicture) {
             for (int x = 0; x < kW; ++x) {
                 int sx = x - c.x - 2, sy = y - c.y + 3;
                 uint16_t want = 0xAAAA;
-                if (sx >= 0 && sx < 40 && sy >= 0 && sy < 30 && pic.pixels[sy * 40 + sx]) want = pic.pixels[sy * 40 + sx];
+                if (sx >= 0 && sx < 40 && sy >= 0 && sy < 30 && pic.pixels[sy * 40 + sx])
+                    want = pic.pixels[sy * 40 + sx];
                 ASSERT_EQ(target16[y * kW + x], want) << x << "," << y;
             }
     }
@@ -165,7 +168,8 @@ TEST_F(RunPackTest, SaveLoadAndDamagedFiles) {
     auto header = [](int32_t w, int32_t h, int32_t len) {
         Bytes b;
         for (int32_t v : {w, h, 0, 0, len})
-            for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+            for (int i = 0; i < 4; ++i)
+                b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
         return b;
     };
     struct Case {

@@ -8,19 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "format_cases.h"
 #include "media/dd_context.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
-#include "format_cases.h"
 #include "media/textured_quad.h"
 
 namespace {
 
-
 constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr uint16_t kBackground = 0x0C63;
-
 
 class ScreenPrimsTest : public ::testing::TestWithParam<Format> {
 protected:
@@ -41,8 +39,8 @@ protected:
             buffer[i] = px((i * 7) % 32, (i * 13) % (green_max() + 1), (i * 29 + i / kW) % 32);
     }
     int changed() const {
-        return static_cast<int>(
-            std::count_if(buffer.begin(), buffer.end(), [](uint16_t v) { return v != kBackground; }));
+        return static_cast<int>(std::count_if(buffer.begin(), buffer.end(),
+                                              [](uint16_t v) { return v != kBackground; }));
     }
 
     std::vector<uint16_t> buffer;
@@ -55,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ScreenPrimsTest, ::testing::ValuesIn(kFormats)
 TEST_P(ScreenPrimsTest, FillGameAreaCoversTheTop448Rows) {
     fill_game_area(0x5555);
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) ASSERT_EQ(at(x, y), y < 448 ? 0x5555 : kBackground) << x << "," << y;
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(at(x, y), y < 448 ? 0x5555 : kBackground) << x << "," << y;
     screen_buffer = nullptr;
     fill_game_area(0);  // no buffer: nothing
 }
@@ -104,13 +103,15 @@ TEST_P(ScreenPrimsTest, CellOperationsClipToTheGameAreaInPixelPairs) {
     };
     for (const Op& op : ops)
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(op.name) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+            SCOPED_TRACE(std::string(op.name) + " at " + std::to_string(c.x) + "," +
+                         std::to_string(c.y));
             fill_pattern();
             const std::vector<uint16_t> before = buffer;
             op.run(c.x, c.y);
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x) {
-                    const bool inside = x >= c.cx && x < c.cx + c.cw && y >= c.cy && y < c.cy + c.ch;
+                    const bool inside =
+                        x >= c.cx && x < c.cx + c.cw && y >= c.cy && y < c.cy + c.ch;
                     const uint16_t old = before[y * kW + x];
                     ASSERT_EQ(at(x, y), inside ? op.model(old) : old) << x << "," << y;
                 }
@@ -274,8 +275,8 @@ TEST_P(ScreenPrimsTest, AxisAlignedQuadFillsItsRectangleWithoutTheLastColumnAndR
 }
 
 // A quad with one top corner (a diamond) starts both edges there, and one with three corners on
-// its top row passes both flat edges at once, on either side: row y of the diamond is 2y wide above its middle
-// and 2 (40 - y) below, the triangle's 20 - 2y.
+// its top row passes both flat edges at once, on either side: row y of the diamond is 2y wide above
+// its middle and 2 (40 - y) below, the triangle's 20 - 2y.
 TEST_P(ScreenPrimsTest, QuadEdgesFromASingleTopCornerAndPastTwoFlatOnes) {
     Picture16 pic;
     pic_create(&pic, 4, 4);
@@ -287,17 +288,30 @@ TEST_P(ScreenPrimsTest, QuadEdgesFromASingleTopCornerAndPastTwoFlatOnes) {
         int (*width)(int row);
     };
     const Case cases[] = {
-        {"diamond", {20, 40, 20, 0}, {0, 20, 40, 20}, 40, [](int y) { return y < 20 ? 2 * y : 2 * (40 - y); }},
-        {"three corners on top, right edge", {0, 10, 20, 0}, {0, 0, 0, 10}, 10, [](int y) { return 20 - 2 * y; }},
-        {"three corners on top, left edge", {20, 0, 0, 10}, {0, 10, 0, 0}, 10, [](int y) { return 20 - 2 * y; }},
+        {"diamond",
+         {20, 40, 20, 0},
+         {0, 20, 40, 20},
+         40,
+         [](int y) { return y < 20 ? 2 * y : 2 * (40 - y); }},
+        {"three corners on top, right edge",
+         {0, 10, 20, 0},
+         {0, 0, 0, 10},
+         10,
+         [](int y) { return 20 - 2 * y; }},
+        {"three corners on top, left edge",
+         {20, 0, 0, 10},
+         {0, 10, 0, 0},
+         10,
+         [](int y) { return 20 - 2 * y; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::fill(buffer.begin(), buffer.end(), kBackground);
         draw_textured_quad(&pic, c.xs, c.ys);
         for (int y = 0; y < c.rows + 1; ++y) {
-            const int drawn = static_cast<int>(std::count_if(buffer.begin() + y * kW, buffer.begin() + (y + 1) * kW,
-                                                             [](uint16_t v) { return v == 0x0123; }));
+            const int drawn = static_cast<int>(
+                std::count_if(buffer.begin() + y * kW, buffer.begin() + (y + 1) * kW,
+                              [](uint16_t v) { return v == 0x0123; }));
             EXPECT_EQ(drawn, y < c.rows ? c.width(y) : 0) << "row " << y;
         }
         EXPECT_EQ(changed(), c.rows == 40 ? 800 : 110);
@@ -325,7 +339,8 @@ TEST_P(ScreenPrimsTest, QuadSkipsTransparentTexelsAndFlatQuads) {
 TEST_P(ScreenPrimsTest, QuadStopsAtTheGameAreaAndStepsThroughRowsAboveIt) {
     Picture16 pic;
     pic_create(&pic, 2, 4);
-    for (int y = 0; y < 4; ++y) pic.pixels[y * 2] = pic.pixels[y * 2 + 1] = static_cast<uint16_t>(0x10 + y);
+    for (int y = 0; y < 4; ++y)
+        pic.pixels[y * 2] = pic.pixels[y * 2 + 1] = static_cast<uint16_t>(0x10 + y);
     // Rows -10..9: v reaches about 0.5 at row 0 and 0.95 at row 9.
     const int32_t xs[4] = {0, 10, 10, 0}, ys[4] = {-10, -10, 10, 10};
     draw_textured_quad(&pic, xs, ys);

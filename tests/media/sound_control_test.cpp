@@ -41,8 +41,9 @@ protected:
         bgm_request_state = 0;
         bgm_watch_counter = 0;
         fs::create_directories("se");
-        ASSERT_TRUE(datakit::write_qk("se/se.qk", {{"se101.dsf", effect(1)}, {"se01a.dsf", effect(2)},
-                                                    {"se005.dsf", effect(3)}}));
+        ASSERT_TRUE(datakit::write_qk(
+            "se/se.qk",
+            {{"se101.dsf", effect(1)}, {"se01a.dsf", effect(2)}, {"se005.dsf", effect(3)}}));
     }
     void TearDown() override {
         snd_set_options(nullptr, nullptr);
@@ -86,7 +87,8 @@ TEST_F(SoundControlTest, EffectNamesAreThreeLowerCaseHexDigits) {
         uint8_t mark;
         const char* name;
     };
-    for (const Case& c : {Case{0x101, 1, "se101.dsf"}, Case{0x1a, 2, "se01a.dsf"}, Case{5, 3, "se005.dsf"}}) {
+    for (const Case& c :
+         {Case{0x101, 1, "se101.dsf"}, Case{0x1a, 2, "se01a.dsf"}, Case{5, 3, "se005.dsf"}}) {
         se_play(c.id);
         EXPECT_EQ(slot_mark(se_next_slot), c.mark) << c.id;
         EXPECT_EQ(se_slot_ids[se_next_slot], c.id);
@@ -127,7 +129,8 @@ TEST_F(SoundControlTest, NothingLoadsWhileTheManagerIsNotInitialised) {
 
 TEST_F(SoundControlTest, VoicesAndTheirLetteredParts) {
     fs::create_directories("voice");
-    ASSERT_TRUE(datakit::write_qk("voice/v003.qk", {{"s003012.dsf", effect(4)}, {"s003012b.dsf", effect(5)}}));
+    ASSERT_TRUE(datakit::write_qk("voice/v003.qk",
+                                  {{"s003012.dsf", effect(4)}, {"s003012b.dsf", effect(5)}}));
     voice_scenario_number = 3;
     play_voice(12);
     EXPECT_EQ(last_voice_number, 12);
@@ -166,7 +169,8 @@ protected:
         for (int t : {2, 5, 17}) {
             char name[32];
             std::snprintf(name, sizeof name, "music/track%02d.wav", t);
-            ASSERT_TRUE(datakit::write_file(name, datakit::wav(8000, 1, 8, Bytes(8 * 20000, 0x80))));
+            ASSERT_TRUE(
+                datakit::write_file(name, datakit::wav(8000, 1, 8, Bytes(8 * 20000, 0x80))));
         }
         ASSERT_EQ(cd_reopen(), 0);
     }
@@ -188,7 +192,8 @@ TEST_F(MusicRequestTest, MusicNumbersPlayTheirTracks) {
         uint8_t reduced;
         int32_t track;
     };
-    for (const Case& c : {Case{0, 0, 2}, Case{1, 1, 17}, Case{3, 3, 5}, Case{28, 1, 17}, Case{54, 0, 2}}) {
+    for (const Case& c :
+         {Case{0, 0, 2}, Case{1, 1, 17}, Case{3, 3, 5}, Case{28, 1, 17}, Case{54, 0, 2}}) {
         cd_stop();
         request(c.music);
         EXPECT_EQ(bgm_number, c.reduced) << int(c.music);
@@ -199,7 +204,7 @@ TEST_F(MusicRequestTest, MusicNumbersPlayTheirTracks) {
 
 // Every music number below silence plays its own track.
 TEST_F(MusicRequestTest, EveryMusicNumberPlaysItsTrack) {
-    const int32_t want[BGM_SILENCE] = {2, 17, 4, 5, 6, 4, 7, 10, 9, 11, 12, 11, 13, 8,
+    const int32_t want[BGM_SILENCE] = {2,  17, 4, 5, 6,  4, 7,  10, 9,  11, 12, 11, 13, 8,
                                        14, 15, 9, 8, 16, 3, 16, 18, 20, 12, 20, 19, 20};
     for (int t = 2; t <= 20; ++t) {
         char name[32];

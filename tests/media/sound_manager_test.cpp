@@ -69,21 +69,29 @@ TEST(DsfParse, RefusesWhatItCannotPlayOrDoesNotHold) {
     const Case cases[] = {
         {"whole", fields(), 10, 0, DsfResult::ok},
         {"data size 0", with([](DsfFields& f) { f.data_size = 0; }), 10, 0, DsfResult::empty},
-        {"data size one past the bytes", with([](DsfFields& f) { f.data_size = 11; }), 10, 0, DsfResult::truncated},
-        {"data size short of the bytes", with([](DsfFields& f) { f.data_size = 9; }), 10, 0, DsfResult::ok},
-        {"huge data size", with([](DsfFields& f) { f.data_size = 0xFFFFFFFF; }), 10, 0, DsfResult::truncated},
+        {"data size one past the bytes", with([](DsfFields& f) { f.data_size = 11; }), 10, 0,
+         DsfResult::truncated},
+        {"data size short of the bytes", with([](DsfFields& f) { f.data_size = 9; }), 10, 0,
+         DsfResult::ok},
+        {"huge data size", with([](DsfFields& f) { f.data_size = 0xFFFFFFFF; }), 10, 0,
+         DsfResult::truncated},
         {"one sample byte missing", fields(), 10, 1, DsfResult::truncated},
         {"header only", fields(), 0, 0, DsfResult::empty},
         {"header cut by one", fields(), 0, 1, DsfResult::truncated},
-        {"format tag 2", with([](DsfFields& f) { f.format_tag = 2; }), 10, 0, DsfResult::bad_format},
+        {"format tag 2", with([](DsfFields& f) { f.format_tag = 2; }), 10, 0,
+         DsfResult::bad_format},
         {"3 channels", with([](DsfFields& f) { f.channels = 3; }), 12, 0, DsfResult::bad_format},
         {"0 channels", with([](DsfFields& f) { f.channels = 0; }), 10, 0, DsfResult::bad_format},
         {"12 bits", with([](DsfFields& f) { f.bits = 12; }), 10, 0, DsfResult::bad_format},
-        {"frequency 99", with([](DsfFields& f) { f.frequency = 99; }), 10, 0, DsfResult::bad_format},
+        {"frequency 99", with([](DsfFields& f) { f.frequency = 99; }), 10, 0,
+         DsfResult::bad_format},
         {"frequency 100", with([](DsfFields& f) { f.frequency = 100; }), 10, 0, DsfResult::ok},
-        {"frequency 100000", with([](DsfFields& f) { f.frequency = 100000; }), 10, 0, DsfResult::ok},
-        {"frequency 100001", with([](DsfFields& f) { f.frequency = 100001; }), 10, 0, DsfResult::bad_format},
-        {"frequency 2^31", with([](DsfFields& f) { f.frequency = 0x80000000u; }), 10, 0, DsfResult::bad_format},
+        {"frequency 100000", with([](DsfFields& f) { f.frequency = 100000; }), 10, 0,
+         DsfResult::ok},
+        {"frequency 100001", with([](DsfFields& f) { f.frequency = 100001; }), 10, 0,
+         DsfResult::bad_format},
+        {"frequency 2^31", with([](DsfFields& f) { f.frequency = 0x80000000u; }), 10, 0,
+         DsfResult::bad_format},
     };
     for (const Case& c : cases) {
         Bytes b = datakit::dsf(c.f, samples(c.samples));
@@ -91,7 +99,8 @@ TEST(DsfParse, RefusesWhatItCannotPlayOrDoesNotHold) {
         DsfSound d;
         EXPECT_EQ(dsf_parse(b, &d), c.want) << c.what;
         if (c.want != DsfResult::ok) continue;
-        const std::size_t held = c.f.data_size < 0 ? c.samples : static_cast<std::size_t>(c.f.data_size);
+        const std::size_t held =
+            c.f.data_size < 0 ? c.samples : static_cast<std::size_t>(c.f.data_size);
         EXPECT_EQ(d.samples.size(), held) << c.what;
     }
     EXPECT_EQ(dsf_parse({}, nullptr), DsfResult::truncated);
@@ -133,7 +142,8 @@ TEST(WavParse, ReadsTheFormatAndDataChunksWhereverTheyLie) {
     EXPECT_EQ(d.volume, 0);
     EXPECT_EQ(Bytes(d.samples.begin(), d.samples.end()), pcm);
     // Data first, an odd-sized chunk between, a 16-byte format.
-    const Bytes odd = riff("WAVE", {{"data", pcm}, {"LIST", Bytes(3, 9)}, {"fmt ", fmt16(1, 1, 8000, 8)}});
+    const Bytes odd =
+        riff("WAVE", {{"data", pcm}, {"LIST", Bytes(3, 9)}, {"fmt ", fmt16(1, 1, 8000, 8)}});
     ASSERT_EQ(wav_parse(odd, &d), DsfResult::ok);
     EXPECT_EQ(d.frequency, 8000u);
     EXPECT_EQ(Bytes(d.samples.begin(), d.samples.end()), pcm);
@@ -152,15 +162,22 @@ TEST(WavParse, RefusesDamagedAndUnplayableFiles) {
     const Case cases[] = {
         {"exact", exact, DsfResult::ok},
         {"data size past the end", past, DsfResult::truncated},
-        {"not RIFF", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, DsfResult::truncated},
-        {"not WAVE", riff("AVI ", {{"fmt ", fmt16(1, 1, 8000, 8)}, {"data", pcm}}), DsfResult::truncated},
+        {"not RIFF", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
+         DsfResult::truncated},
+        {"not WAVE", riff("AVI ", {{"fmt ", fmt16(1, 1, 8000, 8)}, {"data", pcm}}),
+         DsfResult::truncated},
         {"no data", riff("WAVE", {{"fmt ", fmt16(1, 1, 8000, 8)}}), DsfResult::truncated},
         {"no format", riff("WAVE", {{"data", pcm}}), DsfResult::truncated},
-        {"format of 15 bytes", riff("WAVE", {{"fmt ", Bytes(15, 1)}, {"data", pcm}}), DsfResult::truncated},
-        {"empty data", riff("WAVE", {{"fmt ", fmt16(1, 1, 8000, 8)}, {"data", {}}}), DsfResult::empty},
-        {"format tag 3", riff("WAVE", {{"fmt ", fmt16(3, 1, 8000, 8)}, {"data", pcm}}), DsfResult::bad_format},
-        {"rate 99", riff("WAVE", {{"fmt ", fmt16(1, 1, 99, 8)}, {"data", pcm}}), DsfResult::bad_format},
-        {"header only", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, DsfResult::truncated},
+        {"format of 15 bytes", riff("WAVE", {{"fmt ", Bytes(15, 1)}, {"data", pcm}}),
+         DsfResult::truncated},
+        {"empty data", riff("WAVE", {{"fmt ", fmt16(1, 1, 8000, 8)}, {"data", {}}}),
+         DsfResult::empty},
+        {"format tag 3", riff("WAVE", {{"fmt ", fmt16(3, 1, 8000, 8)}, {"data", pcm}}),
+         DsfResult::bad_format},
+        {"rate 99", riff("WAVE", {{"fmt ", fmt16(1, 1, 99, 8)}, {"data", pcm}}),
+         DsfResult::bad_format},
+        {"header only", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'},
+         DsfResult::truncated},
         {"nothing", {}, DsfResult::truncated},
     };
     for (const Case& c : cases) EXPECT_EQ(wav_parse(c.file, nullptr), c.want) << c.what;
@@ -174,7 +191,8 @@ TEST(WavParse, KeepsTheExtraSizeOfAnEighteenByteFormat) {
     EXPECT_EQ(d.format.extra_size, 0);
     fmt.push_back(0x34);
     fmt.push_back(0x12);
-    const Bytes file = riff("WAVE", {{"fmt ", fmt}, {"data", samples(8)}});  // the samples point into it
+    const Bytes file =
+        riff("WAVE", {{"fmt ", fmt}, {"data", samples(8)}});  // the samples point into it
     ASSERT_EQ(wav_parse(file, &d), DsfResult::ok);
     EXPECT_EQ(d.format.extra_size, 0x1234);
     EXPECT_EQ(Bytes(d.samples.begin(), d.samples.end()), samples(8));
@@ -188,7 +206,8 @@ protected:
         ASSERT_EQ(smgr_init(nullptr), 0);
     }
     void TearDown() override { smgr_shutdown(); }
-    static void archive(const std::vector<datakit::QkMember>& members, const std::string& path = "se/se.qk") {
+    static void archive(const std::vector<datakit::QkMember>& members,
+                        const std::string& path = "se/se.qk") {
         fs::create_directories(fs::path(path).parent_path());
         ASSERT_TRUE(datakit::write_qk(path, members));
     }
@@ -216,13 +235,16 @@ TEST_F(SoundTest, LoadsAMemberWithItsFieldsModeAndName) {
 TEST_F(SoundTest, ADamagedMemberIsRefusedWithOneLineNamingIt) {
     DsfFields f = fields();
     f.data_size = 300;  // more than the member holds
-    archive({{"se001.dsf", datakit::dsf(f, samples(200))}, {"se002.dsf", datakit::dsf(fields(), samples(20))}});
+    archive({{"se001.dsf", datakit::dsf(f, samples(200))},
+             {"se002.dsf", datakit::dsf(fields(), samples(20))}});
     SoundBuffer s = loaded("se002.dsf");
     testing::internal::CaptureStderr();
     EXPECT_EQ(sbuf_read_dsf_pack(s, "se001.dsf", "se\\se.qk"), -1);
     EXPECT_EQ(sbuf_read_dsf_pack(s, "se001.dsf", "se\\se.qk"), -1);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("se/se.qk: se001.dsf: refused: shorter than its header says\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("se/se.qk: se001.dsf: refused: shorter than its header says\n"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     // The sound it held stays.
     EXPECT_EQ(s.data, samples(20));
@@ -271,7 +293,8 @@ TEST_F(SoundTest, LooseFileWriteAndReadRoundTrip) {
 }
 
 TEST_F(SoundTest, SlotRules) {
-    archive({{"a.dsf", datakit::dsf(fields(), samples(44100))}, {"b.dsf", datakit::dsf(fields(11025), samples(800))}});
+    archive({{"a.dsf", datakit::dsf(fields(), samples(44100))},
+             {"b.dsf", datakit::dsf(fields(11025), samples(800))}});
     const SoundBuffer a = loaded("a.dsf");
     const SoundBuffer b = loaded("b.dsf");
     // Empty slots and slots outside 0..15 refuse everything.
@@ -409,8 +432,8 @@ TEST(SoundGains, LevelsAndPansInHundredthsOfADecibel) {
         float left;
         float right;
     };
-    for (const Pan& p : {Pan{0, 1, 1}, Pan{2000, 0.1f, 1}, Pan{-2000, 1, 0.1f}, Pan{10000, 0, 1}, Pan{-10000, 1, 0},
-                         Pan{20000, 0, 1}, Pan{-20000, 1, 0}}) {
+    for (const Pan& p : {Pan{0, 1, 1}, Pan{2000, 0.1f, 1}, Pan{-2000, 1, 0.1f}, Pan{10000, 0, 1},
+                         Pan{-10000, 1, 0}, Pan{20000, 0, 1}, Pan{-20000, 1, 0}}) {
         float l = -1;
         float r = -1;
         plat::gains_of_pan(p.pan, &l, &r);

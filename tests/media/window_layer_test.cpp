@@ -16,7 +16,9 @@ protected:
         drop_saved_rects();
     }
     void TearDown() override { drop_saved_rects(); }
-    static void fill(uint16_t v) { std::fill(window_layer.pixels.get(), window_layer.pixels + 640 * 480, v); }
+    static void fill(uint16_t v) {
+        std::fill(window_layer.pixels.get(), window_layer.pixels + 640 * 480, v);
+    }
     static uint16_t at(int x, int y) { return window_layer.pixels[y * 640 + x]; }
     static void paint(int x, int y, int w, int h, uint16_t v) {
         for (int r = y; r < y + h; ++r)

@@ -32,8 +32,8 @@ TEST(Audio, TakesWholeFramesOfValidFormatsOnly) {
     };
     for (const Case& c : cases) {
         const plat::SoundPtr s = plat::sound_create(pcm.data(), c.size, c.format);
-        EXPECT_EQ(s != nullptr, c.made) << c.format.frequency << " " << c.format.channels << " " << c.format.bits
-                                        << " " << c.size;
+        EXPECT_EQ(s != nullptr, c.made) << c.format.frequency << " " << c.format.channels << " "
+                                        << c.format.bits << " " << c.size;
     }
     EXPECT_EQ(plat::sound_create(nullptr, 8, {22050, 1, 8}), nullptr);
 }
@@ -45,7 +45,8 @@ TEST(Audio, ASoundThatWouldConvertToTooMuchIsRefused) {
     EXPECT_EQ(plat::sound_create(slow.data(), slow.size(), {100, 1, 8}), nullptr);
     EXPECT_NE(plat::sound_create(slow.data(), 4096, {100, 1, 8}), nullptr);
     // The same bytes at the device's own rate fit.
-    EXPECT_NE(plat::sound_create(slow.data(), slow.size(), {plat::audio_frequency(), 1, 8}), nullptr);
+    EXPECT_NE(plat::sound_create(slow.data(), slow.size(), {plat::audio_frequency(), 1, 8}),
+              nullptr);
 }
 
 TEST(Audio, EachSoundHoldsAChannelUntilItGoes) {

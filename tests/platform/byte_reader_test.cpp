@@ -30,8 +30,8 @@ TEST(ByteReader, ReadsPastTheEndFailAndGiveZero) {
         int width;
         bool ok;
     };
-    const Case cases[] = {{5, 1, true}, {6, 1, false}, {4, 2, true}, {5, 2, false},
-                          {2, 4, true}, {3, 4, false}};
+    const Case cases[] = {{5, 1, true},  {6, 1, false}, {4, 2, true},
+                          {5, 2, false}, {2, 4, true},  {3, 4, false}};
     for (const auto& c : cases) {
         plat::ByteReader r(kBytes, c.start);
         uint32_t v = 0;

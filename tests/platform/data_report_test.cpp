@@ -21,9 +21,10 @@ TEST(DataReport, LinesNameTheGamePathAndWhereItResolved) {
         {"cs\\cs.qk", "korvane: cs/cs.qk (cs/CS.QK): damaged"},
         {"cs/CS.QK", "korvane: cs/CS.QK: damaged"},
         {"orgdata\\FONT.BIN", "korvane: orgdata/FONT.BIN: damaged"},  // missing: kept as written
-        {"..\\up.qk", "korvane: ../up.qk: damaged"},                // refused by the resolver
+        {"..\\up.qk", "korvane: ../up.qk: damaged"},                  // refused by the resolver
     };
-    for (const auto& c : cases) EXPECT_EQ(plat::data_file_line(c.path, "damaged"), c.line) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::data_file_line(c.path, "damaged"), c.line) << c.path;
 }
 
 TEST(DataReport, EachLineIsPrintedOnceAndReachesTheLogSink) {

@@ -16,7 +16,7 @@ TEST(FrameLimiterTest, HoldsPresentsToSixtyASecond) {
     EXPECT_EQ(plat::clock_ms(), 1000u);
     for (int i = 0; i < 3; ++i) limiter.wait();
     EXPECT_EQ(plat::clock_ms(), 1050u);  // three frames of 16 2/3 ms
-    plat::advance_test_clock(10);  // a frame that took 10 ms waits only the rest
+    plat::advance_test_clock(10);        // a frame that took 10 ms waits only the rest
     limiter.wait();
     EXPECT_EQ(plat::clock_ms(), 1066u);
     plat::advance_test_clock(500);  // far behind: no burst of frames to catch up
@@ -32,7 +32,7 @@ TEST(FrameLimiterTest, OnlyAboutSixtyHertzPacesByVsync) {
     const struct {
         int hz;
         bool vsync;
-    } cases[] = {{0, false}, {30, false}, {58, false}, {59, true}, {60, true},
+    } cases[] = {{0, false}, {30, false}, {58, false}, {59, true},   {60, true},
                  {61, true}, {62, false}, {75, false}, {120, false}, {144, false}};
     for (const auto& c : cases) EXPECT_EQ(plat::refresh_paces_frames(c.hz), c.vsync) << c.hz;
 }
@@ -43,10 +43,11 @@ TEST(DisplayColourTest, ColourReferencesBecomeRgb565) {
         uint16_t pixel;
     };
     const Case cases[] = {
-        {0xFFFFFF, 0xFFFF}, {0x000000, 0}, {0x0000FF, 0xF800}, {0x00FF00, 0x07E0},
+        {0xFFFFFF, 0xFFFF}, {0x000000, 0},      {0x0000FF, 0xF800}, {0x00FF00, 0x07E0},
         {0xFF0000, 0x001F}, {0x000008, 0x0800}, {0xFFAFAF, 0xAD7F},
     };
-    for (const Case& c : cases) EXPECT_EQ(plat::color_to_pixel(c.colour), c.pixel) << std::hex << c.colour;
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::color_to_pixel(c.colour), c.pixel) << std::hex << c.colour;
 }
 
 }  // namespace
@@ -88,8 +89,8 @@ TEST(DisplayConvertTest, VectorConversionMatchesTheScalarOne) {
     for (plat::VectorLevel level : testsupport::vector_levels())
         for (int w : widths)
             for (int off = 0; off < 32; off += (w % 16 == 0 ? 1 : 5)) {
-                SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " width " + std::to_string(w) + " offset " +
-                             std::to_string(off));
+                SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " width " +
+                             std::to_string(w) + " offset " + std::to_string(off));
                 std::vector<uint32_t> fast(w + 40, 0x12345678u), slow(w + 40, 0x12345678u);
                 plat::convert_565_to_xrgb8888_at(level, src.data() + off, fast.data() + 1, w);
                 plat::convert_565_to_xrgb8888_scalar(src.data() + off, slow.data() + 1, w);
@@ -117,17 +118,19 @@ TEST(DisplayConvertTest, PlainConversionUsesTheLevelSet) {
 TEST(VectorLevelTest, LevelsAreHeldToWhatTheProcessorHas) {
     const plat::VectorLevel most = plat::vector_level_supported();
     EXPECT_EQ(plat::vector_level(), most);
-    EXPECT_EQ(plat::set_vector_level(static_cast<plat::VectorLevel>(static_cast<int>(most) + 1)), most);
+    EXPECT_EQ(plat::set_vector_level(static_cast<plat::VectorLevel>(static_cast<int>(most) + 1)),
+              most);
     EXPECT_EQ(plat::vector_level(), most);
     EXPECT_EQ(plat::set_vector_level(plat::VectorLevel::Avx512), most);
-    EXPECT_EQ(plat::set_vector_level(static_cast<plat::VectorLevel>(-1)), plat::VectorLevel::Scalar);
+    EXPECT_EQ(plat::set_vector_level(static_cast<plat::VectorLevel>(-1)),
+              plat::VectorLevel::Scalar);
     EXPECT_EQ(plat::vector_level(), plat::VectorLevel::Scalar);
-    for (plat::VectorLevel level : testsupport::vector_levels()) EXPECT_EQ(plat::set_vector_level(level), level);
+    for (plat::VectorLevel level : testsupport::vector_levels())
+        EXPECT_EQ(plat::set_vector_level(level), level);
     plat::set_vector_level(most);
 #if defined(__x86_64__)
     EXPECT_GE(static_cast<int>(most), static_cast<int>(plat::VectorLevel::Sse2));
 #endif
 }
-
 
 }  // namespace

@@ -27,18 +27,17 @@ TEST(MatrixPerspective, RefusalsAtTheLimits) {
         float fov, near_plane, far_plane;
         bool ok;
     } rows[] = {
-        {0.75f, 0.0f, 0.01f, true},      // |far - near| = 0.01 is not below the limit
-        {0.75f, 0.0f, 0.0099f, false},   // one step below
-        {0.75f, 5.0f, 5.0f, false},
-        {0.75f, 10.0f, 1.0f, true},      // the sign does not matter
-        {0.0f, 1.0f, 10.0f, false},
-        {0.019f, 1.0f, 10.0f, false},    // sin(0.0095) < 0.01
-        {0.021f, 1.0f, 10.0f, true},     // sin(0.0105) >= 0.01
+        {0.75f, 0.0f, 0.01f, true},     // |far - near| = 0.01 is not below the limit
+        {0.75f, 0.0f, 0.0099f, false},  // one step below
+        {0.75f, 5.0f, 5.0f, false},    {0.75f, 10.0f, 1.0f, true},    // the sign does not matter
+        {0.0f, 1.0f, 10.0f, false},    {0.019f, 1.0f, 10.0f, false},  // sin(0.0095) < 0.01
+        {0.021f, 1.0f, 10.0f, true},                                  // sin(0.0105) >= 0.01
     };
     for (auto r : rows) {
         plat::Matrix4 m = before;
         const int res = plat::matrix_perspective(&m, r.fov, 1, r.near_plane, r.far_plane);
-        EXPECT_EQ(res == plat::kMatrixOk, r.ok) << r.fov << " " << r.near_plane << " " << r.far_plane;
+        EXPECT_EQ(res == plat::kMatrixOk, r.ok)
+            << r.fov << " " << r.near_plane << " " << r.far_plane;
         if (!r.ok) {
             EXPECT_EQ(m.m[3][0], 1.0f);
         }
@@ -56,7 +55,8 @@ TEST(TransformPoint, DividesByWAndRefusesANearZeroW) {
     struct {
         float w;
         bool ok;
-    } rows[] = {{0, false}, {0.000005f, false}, {-0.000005f, false}, {0.0001f, true}, {-0.0001f, true}};
+    } rows[] = {
+        {0, false}, {0.000005f, false}, {-0.000005f, false}, {0.0001f, true}, {-0.0001f, true}};
     for (auto r : rows) {
         m.m[3][3] = r.w;
         out = {7, 7, 7};
@@ -92,7 +92,8 @@ TEST(MatrixLookAt, MapsTheEyeToTheOriginAndTheTargetAlongZ) {
 }
 
 TEST(MatrixMultiply, AppliesTheLeftMatrixFirst) {
-    const plat::Matrix4 m = plat::matrix_multiply(plat::matrix_translation(1, 0, 0), plat::matrix_rotation_z(1.5707963f));
+    const plat::Matrix4 m = plat::matrix_multiply(plat::matrix_translation(1, 0, 0),
+                                                  plat::matrix_rotation_z(1.5707963f));
     plat::Vec3 p;
     plat::transform_point(&p, {0, 0, 0}, m);
     // Translated to (1, 0, 0) and then turned a quarter about z: (0, 1, 0).

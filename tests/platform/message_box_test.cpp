@@ -50,8 +50,10 @@ TEST(MessageBox, BoxTextsBecomeUtf8WhateverTheLocale) {
         {"\xb9\xe8\xc4\xa1\xc1\xdf \xc0\xd4\xb4\xcf\xb4\xd9", "배치중 입니다"},
         {"audio cd player\xb8\xa6", "audio cd player를"},
         {"메모리가 부족하여\n다시", "메모리가 부족하여\n다시"},
-        {"ab\xff\xff""c", "abc"},      // a pair the code page lacks is left out
-        {"ab\xb9", "ab"},               // a lead byte at the end
+        {"ab\xff\xff"
+         "c",
+         "abc"},           // a pair the code page lacks is left out
+        {"ab\xb9", "ab"},  // a lead byte at the end
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(plat::box_text_utf8(c.in), c.out) << c.in;
@@ -80,7 +82,8 @@ TEST(MessageBox, TheBoxRunsUnderAUtf8Locale) {
     for (const auto& c : cases) {
         const char* got = plat::box_locale_override(c.all, c.ctype, c.lang);
         EXPECT_EQ(got ? std::string(got) : "", c.override_with ? std::string(c.override_with) : "")
-            << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " " << (c.lang ? c.lang : "-");
+            << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " "
+            << (c.lang ? c.lang : "-");
     }
 }
 

@@ -71,12 +71,14 @@ TEST_F(MovieDecoderTest, TheSoundTrackComesOutAtTheRateAskedFor) {
 
 TEST_F(MovieDecoderTest, DamagedOrMissingMoviesAreRefused) {
     std::ifstream in("avi/korv.avi", std::ios::binary);
-    const datakit::Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const datakit::Bytes whole((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     ASSERT_GT(whole.size(), 1000u);
     datakit::Bytes garbage(4096);
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 31 + 7);
     ASSERT_TRUE(datakit::write_file("garbage.avi", garbage));
-    ASSERT_TRUE(datakit::write_file("header.avi", datakit::Bytes(whole.begin(), whole.begin() + 64)));
+    ASSERT_TRUE(
+        datakit::write_file("header.avi", datakit::Bytes(whole.begin(), whole.begin() + 64)));
     ASSERT_TRUE(datakit::write_file("empty.avi", {}));
     for (const char* path : {"garbage.avi", "header.avi", "empty.avi", "missing.avi"}) {
         std::string why;
@@ -90,14 +92,17 @@ TEST_F(MovieDecoderTest, DamagedOrMissingMoviesAreRefused) {
 
 TEST_F(MovieDecoderTest, AMovieCutShortEndsEarlyWithoutHarm) {
     std::ifstream in("avi/korv.avi", std::ios::binary);
-    const datakit::Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(datakit::write_file("half.avi", datakit::Bytes(whole.begin(), whole.begin() + whole.size() / 2)));
+    const datakit::Bytes whole((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    ASSERT_TRUE(datakit::write_file(
+        "half.avi", datakit::Bytes(whole.begin(), whole.begin() + whole.size() / 2)));
     std::string why;
     plat::MoviePtr movie = plat::movie_open("half.avi", W, H, &why);
     ASSERT_NE(movie, nullptr) << why;
     std::vector<uint16_t> pixels(W * H);
     int frames = 0;
-    while (frames < 1000 && plat::movie_next_frame(movie.get(), pixels.data(), W * 2, nullptr)) ++frames;
+    while (frames < 1000 && plat::movie_next_frame(movie.get(), pixels.data(), W * 2, nullptr))
+        ++frames;
     EXPECT_LT(frames, demo::movie_frames);
     // A pitch too small for a row is refused.
     EXPECT_FALSE(plat::movie_next_frame(movie.get(), pixels.data(), W * 2 - 2, nullptr));

@@ -133,8 +133,9 @@ TEST(StudioFile, DamagedChunksAreRefused) {
 TEST(StudioFile, NamesWithoutTerminatorAndHugeKeyCounts) {
     // An object whose name runs to the end of its chunk.
     datakit::Bytes name = {'A', 'B', 'C'};
-    const auto obj = datakit::studio_chunk(plat::STUDIO_MAIN,
-                                           datakit::studio_chunk(plat::STUDIO_EDITOR, datakit::studio_chunk(plat::STUDIO_OBJECT, name)));
+    const auto obj = datakit::studio_chunk(
+        plat::STUDIO_MAIN, datakit::studio_chunk(plat::STUDIO_EDITOR,
+                                                 datakit::studio_chunk(plat::STUDIO_OBJECT, name)));
     plat::StudioFile f;
     EXPECT_FALSE(plat::studio_parse(obj, &f));
     // A track claiming 0xFFFFFFFF keys.
@@ -142,8 +143,10 @@ TEST(StudioFile, NamesWithoutTerminatorAndHugeKeyCounts) {
     track[10] = track[11] = track[12] = track[13] = 0xFF;
     const auto kf = datakit::studio_chunk(
         plat::STUDIO_MAIN,
-        datakit::studio_chunk(plat::STUDIO_KEYFRAMER,
-                              datakit::studio_chunk(plat::STUDIO_KF_OBJECT, datakit::studio_chunk(plat::STUDIO_KF_POSITION, track))));
+        datakit::studio_chunk(
+            plat::STUDIO_KEYFRAMER,
+            datakit::studio_chunk(plat::STUDIO_KF_OBJECT,
+                                  datakit::studio_chunk(plat::STUDIO_KF_POSITION, track))));
     EXPECT_FALSE(plat::studio_parse(kf, &f));
 }
 
@@ -154,7 +157,8 @@ namespace {
 datakit::Bytes f32(float v) {
     uint32_t u;
     std::memcpy(&u, &v, 4);
-    return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+    return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+            static_cast<uint8_t>(u >> 24)};
 }
 
 datakit::Bytes cat(std::initializer_list<datakit::Bytes> parts) {
@@ -166,15 +170,20 @@ datakit::Bytes cat(std::initializer_list<datakit::Bytes> parts) {
 // Colours and percents stored as floats, as other writers store them; unknown chunks are passed.
 TEST(StudioFile, FloatColoursAndPercentsAndUnknownChunks) {
     using datakit::studio_chunk;
-    const auto colour = studio_chunk(plat::STUDIO_COLOUR_FLOAT, cat({f32(0.25f), f32(0.5f), f32(0.75f)}));
+    const auto colour =
+        studio_chunk(plat::STUDIO_COLOUR_FLOAT, cat({f32(0.25f), f32(0.5f), f32(0.75f)}));
     const auto material = studio_chunk(
         plat::STUDIO_MATERIAL,
         cat({studio_chunk(plat::STUDIO_MAT_NAME, {'M', 0}), studio_chunk(0xA0FF, {1, 2, 3}),
-             studio_chunk(plat::STUDIO_MAT_DIFFUSE, cat({colour, studio_chunk(plat::STUDIO_COLOUR_BYTES, {255, 255, 255})})),
-             studio_chunk(plat::STUDIO_MAT_TRANSPARENCY, studio_chunk(plat::STUDIO_PERCENT_FLOAT, f32(40.0f))),
-             studio_chunk(plat::STUDIO_MAT_SHINE_STRENGTH, studio_chunk(plat::STUDIO_PERCENT_INT, {0x0C, 0}))}));
-    const auto file = studio_chunk(plat::STUDIO_MAIN, cat({studio_chunk(0x0002, {3, 0, 0, 0}),
-                                                           studio_chunk(plat::STUDIO_EDITOR, material)}));
+             studio_chunk(plat::STUDIO_MAT_DIFFUSE,
+                          cat({colour, studio_chunk(plat::STUDIO_COLOUR_BYTES, {255, 255, 255})})),
+             studio_chunk(plat::STUDIO_MAT_TRANSPARENCY,
+                          studio_chunk(plat::STUDIO_PERCENT_FLOAT, f32(40.0f))),
+             studio_chunk(plat::STUDIO_MAT_SHINE_STRENGTH,
+                          studio_chunk(plat::STUDIO_PERCENT_INT, {0x0C, 0}))}));
+    const auto file = studio_chunk(
+        plat::STUDIO_MAIN,
+        cat({studio_chunk(0x0002, {3, 0, 0, 0}), studio_chunk(plat::STUDIO_EDITOR, material)}));
     plat::StudioFile f;
     ASSERT_TRUE(plat::studio_parse(file, &f));
     ASSERT_EQ(f.materials.size(), 1u);
@@ -189,7 +198,8 @@ TEST(StudioFile, FloatColoursAndPercentsAndUnknownChunks) {
         plat::STUDIO_MAIN,
         studio_chunk(plat::STUDIO_EDITOR,
                      studio_chunk(plat::STUDIO_MATERIAL,
-                                  studio_chunk(plat::STUDIO_MAT_AMBIENT, studio_chunk(plat::STUDIO_COLOUR_FLOAT, f32(1))))));
+                                  studio_chunk(plat::STUDIO_MAT_AMBIENT,
+                                               studio_chunk(plat::STUDIO_COLOUR_FLOAT, f32(1))))));
     EXPECT_FALSE(plat::studio_parse(short_colour, &f));
 }
 
@@ -202,7 +212,8 @@ TEST(StudioFile, MaterialCountLimit) {
         datakit::Bytes editor;
         const auto one = datakit::studio_chunk(plat::STUDIO_MATERIAL, {});
         for (std::size_t i = 0; i < n; ++i) editor.insert(editor.end(), one.begin(), one.end());
-        const auto file = datakit::studio_chunk(plat::STUDIO_MAIN, datakit::studio_chunk(plat::STUDIO_EDITOR, editor));
+        const auto file = datakit::studio_chunk(plat::STUDIO_MAIN,
+                                                datakit::studio_chunk(plat::STUDIO_EDITOR, editor));
         plat::StudioFile f;
         EXPECT_EQ(plat::studio_parse(file, &f), n == plat::kStudioCountLimit) << n;
         EXPECT_EQ(f.materials.size(), n == plat::kStudioCountLimit ? n : 0u);

@@ -37,7 +37,8 @@ protected:
         SDL_Event copy = e;
         ASSERT_EQ(SDL_PushEvent(&copy), 1);
     }
-    static SDL_Event key(uint32_t type, SDL_Keycode sym, uint16_t mod = KMOD_NONE, uint8_t repeat = 0) {
+    static SDL_Event key(uint32_t type, SDL_Keycode sym, uint16_t mod = KMOD_NONE,
+                         uint8_t repeat = 0) {
         SDL_Event e{};
         e.type = type;
         e.key.keysym.sym = sym;
@@ -57,18 +58,24 @@ TEST_F(WindowTest, KeysBecomeVirtualKeyMessages) {
     };
     const Case cases[] = {
         {key(SDL_KEYDOWN, SDLK_LEFT), plat::MSG_KEYDOWN, plat::VKEY_LEFT, 0},
-        {key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, 1), plat::MSG_KEYDOWN, plat::VKEY_LEFT, plat::KEY_FLAG_WAS_DOWN},
-        {key(SDL_KEYUP, SDLK_LEFT), plat::MSG_KEYUP, plat::VKEY_LEFT, plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED},
+        {key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, 1), plat::MSG_KEYDOWN, plat::VKEY_LEFT,
+         plat::KEY_FLAG_WAS_DOWN},
+        {key(SDL_KEYUP, SDLK_LEFT), plat::MSG_KEYUP, plat::VKEY_LEFT,
+         plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED},
         {key(SDL_KEYDOWN, SDLK_KP_8), plat::MSG_KEYDOWN, plat::VKEY_NUMPAD0 + 8, 0},
         {key(SDL_KEYDOWN, SDLK_RSHIFT), plat::MSG_KEYDOWN, plat::VKEY_SHIFT, 0},
         {key(SDL_KEYDOWN, SDLK_LCTRL), plat::MSG_KEYDOWN, plat::VKEY_CONTROL, 0},
         {key(SDL_KEYDOWN, SDLK_KP_ENTER), plat::MSG_KEYDOWN, plat::VKEY_RETURN, 0},
         {key(SDL_KEYDOWN, SDLK_ESCAPE), plat::MSG_KEYDOWN, plat::VKEY_ESCAPE, 0},
         {key(SDL_KEYDOWN, SDLK_c), plat::MSG_KEYDOWN, 'C', 0},
-        {key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), plat::MSG_SYSKEYDOWN, plat::VKEY_MENU, plat::KEY_FLAG_ALT_DOWN},
-        {key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), plat::MSG_SYSKEYDOWN, plat::VKEY_RETURN, plat::KEY_FLAG_ALT_DOWN},
-        {key(SDL_KEYDOWN, SDLK_TAB, KMOD_RALT), plat::MSG_SYSKEYDOWN, plat::VKEY_TAB, plat::KEY_FLAG_ALT_DOWN},
-        {key(SDL_KEYUP, SDLK_F10), plat::MSG_SYSKEYUP, plat::VKEY_F10, plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED},
+        {key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT), plat::MSG_SYSKEYDOWN, plat::VKEY_MENU,
+         plat::KEY_FLAG_ALT_DOWN},
+        {key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), plat::MSG_SYSKEYDOWN, plat::VKEY_RETURN,
+         plat::KEY_FLAG_ALT_DOWN},
+        {key(SDL_KEYDOWN, SDLK_TAB, KMOD_RALT), plat::MSG_SYSKEYDOWN, plat::VKEY_TAB,
+         plat::KEY_FLAG_ALT_DOWN},
+        {key(SDL_KEYUP, SDLK_F10), plat::MSG_SYSKEYUP, plat::VKEY_F10,
+         plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED},
     };
     for (const Case& c : cases) {
         received.clear();

@@ -11,8 +11,10 @@ using Banners = WindowFixture;
 template <typename F>
 int run_banner(F banner) {
     for (int n = 1; n < 100; ++n) {
-        if (msg_window_state == 2 && msg_wait_count >= 4) WindowFixture::press(PAD_ALT);
-        else WindowFixture::release();
+        if (msg_window_state == 2 && msg_wait_count >= 4)
+            WindowFixture::press(PAD_ALT);
+        else
+            WindowFixture::release();
         if (banner()) return n;
     }
     return -1;
@@ -25,18 +27,23 @@ TEST_F(Banners, TextsAndWindowPlaces) {
         std::size_t bytes;
         int x;
     };
-    const Case cases[] = {{0, 12, 20, 8}, {0, 5, 19, 9}, {0, 100, 21, 8}, {1, 12, 11, 13}, {1, 3, 10, 13}, {1, 100, 12, 12}};
+    const Case cases[] = {{0, 12, 20, 8},  {0, 5, 19, 9},  {0, 100, 21, 8},
+                          {1, 12, 11, 13}, {1, 3, 10, 13}, {1, 100, 12, 12}};
     for (const Case& k : cases) {
         WIN_SystemReset();
         INFO_Reset();
         MSG_Reset();
-        if (k.which == 0) INFO_ScenarioDisp(uint8_t(k.number));
-        else INFO_TurnDisp(k.number);
+        if (k.which == 0)
+            INFO_ScenarioDisp(uint8_t(k.number));
+        else
+            INFO_TurnDisp(k.number);
         const char* text = k.which == 0 ? info_scenario_text : info_turn_text;
         EXPECT_EQ(std::strlen(text), k.bytes) << k.number;
-        while (msg_window_state != 2) k.which == 0 ? INFO_ScenarioDisp(uint8_t(k.number)) : INFO_TurnDisp(k.number);
+        while (msg_window_state != 2)
+            k.which == 0 ? INFO_ScenarioDisp(uint8_t(k.number)) : INFO_TurnDisp(k.number);
         EXPECT_EQ(layer(k.x * 16 + 2, 14 * 16 + 2), 0x101) << k.which << " " << k.number;
-        EXPECT_EQ(layer((k.x + int(k.bytes) + 3) * 16 + 14, 17 * 16 + 14), 0x109) << k.which << " " << k.number;
+        EXPECT_EQ(layer((k.x + int(k.bytes) + 3) * 16 + 14, 17 * 16 + 14), 0x109)
+            << k.which << " " << k.number;
     }
     EXPECT_STREQ(info_turn_text, "\xa3\xd4\xa3\xd5\xa3\xd2\xa3\xce 100");
 }
@@ -77,8 +84,12 @@ TEST_F(Banners, TextBannerCutsALongTextToItsBufferWithoutSplittingACharacter) {
     std::string pairs;
     for (int i = 0; i < 1500; ++i) pairs += "\xbf\xb9";
     const Case cases[] = {
-        {std::string(99, 'a'), 99}, {std::string(100, 'a'), 99}, {std::string(2999, 'a'), 99},
-        {pairs, 98}, {"a" + pairs, 99}, {"", 0},
+        {std::string(99, 'a'), 99},
+        {std::string(100, 'a'), 99},
+        {std::string(2999, 'a'), 99},
+        {pairs, 98},
+        {"a" + pairs, 99},
+        {"", 0},
     };
     for (const Case& k : cases) {
         info_text_step = 0;

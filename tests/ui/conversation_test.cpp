@@ -29,11 +29,14 @@ protected:
     }
     // Frames of request 0 until TALK_Main gives a non-zero result, pressing the given pad bits on
     // every frame on which the page is fully revealed; the number of frames, -1 past the limit.
-    static int keep_until_result(TalkRecord& r, uint16_t press_when_revealed = PAD_ALT, uint16_t* result = nullptr) {
+    static int keep_until_result(TalkRecord& r, uint16_t press_when_revealed = PAD_ALT,
+                                 uint16_t* result = nullptr) {
         for (int n = 1; n < 500; ++n) {
             const int w = talk_state == 5 || talk_state == 7 ? 1 : 0;
-            if (talk_state >= 4 && talk_state <= 7 && talk_reveal[w] == TALK_REVEAL_DONE) press(press_when_revealed);
-            else release();
+            if (talk_state >= 4 && talk_state <= 7 && talk_reveal[w] == TALK_REVEAL_DONE)
+                press(press_when_revealed);
+            else
+                release();
             const uint16_t got = step(&r, TALK_KEEP);
             if (got) {
                 if (result) *result = got;
@@ -101,7 +104,8 @@ TEST_F(Conversation, PagesWithAFaceAdvanceByKeyByTimeAndByClick) {
     // The face of the upper window is drawn at (24, 32) doubled, with the page's arrow.
     compose();
     EXPECT_NE(frame((24 + 64) * 2 + 2, (32 + 80) * 2 + 2), 0);
-    EXPECT_EQ(frame((12 + 27 - 3) * 16 + 2, (2 + 12 - 3) * 16 + 2), 0x201 + 5 + talk_mark_counter / 3);
+    EXPECT_EQ(frame((12 + 27 - 3) * 16 + 2, (2 + 12 - 3) * 16 + 2),
+              0x201 + 5 + talk_mark_counter / 3);
     press(PAD_ALT);
     step(&r, TALK_KEEP);
     EXPECT_EQ(talk_page_state[0], 1u);
@@ -176,7 +180,8 @@ TEST_F(Conversation, PageCutStopsBeforeTheFifthLineEnd) {
         glyph_clear();
         EXPECT_EQ(TALK_PageCut(0, 0, 0), k.last) << k.text;
         EXPECT_STREQ(message_text, k.rest) << k.text;
-        EXPECT_EQ(glyph_list.count, int(std::strlen(k.page) - (std::strlen(k.page) && (k.page[0] & 0x80) ? 1 : 0)))
+        EXPECT_EQ(glyph_list.count,
+                  int(std::strlen(k.page) - (std::strlen(k.page) && (k.page[0] & 0x80) ? 1 : 0)))
             << k.text;
     }
 }
@@ -243,8 +248,7 @@ TEST_F(Conversation, SpeakersKeepReplaceOrShareTheWindows) {
     EXPECT_EQ(talk_state, 7);
     keep_until_result(e);
     // Close the upper only, then both.
-    for (int n = 0; n < 20 && step(&e, TALK_CLOSE_UPPER) != 2; ++n) {
-    }
+    for (int n = 0; n < 20 && step(&e, TALK_CLOSE_UPPER) != 2; ++n) {}
     EXPECT_EQ(talk_state, 2);
     EXPECT_EQ(window_save_depth(), 1);
     EXPECT_EQ(close_all(e), 1);
@@ -290,8 +294,9 @@ TEST_F(Conversation, SpeakerCodesSetUpTheirWindows) {
         int line;
     };
     const Case cases[] = {
-        {0x0005, 0, 12, 27, 3, 0, 13}, {0xFFFF, 0, 6, 27, 3, FACE_NONE, 13}, {0xFFFE, 0, 3, 35, 3, FACE_HOST, 17},
-        {0xFFFD, 0, 3, 35, 0, FACE_HOST, 17}, {0xFFFC, 0, 3, 35, 3, FACE_HOST, 13}, {0x0005, 1, 3, 35, 3, FACE_HOST, 17},
+        {0x0005, 0, 12, 27, 3, 0, 13},        {0xFFFF, 0, 6, 27, 3, FACE_NONE, 13},
+        {0xFFFE, 0, 3, 35, 3, FACE_HOST, 17}, {0xFFFD, 0, 3, 35, 0, FACE_HOST, 17},
+        {0xFFFC, 0, 3, 35, 3, FACE_HOST, 13}, {0x0005, 1, 3, 35, 3, FACE_HOST, 17},
     };
     for (const Case& k : cases) {
         talk_wide_text = k.wide_before;

@@ -24,8 +24,10 @@ protected:
         WindowFixture::SetUp();
         ASSERT_EQ(alloc_console_memory(), 0);
         std::filesystem::create_directories("face");
-        ASSERT_TRUE(datakit::write_qk("face/face.qk", {{"bfp007.pcx", datakit::pcx24(8, 6, datakit::Bytes(8 * 6 * 3, 0xF0))},
-                                                       {"bfp012.pcx", datakit::pcx24(4, 4, datakit::Bytes(4 * 4 * 3, 0x80))}}));
+        ASSERT_TRUE(datakit::write_qk(
+            "face/face.qk",
+            {{"bfp007.pcx", datakit::pcx24(8, 6, datakit::Bytes(8 * 6 * 3, 0xF0))},
+             {"bfp012.pcx", datakit::pcx24(4, 4, datakit::Bytes(4 * 4 * 3, 0x80))}}));
         scenario_number = 3;
         for (auto& t : face_numbers) text_string_clear(t);
         set_face_number(0, "7");
@@ -60,7 +62,8 @@ protected:
         p[3] = uint8_t(v);
     }
     static void set_face_number(int face, const char* text) {
-        text_string_assign(face_numbers[std::size_t(scenario_number) * FACE_COLUMNS + std::size_t(face)], text);
+        text_string_assign(
+            face_numbers[std::size_t(scenario_number) * FACE_COLUMNS + std::size_t(face)], text);
     }
     static void set_table(std::initializer_list<FaceTableEntry> entries) {
         uint8_t* t = emu_work_ram + 0x1000;

@@ -59,14 +59,16 @@ TEST_F(Faces, CodesLookUpTheirEntrySummonsShareOne) {
         uint16_t code;
         int picture_width;  // 0: nothing shown
     };
-    const Case cases[] = {{0x0005, 8}, {0x0006, 4}, {0x4000, 8}, {0x4003, 8}, {0x4006, 8}, {0x0009, 0}, {0xFFFF, 0}};
+    const Case cases[] = {{0x0005, 8}, {0x0006, 4}, {0x4000, 8}, {0x4003, 8},
+                          {0x4006, 8}, {0x0009, 0}, {0xFFFF, 0}};
     for (const Case& k : cases) {
         FACE_Init();
         pic_release(&face_pictures[0]);
         face_requests[0] = {};
         FACE_Put(k.code, 2, 24, 32, 0);
         FACE_Put(k.code, 2, 24, 32, 0);
-        EXPECT_EQ(face_pictures[0].width * !face_pictures[0].empty(), k.picture_width) << std::hex << k.code;
+        EXPECT_EQ(face_pictures[0].width * !face_pictures[0].empty(), k.picture_width)
+            << std::hex << k.code;
         EXPECT_EQ(face_requests[0].pending, k.picture_width ? 1 : 0) << std::hex << k.code;
         if (k.code != 0xFFFF && (k.code & 0x4000)) {
             EXPECT_EQ(face_slots[0].last_face, 2);
@@ -89,7 +91,8 @@ TEST_F(Faces, FaceIndicesAtAndPastTheTableCount) {
         bool shown;
     };
     // Four entries: faces 0..3 exist; face 3 has no picture number.
-    const Case cases[] = {{2, true}, {3, false}, {4, false}, {255, false}, {256, false}, {0xFF00, false}};
+    const Case cases[] = {{2, true},    {3, false},   {4, false},
+                          {255, false}, {256, false}, {0xFF00, false}};
     for (const Case& k : cases) {
         FACE_Init();
         face_requests[0] = {};
@@ -139,8 +142,8 @@ TEST_F(Faces, PictureNumbersAreReadCheckedAgainstTheirTable) {
         int number;
     };
     const Case cases[] = {
-        {3, 0, "7", 7}, {3, 49, "12", 12}, {3, 5, "abc", -1}, {3, 6, "", -1}, {3, 7, nullptr, -1},
-        {3, 8, "1000", -1}, {3, 9, "999", 999}, {149, 4, "5", 5},
+        {3, 0, "7", 7},      {3, 49, "12", 12},  {3, 5, "abc", -1},  {3, 6, "", -1},
+        {3, 7, nullptr, -1}, {3, 8, "1000", -1}, {3, 9, "999", 999}, {149, 4, "5", 5},
     };
     for (const Case& k : cases) {
         scenario_number = uint8_t(k.scenario);
@@ -162,10 +165,12 @@ TEST_F(Faces, DamagedFaceDataIsReadInsideTheWorkMemory) {
     EXPECT_EQ(face_data_offsets[3], FACE_DATA_OFFSET);  // an offset outside keeps the file start
     EXPECT_EQ(face_data_offsets[4], FACE_DATA_OFFSET);  // past the largest index used
     // An offset just inside the end of the work memory, whose header would pass it, is refused.
-    put_be32(emu_work_ram + FACE_DATA_OFFSET + 12, EMU_WORK_RAM_SIZE - FACE_DATA_OFFSET - FACE_HEADER_SIZE);
+    put_be32(emu_work_ram + FACE_DATA_OFFSET + 12,
+             EMU_WORK_RAM_SIZE - FACE_DATA_OFFSET - FACE_HEADER_SIZE);
     FACE_OffsetTableSet();
     EXPECT_EQ(face_data_offsets[3], FACE_DATA_OFFSET);
-    put_be32(emu_work_ram + FACE_DATA_OFFSET + 12, EMU_WORK_RAM_SIZE - FACE_DATA_OFFSET - FACE_HEADER_SIZE - 1);
+    put_be32(emu_work_ram + FACE_DATA_OFFSET + 12,
+             EMU_WORK_RAM_SIZE - FACE_DATA_OFFSET - FACE_HEADER_SIZE - 1);
     FACE_OffsetTableSet();
     EXPECT_EQ(face_data_offsets[3], EMU_WORK_RAM_SIZE - FACE_HEADER_SIZE - 1);
     // A face table outside the console memory reads as empty.
@@ -205,8 +210,9 @@ TEST_F(Faces, SlidesStepSixCellsAndStandAtTheirEnds) {
     struct Edge {
         int slide, mode, from, to, arrived;
     };
-    const Edge edges[] = {{0, 1, 11, 5, 0}, {0, 1, 10, 4, 1}, {0, 3, 36, 42, 0}, {0, 3, 37, 43, 1},
-                          {1, 2, 20, 26, 0}, {1, 2, 21, 27, 1}, {1, 1, -2, -8, 0}, {1, 1, -3, -9, 1}};
+    const Edge edges[] = {{0, 1, 11, 5, 0},  {0, 1, 10, 4, 1},  {0, 3, 36, 42, 0},
+                          {0, 3, 37, 43, 1}, {1, 2, 20, 26, 0}, {1, 2, 21, 27, 1},
+                          {1, 1, -2, -8, 0}, {1, 1, -3, -9, 1}};
     for (const Edge& e : edges) {
         face_slides[e.slide] = {1, int16_t(e.from)};
         const int arrived = e.slide == 0 ? FACE_SlideA(e.mode, 5) : FACE_SlideB(e.mode, 5);

@@ -12,7 +12,8 @@ protected:
     void SetUp() override {
         WindowFixture::SetUp();
         ASSERT_EQ(alloc_console_memory(), 0);
-        // Entries 0..24 of the table; description 1 "abc" at base + 2 x 3, description 24 at +2 x 8.
+        // Entries 0..24 of the table; description 1 "abc" at base + 2 x 3, description 24 at +2
+        // x 8.
         table = emu_work_ram + 0x4000;
         base = emu_work_ram + 0x5000;
         table[2] = 0x00, table[3] = 0x03;
@@ -43,8 +44,10 @@ TEST_F(InfoWindow, ItemAndTroopWindowsWaitForConfirmCancelOrStart) {
         uint16_t pressed;
         bool closes;
     };
-    const Case cases[] = {{INFO_TYPE_ITEM, PAD_ALT, true}, {INFO_TYPE_TROOP, PAD_CTRL, true},
-                          {INFO_TYPE_ITEM, PAD_ENTER, true}, {INFO_TYPE_ITEM, PAD_SHIFT, false},
+    const Case cases[] = {{INFO_TYPE_ITEM, PAD_ALT, true},
+                          {INFO_TYPE_TROOP, PAD_CTRL, true},
+                          {INFO_TYPE_ITEM, PAD_ENTER, true},
+                          {INFO_TYPE_ITEM, PAD_SHIFT, false},
                           {INFO_TYPE_TROOP, PAD_DOWN, false}};
     for (const Case& k : cases) {
         WIN_SystemReset();

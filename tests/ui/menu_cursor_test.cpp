@@ -25,39 +25,61 @@ TEST_F(MenuCursor, PadMovesWrapWithinRowsAndGrid) {
         int result;
     };
     const Case cases[] = {
-        {&grid, 2, PAD_RIGHT, 0}, {&grid, 0, PAD_RIGHT, 1}, {&grid, 5, PAD_RIGHT, 3},
-        {&grid, 3, PAD_LEFT, 5},  {&grid, 4, PAD_LEFT, 3},  {&grid, 0, PAD_LEFT, 2},
-        {&grid, 4, PAD_DOWN, 1},  {&grid, 0, PAD_UP, 3},    {&grid, 1, PAD_DOWN, 4},
-        {&grid, 5, PAD_UP, 2},    {&grid, 4, 0, 4},
+        {&grid, 2, PAD_RIGHT, 0},
+        {&grid, 0, PAD_RIGHT, 1},
+        {&grid, 5, PAD_RIGHT, 3},
+        {&grid, 3, PAD_LEFT, 5},
+        {&grid, 4, PAD_LEFT, 3},
+        {&grid, 0, PAD_LEFT, 2},
+        {&grid, 4, PAD_DOWN, 1},
+        {&grid, 0, PAD_UP, 3},
+        {&grid, 1, PAD_DOWN, 4},
+        {&grid, 5, PAD_UP, 2},
+        {&grid, 4, 0, 4},
         // the first held direction in the order left, right, up, down applies
-        {&grid, 4, PAD_LEFT | PAD_DOWN, 3}, {&grid, 4, PAD_RIGHT | PAD_UP, 5}, {&grid, 4, PAD_UP | PAD_DOWN, 1},
-        {&list, 2, PAD_LEFT, 2},  {&list, 2, PAD_RIGHT, 2}, {&list, 0, PAD_UP, 4},
-        {&list, 4, PAD_DOWN, 0},  {&list, 3, PAD_DOWN, 4},
+        {&grid, 4, PAD_LEFT | PAD_DOWN, 3},
+        {&grid, 4, PAD_RIGHT | PAD_UP, 5},
+        {&grid, 4, PAD_UP | PAD_DOWN, 1},
+        {&list, 2, PAD_LEFT, 2},
+        {&list, 2, PAD_RIGHT, 2},
+        {&list, 0, PAD_UP, 4},
+        {&list, 4, PAD_DOWN, 0},
+        {&list, 3, PAD_DOWN, 4},
         // an index past the grid folds back
-        {&grid, 7, 0, 1},         {&grid, -1, 0, 5},
+        {&grid, 7, 0, 1},
+        {&grid, -1, 0, 5},
     };
     for (const Case& k : cases) {
         pad_held = k.held;
         EXPECT_EQ(MENU_CursorMove(k.layout, k.index), k.result)
-            << "cols " << int(k.layout->cols) << " index " << k.index << " held " << std::hex << k.held;
+            << "cols " << int(k.layout->cols) << " index " << k.index << " held " << std::hex
+            << k.held;
     }
 }
 
 TEST_F(MenuCursor, PointerPicksTheCellUnderIt) {
     struct Case {
         int x, y;
-        int index;   // before
+        int index;  // before
         int result;
         uint8_t hit;
     };
     // Box pixels: x 160..384 (exclusive), y 80..176; row 1 starts at pixel (5 + 3) * 16 = 128.
     const Case cases[] = {
-        {161, 81, 4, 0, 1},   {170, 128, 0, 0, 1},  {170, 129, 0, 3, 1},  {160 + 64, 100, 0, 1, 1},
-        {160 + 63, 100, 5, 0, 1}, {160 + 128, 150, 0, 5, 1}, {160 + 191, 175, 0, 5, 1},
+        {161, 81, 4, 0, 1},
+        {170, 128, 0, 0, 1},
+        {170, 129, 0, 3, 1},
+        {160 + 64, 100, 0, 1, 1},
+        {160 + 63, 100, 5, 0, 1},
+        {160 + 128, 150, 0, 5, 1},
+        {160 + 191, 175, 0, 5, 1},
         // column 3 of row 1 is index 6, folded back to 0 by the wrap
         {383, 175, 4, 0, 1},
         // one past each edge counts as outside: the index stays, no hit
-        {160, 100, 4, 4, 0},  {384, 100, 4, 4, 0},  {200, 80, 4, 4, 0},   {200, 176, 4, 4, 0},
+        {160, 100, 4, 4, 0},
+        {384, 100, 4, 4, 0},
+        {200, 80, 4, 4, 0},
+        {200, 176, 4, 4, 0},
         // a column past the grid is not limited: pitch 64, x 160 + 200 is column 3, index 3
         {160 + 200, 100, 0, 3, 1},
     };
@@ -113,7 +135,8 @@ TEST_F(MenuCursor, AMouseMoveMovesAtOnceAndRearmsTheDelay) {
 TEST_F(MenuCursor, HandAndArrowAnimateThroughFiveFramesBackAndForth) {
     std::vector<int> frames;
     for (int c = 0; c < 24; ++c) frames.push_back(menu_anim_frame(c));
-    EXPECT_EQ(frames, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 3, 2, 2, 2, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(frames, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3,
+                                        4, 4, 4, 3, 2, 2, 2, 1, 1, 1, 0, 0}));
     menu_hand_counter = 61;
     MENU_HandPut(uint16_t(3 | 4 << 8));
     EXPECT_EQ(menu_hand_counter, 1);

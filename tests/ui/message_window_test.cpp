@@ -16,7 +16,8 @@ TEST_F(MessageWindow, BoxIsCentredFourCellsWiderThanItsText) {
         int length;
         int x, w;
     };
-    const Case cases[] = {{35, 1, 39}, {34, 1, 38}, {2, 17, 6}, {0, 18, 4}, {1, 18, 5}, {3, 17, 7}, {20, 8, 24}};
+    const Case cases[] = {{35, 1, 39}, {34, 1, 38}, {2, 17, 6}, {0, 18, 4},
+                          {1, 18, 5},  {3, 17, 7},  {20, 8, 24}};
     for (const Case& k : cases) {
         WindowBox box;
         WindowItem items[2];
@@ -55,8 +56,10 @@ Phases run(const char* text, int confirm_on_wait_frame) {
     }
     while (msg_window_state == 2) {
         ++p.wait;
-        if (p.wait == confirm_on_wait_frame) WindowFixture::press(PAD_ALT);
-        else WindowFixture::release();
+        if (p.wait == confirm_on_wait_frame)
+            WindowFixture::press(PAD_ALT);
+        else
+            WindowFixture::release();
         EXPECT_EQ(MSG_Show(text, 14), 0);
         if (p.wait > 1000) return p;
     }
@@ -76,15 +79,15 @@ TEST_F(MessageWindow, OpenWaitAndCloseTakeTheirFrames) {
         int open, wait, close;
     };
     const Case cases[] = {
-        {1, 5, 6, 5, 3},     // the first frame on which a button counts
-        {1, 4, 6, 401, 3},   // ignored on the fourth: waits until the time-out
-        {1, 1, 6, 401, 3},
-        {0, 5, 1, 5, 3},
-        {1, 0, 6, 401, 3},   // no button: closes by itself on the 401st frame of waiting
+        {1, 5, 6, 5, 3},    // the first frame on which a button counts
+        {1, 4, 6, 401, 3},  // ignored on the fourth: waits until the time-out
+        {1, 1, 6, 401, 3},   {0, 5, 1, 5, 3},
+        {1, 0, 6, 401, 3},  // no button: closes by itself on the 401st frame of waiting
         {1, 400, 6, 400, 3},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << "effects " << k.effects << " confirm on " << k.confirm_frame);
+        SCOPED_TRACE(testing::Message()
+                     << "effects " << k.effects << " confirm on " << k.confirm_frame);
         WIN_SystemReset();
         MSG_Reset();
         option_effects = uint8_t(k.effects);
@@ -109,7 +112,8 @@ TEST_F(MessageWindow, WithoutAutoCloseTheWindowWaitsForAButton) {
 }
 
 TEST_F(MessageWindow, WindowShowsTheTextOnTheFrame) {
-    while (msg_window_state != 2) MSG_Show("\xbf\xb9\xbf\xb9", 10);  // 4 bytes: box 8 wide at column 16
+    while (msg_window_state != 2)
+        MSG_Show("\xbf\xb9\xbf\xb9", 10);  // 4 bytes: box 8 wide at column 16
     compose();
     EXPECT_EQ(frame(16 * 16 + 2, 10 * 16 + 2), 0x101);
     EXPECT_EQ(frame(23 * 16 + 14, 13 * 16 + 14), 0x109);
@@ -162,21 +166,28 @@ TEST_F(MessageWindow, ComposedNotices) {
     guest.category = 0;
     const std::string fire = spell_names[0];
     const Case cases[] = {
-        {[] { MSG_SpellDone(0, 0); }, fire + ", \xc1\xd6\xb9\xae\xc0\xbb \xb3\xa1\xb3\xc2\xb4\xd9!"},
+        {[] { MSG_SpellDone(0, 0); },
+         fire + ", \xc1\xd6\xb9\xae\xc0\xbb \xb3\xa1\xb3\xc2\xb4\xd9!"},
         {[] { MSG_SpellDone(0, 1); }, fire + "\xc0\xc7\xc8\xbf\xb0\xfa"},
         {[] { MSG_SpellDone(0, 2); }, "\xc0\xda\xc6\xf8\xa3\xa1"},
-        {[] { MSG_SpellDone(56, 0); }, std::string(spell_names[56]) + ", \xc1\xd6\xb9\xae\xc0\xbb \xb3\xa1\xb3\xc2\xb4\xd9!"},
+        {[] { MSG_SpellDone(56, 0); },
+         std::string(spell_names[56]) + ", \xc1\xd6\xb9\xae\xc0\xbb \xb3\xa1\xb3\xc2\xb4\xd9!"},
         {[] { MSG_SpellDone(57, 1); }, "\xc0\xc7\xc8\xbf\xb0\xfa"},
         {[&] { MSG_EnemyUnit(&enemy); },
-         std::string("\xc0\xfb\xc0\xc7") + category_names[1] + "\xc0\xaf\xb4\xcf\xc6\xae\xc0\xd4\xb4\xcf\xb4\xd9\xa3\xae"},
+         std::string("\xc0\xfb\xc0\xc7") + category_names[1] +
+             "\xc0\xaf\xb4\xcf\xc6\xae\xc0\xd4\xb4\xcf\xb4\xd9\xa3\xae"},
         {[&] { MSG_EnemyUnit(&guest); },
          std::string("\xa3\xce\xa3\xd0\xa3\xc3\xc0\xc7") + category_names[0] +
              "\xc0\xaf\xb4\xcf\xc6\xae\xc0\xd4\xb4\xcf\xb4\xd9\xa3\xae"},
-        {[] { MSG_ItemAction(2, 1); }, std::string(item_names[2]) + "-\xbb\xe7\xbf\xeb\xc7\xd5\xb4\xcf\xb4\xd9\xa3\xae"},
-        {[] { MSG_ItemAction(2, 0); }, std::string(item_names[2]) + "-\xc0\xe5\xba\xf1\xc7\xd5\xb4\xcf\xb4\xd9\xa3\xae"},
+        {[] { MSG_ItemAction(2, 1); },
+         std::string(item_names[2]) + "-\xbb\xe7\xbf\xeb\xc7\xd5\xb4\xcf\xb4\xd9\xa3\xae"},
+        {[] { MSG_ItemAction(2, 0); },
+         std::string(item_names[2]) + "-\xc0\xe5\xba\xf1\xc7\xd5\xb4\xcf\xb4\xd9\xa3\xae"},
         {[] { MSG_ItemAction(175, 4); },
-         std::string(item_names[175]) + "-\xb0\xa1 \xc6\xc4\xb1\xab \xb5\xc7\xbe\xfa\xbd\xc0\xb4\xcf\xb4\xd9"},
-        {[] { MSG_ItemAction(2, 3); }, std::string(item_names[2]) + "-\xb9\xf6\xb8\xb3\xb4\xcf\xb4\xd9\xa3\xae"},
+         std::string(item_names[175]) +
+             "-\xb0\xa1 \xc6\xc4\xb1\xab \xb5\xc7\xbe\xfa\xbd\xc0\xb4\xcf\xb4\xd9"},
+        {[] { MSG_ItemAction(2, 3); },
+         std::string(item_names[2]) + "-\xb9\xf6\xb8\xb3\xb4\xcf\xb4\xd9\xa3\xae"},
         // An id past the 176 names names nothing (the low byte would name another item).
         {[] { MSG_ItemAction(176 + 256, 3); }, "-\xb9\xf6\xb8\xb3\xb4\xcf\xb4\xd9\xa3\xae"},
         {[] { MSG_ItemAction(176, 3); }, "-\xb9\xf6\xb8\xb3\xb4\xcf\xb4\xd9\xa3\xae"},
@@ -192,7 +203,8 @@ TEST_F(MessageWindow, ComposedTextNeverPassesItsBuffer) {
     enemy.side = 2;
     enemy.category = 200;  // outside the names
     MSG_EnemyUnit(&enemy);
-    EXPECT_EQ(std::string(msg_text_buffer), "\xc0\xfb\xc0\xc7\xc0\xaf\xb4\xcf\xc6\xae\xc0\xd4\xb4\xcf\xb4\xd9\xa3\xae");
+    EXPECT_EQ(std::string(msg_text_buffer),
+              "\xc0\xfb\xc0\xc7\xc0\xaf\xb4\xcf\xc6\xae\xc0\xd4\xb4\xcf\xb4\xd9\xa3\xae");
     for (int id = 0; id < ITEM_COUNT; ++id) {
         MSG_ItemAction(uint16_t(id), 4);
         EXPECT_LT(std::strlen(msg_text_buffer), sizeof msg_text_buffer);

@@ -49,17 +49,27 @@ TEST_F(ResultReports, EveryCodeAppendsItsLine) {
         {{8, 2, 0xFFFF}, "AT\xbc\xf6\xc1\xa4\xc4\xa1,2" + rise + "\n"},
         {{9, 2, 0xFFFF}, "DF\xbc\xf6\xc1\xa4\xc4\xa1,2" + rise + "\n"},
         {{20, 1, 0xFFFF}, "\xb0\xed\xbf\xeb\xbf\xeb\xba\xb4\xbc\xf6,1" + rise + "\n"},
-        {{10, 0, 0xFFFF}, std::string(spell_names[0]) + "\xc0\xc7 \xb8\xb6\xb9\xfd\xc0\xbb \xb9\xe8\xbf\xfc\xb4\xd9!\n"},
-        {{11, 1, 0xFFFF}, std::string(skill_names[1]) + "\xc0\xc7 \xbd\xba\xc5\xb3\xc0\xbb \xb9\xe8\xbf\xfc\xb4\xd9!\n"},
-        {{12, 9 | 0x8000, 0xFFFF}, "Knight\xb7\xce \xc5\xac\xb7\xa1\xbd\xba\xbe\xf7 \xc7\xdf\xb4\xd9!\n"},
+        {{10, 0, 0xFFFF},
+         std::string(spell_names[0]) +
+             "\xc0\xc7 \xb8\xb6\xb9\xfd\xc0\xbb \xb9\xe8\xbf\xfc\xb4\xd9!\n"},
+        {{11, 1, 0xFFFF},
+         std::string(skill_names[1]) +
+             "\xc0\xc7 \xbd\xba\xc5\xb3\xc0\xbb \xb9\xe8\xbf\xfc\xb4\xd9!\n"},
+        {{12, 9 | 0x8000, 0xFFFF},
+         "Knight\xb7\xce \xc5\xac\xb7\xa1\xbd\xba\xbe\xf7 \xc7\xdf\xb4\xd9!\n"},
         {{13, 3, 0xFFFF}, "Pikes,\xb0\xed\xbf\xeb\xc7\xcf\xb0\xd4 \xb5\xc7\xbe\xfa\xb4\xd9!\n"},
-        {{14, 9, 0xFFFF}, "Knight, \xc5\xac\xb7\xa1\xbd\xba \xc3\xbc\xc0\xce\xc1\xf6\xb0\xa1\n\xb0\xa1\xb4\xc9 \xc7\xcf\xb0\xd4 \xb5\xc7\xbe\xfa\xb4\xd9!\n"},
+        {{14, 9, 0xFFFF},
+         "Knight, \xc5\xac\xb7\xa1\xbd\xba \xc3\xbc\xc0\xce\xc1\xf6\xb0\xa1\n\xb0\xa1\xb4\xc9 "
+         "\xc7\xcf\xb0\xd4 \xb5\xc7\xbe\xfa\xb4\xd9!\n"},
         {{15, 2, 0xFFFF}, item + ",\xbc\xd5\xbf\xa1 \xb3\xd6\xbe\xfa\xb4\xd9!\n"},
         {{16, 4, 2, 0xFFFF}, "Bo," + item + ", \xc0\xe5\xba\xf1\xc7\xdf\xb4\xd9!\n"},
-        {{17, 34, 0xFFFF}, std::string(spell_names[34]) + ",\xbc\xd2\xc8\xaf\xc7\xd2 \xbc\xf6 \xc0\xd6\xb0\xd4 \xb5\xc7\xbe\xfa\xb4\xd9!\n"},
+        {{17, 34, 0xFFFF},
+         std::string(spell_names[34]) +
+             ",\xbc\xd2\xc8\xaf\xc7\xd2 \xbc\xf6 \xc0\xd6\xb0\xd4 \xb5\xc7\xbe\xfa\xb4\xd9!\n"},
         {{18, 4, 3, 0xFFFF}, "Bo, \xb7\xb9\xba\xa7\xc0\xcc 3 \xb3\xbb\xb7\xc1\xb0\xac\xb4\xd9.\n"},
         {{19, 4, 2, 0xFFFF}, "Bo" + item + ", \xbb\xe7\xbf\xeb\xc7\xdf\xb4\xd9!\n"},
-        {{19, 0x4004, 2, 0xFFFF}, "\xbc\xd2\xc8\xaf\xb8\xb6\xbc\xf6" + item + ", \xbb\xe7\xbf\xeb\xc7\xdf\xb4\xd9!\n"},
+        {{19, 0x4004, 2, 0xFFFF},
+         "\xbc\xd2\xc8\xaf\xb8\xb6\xbc\xf6" + item + ", \xbb\xe7\xbf\xeb\xc7\xdf\xb4\xd9!\n"},
         {{21, uint16_t(-5), 0xFFFF}, "MP\xb8\xa6 -5\xc8\xb8\xba\xb9\xc7\xdf\xb4\xd9\n"},
         // Ends: 0xFFFF, 0, above 21; names outside their tables are empty.
         {{0xFFFF}, ""},
@@ -68,9 +78,11 @@ TEST_F(ResultReports, EveryCodeAppendsItsLine) {
         {{2, 1, 22, 1, 3, 1, 0xFFFF}, "AT,1" + rise + "\n"},
         {{15, 176, 0xFFFF}, ",\xbc\xd5\xbf\xa1 \xb3\xd6\xbe\xfa\xb4\xd9!\n"},
         {{10, 57, 0xFFFF}, "\xc0\xc7 \xb8\xb6\xb9\xfd\xc0\xbb \xb9\xe8\xbf\xfc\xb4\xd9!\n"},
-        {{11, SKILL_NAME_COUNT, 0xFFFF}, "\xc0\xc7 \xbd\xba\xc5\xb3\xc0\xbb \xb9\xe8\xbf\xfc\xb4\xd9!\n"},
+        {{11, SKILL_NAME_COUNT, 0xFFFF},
+         "\xc0\xc7 \xbd\xba\xc5\xb3\xc0\xbb \xb9\xe8\xbf\xfc\xb4\xd9!\n"},
         // Three-word entries consume their third word; a line per entry.
-        {{16, 4, 2, 3, 1, 0xFFFF}, "Bo," + item + ", \xc0\xe5\xba\xf1\xc7\xdf\xb4\xd9!\nDF,1" + rise + "\n"},
+        {{16, 4, 2, 3, 1, 0xFFFF},
+         "Bo," + item + ", \xc0\xe5\xba\xf1\xc7\xdf\xb4\xd9!\nDF,1" + rise + "\n"},
     };
     for (const Case& k : cases) EXPECT_EQ(build(k.list), k.text) << k.list[0];
 }
@@ -96,10 +108,14 @@ TEST_F(ResultReports, EntriesCountedUpToTheFirstEndCode) {
         std::vector<uint16_t> list;
         int entries;
     };
-    const Case cases[] = {{{21, 1, 0xFFFF}, 1}, {{22, 1, 0xFFFF}, 0}, {{0, 1}, 0}, {{1, 4, 20, 1, 23, 5}, 2},
+    const Case cases[] = {{{21, 1, 0xFFFF}, 1},
+                          {{22, 1, 0xFFFF}, 0},
+                          {{0, 1}, 0},
+                          {{1, 4, 20, 1, 23, 5}, 2},
                           {{16, 1, 2, 19, 1, 2, 18, 1, 2}, 3}};
     char out[REPORT_TEXT_SIZE];
-    for (const Case& k : cases) EXPECT_EQ(report_build(k.list, out, sizeof out), k.entries) << k.list[0];
+    for (const Case& k : cases)
+        EXPECT_EQ(report_build(k.list, out, sizeof out), k.entries) << k.list[0];
 }
 
 TEST_F(ResultReports, TextStopsAtItsBufferWithWholeLines) {
@@ -130,8 +146,10 @@ TEST_F(ResultReports, ReportIsShownInTheLowerWideWindowAndClosed) {
     int n = 0;
     for (; n < 500; ++n) {
         WIN_DrawnFlagClear();
-        if (talk_page_state[1] >= 2 && talk_reveal[1] == TALK_REVEAL_DONE) press(PAD_ALT);
-        else release();
+        if (talk_page_state[1] >= 2 && talk_reveal[1] == TALK_REVEAL_DONE)
+            press(PAD_ALT);
+        else
+            release();
         if (TALK_ResultReport(list)) break;
         if (talk_state == 5) {
             EXPECT_EQ(talk_boxes[1].x, 3);

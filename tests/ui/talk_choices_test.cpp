@@ -16,10 +16,11 @@ protected:
         window_anim_default = {0, 6};
         talk_wide_text = talk_no_frame = 0;
         message_table = {emu_work_ram + 0x2000, 0x100};
-        const uint16_t codes[] = {0x0041, 0xFFFF,                // question at 0x10
-                                  0x0042, 0xFFFF,                // answer 0 at 0x14
-                                  0xF600, 0xFFFF, 0x0043, 0xFFFF,  // answer 1 at 0x18: a unit name and its word
-                                  0x0044, 0xFFFE};               // answer 2 at 0x20
+        const uint16_t codes[] = {0x0041, 0xFFFF,  // question at 0x10
+                                  0x0042, 0xFFFF,  // answer 0 at 0x14
+                                  0xF600, 0xFFFF,
+                                  0x0043, 0xFFFF,   // answer 1 at 0x18: a unit name and its word
+                                  0x0044, 0xFFFE};  // answer 2 at 0x20
         uint8_t* p = message_table.data() + 0x10;
         for (uint16_t c : codes) *p++ = uint8_t(c >> 8), *p++ = uint8_t(c);
         std::memset(text_links, 0, sizeof text_links);
@@ -81,7 +82,8 @@ TEST_F(TalkChoices, AListOfAnswersStandsOnItsCursorRowsAndIsChosenByPad) {
     EXPECT_GT(layer_values(12 * 16 + 64, 2 * 16 + 128, 20, 32).size(), 1u);
     EXPECT_GT(layer_values(12 * 16 + 64, 2 * 16 + 64, 20, 32).size(), 1u);
     // Between them only the window's stipple.
-    EXPECT_EQ(layer_values(12 * 16 + 64, 2 * 16 + 32, 20, 32), (std::set<uint16_t>{0, uint16_t(blue_mask >> 3)}));
+    EXPECT_EQ(layer_values(12 * 16 + 64, 2 * 16 + 32, 20, 32),
+              (std::set<uint16_t>{0, uint16_t(blue_mask >> 3)}));
     EXPECT_STREQ(message_text, "Q?");  // the question's text is kept
     EXPECT_EQ(glyph_list.count, 0);
     // The hand beside the cursor: box at (12, 2), cell (0, 0), 20 pixels further right.
@@ -120,10 +122,12 @@ TEST_F(TalkChoices, LineGapsByNumberOfAnswers) {
         int n;
         std::vector<int> gaps;
     };
-    const Case cases[] = {{2, {2, 0}}, {3, {2, 2, 0}}, {4, {1, 1, 1, 0}}, {5, {1, 1, 1, 1, 0}}, {1, {0}}, {6, {0}}};
+    const Case cases[] = {{2, {2, 0}},          {3, {2, 2, 0}}, {4, {1, 1, 1, 0}},
+                          {5, {1, 1, 1, 1, 0}}, {1, {0}},       {6, {0}}};
     for (const Case& k : cases) {
         std::vector<int> gaps;
-        for (std::size_t a = 0; a < k.gaps.size(); ++a) gaps.push_back(talk_choice_gap(k.n, int(a)));
+        for (std::size_t a = 0; a < k.gaps.size(); ++a)
+            gaps.push_back(talk_choice_gap(k.n, int(a)));
         EXPECT_EQ(gaps, k.gaps) << k.n;
     }
 }
@@ -134,8 +138,8 @@ TEST_F(TalkChoices, TwoAnswersStartOneLineDown) {
     uint8_t out = 0;
     ASSERT_GT(run_to(TALK_CHOICE_CHOOSE, &out), 0);
     EXPECT_EQ(std::string(talk_answer_text), "Yes\n\nNo");
-    EXPECT_GT(layer_values(12 * 16 + 64, 2 * 16 + 32, 20, 32).size(), 1u);   // cell row 2
-    EXPECT_GT(layer_values(12 * 16 + 64, 2 * 16 + 96, 20, 32).size(), 1u);   // cell row 6
+    EXPECT_GT(layer_values(12 * 16 + 64, 2 * 16 + 32, 20, 32).size(), 1u);  // cell row 2
+    EXPECT_GT(layer_values(12 * 16 + 64, 2 * 16 + 96, 20, 32).size(), 1u);  // cell row 6
 }
 
 TEST_F(TalkChoices, CancelInAListShowsTheQuestionAgain) {
@@ -158,8 +162,8 @@ TEST_F(TalkChoices, YesNoQuestionUsesTheWindowBesideTheFace) {
         uint8_t window;
         int layout_x, layout_y;
     };
-    const Case cases[] = {{0x0005, 0, 29, 8}, {0x0005, 1, 18, 21}, {0xFFFF, 0, 23, 8}, {0xFFFF, 1, 23, 21},
-                          {0xFFFE, 0, 23, 8}, {0xFFFD, 1, 23, 21}};
+    const Case cases[] = {{0x0005, 0, 29, 8},  {0x0005, 1, 18, 21}, {0xFFFF, 0, 23, 8},
+                          {0xFFFF, 1, 23, 21}, {0xFFFE, 0, 23, 8},  {0xFFFD, 1, 23, 21}};
     for (const Case& k : cases) {
         WIN_SystemReset();
         TALK_Reset();

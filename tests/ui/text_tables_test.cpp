@@ -35,7 +35,9 @@ protected:
     void write(const std::string& rel, const Bytes& b) {
         ASSERT_TRUE(datakit::write_file((dir.path / rel).string(), b));
     }
-    void write_raw(const std::string& rel, const std::string& s) { write(rel, Bytes(s.begin(), s.end())); }
+    void write_raw(const std::string& rel, const std::string& s) {
+        write(rel, Bytes(s.begin(), s.end()));
+    }
     testsupport::TempWorkDir dir;
 };
 
@@ -60,10 +62,18 @@ TEST(TextLineRule, CasesOfTheRule) {
         int result;
     };
     const Case cases[] = {
-        {"abc\n", "abc", 1},        {"ab@cd\n", "ab", 0},   {"a\tb\n", "a b", 1},
-        {"50%off\n", "50", 1},       {"x\r\n", "x", 1},      {"plain", "plain", 1},
-        {"@\n", "", 0},              {"\xc7\xd1\xb1\xdb", "\xc7\xd1\xb1\xdb", 1},
-        {"a\x1f" "b", "a", 1},        {"a b~", "a b~", 1},  // 31 ends a line, 32 is kept
+        {"abc\n", "abc", 1},
+        {"ab@cd\n", "ab", 0},
+        {"a\tb\n", "a b", 1},
+        {"50%off\n", "50", 1},
+        {"x\r\n", "x", 1},
+        {"plain", "plain", 1},
+        {"@\n", "", 0},
+        {"\xc7\xd1\xb1\xdb", "\xc7\xd1\xb1\xdb", 1},
+        {"a\x1f"
+         "b",
+         "a", 1},
+        {"a b~", "a b~", 1},  // 31 ends a line, 32 is kept
     };
     for (const Case& c : cases) {
         char buf[64];
@@ -246,7 +256,8 @@ TEST_F(TextTablesTest, LinkToTheLastMessage) {
 }
 
 TEST_F(TextTablesTest, LinksParseAndLookUp) {
-    Bytes b = datakit::tdt_links({{0x1a2b, 0x0003, 2}, {0x00ff, 0, 1}, {0x1a2b, 0, 1}, {0x0042, 0, 501}});
+    Bytes b =
+        datakit::tdt_links({{0x1a2b, 0x0003, 2}, {0x00ff, 0, 1}, {0x1a2b, 0, 1}, {0x0042, 0, 501}});
     const std::string junk = "\r\nnot a link\r\n";
     b.insert(b.end(), junk.begin(), junk.end());
     write("tdt/tlnk/tlnk001.tdt", b);
@@ -261,8 +272,8 @@ TEST_F(TextTablesTest, LinksParseAndLookUp) {
     EXPECT_EQ(find_text_link(0x7777), -1);
     EXPECT_STREQ(text_link_text(0), "second");
     EXPECT_STREQ(text_link_text(1), "first");
-    EXPECT_STREQ(text_link_text(3), "");    // text index past the table
-    EXPECT_EQ(find_text_link(0), 4);        // the blank line takes a record of zeros
+    EXPECT_STREQ(text_link_text(3), "");  // text index past the table
+    EXPECT_EQ(find_text_link(0), 4);      // the blank line takes a record of zeros
     EXPECT_STREQ(text_link_text(4), "");
     EXPECT_STREQ(text_link_text(500), "");
     EXPECT_STREQ(text_link_text(-1), "");

@@ -34,8 +34,8 @@ TEST_F(TextWindows, LineTakesItsOrdinaryCodesThenOnlyPunctuationInTheLastCell) {
         int taken;  // codes put on line 0 before one is refused
     };
     const Case cases[] = {
-        {0, 0, 65, 12}, {0, 0, 3, 13}, {0, 0, 6, 13}, {0, 0, 103, 13}, {0, 0, 7, 12}, {0, 0, 2, 12},
-        {1, 0, 65, 16}, {0, 1, 65, 16}, {1, 0, 4, 17}, {0, 1, 5, 17},
+        {0, 0, 65, 12}, {0, 0, 3, 13},  {0, 0, 6, 13},  {0, 0, 103, 13}, {0, 0, 7, 12},
+        {0, 0, 2, 12},  {1, 0, 65, 16}, {0, 1, 65, 16}, {1, 0, 4, 17},   {0, 1, 5, 17},
     };
     for (const Case& k : cases) {
         talk_wide_text = k.wide;
@@ -109,7 +109,8 @@ TEST_F(TextWindows, FullWindowWaitsForAPageAndAScroll) {
     EXPECT_EQ(steps, 9);
     EXPECT_EQ(mes_windows[0].top_line, 1u);
     // Watching, the scroll goes on until the top reaches the page.
-    for (int i = 0; i < 100 && mes_windows[0].top_line != mes_windows[0].page_line; ++i) MES_ScrollStep(0, 1);
+    for (int i = 0; i < 100 && mes_windows[0].top_line != mes_windows[0].page_line; ++i)
+        MES_ScrollStep(0, 1);
     EXPECT_EQ(mes_windows[0].top_line, 5u);
     EXPECT_EQ(MES_ScrollStep(0, 1), 0);
     EXPECT_EQ(MES_ScrollStep(0, 0), 0);

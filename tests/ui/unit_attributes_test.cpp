@@ -4,10 +4,10 @@
 #include <string>
 
 #include "combat/combat.h"
-#include "globals_snapshot.h"
-#include "rule_table_snapshot.h"
 #include "core/core.h"
+#include "globals_snapshot.h"
 #include "map/map.h"
+#include "rule_table_snapshot.h"
 #include "ui/ui.h"
 
 namespace {
@@ -92,10 +92,8 @@ TEST_F(UnitAttributesTest, StatusBitsWeighOppositeWaysForLeaderAndTroops) {
         int leader_at, troop_at, leader_df, troop_df;
     };
     const Case cases[] = {
-        {0, 20, 11, 16, 7},
-        {UNIT_F_AT12, 28, 23, 16, 7},
-        {UNIT_F_AT8, 32, 19, 16, 7},
-        {UNIT_F_DF12, 20, 11, 24, 19},
+        {0, 20, 11, 16, 7},           {UNIT_F_AT12, 28, 23, 16, 7},
+        {UNIT_F_AT8, 32, 19, 16, 7},  {UNIT_F_DF12, 20, 11, 24, 19},
         {UNIT_F_DF8, 20, 11, 28, 15},
     };
     for (const Case& c : cases) {
@@ -277,7 +275,7 @@ TEST_F(UnitAttributesTest, ClassChoicesSkipUnopenedGroupsAndTheCurrentClass) {
     UnitRecord& u = unit(true);
     for (int i = 0; i < 32; ++i) hero_class_lists[2][i] = static_cast<int16_t>(100 + i);
     hero_table[2].class_options = 0x3u | 0x1u << 8 | 0x8u << 12;  // groups 0 (tier 1), 2, 3
-    u.class_code = 108;  // group 2 tier 0: its own class
+    u.class_code = 108;                                           // group 2 tier 0: its own class
     EXPECT_EQ(PARAM_ClassChoiceGet(0, 1), 101);
     EXPECT_EQ(PARAM_ClassChoiceGet(0, 2), 115);
     EXPECT_EQ(PARAM_ClassChoiceGet(0, 3), 0xffff);
@@ -290,13 +288,16 @@ TEST_F(UnitAttributesTest, ExpGaugeCells) {
         int max, value;
         const char* cells;  // eight cells: F full, P partial, . empty
     };
-    const Case cases[] = {{64, 0, "........"}, {64, 64, "FFFFFFFF"}, {64, 20, "FFP....."},
-                          {64, 100, "FFFFFFFF"}, {0, 5, "........"}, {640, 79, "P......."}};
+    const Case cases[] = {{64, 0, "........"},   {64, 64, "FFFFFFFF"}, {64, 20, "FFP....."},
+                          {64, 100, "FFFFFFFF"}, {0, 5, "........"},   {640, 79, "P......."}};
     for (const Case& c : cases) {
         PARAM_ExpGaugeDisp(1, 2, c.max, c.value);
         std::string got;
         for (int i = 5; i < 13; ++i)
-            got += exp_gauge_codes[i] == 0x8a ? 'F' : exp_gauge_codes[i] == 0x83 ? 'P' : exp_gauge_codes[i] == 0x81 ? '.' : '?';
+            got += exp_gauge_codes[i] == 0x8a   ? 'F'
+                   : exp_gauge_codes[i] == 0x83 ? 'P'
+                   : exp_gauge_codes[i] == 0x81 ? '.'
+                                                : '?';
         EXPECT_EQ(got, c.cells) << c.max << " " << c.value;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(exp_gauge_codes), 4), "EXP ");
         EXPECT_EQ(exp_gauge_codes[4], 0x80);
@@ -310,7 +311,8 @@ TEST_F(UnitAttributesTest, StatusCodesFirstTrueWins) {
     UnitRecord& u = unit(false);
     EXPECT_FALSE(PARAM_StatusCodeSet(0, out));
     EXPECT_EQ(out[8], 0xffff);
-    u.flags = UNIT_F_DECLINE | UNIT_F_RESIST | UNIT_F_AT8 | UNIT_F_ZONE | UNIT_F_DF8 | UNIT_F_QUICK | UNIT_F_SLEEP;
+    u.flags = UNIT_F_DECLINE | UNIT_F_RESIST | UNIT_F_AT8 | UNIT_F_ZONE | UNIT_F_DF8 |
+              UNIT_F_QUICK | UNIT_F_SLEEP;
     EXPECT_TRUE(PARAM_StatusCodeSet(0, out));
     const uint16_t expected[9] = {0, 210, 0, 212, 0, 43, 45, 216, 0xffff};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(out[i], expected[i]) << i;
@@ -337,8 +339,8 @@ TEST_F(UnitAttributesTest, ColorPulseRunsDownAndUp) {
 }
 
 TEST(UnitAttributeNames, NameTables) {
-    EXPECT_STREQ(category_names[0], "\xba\xb8\xba\xb4");   // "보병"
-    EXPECT_STREQ(category_names[29], "\xc1\xa4\xb7\xc9");  // "정령"
+    EXPECT_STREQ(category_names[0], "\xba\xb8\xba\xb4");               // "보병"
+    EXPECT_STREQ(category_names[29], "\xc1\xa4\xb7\xc9");              // "정령"
     EXPECT_STREQ(skill_names[7], "\xc5\xa9\xb8\xae\xc6\xbc\xc4\xc3");  // "크리티컬"
     EXPECT_EQ(summon_spell_names[20], summon_names[20]);
     EXPECT_EQ(summon_spell_names[24], skill_names[0]);

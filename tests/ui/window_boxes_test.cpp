@@ -16,14 +16,23 @@ TEST_F(WindowBoxes, OpeningAndClosingTakeTheirNumberOfCalls) {
         int open_calls, close_calls;
     };
     const Case cases[] = {
-        {{0, 6}, 1, 8, 4}, {{1, 4}, 1, 6, 3}, {{0, 4}, 1, 6, 3}, {{0, 1}, 1, 3, 2},
-        {{0, 0}, 1, 3, 2}, {{0, 5}, 1, 7, 3}, {{1, 5}, 1, 7, 3}, {{0, 6}, 0, 1, 4}, {{1, 4}, 0, 1, 3}, {{0, 8}, 1, 10, 5},
+        {{0, 6}, 1, 8, 4},
+        {{1, 4}, 1, 6, 3},
+        {{0, 4}, 1, 6, 3},
+        {{0, 1}, 1, 3, 2},
+        {{0, 0}, 1, 3, 2},
+        {{0, 5}, 1, 7, 3},
+        {{1, 5}, 1, 7, 3},
+        {{0, 6}, 0, 1, 4},
+        {{1, 4}, 0, 1, 3},
+        {{0, 8}, 1, 10, 5},
         // growth ends early: a 3-cell window from the edge.
-        {{2, 8}, 1, 5, 3}, {{3, 8}, 1, 5, 3},
+        {{2, 8}, 1, 5, 3},
+        {{3, 8}, 1, 5, 3},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << "style " << int(k.anim.style) << " steps " << int(k.anim.steps)
-                                        << " effects " << k.effects);
+        SCOPED_TRACE(testing::Message() << "style " << int(k.anim.style) << " steps "
+                                        << int(k.anim.steps) << " effects " << k.effects);
         WIN_SystemReset();
         window_anim_step = 0;
         option_effects = uint8_t(k.effects);
@@ -59,8 +68,7 @@ TEST_F(WindowBoxes, GrowthWidthsByStyle) {
             EXPECT_EQ(window_open_box.w, k.widths[i]) << "call " << i;
             EXPECT_EQ(window_save_depth(), 1);
         }
-        while (!WIN_Open(&box, k.anim)) {
-        }
+        while (!WIN_Open(&box, k.anim)) {}
         EXPECT_EQ(window_save_depth(), 1);
     }
 }
@@ -101,8 +109,8 @@ TEST_F(WindowBoxes, KindsDrawFrameFillOrNothing) {
     };
     WIN_FillPut(0, 0, 1, 1);
     const uint16_t fill = layer(0, 0);
-    const Case cases[] = {{0, 0, 1}, {1, 0x101, 1}, {2, 0, 1}, {3, 0, 1}, {4, 0, 1}, {5, 0, 1}, {6, 0, 0},
-                          {7, 0, 1}, {9, 0, 1}};
+    const Case cases[] = {{0, 0, 1}, {1, 0x101, 1}, {2, 0, 1}, {3, 0, 1}, {4, 0, 1},
+                          {5, 0, 1}, {6, 0, 0},     {7, 0, 1}, {9, 0, 1}};
     for (const Case& k : cases) {
         WIN_SystemReset();
         const WindowBox box = {k.kind, 2, 2, 4, 4, no_items, 0, 0};
@@ -119,13 +127,12 @@ TEST_F(WindowBoxes, ItemsDrawnByKindAtTheirCellsWithTheirCurrentValues) {
     int32_t gain = 5;
     const uint8_t codes[] = {'Z', 0};
     const WindowItem items[] = {
-        {13, 10, 1, 0, &gain},  // " +5" at cells 12..14 of row 3: signed
-        {4, 1, 1, 0, &value},   // " 7" at cells 3,3 and 4,3
-        {2, 1, 3, 0, codes},    // "Z" at 3,5
-        {3, 1, 5, 0, codes},    // skipped
-        {11, 5, 5, 0, codes},   // "Z" at 7,7
-        {0, 0, 0, 0, nullptr},
-        {2, 1, 7, 0, codes},    // past the end
+        {13, 10, 1, 0, &gain},                       // " +5" at cells 12..14 of row 3: signed
+        {4, 1, 1, 0, &value},                        // " 7" at cells 3,3 and 4,3
+        {2, 1, 3, 0, codes},                         // "Z" at 3,5
+        {3, 1, 5, 0, codes},                         // skipped
+        {11, 5, 5, 0, codes},                        // "Z" at 7,7
+        {0, 0, 0, 0, nullptr}, {2, 1, 7, 0, codes},  // past the end
     };
     const WindowBox box = {0, 2, 2, 20, 10, items, 0, 0};
     WIN_Draw(&box, 1);

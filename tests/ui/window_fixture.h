@@ -1,8 +1,9 @@
 #pragma once
 // The display, the glyph fonts and the window layer set up once as at start-up, with interface
 // pictures drawn in place of the archive's: frame tiles of values 0x101..0x109, cursor cells of
-// 0x201 + cell, font cells of an 8 x 8 square of 0x300 + code in the middle (none for the blank). Each test starts from a clear layer, an empty save
-// stack, default buttons, window effects on and the test clock.
+// 0x201 + cell, font cells of an 8 x 8 square of 0x300 + code in the middle (none for the blank).
+// Each test starts from a clear layer, an empty save stack, default buttons, window effects on and
+// the test clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,13 +41,16 @@ public:
         ASSERT_EQ(alloc_screen_picture(), 0);
         glyph_create_surface();
         glyph_create_fonts();
-        for (int i = 0; i < 9; ++i) fill_picture(ui_pictures[UI_SLOT_WINDOW + i], 16, 16, uint16_t(0x101 + i));
-        for (int i = 0; i < 12; ++i) fill_picture(ui_pictures[UI_SLOT_CURSOR + i], 32, 32, uint16_t(0x201 + i));
+        for (int i = 0; i < 9; ++i)
+            fill_picture(ui_pictures[UI_SLOT_WINDOW + i], 16, 16, uint16_t(0x101 + i));
+        for (int i = 0; i < 12; ++i)
+            fill_picture(ui_pictures[UI_SLOT_CURSOR + i], 32, 32, uint16_t(0x201 + i));
         for (int i = 1; i < 256; ++i) {
             pic_create(&font16_cells[i], 16, 16);
             if (i == ' ') continue;
             for (int y = 4; y < 12; ++y)
-                for (int x = 4; x < 12; ++x) font16_cells[i].pixels[y * 16 + x] = uint16_t(0x300 + i);
+                for (int x = 4; x < 12; ++x)
+                    font16_cells[i].pixels[y * 16 + x] = uint16_t(0x300 + i);
         }
         ready = true;
     }
@@ -92,7 +96,8 @@ public:
     }
     static bool layer_blank() { return layer_values(0, 0, 640, 480) == std::set<uint16_t>{0}; }
     static std::vector<uint16_t> layer_copy() {
-        return std::vector<uint16_t>(window_layer.pixels.get(), window_layer.pixels.get() + 640 * 480);
+        return std::vector<uint16_t>(window_layer.pixels.get(),
+                                     window_layer.pixels.get() + 640 * 480);
     }
     // The frame as the main loop composes it over a black game screen: the layer while a window
     // is saved, the faces, the in-order draw list, then the glyph list.

@@ -18,26 +18,27 @@ TEST_F(WindowPrims, FillAndClearAreClampedToTheGameArea) {
         CellRect covered;  // w 0: nothing
     };
     const Case cases[] = {
-        {{-2, 0, 10, 2}, {0, 0, 10, 2}},   // moved, not shortened
-        {{0, 27, 4, 3}, {0, 27, 4, 1}},    // only row 27
-        {{0, 26, 4, 2}, {0, 26, 2 * 0 + 4, 2}},
-        {{39, 0, 5, 1}, {39, 0, 1, 1}},
-        {{36, 0, 4, 1}, {36, 0, 4, 1}},    // x + w = 40 exactly
-        {{40, 0, 2, 1}, {0, 0, 0, 0}},
-        {{0, 28, 2, 1}, {0, 0, 0, 0}},
+        {{-2, 0, 10, 2}, {0, 0, 10, 2}},  // moved, not shortened
+        {{0, 27, 4, 3}, {0, 27, 4, 1}},   // only row 27
+        {{0, 26, 4, 2}, {0, 26, 2 * 0 + 4, 2}}, {{39, 0, 5, 1}, {39, 0, 1, 1}},
+        {{36, 0, 4, 1}, {36, 0, 4, 1}},  // x + w = 40 exactly
+        {{40, 0, 2, 1}, {0, 0, 0, 0}},          {{0, 28, 2, 1}, {0, 0, 0, 0}},
         {{3, -1, 2, 2}, {3, 0, 2, 2}},
     };
     const uint16_t c = static_cast<uint16_t>(blue_mask >> 3);
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << k.asked.x << "," << k.asked.y << " " << k.asked.w << "x" << k.asked.h);
+        SCOPED_TRACE(testing::Message()
+                     << k.asked.x << "," << k.asked.y << " " << k.asked.w << "x" << k.asked.h);
         WIN_SystemReset();
         WIN_FillPut(int8_t(k.asked.x), int8_t(k.asked.y), int8_t(k.asked.w), int8_t(k.asked.h));
         int set = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
-                const bool inside = k.covered.w && x >= k.covered.x * 16 && x < (k.covered.x + k.covered.w) * 16 &&
-                                    y >= k.covered.y * 16 && y < (k.covered.y + k.covered.h) * 16;
-                const uint16_t want = inside ? (((x - k.covered.x * 16) + (y - k.covered.y * 16)) % 2 ? 0 : c) : 0;
+                const bool inside = k.covered.w && x >= k.covered.x * 16 &&
+                                    x < (k.covered.x + k.covered.w) * 16 && y >= k.covered.y * 16 &&
+                                    y < (k.covered.y + k.covered.h) * 16;
+                const uint16_t want =
+                    inside ? (((x - k.covered.x * 16) + (y - k.covered.y * 16)) % 2 ? 0 : c) : 0;
                 if (layer(x, y) != want) {
                     ADD_FAILURE() << "pixel " << x << "," << y;
                     goto next;
@@ -50,8 +51,9 @@ TEST_F(WindowPrims, FillAndClearAreClampedToTheGameArea) {
         WIN_ClearRect(int8_t(k.asked.x), int8_t(k.asked.y), int8_t(k.asked.w), int8_t(k.asked.h));
         for (int y = 0; y < 448; ++y)
             for (int x = 0; x < 640; ++x) {
-                const bool inside = k.covered.w && x >= k.covered.x * 16 && x < (k.covered.x + k.covered.w) * 16 &&
-                                    y >= k.covered.y * 16 && y < (k.covered.y + k.covered.h) * 16;
+                const bool inside = k.covered.w && x >= k.covered.x * 16 &&
+                                    x < (k.covered.x + k.covered.w) * 16 && y >= k.covered.y * 16 &&
+                                    y < (k.covered.y + k.covered.h) * 16;
                 if ((layer(x, y) == 0) != (inside || (x + y) % 2 == 1)) {
                     ADD_FAILURE() << "clear pixel " << x << "," << y;
                     goto next;
@@ -92,7 +94,7 @@ TEST_F(WindowPrims, NumberTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 2, 1, " 0"}, {-3, 2, 1, "-3"}, {5, 3, 1, " +5"}, {5, 2, 0, " 5"},
+        {0, 2, 1, " 0"},        {-3, 2, 1, "-3"},   {5, 3, 1, " +5"}, {5, 2, 0, " 5"},
         {12345, 2, 0, "12345"}, {-3, 4, 0, "  -3"}, {99, 2, 0, "99"}, {100, 2, 0, "100"},
     };
     for (const Case& k : cases) {
@@ -107,8 +109,8 @@ TEST_F(WindowPrims, ScenarioNumberForm) {
         int32_t value;
         const char* text;
     };
-    const Case cases[] = {{0, " 0"}, {36, "36"}, {37, "?1"}, {38, "?2"}, {43, "?7"}, {44, "?5"}, {45, "?9"},
-                          {77, "?41"}, {78, " 2"}, {79, " 3"}};
+    const Case cases[] = {{0, " 0"},  {36, "36"}, {37, "?1"},  {38, "?2"}, {43, "?7"},
+                          {44, "?5"}, {45, "?9"}, {77, "?41"}, {78, " 2"}, {79, " 3"}};
     for (const Case& k : cases) {
         char text[16];
         win_scenario_number_text(k.value, text, sizeof text);

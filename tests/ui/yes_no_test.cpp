@@ -32,7 +32,8 @@ TEST_F(YesNo, CancelByLayout) {
         int layout;
         int result;  // 98: still asking
     };
-    const Case cases[] = {{0, 0}, {1, 98}, {2, 98}, {3, 98}, {4, 98}, {5, 0}, {6, 0}, {7, 0}, {200, 0}};
+    const Case cases[] = {{0, 0}, {1, 98}, {2, 98}, {3, 98}, {4, 98},
+                          {5, 0}, {6, 0},  {7, 0},  {200, 0}};
     for (const Case& k : cases) {
         WIN_SystemReset();
         YESNO_Reset();
@@ -52,7 +53,8 @@ TEST_F(YesNo, BoxStandsAtItsLayoutsCellWithTheHandOnTheChoice) {
         int layout;
         int x, y;
     };
-    const Case cases[] = {{0, 6, 7}, {1, 23, 8}, {2, 23, 21}, {3, 29, 8}, {4, 18, 21}, {5, 23, 21}, {6, 30, 21}, {9, 6, 7}};
+    const Case cases[] = {{0, 6, 7},   {1, 23, 8},  {2, 23, 21}, {3, 29, 8},
+                          {4, 18, 21}, {5, 23, 21}, {6, 30, 21}, {9, 6, 7}};
     for (const Case& k : cases) {
         WIN_SystemReset();
         YESNO_Reset();
@@ -62,8 +64,9 @@ TEST_F(YesNo, BoxStandsAtItsLayoutsCellWithTheHandOnTheChoice) {
         menu_hand_counter = 0;
         YESNO_Win(k.layout, &out);  // one choosing frame: the hand at (x + 1, y + 1)
         compose();
-        EXPECT_EQ(frame(k.x * 16 + 1, k.y * 16 + 1), 0x101) << k.layout;            // top-left tile
-        EXPECT_EQ(frame((k.x + 9) * 16 + 14, (k.y + 5) * 16 + 14), 0x109) << k.layout;  // bottom-right tile
+        EXPECT_EQ(frame(k.x * 16 + 1, k.y * 16 + 1), 0x101) << k.layout;  // top-left tile
+        EXPECT_EQ(frame((k.x + 9) * 16 + 14, (k.y + 5) * 16 + 14), 0x109)
+            << k.layout;  // bottom-right tile
         EXPECT_EQ(frame((k.x + 1) * 16 + 4, (k.y + 1) * 16 + 4), 0x201) << k.layout;  // hand
         EXPECT_EQ(draw_list_count, 0);
     }

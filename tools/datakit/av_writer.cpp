@@ -34,7 +34,8 @@ struct Output {
 
     bool open(const std::string& path, const char* muxer) {
         packet = av_packet_alloc();
-        return packet && avformat_alloc_output_context2(&format, nullptr, muxer, path.c_str()) >= 0 && format;
+        return packet &&
+               avformat_alloc_output_context2(&format, nullptr, muxer, path.c_str()) >= 0 && format;
     }
 
     // A stream with its encoder, configured by `setup` before it is opened; its index or -1.
@@ -51,7 +52,9 @@ struct Output {
         codecs.push_back(c);
         setup(c);
         if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(c, codec, nullptr) < 0 || avcodec_parameters_from_context(s->codecpar, c) < 0) return -1;
+        if (avcodec_open2(c, codec, nullptr) < 0 ||
+            avcodec_parameters_from_context(s->codecpar, c) < 0)
+            return -1;
         s->time_base = c->time_base;
         streams.push_back(s);
         return static_cast<int>(streams.size()) - 1;
@@ -71,7 +74,8 @@ struct Output {
             const int got = avcodec_receive_packet(c, packet);
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
             if (got < 0) return false;
-            av_packet_rescale_ts(packet, c->time_base, streams[static_cast<std::size_t>(index)]->time_base);
+            av_packet_rescale_ts(packet, c->time_base,
+                                 streams[static_cast<std::size_t>(index)]->time_base);
             packet->stream_index = streams[static_cast<std::size_t>(index)]->index;
             if (av_interleaved_write_frame(format, packet) < 0) return false;
         }
@@ -97,12 +101,14 @@ bool send_audio(Output& out, int index, std::size_t total, Put put) {
     Frame frame;
     if (!frame.f) return false;
     for (std::size_t at = 0; at < total; at += static_cast<std::size_t>(chunk)) {
-        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(chunk), total - at));
+        const int n =
+            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(chunk), total - at));
         av_frame_unref(frame.f);
         frame.f->nb_samples = c->frame_size > 0 ? chunk : n;
         frame.f->format = c->sample_fmt;
         frame.f->sample_rate = c->sample_rate;
-        if (av_channel_layout_copy(&frame.f->ch_layout, &c->ch_layout) < 0 || av_frame_get_buffer(frame.f, 0) < 0)
+        if (av_channel_layout_copy(&frame.f->ch_layout, &c->ch_layout) < 0 ||
+            av_frame_get_buffer(frame.f, 0) < 0)
             return false;
         std::memset(frame.f->data[0], 0, static_cast<std::size_t>(frame.f->linesize[0]));
         put(frame.f->data[0], at, n);
@@ -156,8 +162,9 @@ bool write_avi(const std::string& path, const AviMovie& m) {
     }
     if (v < 0 || !out.begin(path)) return false;
 
-    SwsContext* scaler = sws_getContext(m.width, m.height, AV_PIX_FMT_RGB24, m.width, m.height, AV_PIX_FMT_YUV420P,
-                                        SWS_BILINEAR, nullptr, nullptr, nullptr);
+    SwsContext* scaler =
+        sws_getContext(m.width, m.height, AV_PIX_FMT_RGB24, m.width, m.height, AV_PIX_FMT_YUV420P,
+                       SWS_BILINEAR, nullptr, nullptr, nullptr);
     Frame frame;
     bool ok = scaler && frame.f;
     if (ok) {
@@ -173,7 +180,8 @@ bool write_avi(const std::string& path, const AviMovie& m) {
         const uint8_t* src[1] = {rgb.data()};
         const int stride[1] = {m.width * 3};
         ok = av_frame_make_writable(frame.f) >= 0 &&
-             sws_scale(scaler, src, stride, 0, m.height, frame.f->data, frame.f->linesize) == m.height;
+             sws_scale(scaler, src, stride, 0, m.height, frame.f->data, frame.f->linesize) ==
+                 m.height;
         frame.f->pts = i;
         ok = ok && out.send(v, frame.f);
     }

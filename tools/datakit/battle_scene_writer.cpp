@@ -22,7 +22,9 @@ void zstr(Bytes& b, const std::string& s) {
 }
 void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
-uint8_t colour_byte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255)); }
+uint8_t colour_byte(float v) {
+    return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255));
+}
 
 Bytes colour_chunk(uint16_t id, const plat::StudioColour& c) {
     Bytes rgb = {colour_byte(c.r), colour_byte(c.g), colour_byte(c.b)};
@@ -47,7 +49,8 @@ Bytes material_chunk(const plat::StudioMaterial& m) {
     if (!m.texture.empty()) {
         Bytes map;
         zstr(map, m.texture);
-        append(body, studio_chunk(plat::STUDIO_MAT_TEXTURE, studio_chunk(plat::STUDIO_MAP_NAME, map)));
+        append(body,
+               studio_chunk(plat::STUDIO_MAT_TEXTURE, studio_chunk(plat::STUDIO_MAP_NAME, map)));
     }
     return studio_chunk(plat::STUDIO_MATERIAL, body);
 }
@@ -112,17 +115,19 @@ Bytes node_chunk(const plat::StudioMotion& m, uint16_t node_id, uint16_t parent_
     append(body, studio_chunk(plat::STUDIO_KF_NODE_HEADER, hdr));
     for (float p : m.pivot) f32(pivot, p);
     append(body, studio_chunk(plat::STUDIO_KF_PIVOT, pivot));
-    append(body, track_chunk(plat::STUDIO_KF_POSITION, m.position, [](Bytes& b, const plat::StudioPositionKey& k) {
-        f32(b, k.x);
-        f32(b, k.y);
-        f32(b, k.z);
-    }));
-    append(body, track_chunk(plat::STUDIO_KF_ROTATION, m.rotation, [](Bytes& b, const plat::StudioRotationKey& k) {
-        f32(b, k.angle);
-        f32(b, k.x);
-        f32(b, k.y);
-        f32(b, k.z);
-    }));
+    append(body, track_chunk(plat::STUDIO_KF_POSITION, m.position,
+                             [](Bytes& b, const plat::StudioPositionKey& k) {
+                                 f32(b, k.x);
+                                 f32(b, k.y);
+                                 f32(b, k.z);
+                             }));
+    append(body, track_chunk(plat::STUDIO_KF_ROTATION, m.rotation,
+                             [](Bytes& b, const plat::StudioRotationKey& k) {
+                                 f32(b, k.angle);
+                                 f32(b, k.x);
+                                 f32(b, k.y);
+                                 f32(b, k.z);
+                             }));
     return studio_chunk(plat::STUDIO_KF_OBJECT, body);
 }
 
@@ -179,7 +184,8 @@ Bytes studio_file(const plat::StudioFile& file) {
         for (std::size_t i = 0; i < file.motions.size(); ++i) {
             uint16_t parent = 0xFFFF;
             for (std::size_t j = 0; j < file.motions.size(); ++j)
-                if (!file.motions[i].parent.empty() && file.motions[j].name == file.motions[i].parent)
+                if (!file.motions[i].parent.empty() &&
+                    file.motions[j].name == file.motions[i].parent)
                     parent = static_cast<uint16_t>(j);
             append(kf, node_chunk(file.motions[i], static_cast<uint16_t>(i), parent));
         }

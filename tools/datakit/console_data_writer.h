@@ -60,9 +60,10 @@ Bytes scenario_unit_record(const ScenarioUnitDesc& u);
 
 // The deployment list of a stage.
 struct DeploymentDesc {
-    std::vector<std::array<uint8_t, 2>> heroes;  // {hero id, point}; point 255: placed by the player
-    std::vector<uint8_t> squares;                 // points of the deployment squares
-    std::vector<uint8_t> extra_heroes;            // heroes joining without a square
+    std::vector<std::array<uint8_t, 2>>
+        heroes;                         // {hero id, point}; point 255: placed by the player
+    std::vector<uint8_t> squares;       // points of the deployment squares
+    std::vector<uint8_t> extra_heroes;  // heroes joining without a square
     uint8_t story_point = 255;
     std::vector<uint8_t> story_guests;
 };
@@ -141,11 +142,11 @@ struct MapEntryDesc {
     std::array<uint8_t, 0x20> info{};
     uint16_t width = 40;
     uint16_t height = 28;
-    bool terrain = true;          // a terrain byte map of width x height follows the record
-    Bytes terrain_bytes;          // its bytes (padded with 0 to width x height)
-    Bytes cells;                  // cell bytes placed before the point table (header +0x1E != 0)
+    bool terrain = true;  // a terrain byte map of width x height follows the record
+    Bytes terrain_bytes;  // its bytes (padded with 0 to width x height)
+    Bytes cells;          // cell bytes placed before the point table (header +0x1E != 0)
     std::array<std::array<uint8_t, 2>, 256> points{};  // (x, y) of each point
-    Bytes pc_data;                // bytes behind the point table
+    Bytes pc_data;                                     // bytes behind the point table
 };
 
 struct MapEntryLayout {

@@ -25,7 +25,9 @@ Bytes header(int width, int height, int planes) {
     return h;
 }
 
-bool size_ok(int width, int height) { return width >= 1 && height >= 1 && width <= 65535 && height <= 65535; }
+bool size_ok(int width, int height) {
+    return width >= 1 && height >= 1 && width <= 65535 && height <= 65535;
+}
 
 }  // namespace
 

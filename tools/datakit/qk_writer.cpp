@@ -24,10 +24,10 @@ bool try_pack(uint8_t method, const uint8_t* in, int32_t in_length, Bytes& out) 
     int32_t out_length = static_cast<int32_t>(out.size());
     int32_t status = -1;
     switch (method) {
-        case kBlockStored: status = block_pack_stored(out.data(), &out_length, in, &in_length); break;
-        case kBlockRunLength: status = block_pack_rle(out.data(), &out_length, in, &in_length); break;
-        case kBlockHuffman: status = block_pack_huffman(out.data(), &out_length, in, &in_length); break;
-        default: break;
+    case kBlockStored: status = block_pack_stored(out.data(), &out_length, in, &in_length); break;
+    case kBlockRunLength: status = block_pack_rle(out.data(), &out_length, in, &in_length); break;
+    case kBlockHuffman: status = block_pack_huffman(out.data(), &out_length, in, &in_length); break;
+    default: break;
     }
     if (status != 0) return false;
     out.resize(static_cast<size_t>(out_length));
@@ -89,8 +89,8 @@ Bytes build(const std::vector<QkRawMember>& members) {
         append_le16(out, static_cast<uint16_t>(m.name.size()));
         out.insert(out.end(), m.name.begin(), m.name.end());
         out.push_back(0);
-        out.push_back(0);      // unused u8
-        append_le32(out, 0);   // unused u32
+        out.push_back(0);     // unused u8
+        append_le32(out, 0);  // unused u32
         append_le32(out, m.size);
         append_le32(out, offset);
         offset += static_cast<uint32_t>(m.blocks.size());
@@ -107,7 +107,8 @@ Bytes qk_archive(const std::vector<QkMember>& members) {
     std::vector<QkRawMember> raw;
     raw.reserve(members.size());
     for (const QkMember& m : members)
-        raw.push_back({m.name, static_cast<uint32_t>(m.data.size()), qk_pack_member(m.data, m.kind)});
+        raw.push_back(
+            {m.name, static_cast<uint32_t>(m.data.size()), qk_pack_member(m.data, m.kind)});
     return build(raw);
 }
 

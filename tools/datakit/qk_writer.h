@@ -12,7 +12,7 @@
 namespace datakit {
 
 enum class QkBlockKind : uint8_t {
-    Best = 0,       // the smallest of the three for each block
+    Best = 0,  // the smallest of the three for each block
     Stored = 1,
     RunLength = 2,
     Huffman = 4,

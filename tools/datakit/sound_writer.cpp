@@ -42,7 +42,8 @@ float envelope(uint32_t i, uint32_t n, uint32_t fade) {
 
 Bytes dsf(const DsfFields& f, const Bytes& samples) {
     Bytes out;
-    put32(out, f.data_size < 0 ? static_cast<uint32_t>(samples.size()) : static_cast<uint32_t>(f.data_size));
+    put32(out, f.data_size < 0 ? static_cast<uint32_t>(samples.size())
+                               : static_cast<uint32_t>(f.data_size));
     put32(out, static_cast<uint32_t>(f.volume));
     put32(out, static_cast<uint32_t>(f.pan));
     put32(out, f.frequency);

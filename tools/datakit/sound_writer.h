@@ -9,12 +9,12 @@
 namespace datakit {
 
 struct DsfFields {
-    int32_t volume = 0;         // hundredths of a decibel
+    int32_t volume = 0;  // hundredths of a decibel
     int32_t pan = 0;
-    uint32_t frequency = 22050; // playback frequency
+    uint32_t frequency = 22050;  // playback frequency
     uint16_t channels = 1;
     uint16_t bits = 16;
-    uint32_t format_rate = 0;   // the wave format's own rate; 0 means the playback frequency
+    uint32_t format_rate = 0;  // the wave format's own rate; 0 means the playback frequency
     uint16_t format_tag = 1;
     // The data size written in the header; -1 means the sample bytes' size.
     int64_t data_size = -1;

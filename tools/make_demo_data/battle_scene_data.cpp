@@ -66,13 +66,16 @@ Canvas panel(const char* label) {
     return c;
 }
 
-void add(std::vector<QkMember>& m, const char* name, const Canvas& c) { m.push_back({name, c.pcx8()}); }
+void add(std::vector<QkMember>& m, const char* name, const Canvas& c) {
+    m.push_back({name, c.pcx8()});
+}
 
 // A pyramid of base w and height h, textured once across, and a box.
 datakit::PackMesh pyramid(float w, float h) {
     datakit::PackMesh m;
     const float s = w / 2;
-    m.vertices = {{-s, 0, -s, 0, 1}, {s, 0, -s, 1, 1}, {s, 0, s, 0, 1}, {-s, 0, s, 1, 1}, {0, h, 0, 0.5f, 0}};
+    m.vertices = {
+        {-s, 0, -s, 0, 1}, {s, 0, -s, 1, 1}, {s, 0, s, 0, 1}, {-s, 0, s, 1, 1}, {0, h, 0, 0.5f, 0}};
     m.indices = {0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0};
     return m;
 }
@@ -119,7 +122,8 @@ std::vector<QkMember> battle_picture_members() {
     }
     // The panels' digits 0-9 in cells of 16 x 16 pixels.
     Canvas digits(160, 16, NAVY);
-    for (int d = 0; d < 10; ++d) digits.text(d * 16 + 3, 1, std::string(1, static_cast<char>('0' + d)), WHITE, 2);
+    for (int d = 0; d < 10; ++d)
+        digits.text(d * 16 + 3, 1, std::string(1, static_cast<char>('0' + d)), WHITE, 2);
     add(m, "hpnum.pcx", digits);
     add(m, "atl.pcx", panel("A"));
     add(m, "atr.pcx", panel("B"));
@@ -145,7 +149,8 @@ std::vector<SceneFile> battle_scene_files() {
     // Slots 0-5 smoke, 6-10 the tree again (unused), 11 and 13 bushes, 15-17 trees.
     std::vector<std::string> lines = {"; battle scene pictures, one per slot"};
     for (int f = 0; f < 6; ++f) lines.push_back("smoke0" + std::to_string(f) + ".pcx");
-    for (int s = 6; s <= 17; ++s) lines.push_back((s == 11 || s == 13) ? "bush.pcx" : (s % 2 ? "-tree.pcx" : "tree.pcx"));
+    for (int s = 6; s <= 17; ++s)
+        lines.push_back((s == 11 || s == 13) ? "bush.pcx" : (s % 2 ? "-tree.pcx" : "tree.pcx"));
     lines.push_back("!");
     std::vector<SceneFile> files = {{"sprite.dat", datakit::sprite_list(lines)},
                                     {"battle.qk", datakit::qk_archive(battle_picture_members())}};

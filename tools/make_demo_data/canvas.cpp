@@ -82,10 +82,10 @@ const Letter* find_letter(char c) {
 
 datakit::Bytes demo_palette() {
     const uint8_t named[16][3] = {
-        {0, 0, 0},     {0, 0, 0},      {255, 255, 255}, {160, 160, 160}, {80, 80, 80},
-        {220, 40, 40}, {40, 180, 60},  {50, 90, 220},   {240, 220, 60},  {60, 210, 220},
-        {210, 60, 200}, {240, 140, 30}, {130, 80, 40},  {20, 30, 90},    {20, 90, 40},
-        {220, 180, 70},
+        {0, 0, 0},      {0, 0, 0},      {255, 255, 255}, {160, 160, 160},
+        {80, 80, 80},   {220, 40, 40},  {40, 180, 60},   {50, 90, 220},
+        {240, 220, 60}, {60, 210, 220}, {210, 60, 200},  {240, 140, 30},
+        {130, 80, 40},  {20, 30, 90},   {20, 90, 40},    {220, 180, 70},
     };
     datakit::Bytes pal(768, 0);
     for (int i = 0; i < 16; ++i)
@@ -111,7 +111,8 @@ void Canvas::pixel(int x, int y, uint8_t c) {
 
 void Canvas::rect(int x, int y, int w, int h, uint8_t c) {
     for (int j = std::max(0, y); j < std::min(h_, y + h); ++j)
-        for (int i = std::max(0, x); i < std::min(w_, x + w); ++i) px_[static_cast<size_t>(j) * w_ + i] = c;
+        for (int i = std::max(0, x); i < std::min(w_, x + w); ++i)
+            px_[static_cast<size_t>(j) * w_ + i] = c;
 }
 
 void Canvas::frame(int x, int y, int w, int h, uint8_t c, int t) {

@@ -9,12 +9,12 @@
 #include "battle_scene_data.h"
 #include "canvas.h"
 #include "combat/magic_effects.h"
-#include "demo_map.h"
-#include "demo_media.h"
 #include "datakit/console_data_writer.h"
 #include "datakit/event_assembler.h"
 #include "datakit/qk_writer.h"
 #include "datakit/tdt_writer.h"
+#include "demo_map.h"
+#include "demo_media.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;
@@ -101,9 +101,8 @@ std::vector<QkMember> interface_members() {
     add("movemode.pcx", cell_strip(3, 16, 16, [](Canvas& c, int i) {
             c.disc(8, 8, 6, i == 0 ? GREEN : i == 1 ? YELLOW : RED);
         }));
-    add("box.pcx", cell_strip(4, 8, 8, [](Canvas& c, int i) {
-            c.frame(0, 0, 8, 8, i % 2 ? YELLOW : WHITE);
-        }));
+    add("box.pcx",
+        cell_strip(4, 8, 8, [](Canvas& c, int i) { c.frame(0, 0, 8, 8, i % 2 ? YELLOW : WHITE); }));
     add("cit.pcx", cell_strip(14, 32, 32, [](Canvas& c, int i) {
             c.frame(2, 2, 28, 28, static_cast<uint8_t>(RED + i % 10), 3);
             c.text(10, 12, std::string(1, static_cast<char>('A' + i)), WHITE, 2);
@@ -134,9 +133,10 @@ std::vector<QkMember> interface_members() {
             c.line(2, 2, 2, 30, static_cast<uint8_t>(i == 0 ? BLACK : GREY));
             c.line(2, 2, 21, 21, static_cast<uint8_t>(i == 0 ? BLACK : GREY));
         }));
-    add("font2.pcx", cell_grid(256, 16, 16, 16, [](Canvas& c, int code) {
-            c.text(3, 1, glyph_text(code), WHITE, 2);
-        }), QkBlockKind::Huffman);
+    add("font2.pcx",
+        cell_grid(256, 16, 16, 16,
+                  [](Canvas& c, int code) { c.text(3, 1, glyph_text(code), WHITE, 2); }),
+        QkBlockKind::Huffman);
     Canvas worm(32, 32);
     worm.disc(16, 16, 12, GREEN);
     worm.disc(12, 12, 3, BLACK);
@@ -170,7 +170,8 @@ std::vector<QkMember> front_screen_members() {
     std::vector<QkMember> m;
     m.push_back({"logo.pcx", screen("KORVANE", "THANK YOU FOR PLAYING", 20, 120).pcx24()});
     m.push_back({"uxlogo.pcx", screen("DEMO WORKS", "PRESENTS", 16, 60).pcx8()});
-    m.push_back({"title.pcx", screen("KORVANE", "PRESS ENTER", 40, 200).pcx24(), QkBlockKind::Huffman});
+    m.push_back(
+        {"title.pcx", screen("KORVANE", "PRESS ENTER", 40, 200).pcx24(), QkBlockKind::Huffman});
     m.push_back({"title1.pcx", screen("KORVANE", "", 40, 200).pcx8()});
     m.push_back({"title2.pcx", screen("", "", 60, 220).pcx8()});
     m.push_back({"gameover.pcx", screen("GAME OVER", "THE PARTY HAS FALLEN", 16, 40).pcx8()});
@@ -184,7 +185,8 @@ std::vector<QkMember> route_members() {
         char name[16], sub[32];
         std::snprintf(name, sizeof name, "%02d.pcx", p);
         std::snprintf(sub, sizeof sub, "PICTURE %d OF 19", p);
-        Canvas c = screen("ROUTE END", sub, static_cast<uint8_t>(16 + p * 10), static_cast<uint8_t>(60 + p * 10));
+        Canvas c = screen("ROUTE END", sub, static_cast<uint8_t>(16 + p * 10),
+                          static_cast<uint8_t>(60 + p * 10));
         c.disc(80 + p * 26, 360, 10, GOLD);
         m.push_back({name, c.pcx8(), p % 2 ? QkBlockKind::Huffman : QkBlockKind::RunLength});
     }
@@ -213,7 +215,8 @@ std::vector<QkMember> effect_picture_members() {
         const int w = e.width;
         const int h = e.height;
         Canvas c(w, h);
-        static constexpr uint8_t family[] = {ORANGE, CYAN, YELLOW, BROWN, GOLD, MAGENTA, GREEN, WHITE, RED};
+        static constexpr uint8_t family[] = {ORANGE,  CYAN,  YELLOW, BROWN, GOLD,
+                                             MAGENTA, GREEN, WHITE,  RED};
         const uint8_t colour = family[(n / 40) % 9];
         const uint8_t edge = GREY;
         const int anchor = e.flags & 15;
@@ -241,7 +244,8 @@ std::vector<QkMember> effect_picture_members() {
 
 // The 8 x 8 debug font, 16 cells to a row.
 Canvas debug_font() {
-    return cell_grid(256, 16, 8, 8, [](Canvas& c, int code) { c.text(1, 0, glyph_text(code), WHITE, 1); });
+    return cell_grid(256, 16, 8, 8,
+                     [](Canvas& c, int code) { c.text(1, 0, glyph_text(code), WHITE, 1); });
 }
 
 // The story of the first scenario's talk part: the hero fades in, two speakers talk, the player
@@ -333,7 +337,8 @@ std::vector<ConsoleFile> name_tables() {
         "아린", "다온", "하람", "세린", "도윤", "가온", "이솔", "마루", "누리", "한별",
         "소담", "라온", "여름", "바다", "초롱", "해솔", "나래", "보람", "은솔",
     };
-    static const char* const kinds[] = {"검사", "기사", "궁수", "마도사", "사제", "창병", "기병", "도적"};
+    static const char* const kinds[] = {"검사", "기사", "궁수", "마도사",
+                                        "사제", "창병", "기병", "도적"};
     std::vector<std::string> characters(heroes, heroes + 19);
     for (int i = 19; i < 100; ++i) characters.push_back("적장 " + std::to_string(i - 18));
     std::vector<std::string> classes;

@@ -26,7 +26,7 @@ void header_be32(datakit::MapEntryDesc& m, std::size_t off, uint32_t v) {
 }
 
 uint8_t terrain_at(int x, int y) {
-    if (y >= 18 && y <= 20) return 3;                    // a river across the map
+    if (y >= 18 && y <= 20) return 3;                       // a river across the map
     if (x >= 40 && x <= 46 && y >= 4 && y <= 12) return 2;  // a wood
     return (x + y) % 7 == 0 ? 1 : 0;
 }
@@ -129,7 +129,8 @@ datakit::MapEntryDesc map_desc() {
     m.header[0x1f] = 2;  // object layer 0
     m.header[0x22] = 1;  // upper unit layer
     m.header[0x23] = 2;  // ground units
-    for (int i = 0; i < 256; ++i) m.points[i] = {static_cast<uint8_t>(i % 60), static_cast<uint8_t>(i / 60)};
+    for (int i = 0; i < 256; ++i)
+        m.points[i] = {static_cast<uint8_t>(i % 60), static_cast<uint8_t>(i / 60)};
     return m;
 }
 
@@ -137,7 +138,8 @@ Bytes map_picture() {
     Canvas c(demo_map_width * cell_pixels, demo_map_height * cell_pixels);
     for (int y = 0; y < demo_map_height; ++y)
         for (int x = 0; x < demo_map_width; ++x) {
-            c.rect(x * cell_pixels, y * cell_pixels, cell_pixels, cell_pixels, terrain_colour(terrain_at(x, y)));
+            c.rect(x * cell_pixels, y * cell_pixels, cell_pixels, cell_pixels,
+                   terrain_colour(terrain_at(x, y)));
             c.pixel(x * cell_pixels, y * cell_pixels, DARK_GREY);
         }
     return c.pcx8();
@@ -181,7 +183,8 @@ Bytes demo_map_entry() {
 
 bool write_demo_map(const std::string& directory) {
     const fs::path dir = directory;
-    bool ok = put(dir / "orgdata" / "scen" / "S00.MAP", datakit::console_archive({demo_map_entry()}));
+    bool ok =
+        put(dir / "orgdata" / "scen" / "S00.MAP", datakit::console_archive({demo_map_entry()}));
     ok = put(dir / "map" / "sma00.pct", map_picture()) && ok;
     ok = put(dir / "mapsp" / "s000.qk", datakit::qk_archive(map_sprites())) && ok;
     return ok;

@@ -90,7 +90,8 @@ namespace {
 void draw_movie_frame(int n, std::vector<uint8_t>& rgb) {
     uint8_t c[3];
     movie_frame_colour(n, c);
-    for (std::size_t i = 0; i < rgb.size(); i += 3) std::copy(c, c + 3, rgb.begin() + static_cast<long>(i));
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        std::copy(c, c + 3, rgb.begin() + static_cast<long>(i));
     const int size = 40;
     const int x0 = n * (movie_width - size) / (movie_frames - 1);
     for (int y = 100; y < 100 + size; ++y)
@@ -131,7 +132,8 @@ std::vector<QkMember> sheets(const char* pattern, int first, int count, uint8_t 
     char name[32];
     for (int i = 0; i < count; ++i) {
         std::snprintf(name, sizeof name, pattern, first + i);
-        m.push_back({name, sprite_sheet(static_cast<uint8_t>(colour + i % 4)), QkBlockKind::RunLength});
+        m.push_back(
+            {name, sprite_sheet(static_cast<uint8_t>(colour + i % 4)), QkBlockKind::RunLength});
     }
     return m;
 }
@@ -170,8 +172,10 @@ bool write_demo_media(const std::string& directory) {
     }
     ok = put(dir / "char" / "pc.qk", datakit::qk_archive(pc)) && ok;
     ok = put(dir / "char" / "yh.qk", datakit::qk_archive(sheets("yh%03d.pcx", 0, 3, GREEN))) && ok;
-    ok = put(dir / "char" / "sm.qk", datakit::qk_archive(sheets("sm%03d.pcx", 500, 2, MAGENTA))) && ok;
-    ok = put(dir / "char" / "ssp000.qk", datakit::qk_archive(sheets("ss%03d.pcx", 0, 3, ORANGE))) && ok;
+    ok = put(dir / "char" / "sm.qk", datakit::qk_archive(sheets("sm%03d.pcx", 500, 2, MAGENTA))) &&
+         ok;
+    ok = put(dir / "char" / "ssp000.qk", datakit::qk_archive(sheets("ss%03d.pcx", 0, 3, ORANGE))) &&
+         ok;
     return ok;
 }
 

@@ -19,9 +19,10 @@ namespace demo {
 namespace {
 
 uint16_t colour(int r, int g, int b) {
-    return static_cast<uint16_t>(((r * static_cast<int>(red_mask >> red_shift) / 255) << red_shift) |
-                                 ((g * static_cast<int>(green_mask >> green_shift) / 255) << green_shift) |
-                                 (b * static_cast<int>(blue_mask) / 255));
+    return static_cast<uint16_t>(
+        ((r * static_cast<int>(red_mask >> red_shift) / 255) << red_shift) |
+        ((g * static_cast<int>(green_mask >> green_shift) / 255) << green_shift) |
+        (b * static_cast<int>(blue_mask) / 255));
 }
 
 // A figure of w x h: a body of `body`, a head, and a light stripe that moves with the pose.
@@ -32,20 +33,23 @@ void draw_figure(Picture16* pic, int w, int h, uint16_t body, int pose, int colu
         for (int x = 0; x < w; ++x) {
             const int cx = x - w / 2;
             uint16_t p = 0;
-            if (y < h / 4 && cx * cx + (y - h / 8) * (y - h / 8) <= (w / 5) * (w / 5)) p = head;
-            else if (y >= h / 4 && std::abs(cx) <= w / 3) p = body;
+            if (y < h / 4 && cx * cx + (y - h / 8) * (y - h / 8) <= (w / 5) * (w / 5))
+                p = head;
+            else if (y >= h / 4 && std::abs(cx) <= w / 3)
+                p = body;
             if (p == body && x == (column * w / 4 + pose * 3) % w) p = mark;
             pic->pixels[y * w + x] = p;
         }
 }
 
 void fill_set(CharSpriteSet& set, int w, int h, uint16_t body) {
-    for (int i = 0; i < CHAR_SPRITE_CELLS; ++i) draw_figure(&set.cells[i], w, h, body, i / 12, (i / 3) % 4);
+    for (int i = 0; i < CHAR_SPRITE_CELLS; ++i)
+        draw_figure(&set.cells[i], w, h, body, i / 12, (i / 3) % 4);
     set.kind = CHAR_SET_FULL;
 }
 
-void fill_side(BattleSceneSide& s, uint32_t id, uint32_t category, uint32_t leader_before, uint32_t leader_after,
-               uint32_t after) {
+void fill_side(BattleSceneSide& s, uint32_t id, uint32_t category, uint32_t leader_before,
+               uint32_t leader_after, uint32_t after) {
     s = BattleSceneSide{};
     s.character_id = id;
     s.category = category;

@@ -6,9 +6,11 @@ namespace {
 
 // Method selector, chunk length, then one member's first packed block without its method and
 // length bytes.
-std::vector<uint8_t> block_input(uint8_t selector, const datakit::Bytes& data, datakit::QkBlockKind kind) {
+std::vector<uint8_t> block_input(uint8_t selector, const datakit::Bytes& data,
+                                 datakit::QkBlockKind kind) {
     const datakit::Bytes member = datakit::qk_pack_member(data, kind);
-    std::vector<uint8_t> out = {selector, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
+    std::vector<uint8_t> out = {selector, static_cast<uint8_t>(data.size()),
+                                static_cast<uint8_t>(data.size() >> 8)};
     if (member.size() > 3) out.insert(out.end(), member.begin() + 3, member.end());
     return out;
 }

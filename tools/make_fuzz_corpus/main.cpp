@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     for (const FuzzSeedTarget& t : fuzz_seed_targets()) {
         const std::string target = t.target;
         if (!plain_name(target) || !seen_targets.insert(target).second) {
-            std::fprintf(stderr, "make_fuzz_corpus: bad or repeated target name \"%s\"\n", t.target);
+            std::fprintf(stderr, "make_fuzz_corpus: bad or repeated target name \"%s\"\n",
+                         t.target);
             ++failures;
             continue;
         }
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
                 continue;
             }
             std::ofstream f(dir / s.name, std::ios::binary | std::ios::trunc);
-            f.write(reinterpret_cast<const char*>(s.bytes.data()), static_cast<std::streamsize>(s.bytes.size()));
+            f.write(reinterpret_cast<const char*>(s.bytes.data()),
+                    static_cast<std::streamsize>(s.bytes.size()));
             if (!f) {
                 std::fprintf(stderr, "make_fuzz_corpus: cannot write %s\n", (dir / s.name).c_str());
                 ++failures;

@@ -3,7 +3,8 @@
 
 KORVANE_FUZZ_SEEDS(map_objects) {
     const datakit::Bytes entry = demo::demo_map_entry();
-    datakit::Bytes truncated(entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(entry.size() / 2));
+    datakit::Bytes truncated(entry.begin(),
+                             entry.begin() + static_cast<std::ptrdiff_t>(entry.size() / 2));
     datakit::Bytes no_end_bytes = entry;
     for (std::size_t i = entry.size() - 64; i < entry.size(); ++i)
         if (no_end_bytes[i] == 255) no_end_bytes[i] = 1;

@@ -8,7 +8,8 @@ namespace {
 
 void fill8(Picture8& pic, int width, int height) {
     pic8_create(&pic, width, height);
-    for (int i = 0; i < width * height; ++i) pic.pixels[i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : i);
+    for (int i = 0; i < width * height; ++i)
+        pic.pixels[i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : i);
 }
 
 }  // namespace
@@ -20,7 +21,8 @@ KORVANE_FUZZ_SEEDS(run_pack) {
     run8_pack(&run8, &pic8);
     Picture16 pic16;
     pic_create(&pic16, 7, 4);
-    for (int i = 0; i < 7 * 4; ++i) pic16.pixels[i] = static_cast<uint16_t>(i % 4 == 0 ? 0 : 0x1234 + i);
+    for (int i = 0; i < 7 * 4; ++i)
+        pic16.pixels[i] = static_cast<uint16_t>(i % 4 == 0 ? 0 : 0x1234 + i);
     RunPicture16 run16;
     run16_pack(&run16, &pic16);
     std::vector<FuzzSeed> seeds = {

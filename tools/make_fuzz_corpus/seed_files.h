@@ -21,7 +21,8 @@ std::vector<uint8_t> written_by(Write write) {
     const std::filesystem::path file = std::filesystem::path(tmpl) / "seed.bin";
     write(file.string().c_str());
     std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     std::error_code ec;
     std::filesystem::remove_all(tmpl, ec);
     return bytes;

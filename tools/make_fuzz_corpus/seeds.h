@@ -24,8 +24,8 @@ const std::vector<FuzzSeedTarget>& fuzz_seed_targets();
 
 // Defines the seed maker of a target and registers it before main runs:
 //     KORVANE_FUZZ_SEEDS(pcx) { return {{"small", bytes}}; }
-#define KORVANE_FUZZ_SEEDS(target)                                                        \
-    static std::vector<FuzzSeed> korvane_fuzz_seeds_##target();                           \
-    [[maybe_unused]] static const bool korvane_fuzz_seeds_registered_##target =          \
-        fuzz_seeds_register(#target, korvane_fuzz_seeds_##target);                        \
+#define KORVANE_FUZZ_SEEDS(target)                                              \
+    static std::vector<FuzzSeed> korvane_fuzz_seeds_##target();                 \
+    [[maybe_unused]] static const bool korvane_fuzz_seeds_registered_##target = \
+        fuzz_seeds_register(#target, korvane_fuzz_seeds_##target);              \
     static std::vector<FuzzSeed> korvane_fuzz_seeds_##target()

@@ -23,6 +23,7 @@ KORVANE_FUZZ_SEEDS(studio_file) {
     motion.position = {{0, 0, 0, 0}, {9, 1, 2, 3}};
     motion.rotation = {{0, 0, 0, 1, 0}, {9, 1, 0, 1, 0}};
     f.motions = {motion};
-    return {{"mesh", no_keys}, {"mesh and keyframer", datakit::studio_file(f)},
+    return {{"mesh", no_keys},
+            {"mesh and keyframer", datakit::studio_file(f)},
             {"main chunk", datakit::studio_chunk(plat::STUDIO_MAIN, {})}};
 }

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir / "BTSRC", ec);
     for (const auto& f : demo::battle_scene_files())
         if (!datakit::write_file((dir / "BTSRC" / f.name).string(), f.data)) {
-            std::fprintf(stderr, "scene_preview: cannot write %s\n", (dir / "BTSRC" / f.name).string().c_str());
+            std::fprintf(stderr, "scene_preview: cannot write %s\n",
+                         (dir / "BTSRC" / f.name).string().c_str());
             return 1;
         }
     std::filesystem::current_path(dir, ec);
