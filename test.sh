@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layers' includes, builds every test with AddressSanitizer
+# Installs what is missing, checks the layers' includes and the formatting, builds every test with AddressSanitizer
 # and UndefinedBehaviorSanitizer and warnings as errors in build-tests/, and runs them all.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/check_layers.sh
+./scripts/check_format.sh
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_STRICT=ON >/dev/null
 cmake --build build-tests --parallel "$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
