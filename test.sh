@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layers' includes and the formatting, builds every test with AddressSanitizer
-# and UndefinedBehaviorSanitizer and warnings as errors in build-tests/, and runs them all.
+# Installs what is missing, checks the layers' includes and the formatting, builds every test
+# with AddressSanitizer and UndefinedBehaviorSanitizer and warnings as errors in build-tests/, and
+# runs them all.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
