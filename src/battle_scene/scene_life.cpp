@@ -18,6 +18,7 @@
 #include "media/dd_context.h"
 #include "media/draw_target.h"
 #include "media/pcx.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/screen_prims.h"
 #include "platform/clock.h"

@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "combat/combat.h"
+#include "combat/spell_targets.h"
+#include "core/action_table.h"
 #include "core/core.h"
-#include "map/map_services.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/event_interpreter.h"
+#include "core/input_state.h"
+#include "core/main_loop.h"
+#include "map/action_selection.h"
 #include "map/map_view.h"
 #include "map/move_range.h"
 #include "map/range_overlay.h"
@@ -14,7 +20,7 @@
 #include "map/unit_sprites.h"
 #include "map/unit_values.h"
 #include "media/picture_banks.h"
-#include "ui/ui.h"
+#include "ui/options.h"
 
 CursorAnimation cursor_animation = {};
 CursorAnimation view_animation = {};

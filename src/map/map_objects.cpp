@@ -4,13 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/action_table.h"
+#include "core/color_fade.h"
 #include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/event_interpreter.h"
+#include "core/fixed_point.h"
+#include "core/map_overlay.h"
 #include "map/map_view.h"
 #include "map/range_overlay.h"
 #include "media/game_log.h"
+#include "media/picture16.h"
 #include "media/sprite_caches.h"
 #include "platform/byte_reader.h"
-#include "ui/ui.h"
+#include "ui/interface_resets.h"
 
 MapObjectState map_obj_states[MAP_OBJECT_MAX] = {};
 MapObjScript map_obj_scripts[MAP_OBJ_SCRIPT_COUNT] = {};

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/action_table.h"
+#include "core/color_fade.h"
 #include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/event_interpreter.h"
+#include "core/fixed_point.h"
 #include "map/map_cursor.h"
 #include "map/map_objects.h"
 #include "media/game_log.h"

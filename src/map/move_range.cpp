@@ -6,11 +6,14 @@
 
 #include "core/color_fade.h"
 #include "core/core.h"
+#include "core/data_prepare.h"
+#include "map/action_selection.h"
 #include "map/class_tables.h"
-#include "map/map_services.h"
+#include "map/map_view.h"
 #include "map/range_overlay.h"
 #include "map/unit_records.h"
 #include "map/unit_values.h"
+#include "media/sound_manager.h"
 
 uint8_t occupancy_map[MAP_CELLS_MAX];
 uint16_t range_grid[MAP_CELLS_MAX];

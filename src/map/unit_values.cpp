@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "combat/combat.h"
+#include "combat/item_table.h"
 #include "core/core.h"
 #include "map/class_tables.h"
 #include "map/move_range.h"
 #include "map/stage_setup.h"
+#include "map/unit_records.h"
 
 uint8_t pos_unit = 255;
 uint8_t pos_member = 255;

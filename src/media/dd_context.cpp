@@ -6,6 +6,9 @@
 #include <new>
 
 #include "media/game_log.h"
+#include "media/sound_manager.h"
+#include "platform/display.h"
+#include "platform/window.h"
 
 DdContext* dd_context = nullptr;
 uint16_t* screen_buffer = nullptr;

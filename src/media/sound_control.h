@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "media/sound_manager.h"
+#include "ui/options.h"
 
 extern uint8_t bgm_number;
 extern uint8_t music_request;

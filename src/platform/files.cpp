@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "media/sound_manager.h"
 #include "platform/data_report.h"
 
 namespace plat {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <map>
 
+#include "media/sound_manager.h"
 #include "platform/byte_reader.h"
 
 namespace plat {

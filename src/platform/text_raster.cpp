@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include "media/sound_manager.h"
 
 namespace plat {
 

@@ -11,6 +11,7 @@
 #include "datakit/datakit.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
+#include "platform/window.h"
 #include "test_support.h"
 
 namespace {

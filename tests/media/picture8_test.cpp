@@ -19,6 +19,7 @@
 #include "media/picture8.h"
 #include "media/pixel_format.h"
 #include "platform/byte_reader.h"
+#include "platform/window.h"
 #include "test_support.h"
 
 namespace {

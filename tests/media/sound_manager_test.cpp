@@ -8,7 +8,8 @@
 #include "datakit/datakit.h"
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
-#include "media/media.h"
+#include "media/sound_manager.h"
+#include "platform/audio.h"
 #include "platform/data_report.h"
 #include "test_support.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "media/sound_manager.h"
 
 namespace {
 

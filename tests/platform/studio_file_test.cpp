@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "datakit/battle_scene_writer.h"
+#include "media/sound_manager.h"
 
 namespace {
 

@@ -5,9 +5,15 @@
 // position offsets.
 #include <filesystem>
 
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
+#include "media/picture16.h"
 #include "test_support.h"
+#include "ui/faces.h"
+#include "ui/text_tables.h"
 #include "window_fixture.h"
 
 namespace uitest {

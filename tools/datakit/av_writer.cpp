@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include "media/sound_manager.h"
 
 namespace datakit {
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include "platform/studio_file.h"
 
 namespace datakit {
 

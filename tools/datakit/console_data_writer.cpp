@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include <algorithm>
+#include "core/data_prepare.h"
+#include "media/glyphs.h"
 
 namespace datakit {
 

@@ -1,6 +1,7 @@
 #include "datakit/datakit.h"
 
 #include <cstdio>
+#include "media/sound_manager.h"
 
 namespace datakit {
 

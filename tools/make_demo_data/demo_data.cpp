@@ -9,12 +9,14 @@
 #include "battle_scene_data.h"
 #include "canvas.h"
 #include "combat/magic_effects.h"
+#include "core/data_prepare.h"
 #include "datakit/console_data_writer.h"
 #include "datakit/event_assembler.h"
 #include "datakit/qk_writer.h"
 #include "datakit/tdt_writer.h"
 #include "demo_map.h"
 #include "demo_media.h"
+#include "media/sound_manager.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;

@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "canvas.h"
+#include "core/data_prepare.h"
 #include "datakit/qk_writer.h"
+#include "media/sound_manager.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;

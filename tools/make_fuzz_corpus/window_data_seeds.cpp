@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/emu_memory.h"
 #include "make_fuzz_corpus/seeds.h"
 
 namespace {
