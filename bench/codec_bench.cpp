@@ -18,7 +18,6 @@
 #endif
 #if KORVANE_BENCH_LIBDEFLATE
 #include <libdeflate.h>
-#include "media/sound_manager.h"
 #endif
 
 namespace {

@@ -8,7 +8,6 @@
 #include "combat/spell_targets.h"
 #include "core/data_prepare.h"
 #include "core/emu_memory.h"
-#include "map/action_selection.h"
 #include "map/class_tables.h"
 #include "map/move_range.h"
 #include "map/unit_placement.h"

@@ -4,7 +4,6 @@
 #include "core/emu_memory.h"
 #include "core/fixed_point.h"
 #include "core/scenario_flow.h"
-#include "map/action_selection.h"
 #include "map/unit_records.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include "combat/spell_table.h"
 #include "combat/spell_targets.h"
 #include "core/emu_memory.h"
-#include "map/action_selection.h"
 #include "map/ai_planning.h"
 #include "map/unit_params.h"
 #include "map/unit_placement.h"

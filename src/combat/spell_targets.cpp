@@ -5,7 +5,6 @@
 #include "battle_scene/behaviour.h"
 #include "combat/spell_table.h"
 #include "core/data_prepare.h"
-#include "map/action_selection.h"
 #include "map/ai_planning.h"
 #include "map/class_tables.h"
 #include "map/move_range.h"

@@ -13,7 +13,6 @@
 #include "map/unit_records.h"
 #include "media/game_log.h"
 #include "media/sound_control.h"
-#include "media/sound_manager.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
 

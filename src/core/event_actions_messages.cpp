@@ -8,7 +8,6 @@
 #include "core/data_prepare.h"
 #include "core/event_interpreter.h"
 #include "core/scenario_flow.h"
-#include "map/action_selection.h"
 #include "map/map_cursor.h"
 #include "map/map_objects.h"
 #include "map/move_range.h"

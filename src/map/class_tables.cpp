@@ -8,7 +8,6 @@
 #include "map/rule_tables_text.h"
 #include "map/unit_records.h"
 #include "media/game_log.h"
-#include "media/sound_manager.h"
 
 ClassRecord class_table[CLASS_ROWS];
 TroopClassRecord troop_class_table[TROOP_ROWS];

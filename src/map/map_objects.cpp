@@ -492,3 +492,16 @@ void MAP_Areahowahowa(ActionSlot* slot) {
     if (w->level <= 11) w->falling = 0;
     if (w->level >= 25 && !w->falling) w->falling = 1;
 }
+
+void MAP_PlaneSetup() {
+    const MapHeaderFields f = map_header_fields(map_header);
+    MAP_AutoScrollStart();
+    if (f.line_mode[0] != 0 || f.line_mode[1] != 0) MAP_LineScrollStart();
+    color_calc_ctrl = f.color_ctrl;
+    color_calc_plane = f.color_plane;
+    color_calc_ratio = f.color_ratio;
+    color_calc_extra = f.color_selector >= 4 ? f.color_extra : 0;
+    if (f.color_changes != 0) MAP_ColChgStart();
+    if (map_has_objects()) MAP_ObjectsSetUp(f);
+    EVT_MapObjCollect();
+}

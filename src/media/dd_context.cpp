@@ -6,7 +6,6 @@
 #include <new>
 
 #include "media/game_log.h"
-#include "media/sound_manager.h"
 #include "platform/display.h"
 #include "platform/window.h"
 

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "media/pack_archive.h"
-#include "media/sound_manager.h"
 #include "platform/files.h"
 
 std::array<MemFile, kMemFileSlots> mem_files;

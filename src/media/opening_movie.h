@@ -4,7 +4,6 @@
 // until the movie ends, the player skips it or a quit is asked for; a movie that cannot be opened
 // is not shown.
 #include <cstdint>
-#include "core/shell.h"
 
 namespace plat {
 class Window;

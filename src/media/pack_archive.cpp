@@ -6,7 +6,6 @@
 #include <string>
 
 #include "media/block_codec.h"
-#include "media/sound_manager.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"
 #include "platform/files.h"

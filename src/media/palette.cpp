@@ -10,7 +10,6 @@
 
 #include "media/mem_file.h"
 #include "media/pack_archive.h"
-#include "media/sound_manager.h"
 #include "platform/files.h"
 
 uint8_t* blend_tables[blend_table_count] = {};

@@ -15,7 +15,6 @@
 #include "media/picture8.h"
 #include "media/pixel_buffer.h"
 #include "media/pixel_format.h"
-#include "media/sound_manager.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"
 #include "platform/files.h"

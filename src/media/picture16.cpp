@@ -8,7 +8,6 @@
 #include "media/picture_storage.h"
 #include "media/pixel_buffer.h"
 #include "media/pixel_format.h"
-#include "media/sound_manager.h"
 #include "media/vector_rows.h"
 #include "platform/byte_reader.h"
 #include "platform/cpu_features.h"

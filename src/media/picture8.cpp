@@ -16,7 +16,6 @@
 #include "media/picture16.h"
 #include "media/picture_storage.h"
 #include "media/pixel_buffer.h"
-#include "media/sound_manager.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 

@@ -11,7 +11,6 @@
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "media/pixel_buffer.h"
-#include "media/sound_manager.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 

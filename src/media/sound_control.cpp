@@ -4,7 +4,6 @@
 
 #include "media/cd_player.h"
 #include "media/sound_manager.h"
-#include "ui/options.h"
 
 uint8_t bgm_number = 0;
 uint8_t music_request = 0;

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "media/sound_manager.h"
-#include "ui/options.h"
 
 extern uint8_t bgm_number;
 extern uint8_t music_request;

@@ -9,8 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include "core/emu_memory.h"
-#include "media/sound_manager.h"
 
 namespace plat {
 

@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "media/sound_manager.h"
 #include "platform/data_report.h"
 
 namespace plat {

@@ -3,7 +3,6 @@
 #include <bit>
 #include <map>
 
-#include "media/sound_manager.h"
 #include "platform/byte_reader.h"
 
 namespace plat {

@@ -10,7 +10,6 @@
 #include "battle_scene/camera.h"
 #include "battle_scene/rasterizer.h"
 #include "datakit/battle_scene_writer.h"
-#include "media/sound_manager.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"
 #include "scene_fixture.h"

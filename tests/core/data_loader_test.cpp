@@ -24,7 +24,6 @@
 #include "media/glyphs.h"
 #include "media/picture16.h"
 #include "media/sound_control.h"
-#include "media/sound_manager.h"
 #include "media/sprite_caches.h"
 #include "platform/window.h"
 #include "test_support.h"

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "core/core.h"
-#include "media/sound_manager.h"
 #include "test_support.h"
 
 class EmuMemory : public ::testing::Test {

@@ -17,7 +17,6 @@
 #include "media/picture16.h"
 #include "media/picture_banks.h"
 #include "media/sound_control.h"
-#include "media/sound_manager.h"
 #include "platform/music_tracks.h"
 #include "ui/options.h"
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "media/sound_manager.h"
 #include "platform/log_sink.h"
 
 namespace fuzzsupport {

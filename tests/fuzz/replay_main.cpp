@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
-#include "media/sound_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

@@ -13,7 +13,6 @@
 #include "map/rule_tables_text.h"
 #include "map/unit_records.h"
 #include "map_fixture.h"
-#include "media/sound_manager.h"
 #include "platform/window.h"
 
 namespace {

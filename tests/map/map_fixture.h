@@ -9,7 +9,6 @@
 
 #include "core/data_prepare.h"
 #include "core/emu_memory.h"
-#include "map/action_selection.h"
 #include "map/class_tables.h"
 #include "map/map_view.h"
 #include "map/move_range.h"
@@ -17,7 +16,6 @@
 #include "map/unit_params.h"
 #include "map/unit_placement.h"
 #include "map/unit_records.h"
-#include "media/sound_manager.h"
 #include "rule_table_snapshot.h"
 
 namespace maptest {

@@ -5,6 +5,7 @@
 #include "core/data_prepare.h"
 #include "core/fixed_point.h"
 #include "map/map_cursor.h"
+#include "map/map_objects.h"
 #include "map_stage.h"
 #include "platform/window.h"
 

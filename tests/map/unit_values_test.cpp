@@ -6,6 +6,7 @@
 
 #include "combat/item_table.h"
 #include "core/core.h"
+#include "map/move_range.h"
 #include "map/stage_setup.h"
 #include "map/unit_placement.h"
 #include "map/unit_records.h"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include "media/sound_manager.h"
 
 namespace {
 

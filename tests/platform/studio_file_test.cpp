@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "datakit/battle_scene_writer.h"
-#include "media/sound_manager.h"
 
 namespace {
 

@@ -10,7 +10,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-#include "media/sound_manager.h"
 
 namespace datakit {
 

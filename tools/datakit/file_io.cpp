@@ -1,7 +1,6 @@
 #include "datakit/datakit.h"
 
 #include <cstdio>
-#include "media/sound_manager.h"
 
 namespace datakit {
 

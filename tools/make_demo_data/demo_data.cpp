@@ -16,7 +16,6 @@
 #include "datakit/tdt_writer.h"
 #include "demo_map.h"
 #include "demo_media.h"
-#include "media/sound_manager.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;

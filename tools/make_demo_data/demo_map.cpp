@@ -6,7 +6,6 @@
 #include "canvas.h"
 #include "core/data_prepare.h"
 #include "datakit/qk_writer.h"
-#include "media/sound_manager.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;

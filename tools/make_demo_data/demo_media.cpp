@@ -8,7 +8,6 @@
 #include "datakit/av_writer.h"
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
-#include "media/sound_manager.h"
 #include "platform/movie_decoder.h"
 
 namespace fs = std::filesystem;

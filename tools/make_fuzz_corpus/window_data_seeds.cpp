@@ -1,7 +1,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/emu_memory.h"
 #include "make_fuzz_corpus/seeds.h"
 
 namespace {
