@@ -12,15 +12,16 @@ Bytes header(int width, int height, int planes) {
     const auto h16 = static_cast<uint16_t>(height);
     Bytes h;
     plat::ByteWriter w(h);
-    w.u8(10);  // manufacturer
-    w.u8(5);   // version
-    w.u8(1);   // run-length coded
-    w.u8(8);   // bits per pixel per plane
-    w.le16(0).le16(0).le16(static_cast<uint16_t>(w16 - 1)).le16(static_cast<uint16_t>(h16 - 1));
-    w.le16(w16).le16(h16);
+    w.u8(10);           // manufacturer
+    w.u8(5);            // version
+    w.u8(1);            // run-length coded
+    w.u8(8);            // bits per pixel per plane
+    w.le16(0).le16(0);  // first pixel
+    w.le16(static_cast<uint16_t>(w16 - 1)).le16(static_cast<uint16_t>(h16 - 1));  // last pixel
+    w.le16(w16).le16(h16);                                                        // resolution
     w.zeros(65 - w.pos()).u8(static_cast<uint8_t>(planes));
-    w.le16(w16);
-    w.le16(1);  // colour palette
+    w.le16(w16);  // bytes per plane row
+    w.le16(1);    // colour palette
     w.zeros(128 - w.pos());
     return h;
 }
