@@ -12,6 +12,7 @@
 #include "map/unit_records.h"
 #include "map/unit_sprites.h"
 #include "map_fixture.h"
+#include "platform/byte_writer.h"
 #include "platform/window.h"
 
 namespace {
@@ -119,8 +120,7 @@ protected:
     uint8_t* record(uint32_t off, uint16_t size, uint8_t fill) {
         uint8_t* p = at(off);
         std::memset(p, fill, size);
-        p[0] = static_cast<uint8_t>(size >> 8);
-        p[1] = static_cast<uint8_t>(size);
+        plat::ByteWriter(p, 2).be16(size);
         return p;
     }
     void SetUp() override {
