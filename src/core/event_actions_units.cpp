@@ -170,7 +170,7 @@ int EVT_ParamModify(uint16_t kind, uint16_t id, int v) {
     case 32:
         u.experience = EVT_ClampAdd(u.experience, v, 65535);
         h.experience = EVT_ClampAdd(h.experience, v, 65535);
-        if (event_window_state != 0) event_window_state = 7;
+        if (event_window_state != EWS_CLOSED) event_window_state = EWS_CLOSE_ALL;
         event_wait_bits |= EVW_EXPERIENCE;
         break;
     case 33: u.side = static_cast<uint8_t>(v); break;
