@@ -2,6 +2,7 @@
 // conditions, and the assembler's names and layouts against them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -163,6 +164,22 @@ TEST_F(EventTest, EveryOpcodeWithoutMeaningTakesOneByte) {
     EXPECT_EQ(run(0), 1);
     EXPECT_EQ(static_cast<uint8_t>(event_vars[0]), 153);
     EXPECT_TRUE(fired(60));
+}
+
+TEST_F(EventTest, AnActionCutOffByTheDataEndEndsItsEvent) {
+    // The map action reads its operand without looking and sets a wait; the dispatch notices the
+    // failed read and ends the event at once; only the wait is served before the scan goes on.
+    load("event 1 trigger 0\n always\n map 5\n end\n");
+    const uint8_t event[] = {0, 1, COND_ALWAYS, 0, OP_MAP, 5, OP_END};
+    const auto at =
+        std::search(event_table.begin(), event_table.end(), std::begin(event), std::end(event));
+    ASSERT_NE(at, event_table.end());
+    event_table = event_table.first(static_cast<std::size_t>(at - event_table.begin()) + 5);
+    EXPECT_EQ(EVT_Run(0), 0);
+    EXPECT_TRUE(fired(1));
+    EXPECT_EQ(event_phase, EVP_SCAN);
+    EXPECT_EQ(event_wait_frames, 0);
+    EXPECT_EQ(run(0), 1);
 }
 
 TEST(EventOpcodes, ConditionsHaveTheirOperandLayouts) {
