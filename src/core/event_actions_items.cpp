@@ -213,7 +213,8 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         evt_point(p, &x, &y);
         unit.cell_x[0] = static_cast<uint8_t>(x);
         unit.cell_y[0] = static_cast<uint8_t>(y);
-        appear(u, op == OP_ENTER_ALL_AT || op == OP_REVIVE_AT ? 3 : 1);
+        appear(u, op == OP_ENTER_ALL_AT || op == OP_REVIVE_AT ? APPEAR_LEADER | APPEAR_SOLDIERS
+                                                              : APPEAR_LEADER);
         return EVS_NEXT;
     }
     case OP_LEADER_ENTER:
@@ -222,7 +223,10 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
     case OP_SOLDIERS_ENTER:
     case OP_UNIT_LEAVE:
     case OP_SOLDIERS_LEAVE: {
-        static constexpr int8_t requests[] = {1, 3, 1, 2, 0x0C, 4};
+        static constexpr int8_t requests[] = {
+            APPEAR_LEADER,   APPEAR_LEADER | APPEAR_SOLDIERS, APPEAR_LEADER,
+            APPEAR_SOLDIERS, LEAVE_SOLDIERS | LEAVE_LEADER,   LEAVE_SOLDIERS,
+        };
         r.u8();
         const int u = evt_unit(r.be16());
         if (!r.ok()) return EVS_BAD;

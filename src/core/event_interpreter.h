@@ -92,6 +92,14 @@ enum : int8_t {
     ECS_ASKING = -1,
 };
 
+// ---- Request bits of unit_appear_request, served one step at a time in this order ----
+enum : int8_t {
+    APPEAR_LEADER = 0x01,    // the leader comes onto the map
+    APPEAR_SOLDIERS = 0x02,  // the soldiers come onto the map, one a step
+    LEAVE_SOLDIERS = 0x04,   // the soldiers vanish, one a step
+    LEAVE_LEADER = 0x08,     // the leader vanishes
+};
+
 // ---- Interpreter state ----
 extern uint8_t event_phase;
 // Positions are offsets from the start of the event data.
