@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "media/pixel_buffer.h"
-#include "media/sound_manager.h"
 
 struct Picture16 {
     int32_t width = 0;
