@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 
-std::array<MemFile, kMemFileSlots> mem_files;
+std::array<MemFile, MEM_FILE_SLOTS> mem_files;
 
 namespace {
 

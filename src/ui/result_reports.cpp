@@ -6,6 +6,7 @@
 #include "combat/item_table.h"
 #include "map/map.h"
 #include "media/sound_control.h"
+#include "platform/table_rows.h"
 #include "ui/conversation.h"
 #include "ui/message_window.h"
 #include "ui/talk_choices.h"
@@ -219,7 +220,7 @@ WindowItem result_hero_items[17];
 int32_t result_shown_unit = -1;
 
 void result_hero_fill() {
-    const HeroRecord& h = hero_table[result_hero < HERO_MAX ? result_hero : 0];
+    const HeroRecord& h = plat::row_or_first(hero_table, result_hero);
     sheet_values[0] = h.level;
     sheet_values[1] = h.base_at;
     sheet_values[2] = h.base_df;

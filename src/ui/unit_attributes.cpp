@@ -5,6 +5,7 @@
 #include "combat/combat.h"
 #include "core/core.h"
 #include "map/map.h"
+#include "platform/table_rows.h"
 #include "ui/ui.h"
 
 const char* const summon_names[SUMMON_NAME_COUNT] = {
@@ -146,7 +147,7 @@ bool is_hero(const UnitRecord& u) { return u.character_id < HERO_MAX; }
 
 // Stance rows past the table (from a save) read as the normal stance.
 int stance_percent(const UnitRecord& u, int column) {
-    return stance_percent_table[u.stance < 3 ? u.stance : 0][column];
+    return plat::row_or_first(stance_percent_table, u.stance)[column];
 }
 
 // Adds the first pair of each equipped item whose code is the stat; code 9's stat is a percentage.
