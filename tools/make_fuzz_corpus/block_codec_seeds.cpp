@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "datakit/qk_writer.h"
 #include "make_fuzz_corpus/seed_files.h"
 #include "make_fuzz_corpus/seeds.h"
@@ -9,9 +14,12 @@ namespace {
 std::vector<uint8_t> block_input(uint8_t selector, const datakit::Bytes& data,
                                  datakit::QkBlockKind kind) {
     const datakit::Bytes member = datakit::qk_pack_member(data, kind);
-    std::vector<uint8_t> out = {selector, static_cast<uint8_t>(data.size()),
-                                static_cast<uint8_t>(data.size() >> 8)};
-    if (member.size() > 3) out.insert(out.end(), member.begin() + 3, member.end());
+    const std::size_t block = member.size() > 3 ? member.size() - 3 : 0;
+    std::vector<uint8_t> out(3 + block);
+    out[0] = selector;
+    out[1] = static_cast<uint8_t>(data.size());
+    out[2] = static_cast<uint8_t>(data.size() >> 8);
+    std::copy(member.end() - static_cast<std::ptrdiff_t>(block), member.end(), out.begin() + 3);
     return out;
 }
 
