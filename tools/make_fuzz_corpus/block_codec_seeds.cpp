@@ -1,11 +1,10 @@
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "datakit/qk_writer.h"
 #include "make_fuzz_corpus/seed_files.h"
 #include "make_fuzz_corpus/seeds.h"
+#include "platform/byte_writer.h"
 
 namespace {
 
@@ -14,12 +13,10 @@ namespace {
 std::vector<uint8_t> block_input(uint8_t selector, const datakit::Bytes& data,
                                  datakit::QkBlockKind kind) {
     const datakit::Bytes member = datakit::qk_pack_member(data, kind);
-    const std::size_t block = member.size() > 3 ? member.size() - 3 : 0;
-    std::vector<uint8_t> out(3 + block);
-    out[0] = selector;
-    out[1] = static_cast<uint8_t>(data.size());
-    out[2] = static_cast<uint8_t>(data.size() >> 8);
-    std::copy(member.end() - static_cast<std::ptrdiff_t>(block), member.end(), out.begin() + 3);
+    std::vector<uint8_t> out;
+    plat::ByteWriter w(out);
+    w.u8(selector).le16(static_cast<uint16_t>(data.size()));
+    if (member.size() > 3) w.bytes(std::span(member).subspan(3));
     return out;
 }
 
