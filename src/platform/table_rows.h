@@ -12,9 +12,7 @@ namespace plat {
 template <typename Table, typename Index>
 constexpr auto row_or_first(Table& table, Index index) -> decltype(table[0]) {
     static_assert(std::is_integral_v<Index>, "a row index is an integer");
-    if constexpr (std::is_signed_v<Index>) {
-        if (index < 0) return table[0];
-    }
+    // A negative index converts to a size past any table.
     const auto row = static_cast<std::size_t>(index);
     return row < std::size(table) ? table[row] : table[0];
 }
