@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -38,6 +40,8 @@ struct Display {
     bool software = false;  // SDL's software renderer: it draws into the window surface
     bool vsync = false;
     bool headless = false;
+    bool pacing_set = false;  // tests chose the pacing
+    Pacing pacing = Pacing::none;
     int width = 0;
     int height = 0;
     // The renderer's output size the logical scaling was last worked out for.
@@ -231,6 +235,33 @@ void convert_565_to_xrgb8888(const uint16_t* src, uint32_t* dst, int n) {
     convert_565_to_xrgb8888_at(vector_level(), src, dst, n);
 }
 
+namespace {
+
+// GL_RENDERER of an OpenGL renderer's context (current once the renderer is made); empty for
+// any other renderer.
+std::string gl_renderer_string(const SDL_RendererInfo& info) {
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+    const unsigned char* name = get ? get(GL_RENDERER_NAME) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+}  // namespace
+
+bool renderer_is_software(const char* renderer_name, uint32_t renderer_flags,
+                          const char* gl_renderer) {
+    if (renderer_flags & SDL_RENDERER_SOFTWARE) return true;
+    if (renderer_name && std::strcmp(renderer_name, "software") == 0) return true;
+    if (!gl_renderer) return false;
+    std::string name(gl_renderer);
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* rasterizer : {"llvmpipe", "softpipe", "swrast"})
+        if (name.find(rasterizer) != std::string::npos) return true;
+    return false;
+}
+
 Display* display_create(Window* window) {
     SDL_Window* w = window ? static_cast<SDL_Window*>(window_native(window)) : nullptr;
     if (!w) return nullptr;
@@ -248,6 +279,18 @@ Display* display_create(Window* window) {
         return nullptr;
     }
     SDL_RendererInfo info{};
+    // OpenGL that rasterizes on the CPU spends a core's worth of threads on each scaled present;
+    // SDL's software renderer does the same work in a fraction of it.
+    if (!d->headless && SDL_GetRendererInfo(d->renderer, &info) == 0 &&
+        !(info.flags & SDL_RENDERER_SOFTWARE) &&
+        renderer_is_software(info.name, info.flags, gl_renderer_string(info).c_str())) {
+        SDL_DestroyRenderer(d->renderer);
+        d->renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+        if (!d->renderer) {
+            delete d;
+            return nullptr;
+        }
+    }
     if (!d->headless && SDL_GetRendererInfo(d->renderer, &info) == 0)
         d->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     // Every duration of the game is a count of frames, so only a display known to refresh at about
@@ -426,9 +469,22 @@ bool refresh_paces_frames(int refresh_hz) { return refresh_hz >= 59 && refresh_h
 void display_note_device_reset() { device_lost = true; }
 
 Pacing display_pacing(const Display* display) {
+    if (display && display->pacing_set) return display->pacing;
     if (!display || display->headless) return Pacing::none;
     return display->vsync ? Pacing::vsync : Pacing::limiter;
 }
+
+void display_set_pacing(Display* display, Pacing pacing) {
+    if (!display) return;
+    display->pacing_set = true;
+    display->pacing = pacing;
+}
+
+void display_skip_frame(Display* display) {
+    if (display_pacing(display) != Pacing::none) display->limiter.wait();
+}
+
+bool display_is_software(const Display* display) { return display && display->software; }
 
 void FrameLimiter::wait() {
     const uint32_t now = clock_ms();

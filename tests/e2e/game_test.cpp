@@ -797,7 +797,8 @@ TEST_F(RouteShow, LosingTheFocusPausesItsMusicUntilTheFocusComesBack) {
 
 // The program itself, with no display and no music tracks: the CD question goes to standard error,
 // is answered as by a player who goes on, the display does not start and the process ends with 0.
-TEST(Program, WithoutADisplayEndsQuietlyWithExitCodeZero) {
+// No display: one line saying so, and a failure exit code; no question is asked first.
+TEST(Program, WithoutADisplaySaysSoInOneLineAndFails) {
     char self[PATH_MAX] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
@@ -806,15 +807,35 @@ TEST(Program, WithoutADisplayEndsQuietlyWithExitCodeZero) {
     testsupport::TempWorkDir dir;
     ASSERT_TRUE(demo::write_demo_data("."));
     std::filesystem::remove_all("music");
-    const std::string command = "SDL_VIDEODRIVER=no-such-driver SDL_AUDIODRIVER=dummy " +
-                                program.string() + " 2> errors.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::ifstream in("errors.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find(cd_text), std::string::npos) << text.str();
+    const struct {
+        const char* environment;
+        const char* reason_part;  // a part of the reason the line gives
+    } cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "(DISPLAY is not set)"},
+        // A display number no server listens on.
+        {"env -u WAYLAND_DISPLAY DISPLAY=:59 SDL_VIDEODRIVER=x11", "(DISPLAY=:59)"},
+        {"env SDL_VIDEODRIVER=no-such-driver", ""},
+    };
+    const std::string prefix = "korvane: cannot open the display: ";
+    for (const auto& c : cases) {
+        // SDL's D-Bus connection is left behind when X cannot be reached; the sanitizer's leak
+        // report of it is not the program's output.
+        const std::string command = std::string(c.environment) +
+                                    " ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " +
+                                    program.string() + " 2> errors.txt";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.environment;
+        EXPECT_NE(WEXITSTATUS(status), 0) << c.environment;
+        std::ifstream in("errors.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string errors = text.str();
+        // Exactly one line, and it names the display and the reason.
+        ASSERT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(errors.rfind(prefix, 0), 0u) << errors;
+        EXPECT_GT(errors.size(), prefix.size() + 1) << errors;
+        EXPECT_NE(errors.find(c.reason_part), std::string::npos) << errors;
+    }
 }
 
 TEST_F(Game, WithoutMusicTracksTheCdQuestionIsAskedAndGoingOnSwitchesMusicOff) {
