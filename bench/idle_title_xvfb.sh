@@ -2,17 +2,19 @@
 # Idle cost of the game on the title under Xvfb (no window manager, Mesa's software OpenGL, the
 # dummy audio driver): starts an X server of its own and the game on the demo data, lets it reach
 # the title, then samples the process's CPU time (all threads) and resident memory.
-# Usage: bench/idle_title_xvfb.sh [KORVANE] [DATA_DIR] [SECONDS]
+# Usage: bench/idle_title_xvfb.sh [KORVANE] [DATA_DIR] [SECONDS] [WARM_UP]
 #   KORVANE   the program (default build-rel/korvane)
 #   DATA_DIR  the data directory (default: the demo data, made with make_demo_data beside the
 #             program into a temporary directory)
-#   SECONDS   the sampling time (default 5), after 3 s to reach the title
+#   SECONDS   the sampling time (default 5)
+#   WARM_UP   seconds to reach the title past the logo and the opening movie (default 14)
 # Prints "cpu_percent=<% of one core> rss_mb=<peak resident MB>". Needs Xvfb (package xvfb).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 program="$(realpath "${1:-$root/build-rel/korvane}")"
 data="${2:-}"
 seconds="${3:-5}"
+warm_up="${4:-14}"
 command -v Xvfb >/dev/null || { echo "idle_title_xvfb: Xvfb is not installed" >&2; exit 2; }
 [ -x "$program" ] || { echo "idle_title_xvfb: no program at $program" >&2; exit 2; }
 
@@ -47,7 +49,7 @@ done
 
 (cd "$data" && DISPLAY="$display" SDL_AUDIODRIVER=dummy exec "$program") >"$work/game.log" 2>&1 &
 game_pid=$!
-sleep 3
+sleep "$warm_up"
 kill -0 "$game_pid" 2>/dev/null || { echo "idle_title_xvfb: the game ended:" >&2; cat "$work/game.log" >&2; exit 1; }
 
 ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }

@@ -7,6 +7,7 @@
 // driver. A render-device reset makes every lock fail as lost until the flip chain is created
 // again.
 #include <cstdint>
+#include <string>
 
 #include "platform/cpu_features.h"
 
@@ -96,6 +97,14 @@ void display_skip_frame(Display* display);
 // the frame straight into the window surface, instead of a GL texture drawn on the CPU.
 bool renderer_is_software(const char* renderer_name, uint32_t renderer_flags,
                           const char* gl_renderer);
+// Asks a child process for the GL_RENDERER string of the OpenGL a window here would get, before
+// this process starts SDL's video: a software rasterizer loaded here would keep some 70 MB and a
+// thread a core for the rest of the run, even unused. Once a run; nothing under SDL's dummy or
+// offscreen drivers. video_start calls it; display_create reads the answer.
+void probe_gl_renderer();
+// The answer: empty when there was none (no probe, no OpenGL, or the child did not tell).
+std::string probed_gl_renderer();
+
 // Whether the display draws with SDL's software renderer.
 bool display_is_software(const Display* display);
 

@@ -336,6 +336,9 @@ int run_box_window(Window* owner, const std::string& text, const std::string& ti
     const BoxLayout layout = box_layout(font.get(), title_font.get(), text, title, kind);
     BoxState state(layout);
 
+    // The box's surface is the window system's own image: SDL would otherwise put an OpenGL
+    // renderer behind it, a software one under Xvfb.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     auto* parent = static_cast<SDL_Window*>(window_native(owner));
     const int display = parent ? std::max(SDL_GetWindowDisplayIndex(parent), 0) : 0;
     SDL_Window* box = SDL_CreateWindow(

@@ -149,6 +149,7 @@ bool video_start(std::string* reason) {
         if (reason) *reason = why;
         return false;
     };
+    probe_gl_renderer();
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* e = SDL_GetError();
         return failed(e && *e ? e : "SDL cannot start its video");

@@ -593,6 +593,60 @@ TEST_F(Game, ShiftEscResetsToTheTitleResetAndOnWithoutTheLogo) {
     EXPECT_LT(plat::clock_ms() - before, 1000u);
 }
 
+// Frames the display does not show last a sixtieth of a second as shown ones do, on a display
+// paced by the limiter and on one paced by vsync (which has no present to wait on).
+TEST_F(Game, FramesWithTheDisplayOffArePacedLikeShownOnes) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    for (const plat::Pacing pacing : {plat::Pacing::limiter, plat::Pacing::vsync}) {
+        plat::display_set_pacing(dd_context->draw, pacing);
+        for (const int on : {1, 0}) {
+            display_enabled = on;
+            step();  // the limiter counts from here
+            const uint32_t before = plat::clock_ms();
+            const int shown = presents();
+            step(60);
+            if (pacing == plat::Pacing::limiter || !on) {
+                EXPECT_EQ(plat::clock_ms() - before, 1000u) << on;
+            }
+            EXPECT_EQ(presents() - shown, on ? 60 : 0);
+        }
+    }
+    // Unpaced (the dummy driver): no wait.
+    plat::display_set_pacing(dd_context->draw, plat::Pacing::none);
+    const uint32_t before = plat::clock_ms();
+    step(60);
+    EXPECT_EQ(plat::clock_ms() - before, 0u);
+}
+
+// The reset switches the display off; the frames up to the title are paced, and the title is
+// shown again and stays shown.
+TEST_F(Game, AfterShiftEscTheTitleIsShownAgain) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    ASSERT_EQ(display_enabled, 1);
+    plat::display_set_pacing(dd_context->draw, plat::Pacing::limiter);
+    step();
+    key_down(plat::VKEY_SHIFT);
+    key_down(plat::VKEY_ESCAPE);
+    const uint32_t before = plat::clock_ms();
+    step();  // shown before it reads the keys
+    EXPECT_EQ(display_enabled, 0);
+    const int shown = presents();
+    int frames = 1;
+    for (; top_state != TOP_TITLE && frames < 100; ++frames) step();
+    ASSERT_EQ(top_state, TOP_TITLE);
+    EXPECT_EQ(presents(), shown);
+    EXPECT_EQ(plat::clock_ms() - before, static_cast<uint32_t>(frames * 50 / 3));
+    step();
+    EXPECT_EQ(display_enabled, 1);
+    const int on_again = presents();
+    EXPECT_EQ(on_again, shown + 1);
+    step(600);
+    EXPECT_EQ(display_enabled, 1);
+    EXPECT_EQ(presents() - on_again, 600);
+}
+
 TEST_F(Game, StartAndTheShouldersResetOnlyPastTheTitle) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(run_to_title());
