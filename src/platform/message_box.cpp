@@ -92,15 +92,15 @@ int measure(Font* font, std::string_view text) {
 }
 
 // One line of the text broken to fit the widest line.
-void wrap_line(Font* font, std::string_view line, std::vector<std::string>* out) {
-    while (measure(font, line) > BOX_TEXT_WIDTH_MAX) {
+void wrap_line(Font* font, std::string_view line, int width_max, std::vector<std::string>* out) {
+    while (measure(font, line) > width_max) {
         // The longest head that fits, in whole characters; at least one character.
         std::size_t fit = 0, last_space = 0;
         for (std::size_t i = 0; i < line.size();) {
             const int len = cp949_length(line, i);
             if (len <= 0) break;
             const std::size_t next = i + static_cast<std::size_t>(len);
-            if (fit > 0 && measure(font, line.substr(0, next)) > BOX_TEXT_WIDTH_MAX) break;
+            if (fit > 0 && measure(font, line.substr(0, next)) > width_max) break;
             if (line[i] == ' ' && i > 0) last_space = i;
             fit = next;
             i = next;
@@ -135,14 +135,14 @@ std::string box_text_cp949(std::string_view text) {
 }
 
 BoxLayout box_layout(Font* font, Font* title_font, std::string_view text, std::string_view title,
-                     uint32_t kind) {
+                     uint32_t kind, int text_width_max) {
     BoxLayout b;
     b.title = box_text_cp949(title);
     const std::string body = box_text_cp949(text);
     std::string_view rest = body;
     for (;;) {
         const std::size_t end = rest.find('\n');
-        wrap_line(font, rest.substr(0, end), &b.lines);
+        wrap_line(font, rest.substr(0, end), text_width_max, &b.lines);
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }

@@ -84,7 +84,7 @@ struct BoxLayout {
     int text_x = 0;
     int text_y = 0;
     int line_height = 0;
-    std::vector<std::string> lines;  // code page 949, each fitting BOX_TEXT_WIDTH_MAX
+    std::vector<std::string> lines;  // code page 949
     std::vector<BoxButton> buttons;
     int escape_answer = 0;  // Esc and closing the window
 };
@@ -93,10 +93,11 @@ inline constexpr int BOX_TEXT_HEIGHT = 16;
 inline constexpr int BOX_TEXT_WIDTH_MAX = 560;
 inline constexpr int BOX_WIDTH_MIN = 280;
 
-// Lines of the text (UTF-8 or code page 949) broken at its line ends and, past the widest line,
-// at the last space or else between characters, measured with the font (null: nothing is wide).
+// Lines of the text (UTF-8 or code page 949) broken at its line ends and, past text_width_max
+// pixels, at the last space or else between characters, measured with the font (null: nothing
+// is wide).
 BoxLayout box_layout(Font* font, Font* title_font, std::string_view text, std::string_view title,
-                     uint32_t kind);
+                     uint32_t kind, int text_width_max = BOX_TEXT_WIDTH_MAX);
 
 enum class BoxKey { enter, escape, left, right, tab, back_tab, other };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 #include "datakit/av_writer.h"
 #include "demo_media.h"
 #include "game_harness.h"
+#include "platform/data_report.h"
 #include "ui/ui.h"
 
 namespace e2e {
@@ -851,6 +853,25 @@ TEST_F(RouteShow, LosingTheFocusPausesItsMusicUntilTheFocusComesBack) {
 
 // The program itself, with no display and no music tracks: the CD question goes to standard error,
 // is answered as by a player who goes on, the display does not start and the process ends with 0.
+// No display: the start-up says so once and ends the process with a failure, before any question.
+TEST_F(Game, WithoutADisplayTheStartUpEndsWithAFailure) {
+    std::filesystem::remove_all("music");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    plat::reset_reports();
+    testing::internal::CaptureStderr();
+    const bool started = start();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    setenv("SDL_VIDEODRIVER", driver.empty() ? "dummy" : driver.c_str(), 1);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(exit_code, 1);
+    EXPECT_EQ(main_window, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(errors.rfind("korvane: cannot open the display: no-such-driver", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 // No display: one line saying so, and a failure exit code; no question is asked first.
 TEST(Program, WithoutADisplaySaysSoInOneLineAndFails) {
     char self[PATH_MAX] = {};

@@ -177,6 +177,10 @@ TEST(BoxLayout, ALineIsBrokenOnlyPastTheWidestLine) {
         joined += line;
     }
     EXPECT_EQ(joined, hangul);
+    // Exactly at a limit of the line's own width, and one pixel short of it.
+    const int exact = measured(f, fits);
+    EXPECT_EQ(plat::box_layout(f, f, fits, "", plat::BOX_OK, exact).lines.size(), 1u);
+    EXPECT_EQ(plat::box_layout(f, f, fits, "", plat::BOX_OK, exact - 1).lines.size(), 2u);
     // Without a face nothing is wide.
     EXPECT_EQ(plat::box_layout(nullptr, nullptr, fits + fits, "", plat::BOX_OK).lines.size(), 1u);
 }
