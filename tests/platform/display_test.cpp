@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/cpu_features.h"
 #include "platform/display.h"
 #include "platform/window.h"
 #include "test_support.h"
