@@ -161,15 +161,21 @@ void BM_BattleSceneWhole(benchmark::State& state) {
         state.SkipWithError("display not available");
         return;
     }
-    BattleScene& s = *battle_scene;
     // Per frame its least time over the iterations, so that a frame held up by the machine's
     // load does not pass for the dearest.
     std::vector<double> best_us;
     for (auto _ : state) {
+        // The fight from its very start, as the frame hashes of the tests play it: the scene
+        // object keeps state from one fight into the next, so it is made anew.
+        battle_scene_shutdown();
+        battle_scene_destroy();
         rand16_seed(5);
+        battle_scene_startup();
+        demo::scene_demo_sprites();
         demo::scene_demo_input(0, 0, 20);
         battle_input_block.level_a = 15;
         battle_scene_begin();
+        BattleScene& s = *battle_scene;
         s.a_special_start = 6;
         s.b_special_start = 2;
         double run = 0;
