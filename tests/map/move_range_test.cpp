@@ -863,7 +863,8 @@ TEST_F(RangeReferenceTest, RepeatedFillFollowsEachTerrainChange) {
     }
 }
 
-// Footprint costs are kept for several units at once. Each case fills unit 0, then unit 1 (of
+// Footprint costs are kept for several units at once. On plain ground with a column of forest,
+// each case fills unit 0, then unit 1 (of
 // another movement type and size, so unit 0's costs are kept but not the last used), changes
 // what unit 0's costs depend on, and fills unit 0 again: the fill must show the change.
 TEST_F(RangeReferenceTest, KeptCostsFollowEveryChangeOfWhatTheyCameFrom) {
@@ -886,7 +887,7 @@ TEST_F(RangeReferenceTest, KeptCostsFollowEveryChangeOfWhatTheyCameFrom) {
         {"another map of the same size elsewhere",
          [&] {
              terrain_map = std::span<uint8_t>(other_map, W * H);
-             mixed_terrain(W, H, 77);
+             std::memset(other_map, FOREST, W * H);
          }},
         {"the terrain map dropped", [&] { terrain_map = {}; }},
         {"the same bytes read at another width", [&] { map_width = W - 1; }},
@@ -899,7 +900,7 @@ TEST_F(RangeReferenceTest, KeptCostsFollowEveryChangeOfWhatTheyCameFrom) {
          }},
         {"another size", [&] { unit_table[0].leader_size = 3; }},
         {"another cost of plain ground",
-         [&] { move_cost_table[category_move_type_of(unit_table[0].category)][0] = 3; }},
+         [&] { move_cost_table[category_move_type_of(unit_table[0].category)][0] = 2; }},
         {"units standing in the way (the fill passes them)",
          [&] {
              unit(2, 22, 20, 2, 2);
@@ -913,13 +914,16 @@ TEST_F(RangeReferenceTest, KeptCostsFollowEveryChangeOfWhatTheyCameFrom) {
                      unit(4, 10, 10, size).category = static_cast<uint8_t>(category);
                      MAP_RangeSeed(4, 0, 10, 10, static_cast<uint16_t>(size * size * 10 + 1));
                  }
-             set_terrain(21, 21, WALL);
+             set_terrain(23, 21, WALL);
          }},
     };
+    uint16_t costs[MOVE_TYPES][TERRAIN_KINDS];
+    std::memcpy(costs, move_cost_table, sizeof costs);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::memcpy(move_cost_table, costs, sizeof costs);
         use_map(W, H, true);
-        mixed_terrain(W, H, 61);
+        for (int y = 0; y < H; ++y) set_terrain(17, y, FOREST);
         unit(0, 20, 20, 2);
         unit(1, 20, 20, 4).category = 3;
         expect_same_fill("unit 0", 0, 20, 20, 4 * 8 + 1);
@@ -928,6 +932,9 @@ TEST_F(RangeReferenceTest, KeptCostsFollowEveryChangeOfWhatTheyCameFrom) {
         const int size = unit_table[0].leader_size;
         expect_same_fill("unit 0 after the change", 0, 20, 20,
                          static_cast<uint16_t>(size * size * 8 + 1));
+        int reached = 0;
+        for (int i = 0; i < W * H; ++i) reached += (range_grid[i] & RANGE_POINTS) != 0;
+        EXPECT_GT(reached, 20) << "the case must leave a fill that shows a change";
     }
 }
 
