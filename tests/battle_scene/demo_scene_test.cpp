@@ -13,7 +13,7 @@
 #include "battle_scene/scene_records.h"
 #include "battle_scene_data.h"
 #include "combat/battle_scene_input.h"
-#include "core/core.h"
+#include "core/emu_memory.h"
 #include "media/dd_context.h"
 #include "platform/data_report.h"
 #include "platform/display.h"
