@@ -62,6 +62,51 @@ TEST(BtsrcPath, JoinsTheDirectoryAndTheName) {
     EXPECT_EQ(b, "BTSRC\\b");
 }
 
+// A scene file is read whole up to its limit and refused, named on standard error, one byte past
+// it; the head read takes what there is up to the limit. The limit is a ceiling, not a buffer:
+// one far beyond memory reads a small file.
+TEST_F(SceneFiles, FileReadsUpToTheLimitAndRefusesOneBytePast) {
+    constexpr std::size_t kLimit = 100;
+    constexpr std::size_t kHuge = std::size_t{1} << 42;
+    const struct {
+        std::size_t size, limit;
+        bool whole;
+    } cases[] = {{0, kLimit, true},
+                 {1, kLimit, true},
+                 {kLimit - 1, kLimit, true},
+                 {kLimit, kLimit, true},
+                 {kLimit + 1, kLimit, false},
+                 {5000, kLimit, false},
+                 {5000, 4999, false},
+                 {5000, 5000, true},
+                 {368, kHuge, true},
+                 {0, 0, true},
+                 {1, 0, false}};
+    for (const auto& c : cases) {
+        Bytes b(c.size);
+        for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7 + 1);
+        file("data.k", b);
+        plat::reset_reports();
+        testing::internal::CaptureStderr();
+        const auto whole = scene_file_read(btsrc_path("data.k"), c.limit);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string msg = std::to_string(c.size) + " / " + std::to_string(c.limit);
+        if (c.whole) {
+            ASSERT_TRUE(whole.has_value()) << msg;
+            EXPECT_EQ(*whole, b) << msg;
+            EXPECT_EQ(err, "") << msg;
+        } else {
+            EXPECT_FALSE(whole.has_value()) << msg;
+            EXPECT_EQ(err, plat::data_file_line("BTSRC/data.k", "file too large") + "\n") << msg;
+        }
+        const auto head = scene_file_read_head(btsrc_path("data.k"), c.limit);
+        ASSERT_TRUE(head.has_value()) << msg;
+        EXPECT_EQ(*head, Bytes(b.begin(), b.begin() + std::min(c.size, c.limit))) << msg;
+    }
+    EXPECT_FALSE(scene_file_read(btsrc_path("missing.k"), kLimit).has_value());
+    EXPECT_FALSE(scene_file_read_head(btsrc_path("missing.k"), kLimit).has_value());
+}
+
 TEST_F(SceneFiles, SpriteListCommentPlainMirroredEnd) {
     archive({tagged("one.pcx", 3), tagged("two.pcx", 4), tagged("three.pcx", 5)});
     file("sprite.dat",
