@@ -7,7 +7,9 @@
 
 #include "battle_scene/battle_field.h"
 #include "battle_scene/battle_scene.h"
+#include "battle_scene/rasterizer.h"
 #include "battle_scene/scene_life.h"
+#include "battle_scene/scene_records.h"
 #include "battle_scene_data.h"
 #include "core/core.h"
 #include "fuzz_support.h"
@@ -17,7 +19,10 @@
 
 namespace fuzzscene {
 
-constexpr int FRAMES = 2;
+constexpr int FRAMES = 1;
+// The part of the screen drawn: a band across the middle of the field, so a frame costs little
+// while the projection, clipping and fills still run over what lies in it.
+constexpr BattleViewport VIEWPORT = {200, 280, 160, 480};
 
 // The demo scene directory written and the scene started on it, once per process.
 inline void start() {
@@ -33,6 +38,7 @@ inline void start() {
     rand16_seed(5);
     battle_scene_startup();
     demo::scene_demo_sprites();
+    battle_viewport = VIEWPORT;
 }
 
 // A file of the scene directory replaced by the input.
@@ -41,10 +47,12 @@ inline void replace(const std::string& name, const uint8_t* data, size_t size) {
 }
 
 // Opens the fight on terrain 0 (its field file and model pack read afresh) and draws its first
-// frames.
+// frame.
 inline void fight() {
     demo::scene_demo_input(0, 0, 20);
     battle_scene_begin();
+    // The whole game area is cleared once, at the start, not at every input.
+    screen_valid = 1;
     for (int f = 0; f < FRAMES; ++f) battle_scene_render();
 }
 

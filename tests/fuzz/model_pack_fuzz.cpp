@@ -8,6 +8,12 @@
 #include "battle_scene/model_packs.h"
 #include "fuzz_scene.h"
 
+// The scene starts before the first input, so its start-up does not count against an input's time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzscene::start();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzscene::start();
     ModelPack pack;

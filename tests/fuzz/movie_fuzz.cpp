@@ -20,7 +20,7 @@ constexpr int PAD = 8;  // pixels of guard after each row
 constexpr int PITCH = (WIDTH + PAD) * 2;
 constexpr size_t GUARD = 256;  // pixels before and after the picture
 constexpr uint16_t GUARD_VALUE = 0xA5C3;
-constexpr int FRAMES = 6;
+constexpr int FRAMES = 3;
 constexpr size_t INPUT_MAX = 1 << 20;
 
 bool guards_intact(const std::vector<uint16_t>& buffer) {

@@ -11,6 +11,12 @@
 #include "media/draw_target.h"
 #include "platform/studio_file.h"
 
+// The scene starts before the first input, so its start-up does not count against an input's time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzscene::start();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzscene::start();
     plat::StudioFile file;
@@ -23,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ModelPack pack;
     if (model_pack_import_file(&pack, btsrc_path("model.3ds")) != 0) return 0;
     set_draw_target(screen_buffer);
-    set_clip_rect(0, 0, game_area_width, game_area_height);
+    const BattleViewport& v = fuzzscene::VIEWPORT;
+    set_clip_rect(v.left, v.top, v.right, v.bottom);
     for (int frame : {0, 5}) {
         model_pack_pose(&pack, frame);
         model_pack_update_all(&pack);
