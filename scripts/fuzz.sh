@@ -48,11 +48,15 @@ run_one() {
   local log="build-fuzz/fuzz_work/$name.log"
   mkdir -p "$work" "$kept"
   echo "fuzz: $name for ${seconds}s" >&2
-  "./build-fuzz/fuzz_$name" -max_total_time="$seconds" -timeout="$per_input" \
+  # The program by its absolute path too: fork mode starts it again from there.
+  "$PWD/build-fuzz/fuzz_$name" -max_total_time="$seconds" -timeout="$per_input" \
     -fork="$forks" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -artifact_prefix="$kept/" -print_final_stats=1 "$work" "$corpus" >"$log" 2>&1 || true
   local rate
-  rate="$(grep -a 'exec/s' "$log" | tail -1 | sed -n 's/.*exec\/s: *\([0-9]*\).*/\1/p')"
+  # The executions over the time of the last status line ("#N: ... time: Ts").
+  rate="$(grep -a '^#[0-9]*:' "$log" | tail -1 |
+    sed -n 's/^#\([0-9]*\):.* time: \([0-9]*\)s.*/\1 \2/p' |
+    awk '$2 > 0 { printf "%d", $1 / $2 }')"
   local found
   found="$(find "$kept" -type f -newer "$log.start" | wc -l)"
   echo "fuzz: $name: ${rate:-?} execs/s, $found new kept input(s)" >&2

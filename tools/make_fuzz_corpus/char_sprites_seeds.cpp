@@ -30,9 +30,9 @@ std::vector<uint8_t> seed(const std::vector<uint8_t>& layouts,
 }  // namespace
 
 KORVANE_FUZZ_SEEDS(char_sprites) {
-    const std::vector<uint8_t> layouts = {0, 0, 3, 3, 3, 2, 0, 0, 2, 2, 2, 2,
+    const std::vector<uint8_t> layouts = {0, 0, 3, 3, 1, 2, 0, 0, 2, 1, 2, 2,
                                           0, 0, 2, 1, 0, 1, 2, 2, 1, 1, 1, 1};
-    const datakit::Bytes full = sheet(672, 192);
+    const datakit::Bytes full = sheet(320, 112);
     const datakit::Bytes small = sheet(96, 32);
     return {{"every sheet", seed(layouts, {{"p00a000.pcx", full},
                                            {"p01a000.pcx", small},
