@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,21 @@ TEST_F(SceneFiles, FileReadsUpToTheLimitAndRefusesOneBytePast) {
     }
     EXPECT_FALSE(scene_file_read(btsrc_path("missing.k"), kLimit).has_value());
     EXPECT_FALSE(scene_file_read_head(btsrc_path("missing.k"), kLimit).has_value());
+}
+
+// A file whose length the system does not tell (it says 0) is still read whole, up to the limit.
+TEST_F(SceneFiles, FileOfUntoldLengthIsReadWhole) {
+    std::filesystem::create_symlink("/proc/self/cmdline", "BTSRC/told.k");
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const Bytes want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(want.size(), 2u);
+    const auto whole = scene_file_read(btsrc_path("told.k"), 1 << 20);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(*whole, want);
+    const auto head = scene_file_read_head(btsrc_path("told.k"), want.size() - 1);
+    ASSERT_TRUE(head.has_value());
+    EXPECT_EQ(*head, Bytes(want.begin(), want.end() - 1));
+    EXPECT_FALSE(scene_file_read(btsrc_path("told.k"), want.size() - 1).has_value());
 }
 
 TEST_F(SceneFiles, SpriteListCommentPlainMirroredEnd) {
