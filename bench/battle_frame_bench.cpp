@@ -16,18 +16,20 @@
 #include "battle_scene/scene_records.h"
 #include "battle_scene_data.h"
 #include "combat/battle_scene_input.h"
-#include "core/core.h"
+#include "core/emu_memory.h"
 #include "datakit/datakit.h"
 #include "media/dd_context.h"
 #include "media/pixel_format.h"
+#include "platform/display.h"
+#include "platform/matrix3d.h"
 #include "scene_preview.h"
 
 namespace {
 
 // What a frame changes, kept to put the scene back.
 struct Moment {
-    std::array<SoldierRecord, kSceneSoldiers> soldiers;
-    std::array<SoldierRecord, kSceneEffects> effects;
+    std::array<SoldierRecord, SCENE_SOLDIERS> soldiers;
+    std::array<SoldierRecord, SCENE_EFFECTS> effects;
     int32_t frame, tick, end_countdown, volley[6], specials[4];
     std::vector<float> px, py, pz, ex;
     std::vector<int32_t> life, kind;

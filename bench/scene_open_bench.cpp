@@ -14,7 +14,7 @@
 #include "battle_scene/battle_scene.h"
 #include "battle_scene/model_packs.h"
 #include "battle_scene_data.h"
-#include "core/core.h"
+#include "core/emu_memory.h"
 #include "datakit/datakit.h"
 #include "media/dd_context.h"
 #include "media/pixel_format.h"
@@ -84,7 +84,7 @@ void BM_SceneFileRead(benchmark::State& state) {
     for (auto _ : state) {
         paired.work([&] {
             for (const std::string& name : d.names) {
-                auto bytes = scene_file_read(btsrc_path(name), kModelPackLimit);
+                auto bytes = scene_file_read(btsrc_path(name), MODEL_PACK_LIMIT);
                 benchmark::DoNotOptimize(bytes);
             }
         });

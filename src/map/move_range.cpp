@@ -6,17 +6,25 @@
 
 #include "core/color_fade.h"
 #include "core/core.h"
+#include "core/data_prepare.h"
 #include "map/class_tables.h"
-#include "map/map_services.h"
+#include "map/map_view.h"
 #include "map/range_overlay.h"
+#include "map/stage_setup.h"
 #include "map/unit_records.h"
 #include "map/unit_values.h"
+#include "media/sound_manager.h"
+#include "platform/table_rows.h"
 
 uint8_t occupancy_map[MAP_CELLS_MAX];
 uint16_t range_grid[MAP_CELLS_MAX];
 CellXY cell_queue[CELL_QUEUE_SIZE];
 int16_t path_length = 0;
 uint8_t range_fill_size = 2;
+
+uint8_t pos_unit = 255;
+uint8_t pos_member = 255;
+uint8_t pos_side = 255;
 
 namespace {
 
@@ -42,7 +50,7 @@ void sync_map() {
         terrain = terrain_map.data();
 }
 
-const UnitRecord& unit_at(uint8_t unit) { return unit_table[unit < UNIT_MAX ? unit : 0]; }
+const UnitRecord& unit_at(uint8_t unit) { return plat::row_or_first(unit_table, unit); }
 
 // Footprint sizes come from the tables (2..4); a damaged record is kept within 1..8.
 int footprint_size(const UnitRecord& u, uint8_t soldier) {
@@ -108,7 +116,7 @@ uint8_t step_grid[MAP_CELLS_MAX];
 // that the ring keeps) move to the front.
 constexpr int FILL_QUEUE_SIZE = 16384;
 static_assert(FILL_QUEUE_SIZE >= 4 * CELL_QUEUE_SIZE);
-constexpr int room = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
+constexpr int QUEUE_ROOM = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
 uint16_t fill_queue[FILL_QUEUE_SIZE];
 
 // Costs are at most COST_BLOCKED, so two of them add up without overflow in 16 bits.
@@ -298,6 +306,10 @@ bool rects_overlap(int ax, int ay, int as, int bx, int by, int bs) {
     return ax < bx + bs && bx < ax + as && ay < by + bs && by < ay + as;
 }
 
+bool in_square(int x, int y, int cx, int cy, int size) {
+    return x >= cx && x < cx + size && y >= cy && y < cy + size;
+}
+
 }  // namespace
 
 int map_grid_width() {
@@ -390,8 +402,9 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     };
     // Cell n popped at buffer position p.
     auto expand = [&](int p, int n) {
-        auto has_room = [&] { return static_cast<int>(end - fill_queue) - p < room; };
-        if (!crowded && static_cast<int>(end - fill_queue) - p <= room - 4) return expand_fast(n);
+        auto has_room = [&] { return static_cast<int>(end - fill_queue) - p < QUEUE_ROOM; };
+        if (!crowded && static_cast<int>(end - fill_queue) - p <= QUEUE_ROOM - 4)
+            return expand_fast(n);
         crowded = true;
         uint16_t* const lv = level_grid + n;
         const unsigned r = *lv - cost_grid[n];
@@ -420,7 +433,7 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     };
     uint16_t* const shift_at = fill_queue + (FILL_QUEUE_SIZE - 2 * CELL_QUEUE_SIZE);
     if (!crowded) {
-        while (next != end && end <= next + (room - 4)) {
+        while (next != end && end <= next + (QUEUE_ROOM - 4)) {
             if (next > shift_at) make_room();
             expand_fast(*next++);
         }
@@ -725,4 +738,35 @@ void MAP_RangeOutlineRefresh() {
         pending_frame_skip = 0;
     }
     if (range_overlay_on == 1) MAP_RangeOutlineBuild(-2, -2, 44, 32);
+}
+
+uint8_t UNIT_PosSearch(int x, int y) {
+    if (x >= 0 && y >= 0 && x < map_grid_width() && y < map_grid_height()) {
+        const uint8_t v = occupancy_map[y * map_grid_width() + x];
+        if (v < UNIT_MAX && (unit_table[v].flags & UNIT_OUT_OF_PLAY_OR_LYING) == 0) {
+            const UnitRecord& u = unit_table[v];
+            pos_unit = v;
+            pos_side = u.side;
+            if (in_square(x, y, u.cell_x[0], u.cell_y[0], u.leader_size)) {
+                pos_member = 0;
+                return v;
+            }
+            if ((u.flags & (UNIT_F_OFF_MAP | UNIT_F_LEADER_ONLY)) == 0) {
+                for (int m = 1; m <= 8; ++m) {
+                    if (!(u.alive_mask & member_bit_table[m])) continue;
+                    if (in_square(x, y, u.cell_x[m], u.cell_y[m], u.soldier_size)) {
+                        pos_member = static_cast<uint8_t>(m);
+                        return v;
+                    }
+                }
+            }
+        }
+    }
+    pos_unit = pos_member = pos_side = 255;
+    const int n = deploy_square_count < DEPLOY_SQUARE_MAX ? deploy_square_count : DEPLOY_SQUARE_MAX;
+    for (int i = 0; i < n; ++i) {
+        const DeploySquare& s = deploy_squares[i];
+        if (s.unit == 255 && in_square(x, y, s.x, s.y, 2)) return static_cast<uint8_t>(128 + i);
+    }
+    return 255;
 }

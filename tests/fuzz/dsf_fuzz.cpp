@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DsfSound sound;
     const DsfResult result = dsf_parse(std::span<const uint8_t>(data, size), &sound);
-    if (result == DsfResult::ok) {
+    if (result == DsfResult::OK) {
         // An accepted sound lies wholly inside the input and has a playable format.
         if (sound.data_size == 0 || sound.samples.size() != sound.data_size ||
             sound.samples.data() + sound.samples.size() > data + size)
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzzsupport::write_input("se/fuzz.dsf", data, size)) std::abort();
     SoundBuffer buffer;
     const int read = sbuf_read_dsf(buffer, "se\\fuzz.dsf");
-    if ((read == 0) != (result == DsfResult::ok)) std::abort();
+    if ((read == 0) != (result == DsfResult::OK)) std::abort();
     if (read != 0) return 0;
     if (smgr_load_slot(buffer, 0) != 0) return 0;
     smgr_play(0);

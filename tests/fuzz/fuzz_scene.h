@@ -11,7 +11,7 @@
 #include "battle_scene/scene_life.h"
 #include "battle_scene/scene_records.h"
 #include "battle_scene_data.h"
-#include "core/core.h"
+#include "core/emu_memory.h"
 #include "fuzz_support.h"
 #include "media/dd_context.h"
 #include "media/pixel_format.h"

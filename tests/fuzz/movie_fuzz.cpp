@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!guards_intact(buffer)) std::abort();
     if (!guards_intact(buffer)) std::abort();
     const std::vector<int16_t> pcm = plat::movie_sound(*path, 22050, 2);
-    if (pcm.size() % 2 != 0 || pcm.size() > size_t{22050} * 2 * plat::movie_sound_limit_seconds)
+    if (pcm.size() % 2 != 0 || pcm.size() > size_t{22050} * 2 * plat::MOVIE_SOUND_LIMIT_SECONDS)
         std::abort();
     return 0;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ready = true;
     }
     DsfSound sound;
-    const bool parsed = wav_parse(std::span<const uint8_t>(data, size), &sound) == DsfResult::ok;
+    const bool parsed = wav_parse(std::span<const uint8_t>(data, size), &sound) == DsfResult::OK;
     if (parsed) {
         // An accepted sound lies wholly inside the input.
         if (sound.samples.empty() || sound.samples.data() < data ||
