@@ -365,6 +365,37 @@ void DLOAD_PrepareBefore(LoadRequest* request) {
     }
 }
 
+namespace {
+
+// Whether the file starts with count console pointers, each to a byte of the file itself once it
+// lies at load_offset of the work memory.
+bool pointers_inside(std::span<const uint8_t> data, std::size_t count, uint32_t load_offset) {
+    if (data.size() < 4 * count) return false;
+    const uint64_t start = uint64_t(EMU_WORK_RAM_BASE) + load_offset;
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint64_t p = peek_be32(data, 4 * i);
+        if (p < start || p >= start + data.size()) return false;
+    }
+    return true;
+}
+
+// Whether the picture data holds a first entry whose image has the layout of a map header, and
+// every entry before that image's header names an image inside the file.
+bool picture_data_fits(std::span<const uint8_t> data) {
+    if (data.size() < 16) return false;
+    const uint64_t first = peek_be32(data, 12);
+    if (first < 16 || first >= data.size()) return false;
+    for (uint64_t e = 0; e + 16 <= first; e += 16) {
+        const uint64_t image = peek_be32(data, e + 12);
+        MapLayout m;
+        if (image < first || image >= data.size() || !map_layout(data.subspan(image), &m))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool DLOAD_DataCheck(int32_t kind, std::span<const uint8_t> data) {
     ScenarioLayout s;
     MapLayout m;
@@ -377,8 +408,10 @@ bool DLOAD_DataCheck(int32_t kind, std::span<const uint8_t> data) {
     case LOAD_UNIT_SPRITES:
         return data.size() >= 8 &&
                uint64_t(peek_be32(data, 4)) * SPRITE_RECORD_SIZE <= data.size() - 8;
-    case LOAD_SYSWIN: return data.size() >= 4u * SYSWIN_POINTERS;
-    case LOAD_ANIME: return data.size() >= 4u * ANIME_POINTERS;
+    case LOAD_TITLE:
+    case LOAD_ENDING: return picture_data_fits(data);
+    case LOAD_SYSWIN: return pointers_inside(data, SYSWIN_POINTERS, SYSWIN_OFFSET);
+    case LOAD_ANIME: return pointers_inside(data, ANIME_POINTERS, ANIME_OFFSET);
     case LOAD_FNT_SYS: return data.size() >= 4u * SYSTEM_DATA_POINTERS + 2u * FNT_SYS_GLYPH_WORDS;
     default: return true;
     }

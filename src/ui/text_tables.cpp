@@ -6,10 +6,12 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "media/game_log.h"
 #include "platform/byte_reader.h"
+#include "platform/data_report.h"
 #include "platform/files.h"
 
 constinit const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts = [] {
@@ -77,6 +79,26 @@ int clean_text_line(char* line) {
     return 1;
 }
 
+std::string tdt_refusal(std::span<const uint8_t> bytes) {
+    std::size_t end = bytes.size();
+    if (end > 0 && bytes[end - 1] == 0x1A) --end;  // an end-of-file mark
+    for (std::size_t i = 0; i < end; ++i) {
+        const uint8_t c = bytes[i];
+        if ((c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n') continue;
+        const bool lead = c >= 0x81 && c <= 0xFE;
+        if (lead && i + 1 == end) return "cut short (it ends inside a character)";
+        const uint8_t t = lead ? bytes[i + 1] : 0;
+        const bool trail =
+            (t >= 0x41 && t <= 0x5A) || (t >= 0x61 && t <= 0x7A) || (t >= 0x81 && t <= 0xFE);
+        if (!trail)
+            return "not a code page 949 text (byte " + std::to_string(i) + " is " +
+                   std::to_string(c) + ")";
+        ++i;
+    }
+    if (end > 0 && bytes[end - 1] != '\n') return "cut short (its last line has no line end)";
+    return {};
+}
+
 namespace {
 
 constexpr int LINE_BUFFER = 3000;
@@ -116,8 +138,14 @@ private:
     plat::ByteReader in_;
 };
 
+// A text file the tables cannot use is reported and read as one that does not open.
 std::optional<std::vector<uint8_t>> read_text_file(const char* path) {
-    return plat::read_data_file(path ? path : "");
+    auto bytes = plat::read_data_file(path ? path : "");
+    if (!bytes) return bytes;
+    const std::string refusal = tdt_refusal(*bytes);
+    if (refusal.empty()) return bytes;
+    plat::report_data_file(path, refusal);
+    return std::nullopt;
 }
 
 // One line an entry into table[first .. first + count).

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 
 // One owned heap copy of a NUL-terminated text, or no text.
 class TextString {
@@ -53,6 +55,12 @@ extern TextTable<SPARE_TEXT_COUNT> spare_texts;
 // The line rule, in place: a TAB becomes a blank; "@" ends the line and the entry (0); a control
 // byte or "%" ends the line (1); the end of the string gives 1.
 int clean_text_line(char* line);
+
+// Why a .tdt file cannot be used, or empty when it can: every byte is a printable ASCII one, a
+// TAB, CR or LF, or belongs to a code page 949 pair, and the last line has its line end (an
+// end-of-file mark 0x1A may follow). The loaders below report such a file and read it as one
+// that does not open.
+std::string tdt_refusal(std::span<const uint8_t> bytes);
 
 // One name a line into the table from entry 0; -1 when the file does not open (the table is left
 // as it was), else 0.
