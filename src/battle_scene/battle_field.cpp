@@ -142,7 +142,7 @@ std::vector<SpriteListEntry> sprite_list_parse(std::span<const uint8_t> text) {
 std::string sprite_list_refusal(std::span<const uint8_t> text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const uint8_t c = text[i];
-        if ((c < 0x20 || c > 0x7E) && c != '\t' && c != '\r' && c != '\n')
+        if ((c < 0x20 || c == 0x7F) && c != '\t' && c != '\r' && c != '\n')
             return "not a sprite list (byte " + std::to_string(i) + " is " + std::to_string(c) +
                    ")";
     }

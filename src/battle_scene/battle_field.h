@@ -89,8 +89,8 @@ struct SpriteListEntry {
 // and a name ends at the first space, control character or byte with its top bit set. After the
 // end of the text every further slot gets an empty name.
 std::vector<SpriteListEntry> sprite_list_parse(std::span<const uint8_t> text);
-// Why a sprite list cannot be used, or empty when it can: it is a text of printable ASCII bytes,
-// TABs, CRs and LFs.
+// Why a sprite list cannot be used, or empty when it can: a text holds no control byte other
+// than TAB, CR and LF (bytes with the top bit set are code page 949 comments).
 std::string sprite_list_refusal(std::span<const uint8_t> text);
 // Loads "sprite.dat": one PCX member of "battle.qk" per line into slots 0, 1, ... ("!" ends,
 // "/" and ";" start comments, a leading "-" mirrors the picture). A list that is not such a text

@@ -208,7 +208,7 @@ const char* damage_text(int32_t kind) {
     case LOAD_TITLE:
     case LOAD_ENDING: return "damaged picture data (its images do not fit in it)";
     case LOAD_SYSWIN:
-    case LOAD_ANIME: return "damaged pointer table (it points outside the file)";
+    case LOAD_ANIME: return "damaged pointer table (it points outside the work memory)";
     default: return "damaged data (its records do not fit in it)";
     }
 }

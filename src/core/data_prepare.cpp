@@ -367,14 +367,15 @@ void DLOAD_PrepareBefore(LoadRequest* request) {
 
 namespace {
 
-// Whether the file starts with count console pointers, each to a byte of the file itself once it
-// lies at load_offset of the work memory.
-bool pointers_inside(std::span<const uint8_t> data, std::size_t count, uint32_t load_offset) {
+// Whether the file starts with count words that are each a console pointer into the work memory
+// or 0 (no pointer). Console data may point past its own file, at data placed beside it.
+bool pointer_table_fits(std::span<const uint8_t> data, std::size_t count) {
     if (data.size() < 4 * count) return false;
-    const uint64_t start = uint64_t(EMU_WORK_RAM_BASE) + load_offset;
     for (std::size_t i = 0; i < count; ++i) {
         const uint64_t p = peek_be32(data, 4 * i);
-        if (p < start || p >= start + data.size()) return false;
+        if (p != 0 &&
+            (p < EMU_WORK_RAM_BASE || p >= uint64_t(EMU_WORK_RAM_BASE) + EMU_WORK_RAM_SIZE))
+            return false;
     }
     return true;
 }
@@ -410,8 +411,8 @@ bool DLOAD_DataCheck(int32_t kind, std::span<const uint8_t> data) {
                uint64_t(peek_be32(data, 4)) * SPRITE_RECORD_SIZE <= data.size() - 8;
     case LOAD_TITLE:
     case LOAD_ENDING: return picture_data_fits(data);
-    case LOAD_SYSWIN: return pointers_inside(data, SYSWIN_POINTERS, SYSWIN_OFFSET);
-    case LOAD_ANIME: return pointers_inside(data, ANIME_POINTERS, ANIME_OFFSET);
+    case LOAD_SYSWIN: return pointer_table_fits(data, SYSWIN_POINTERS);
+    case LOAD_ANIME: return pointer_table_fits(data, ANIME_POINTERS);
     case LOAD_FNT_SYS: return data.size() >= 4u * SYSTEM_DATA_POINTERS + 2u * FNT_SYS_GLYPH_WORDS;
     default: return true;
     }

@@ -85,7 +85,7 @@ std::span<uint8_t> anime_pointer(int i);
 void DLOAD_PrepareBefore(LoadRequest* request);
 // Whether the data read for a kind is whole: the scenario and map entries must hold every record
 // they name, the system and sprite files their tables, the pointer tables of SYSWIN.BIN and
-// ANIME.BIN point into their own file, and the title and ending picture data name images with
+// ANIME.BIN point into the work memory, and the title and ending picture data name images with
 // the layout of a map header. Data that fails is not put in place.
 bool DLOAD_DataCheck(int32_t kind, std::span<const uint8_t> data);
 // The work of a kind after its read (read tells whether the data arrived): 1 when a kind 16

@@ -58,14 +58,14 @@ void emit_folder_once(std::string line) {
 }
 
 void report_data_file(std::string_view game_path, std::string_view reason) {
-    if (auto folder = missing_folder_line(game_path)) return emit_folder_once(std::move(*folder));
+    if (reason == "not found")
+        if (auto folder = missing_folder_line(game_path))
+            return emit_folder_once(std::move(*folder));
     emit_once(data_file_line(game_path, reason));
 }
 
 void report_data_member(std::string_view archive_path, std::string_view member,
                         std::string_view reason) {
-    if (auto folder = missing_folder_line(archive_path))
-        return emit_folder_once(std::move(*folder));
     std::string what(member);
     what += ": ";
     what += reason;

@@ -20,8 +20,8 @@ void report_write_failure(std::string_view game_path, std::string_view reason);
 // Any other line for the player ("korvane: <text>"), printed once.
 void report_problem(std::string_view text);
 
-// A file whose folder is missing is not reported itself: the shallowest missing folder is, once
-// for all the files under it ("korvane: tdt/fidx/: not found").
+// A file not found whose folder is missing is not reported itself: the shallowest missing folder
+// is, once for all the files under it ("korvane: tdt/fidx/: not found").
 std::optional<std::string> missing_folder_line(std::string_view game_path);
 // The line report_data_file prints for a path and reason (without the line end).
 std::string data_file_line(std::string_view game_path, std::string_view reason);

@@ -82,21 +82,28 @@ int clean_text_line(char* line) {
 std::string tdt_refusal(std::span<const uint8_t> bytes) {
     std::size_t end = bytes.size();
     if (end > 0 && bytes[end - 1] == 0x1A) --end;  // an end-of-file mark
+    auto control = [](uint8_t c) { return c < 0x20 || c == 0x7F; };
     for (std::size_t i = 0; i < end; ++i) {
         const uint8_t c = bytes[i];
-        if ((c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\r' || c == '\n') continue;
-        const bool lead = c >= 0x81 && c <= 0xFE;
-        if (lead && i + 1 == end) return "cut short (it ends inside a character)";
-        const uint8_t t = lead ? bytes[i + 1] : 0;
-        const bool trail =
-            (t >= 0x41 && t <= 0x5A) || (t >= 0x61 && t <= 0x7A) || (t >= 0x81 && t <= 0xFE);
-        if (!trail)
-            return "not a code page 949 text (byte " + std::to_string(i) + " is " +
-                   std::to_string(c) + ")";
-        ++i;
+        if (c >= 0x80) {  // the first byte of a pair, as the lines are cut
+            if (i + 1 == end) return "cut short (it ends inside a character)";
+            if (!control(bytes[i + 1])) {
+                ++i;
+                continue;
+            }
+        } else if (!control(c) || c == '\t' || c == '\r' || c == '\n') {
+            continue;
+        }
+        return "not a code page 949 text (byte " + std::to_string(i) + " is " + std::to_string(c) +
+               ")";
     }
-    if (end > 0 && bytes[end - 1] != '\n') return "cut short (its last line has no line end)";
     return {};
+}
+
+bool tdt_last_line_open(std::span<const uint8_t> bytes) {
+    std::size_t end = bytes.size();
+    if (end > 0 && bytes[end - 1] == 0x1A) --end;
+    return end > 0 && bytes[end - 1] != '\n';
 }
 
 namespace {
@@ -138,14 +145,19 @@ private:
     plat::ByteReader in_;
 };
 
-// A text file the tables cannot use is reported and read as one that does not open.
+// A text file the tables cannot use is reported and read as one that does not open; one whose
+// last line has no line end is read, and the player told.
 std::optional<std::vector<uint8_t>> read_text_file(const char* path) {
     auto bytes = plat::read_data_file(path ? path : "");
     if (!bytes) return bytes;
     const std::string refusal = tdt_refusal(*bytes);
-    if (refusal.empty()) return bytes;
-    plat::report_data_file(path, refusal);
-    return std::nullopt;
+    if (!refusal.empty()) {
+        plat::report_data_file(path, refusal);
+        return std::nullopt;
+    }
+    if (tdt_last_line_open(*bytes))
+        plat::report_data_file(path, "its last line has no line end (the file may be cut short)");
+    return bytes;
 }
 
 // One line an entry into table[first .. first + count).

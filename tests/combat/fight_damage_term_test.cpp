@@ -5,8 +5,11 @@
 #include <string>
 
 #include "fight_fixture.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace fight_fixture;
 

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "fight_fixture.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace fight_fixture;
 

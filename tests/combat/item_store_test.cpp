@@ -8,8 +8,11 @@
 #include "globals_snapshot.h"
 #include "map/map.h"
 #include "rule_table_snapshot.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 constexpr uint16_t HERO_CLASS = 5;
 constexpr uint16_t TROOP = 4;

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "event_fixture.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using evtest::EventTest;
 

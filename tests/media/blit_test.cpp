@@ -17,6 +17,8 @@
 
 namespace {
 
+using testsupport::PrintTo;
+
 constexpr int kW = 640;
 constexpr int kH = 480;
 constexpr uint16_t kBackground = 0x1234;

@@ -24,6 +24,8 @@
 
 namespace {
 
+using testsupport::PrintTo;
+
 using datakit::Bytes;
 
 bool is565() { return red_shift == 11; }

@@ -13,8 +13,11 @@
 #include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/textured_quad.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 constexpr int kW = 640;
 constexpr int kH = 480;
