@@ -84,18 +84,14 @@ std::string tdt_refusal(std::span<const uint8_t> bytes) {
     if (end > 0 && bytes[end - 1] == 0x1A) --end;  // an end-of-file mark
     auto control = [](uint8_t c) { return c < 0x20 || c == 0x7F; };
     for (std::size_t i = 0; i < end; ++i) {
-        const uint8_t c = bytes[i];
-        if (c >= 0x80) {  // the first byte of a pair, as the lines are cut
+        if (bytes[i] >= 0x80) {  // the first byte of a pair, as the lines are cut
             if (i + 1 == end) return "cut short (it ends inside a character)";
-            if (!control(bytes[i + 1])) {
-                ++i;
-                continue;
-            }
-        } else if (!control(c) || c == '\t' || c == '\r' || c == '\n') {
+            if (!control(bytes[++i])) continue;
+        } else if (!control(bytes[i]) || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n') {
             continue;
         }
-        return "not a code page 949 text (byte " + std::to_string(i) + " is " + std::to_string(c) +
-               ")";
+        return "not a code page 949 text (byte " + std::to_string(i) + " is " +
+               std::to_string(bytes[i]) + ")";
     }
     return {};
 }
