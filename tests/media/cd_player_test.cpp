@@ -161,20 +161,28 @@ TEST_F(CdPlayerTest, EachMissingTrackIsToldOnce) {
     const struct {
         const char* name;
         std::function<void()> make;
-        int asked;  // a track asked for after the scan, 0 for none
+        int asked;     // a track asked for after the scan, 0 for none
+        int asked_at;  // a track asked for from a position
         std::vector<std::string> lines;
     } cases[] = {
-        {"gap", [this] { write_disc(); }, 0, {"korvane: music/track04.*: not found"}},
+        {"gap", [this] { write_disc(); }, 0, 0, {"korvane: music/track04.*: not found"}},
         {"past the highest",
          [this] { write_disc(); },
          6,
+         0,
          {"korvane: music/track04.*: not found", "korvane: music/track06.*: not found"}},
-        {"no folder", [] { cd_reopen(); }, 2, {"korvane: music/: not found"}},
+        {"past the highest, from a position",
+         [this] { write_disc(); },
+         0,
+         7,
+         {"korvane: music/track04.*: not found", "korvane: music/track07.*: not found"}},
+        {"no folder", [] { cd_reopen(); }, 2, 0, {"korvane: music/: not found"}},
         {"empty folder",
          [] {
              fs::create_directory("music");
              cd_reopen();
          },
+         0,
          0,
          {"korvane: music/track02.*: not found"}},
         {"refused file is not missing",
@@ -183,6 +191,7 @@ TEST_F(CdPlayerTest, EachMissingTrackIsToldOnce) {
              ASSERT_TRUE(datakit::write_file("music/track02.ogg", datakit::Bytes(100, 0x55)));
              cd_reopen();
          },
+         0,
          0,
          {"korvane: music/track02.ogg: refused: not a readable track"}},
     };
@@ -193,10 +202,8 @@ TEST_F(CdPlayerTest, EachMissingTrackIsToldOnce) {
         plat::reset_reports();
         testsupport::LogCapture log;
         c.make();
-        if (c.asked) {
-            cd_play(c.asked);
-            cd_play_at(c.asked, 0, 0, 0);
-        }
+        if (c.asked) cd_play(c.asked);
+        if (c.asked_at) cd_play_at(c.asked_at, 0, 0, 0);
         EXPECT_EQ(log.texts, c.lines);
     }
 }
