@@ -63,7 +63,7 @@ int music_tracks_scan() {
     music_release();
     if (!audio_open()) return 0;
     int highest = 0;
-    std::array<bool, music_track_limit + 1> named{};  // a file stands for the number, maybe refused
+    std::array<bool, MUSIC_TRACK_LIMIT + 1> named{};  // a file stands for the number, maybe refused
     for (const FoundFile& f : find_files("music\\track*.*")) {
         const int n = track_of_name(f.name);
         if (n < 1 || n > MUSIC_TRACK_LIMIT || !tracks[static_cast<std::size_t>(n)].path.empty())
@@ -91,7 +91,7 @@ int music_tracks_scan() {
 }
 
 void music_report_missing(int track) {
-    if (track < 1 || track > music_track_limit) return;
+    if (track < 1 || track > MUSIC_TRACK_LIMIT) return;
     char name[32];
     std::snprintf(name, sizeof name, "music\\track%02d.*", track);
     report_data_file(name, "not found");
