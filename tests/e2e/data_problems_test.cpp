@@ -138,12 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"MissingFaceFolder",
                    [] { fs::remove_all("tdt/fidx"); },
                    {"korvane: tdt/fidx/: not found"}},
-        ReportCase{"EmptyDirectory",
-                   empty_directory,
-                   {"NO_DATA", "korvane: font.pcx: not found", "korvane: music/: not found",
-                    "korvane: cs/: not found", "korvane: fs/: not found",
-                    "korvane: tdt/: not found", "korvane: orgdata/: not found",
-                    "korvane: BTSRC/: not found", "korvane: avi/: not found"}},
+        ReportCase{
+            "EmptyDirectory",
+            empty_directory,
+            {"NO_DATA", "korvane: font.pcx: not found", "korvane: music/: not found",
+             "korvane: no music/trackNN.* found", "korvane: cs/: not found",
+             "korvane: fs/: not found", "korvane: tdt/: not found", "korvane: orgdata/: not found",
+             "korvane: BTSRC/: not found", "korvane: avi/: not found"}},
         ReportCase{"UpperCaseFolders",
                    [] {
                        rename_folder("orgdata", "ORGDATA");
@@ -165,8 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"MissingMovie",
                    [] { fs::remove("avi/korv.avi"); },
                    {"korvane: avi/korv.avi: not found"}},
-        ReportCase{
-            "MissingMusicFolder", [] { fs::remove_all("music"); }, {"korvane: music/: not found"}},
+        ReportCase{"MissingMusicFolder",
+                   [] { fs::remove_all("music"); },
+                   {"korvane: music/: not found", "korvane: no music/trackNN.* found"}},
         ReportCase{"MissingTrack",
                    [] { fs::remove("music/track02.ogg"); },
                    {"korvane: music/track02.*: not found"}},
