@@ -205,6 +205,17 @@ std::span<uint8_t> destination(int32_t kind) {
     }
 }
 
+// What a kind's data that fails DLOAD_DataCheck lacks.
+const char* damage_text(int32_t kind) {
+    switch (kind) {
+    case LOAD_TITLE:
+    case LOAD_ENDING: return "damaged picture data (its images do not fit in it)";
+    case LOAD_SYSWIN:
+    case LOAD_ANIME: return "damaged pointer table (it points outside the work memory)";
+    default: return "damaged data (its records do not fit in it)";
+    }
+}
+
 // Reads size bytes of the request's file from its offset into buf; false unless all arrived.
 bool read_file_part(const LoadRequest* r, uint32_t size, std::vector<uint8_t>& buf) {
     std::FILE* f = plat::open_file(request_path(r), "rb");
@@ -256,7 +267,7 @@ bool read_request(LoadRequest* r, uint32_t* size_out) {
     else if (size > 0 && !dest.empty() && !read_file_part(r, static_cast<uint32_t>(size), staging))
         refusal = "cannot be read";
     else if (size > 0 && !dest.empty() && !DLOAD_DataCheck(kind, staging))
-        refusal = "damaged data (its records do not fit in it)";
+        refusal = damage_text(kind);
     if (size <= 0 || dest.empty() || !refusal.empty()) {
         if (!refusal.empty()) plat::report_data_file(request_path(r), refusal);
         log_string("That file not opened, ignore data.\n");

@@ -84,7 +84,9 @@ std::span<uint8_t> anime_pointer(int i);
 // The work of a kind before its file is read.
 void DLOAD_PrepareBefore(LoadRequest* request);
 // Whether the data read for a kind is whole: the scenario and map entries must hold every record
-// they name, the system and sprite files their tables. Data that fails is not put in place.
+// they name, the system and sprite files their tables, the pointer tables of SYSWIN.BIN and
+// ANIME.BIN point into the work memory, and the title and ending picture data name images with
+// the layout of a map header. Data that fails is not put in place.
 bool DLOAD_DataCheck(int32_t kind, std::span<const uint8_t> data);
 // The work of a kind after its read (read tells whether the data arrived): 1 when a kind 16
 // request was set to the next hero and must be read again, else 0.

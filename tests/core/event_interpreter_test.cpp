@@ -13,9 +13,12 @@
 #include "map/map_cursor.h"
 #include "map/unit_records.h"
 #include "platform/byte_writer.h"
+#include "test_support.h"
 #include "ui/hero_setup.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using evtest::EventTest;
 
