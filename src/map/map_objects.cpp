@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "core/draw_lists.h"
 #include "map/map_view.h"
 #include "map/range_overlay.h"
 #include "media/game_log.h"
@@ -202,7 +203,7 @@ void draw_sprite(const MapHeaderFields& f, const ObjectRecord& o, const MapObjec
     const bool flat = ((p.flags | sflags) & 0x01) != 0;
     const int depth = base - (flat ? 0 : bottom);
     if (Picture16* pic = map_sprite_cache_find(id))
-        depth_list_add_command(pic, &cmd, depth * 65536, 0);
+        depth_list_add_command(pic, &cmd, depth_priority(depth), 0);
     if (!*any || depth < map_object_min_depth) map_object_min_depth = depth;
     *any = true;
 }
