@@ -167,6 +167,17 @@ TEST_F(EventTest, VictoryRewardsThePlayersUnitsAndEndsAfterTheLevelUps) {
     EXPECT_FALSE(fired(60));  // the run ended with the victory
 }
 
+TEST_F(EventTest, TheLevelUpStepLeavesTheSummonCountAsItWas) {
+    UnitRecord& h = unit(0, 3, 1);
+    h.level = 5;
+    h.next_level_exp = 10;
+    summon_unit_count = 2;
+    load(one("victory 39 1000 50"));
+    run(0, 5);
+    EXPECT_EQ(h.level, 6);
+    EXPECT_EQ(summon_unit_count, 2);
+}
+
 TEST_F(EventTest, VictoryStoresOnlyBranchCodesThatNameAScenarioOrTheRouteEnd) {
     struct Case {
         int operand, code;

@@ -169,6 +169,20 @@ TEST_F(ItemUseTest, LevelGrowthStopsAtNinetyNine) {
     EXPECT_EQ(u.level, 1);
 }
 
+TEST_F(ItemUseTest, LevelUpItemsLeaveTheSummonCountAsItWas) {
+    // Level growth, class-group items, the class raise and runes all run a level-up, which marks
+    // a sprite reload in the count's byte.
+    for (int code : {46, 47, 55, 63, 64, 65, 70, 75}) {
+        SCOPED_TRACE(code);
+        UnitRecord& u = unit(0, 5, 5);
+        u.class_code = 1;
+        u.level = 5;
+        summon_unit_count = 2;
+        use(u, {{code, 1}});
+        EXPECT_EQ(summon_unit_count, 2);
+    }
+}
+
 TEST_F(ItemUseTest, ItemZeroWritesOnlyTheHeaderAndBadInputIsRefused) {
     UnitRecord& u = unit(0, 5, 5);
     EXPECT_EQ(UNIT_ItemUse(&u, 0), 1);
