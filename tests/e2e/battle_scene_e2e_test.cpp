@@ -190,8 +190,8 @@ TEST_F(BattleSceneGame, CtrlOrARightClickSkipsTheSceneAndNothingElseDoes) {
             key_up(static_cast<uint32_t>(c.wparam));
         expect_resolved_counts();
         // The pump that delivers the input, and the turns of the loop after it.
-        const auto delivered =
-            std::find_if(pump_presents.begin(), pump_presents.end(), [&](int p) { return p >= at; });
+        const auto delivered = std::find_if(pump_presents.begin(), pump_presents.end(),
+                                            [&](int p) { return p >= at; });
         ASSERT_NE(delivered, pump_presents.end());
         const auto after = pump_presents.end() - delivered - 1;
         if (c.skips) {
