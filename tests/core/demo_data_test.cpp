@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/core.h"
 #include "core/event_actions_messages.h"
+#include "datakit/tdt_writer.h"
 #include "demo_data.h"
 #include "globals_snapshot.h"
 #include "media/media.h"
@@ -42,6 +44,15 @@ TEST_F(DemoData, BootAndTitleLoadsFindEveryFile) {
     EXPECT_FALSE(syswin_pointer(0).empty());
     EXPECT_FALSE(anime_pointer(90).empty());
     EXPECT_FALSE(system_data_pointers[30].empty());
+    // The program overlay names the information window's descriptions of spells and skills.
+    char text[100];
+    std::string want;
+    ASSERT_TRUE(datakit::utf8_to_cp949("주문 1의 설명", want));
+    info_description(0, text, sizeof text);
+    EXPECT_EQ(text, want);
+    ASSERT_TRUE(datakit::utf8_to_cp949("특기 1의 설명", want));
+    info_description(INFO_SECOND_GROUP, text, sizeof text);
+    EXPECT_EQ(text, want);
 }
 
 TEST_F(DemoData, PicturesHaveTheCellGeometryTheBanksCut) {
