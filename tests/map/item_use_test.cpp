@@ -169,6 +169,15 @@ TEST_F(ItemUseTest, LevelGrowthStopsAtNinetyNine) {
     EXPECT_EQ(u.level, 1);
 }
 
+TEST(ItemGroups, EveryClassItemAndRuneCodeCarriesItsGroup) {
+    // Codes 47..63 and 65..75 in order.
+    const int8_t class_groups[17] = {0,  13, 14, 20, 17, 21, 16, 24, 25,
+                                     28, 1,  4,  23, 22, 6,  15, 10};
+    const int8_t rune_groups[11] = {13, 22, 20, 17, 10, 6, 4, 25, 28, 24, 0};
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(item_class_groups[i], class_groups[i]) << 47 + i;
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(item_rune_groups[i], rune_groups[i]) << 65 + i;
+}
+
 TEST_F(ItemUseTest, LevelUpItemsLeaveTheSummonCountAsItWas) {
     // Level growth, class-group items, the class raise and runes all run a level-up, which marks
     // a sprite reload in the count's byte.
