@@ -6,6 +6,7 @@
 #include "battle_scene/camera.h"
 #include "battle_scene/rasterizer.h"
 #include "battle_scene/scene_nodes.h"
+#include "platform/byte_writer.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
 
@@ -30,13 +31,9 @@ constexpr std::size_t kVertexBytes = 20;
 
 float read_float(plat::ByteReader& in) { return std::bit_cast<float>(in.le32()); }
 void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+    plat::ByteWriter(out).le16(static_cast<uint16_t>(v));
 }
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
+void put32(std::vector<uint8_t>& out, uint32_t v) { plat::ByteWriter(out).le32(v); }
 
 // Why the record at the reader's position is refused; null when it is sound.
 const char* mesh_record_fault(plat::ByteReader in) {

@@ -9,6 +9,7 @@
 #include "media/pixel_format.h"
 #include "media/vector_rows.h"
 #include "platform/byte_reader.h"
+#include "platform/byte_writer.h"
 #include "platform/files.h"
 
 namespace {
@@ -44,9 +45,8 @@ bool read_i32(std::FILE* f, int32_t* v) {
 }
 
 bool write_i32(std::FILE* f, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
-                    static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+    uint8_t b[4];
+    plat::ByteWriter(b, sizeof b).sle32(v);
     return std::fwrite(b, 1, 4, f) == 4;
 }
 
@@ -311,8 +311,8 @@ int pic_save_raw16(const Picture16* pic, const char* path) {
               write_i32(f, pic->x_offset) && write_i32(f, pic->y_offset);
     if (pix)
         for (size_t i = 0, n = pixel_count(pic); ok && i < n; ++i) {
-            uint8_t b[2] = {static_cast<uint8_t>(pic->pixels[i]),
-                            static_cast<uint8_t>(pic->pixels[i] >> 8)};
+            uint8_t b[2];
+            plat::ByteWriter(b, sizeof b).le16(pic->pixels[i]);
             ok = std::fwrite(b, 1, 2, f) == 2;
         }
     ok = std::fclose(f) == 0 && ok;

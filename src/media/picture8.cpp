@@ -16,6 +16,7 @@
 #include "media/picture16.h"
 #include "media/picture_storage.h"
 #include "platform/byte_reader.h"
+#include "platform/byte_writer.h"
 #include "platform/files.h"
 
 uint8_t* draw_target8 = nullptr;
@@ -28,12 +29,7 @@ constexpr int kTargetWidth = 640;
 constexpr int kTargetHeight = 480;
 constexpr size_t kRecordHeader = 16;
 
-void put_u32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
+void put_u32(uint8_t* p, uint32_t v) { plat::ByteWriter(p, 4).le32(v); }
 
 bool read_whole_file(const char* path, std::vector<uint8_t>* out) {
     if (!path || !*path) return false;

@@ -11,6 +11,7 @@
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "platform/byte_reader.h"
+#include "platform/byte_writer.h"
 #include "platform/files.h"
 
 namespace {
@@ -103,9 +104,8 @@ void draw(const Run* run, int x, int y, Pixel* target) {
 
 bool write_i32s(std::FILE* f, const int32_t* v, int n) {
     for (int i = 0; i < n; ++i) {
-        uint32_t u = static_cast<uint32_t>(v[i]);
-        uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
-                        static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+        uint8_t b[4];
+        plat::ByteWriter(b, sizeof b).sle32(v[i]);
         if (std::fwrite(b, 1, 4, f) != 4) return false;
     }
     return true;
@@ -121,13 +121,11 @@ int save(const Run* run, const char* path, size_t unit_size) {
     bool ok = write_i32s(f, fields, 5);
     for (int32_t i = 0; ok && i < len; ++i) {
         uint8_t b[2];
-        if (unit_size == 1) {
-            b[0] = reinterpret_cast<const uint8_t*>(run->data.get())[i];
-        } else {
-            uint16_t v = reinterpret_cast<const uint16_t*>(run->data.get())[i];
-            b[0] = static_cast<uint8_t>(v);
-            b[1] = static_cast<uint8_t>(v >> 8);
-        }
+        plat::ByteWriter out(b, sizeof b);
+        if (unit_size == 1)
+            out.u8(reinterpret_cast<const uint8_t*>(run->data.get())[i]);
+        else
+            out.le16(reinterpret_cast<const uint16_t*>(run->data.get())[i]);
         ok = std::fwrite(b, 1, unit_size, f) == unit_size;
     }
     ok = std::fclose(f) == 0 && ok;

@@ -143,11 +143,8 @@ TEST_F(DataLoaderTest, LocateEntryTakesTheLastHeaderEntryAndAnEntryEndingAtTheFi
         SCOPED_TRACE(testing::Message() << c.entry << " size " << c.size);
         Bytes file(c.file_length, 0x11);
         std::fill(file.begin(), file.begin() + ARCHIVE_HEADER_SIZE, 0);
-        auto put32 = [&](std::size_t at, uint32_t v) {
-            for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-        };
-        put32(4 + 8 * c.entry, 1);
-        put32(8 + 8 * c.entry, c.size);
+        datakit::put_be32(file, 4 + 8 * c.entry, 1);
+        datakit::put_be32(file, 8 + 8 * c.entry, c.size);
         write_game_file("orgdata/scen/D00.DAT", file);
         LoadRequest r{};
         std::snprintf(r.path, sizeof r.path, "orgdata\\scen\\D00.DAT");

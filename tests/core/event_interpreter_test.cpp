@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "platform/byte_writer.h"
 
 namespace {
 
@@ -240,8 +241,7 @@ TEST_F(EventTest, AnActionCutOffByTheEndOfTheDataEndsTheEvent) {
     const uint32_t action = layout_.events[0] - layout_.event_table + 4;
     const uint32_t last = static_cast<uint32_t>(event_table.size() - 2);
     const int16_t d = static_cast<int16_t>(last - (action + 4));
-    event_table[action + 2] = static_cast<uint8_t>(d >> 8);
-    event_table[action + 3] = static_cast<uint8_t>(d);
+    plat::ByteWriter(event_table, action + 2).sbe16(d);
     event_table[last] = 35;
     event_table[last + 1] = 0;
     EXPECT_EQ(run(0), 1);
@@ -302,10 +302,7 @@ TEST_F(EventTest, TriggerListsAndEventsOutsideTheDataAreRefused) {
     load("event 1 trigger 0\n always\n flag 0 60\n end\n");
     // Trigger 0's list points past the data; trigger 1's names an event past it.
     const uint32_t size = static_cast<uint32_t>(event_table.size());
-    event_table[0] = static_cast<uint8_t>(size >> 24);
-    event_table[1] = static_cast<uint8_t>(size >> 16);
-    event_table[2] = static_cast<uint8_t>(size >> 8);
-    event_table[3] = static_cast<uint8_t>(size);
+    plat::ByteWriter(event_table).be32(size);
     EXPECT_EQ(EVT_Run(0), 1);
     EXPECT_FALSE(fired(60));
     const uint32_t list1 =

@@ -10,6 +10,7 @@
 #include "map_fixture.h"
 #include "media/char_sprites.h"
 #include "media/picture_banks.h"
+#include "platform/byte_writer.h"
 #include "ui/ui.h"
 
 namespace maptest {
@@ -78,14 +79,8 @@ protected:
     }
 
     static void u8at(std::size_t off, uint8_t v) { map_entry[off] = v; }
-    static void be16at(std::size_t off, uint16_t v) {
-        map_entry[off] = static_cast<uint8_t>(v >> 8);
-        map_entry[off + 1] = static_cast<uint8_t>(v);
-    }
-    static void be32at(std::size_t off, uint32_t v) {
-        be16at(off, static_cast<uint16_t>(v >> 16));
-        be16at(off + 2, static_cast<uint16_t>(v));
-    }
+    static void be16at(std::size_t off, uint16_t v) { plat::ByteWriter(map_entry, off).be16(v); }
+    static void be32at(std::size_t off, uint32_t v) { plat::ByteWriter(map_entry, off).be32(v); }
     static void factor(int p, uint16_t x, uint16_t y) {
         be16at(0x26 + 6 * p, x);
         be16at(0x28 + 6 * p, y);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "map_fixture.h"
+#include "platform/byte_writer.h"
 
 namespace {
 
@@ -109,8 +110,7 @@ protected:
     uint8_t* record(uint32_t off, uint16_t size, uint8_t fill) {
         uint8_t* p = at(off);
         std::memset(p, fill, size);
-        p[0] = static_cast<uint8_t>(size >> 8);
-        p[1] = static_cast<uint8_t>(size);
+        plat::ByteWriter(p, 2).be16(size);
         return p;
     }
     void SetUp() override {

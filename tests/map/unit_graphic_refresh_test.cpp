@@ -1,6 +1,7 @@
 #include "map_stage.h"
 
 #include "map/unit_graphic_refresh.h"
+#include "platform/byte_writer.h"
 
 namespace {
 
@@ -28,22 +29,16 @@ protected:
         hero_sprite_mode = 0;
         MapStageFixture::TearDown();
     }
-    void put32(std::size_t off, uint32_t v) {
-        for (int i = 0; i < 4; ++i) pc_data[off + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-    }
+    void put32(std::size_t off, uint32_t v) { plat::ByteWriter(pc_data, off).be32(v); }
     void commander(int i, uint16_t id, uint8_t bank, uint32_t off) {
         const std::size_t e = 0x44 + 8 * i;
-        pc_data[e] = static_cast<uint8_t>(id >> 8);
-        pc_data[e + 1] = static_cast<uint8_t>(id);
-        pc_data[e + 3] = bank;
-        put32(e + 4, off);
+        plat::ByteWriter(pc_data, e).be16(id);
+        plat::ByteWriter(pc_data, e + 3).u8(bank).be32(off);
     }
     void troop(int i, uint16_t id, uint8_t bank, uint32_t off) {
         const std::size_t e = 0x104 + 8 * i;
-        pc_data[e] = static_cast<uint8_t>(id >> 8);
-        pc_data[e + 1] = static_cast<uint8_t>(id);
-        pc_data[e + 2] = bank;
-        put32(e + 4, off);
+        plat::ByteWriter(pc_data, e).be16(id).u8(bank);
+        plat::ByteWriter(pc_data, e + 4).be32(off);
     }
     UnitRecord& hero(int i, uint16_t class_code, uint16_t troop_class) {
         UnitRecord& u = unit(i, 5, 5, 2, 1);

@@ -1,6 +1,7 @@
 #include "map_stage.h"
 
 #include "map/move_phase.h"
+#include "platform/byte_writer.h"
 
 namespace {
 
@@ -394,11 +395,9 @@ TEST_F(UnitSpritesTest, SpDataSetBindsComputerUnitsFromTheStageList) {
     std::memset(w.data(), 0, w.size());
     w[0x12] = 0x01;  // be32 0x00000100 at 0x10
     auto entry = [&](int i, uint8_t a, uint8_t b, uint16_t off) {
-        uint8_t* e = &w[0x104 + 8 * i];
-        e[2] = a;
-        e[3] = b;
-        e[6] = static_cast<uint8_t>(off >> 8);
-        e[7] = static_cast<uint8_t>(off);
+        const std::size_t e = 0x104 + 8 * i;
+        plat::ByteWriter(w, e + 2).u8(a).u8(b);
+        plat::ByteWriter(w, e + 6).be16(off);
     };
     entry(0, 1, 9, 0x200);
     entry(1, 2, 8, 0x210);

@@ -8,6 +8,7 @@
 #include "media/dd_context.h"
 #include "media/draw_target.h"
 #include "media/glyphs.h"
+#include "platform/byte_writer.h"
 #include "platform/display.h"
 #include "platform/text_raster.h"
 #include "platform/window.h"
@@ -227,7 +228,8 @@ TEST_F(GlyphTest, CharacterSitsCentredInItsCellOneOrThreeRowsDown) {
     };
     const uint16_t colour = plat::color_to_pixel(0xFFFFFF);
     for (const Case& c : cases) {
-        const char bytes[2] = {static_cast<char>(c.code & 0xFF), static_cast<char>(c.code >> 8)};
+        char bytes[2];
+        plat::ByteWriter(bytes, sizeof bytes).le16(c.code);
         const int length = c.code > 0xFF ? 2 : 1;
         // The character as the 32-pixel font draws it with its cell at (0, 0).
         const int measured = plat::text_measure(glyph_fonts[2], bytes, length).width;

@@ -11,6 +11,7 @@
 
 #include "datakit/qk_writer.h"
 #include "media/block_codec.h"
+#include "platform/byte_writer.h"
 #include "platform/data_report.h"
 #include "sample_bytes.h"
 #include "test_support.h"
@@ -22,14 +23,9 @@ using datakit::QkBlockKind;
 using datakit::QkMember;
 using datakit::QkRawMember;
 
-void put_le16(Bytes& b, size_t at, uint16_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+void put_le16(Bytes& b, size_t at, uint16_t v) { plat::ByteWriter(std::span(b), at).le16(v); }
 
-void put_le32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
+void put_le32(Bytes& b, size_t at, uint32_t v) { plat::ByteWriter(std::span(b), at).le32(v); }
 
 // The archive lives at "cs/cs.qk" and is opened by its game path.
 class PackArchiveTest : public testing::Test {

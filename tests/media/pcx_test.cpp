@@ -19,6 +19,7 @@
 #include "media/picture8.h"
 #include "media/pixel_format.h"
 #include "platform/byte_reader.h"
+#include "platform/byte_writer.h"
 #include "platform/data_report.h"
 #include "test_support.h"
 
@@ -418,8 +419,7 @@ Bytes cut(Bytes b, size_t n) {
     return b;
 }
 Bytes with_u16(Bytes b, size_t at, int v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
+    plat::ByteWriter(std::span(b), at).le16(static_cast<uint16_t>(v));
     return b;
 }
 

@@ -11,6 +11,7 @@
 #include "datakit/datakit.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
+#include "platform/byte_writer.h"
 #include "test_support.h"
 
 namespace {
@@ -384,10 +385,7 @@ TEST(Picture16, CutTo565AndFlipped) {
     EXPECT_EQ(dst.pixels[0], 3);
 }
 
-void put_i32(datakit::Bytes& b, int32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-}
+void put_i32(datakit::Bytes& b, int32_t v) { plat::ByteWriter(b).sle32(v); }
 
 TEST_P(PixelFormatTest, RawPicturesAreStoredAsFiveFiveFive) {
     testsupport::TempWorkDir dir;
@@ -396,10 +394,7 @@ TEST_P(PixelFormatTest, RawPicturesAreStoredAsFiveFiveFive) {
     put_i32(file, 1);
     put_i32(file, -3);
     put_i32(file, 4);
-    for (uint16_t v : {0x7FFF, 0x03E0}) {
-        file.push_back(static_cast<uint8_t>(v));
-        file.push_back(static_cast<uint8_t>(v >> 8));
-    }
+    plat::ByteWriter(file).le16(0x7FFF).le16(0x03E0);
     ASSERT_TRUE(datakit::write_file("pic.raw", file));
     Picture16 pic;
     ASSERT_EQ(pic_load_raw16(&pic, "PIC.RAW"), 0);

@@ -19,6 +19,7 @@
 #include "media/picture8.h"
 #include "media/pixel_format.h"
 #include "platform/byte_reader.h"
+#include "platform/byte_writer.h"
 #include "test_support.h"
 
 namespace {
@@ -34,9 +35,7 @@ Bytes read_host_file(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-void put_u32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void put_u32(Bytes& b, uint32_t v) { plat::ByteWriter(b).le32(v); }
 
 // A raw record: four u32 then the pixels.
 Bytes record(uint32_t w, uint32_t h, uint32_t xo, uint32_t yo, uint8_t first) {
@@ -168,7 +167,7 @@ TEST_F(Picture8Test, DamagedPictureSetsAreRefused) {
     good.insert(good.end(), r.begin(), r.end());
     auto patched = [&](size_t at, uint32_t v) {
         Bytes b = good;
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        plat::ByteWriter(std::span(b), at).le32(v);
         return b;
     };
     const Case cases[] = {

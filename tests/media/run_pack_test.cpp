@@ -11,6 +11,7 @@
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "media/run_pack.h"
+#include "platform/byte_writer.h"
 #include "test_support.h"
 
 namespace {
@@ -167,9 +168,8 @@ TEST_F(RunPackTest, SaveLoadAndDamagedFiles) {
 
     auto header = [](int32_t w, int32_t h, int32_t len) {
         Bytes b;
-        for (int32_t v : {w, h, 0, 0, len})
-            for (int i = 0; i < 4; ++i)
-                b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        plat::ByteWriter out(b);
+        for (int32_t v : {w, h, 0, 0, len}) out.sle32(v);
         return b;
     };
     struct Case {

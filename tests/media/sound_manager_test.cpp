@@ -9,6 +9,7 @@
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
 #include "media/media.h"
+#include "platform/byte_writer.h"
 #include "platform/data_report.h"
 #include "test_support.h"
 
@@ -108,18 +109,13 @@ TEST(DsfParse, RefusesWhatItCannotPlayOrDoesNotHold) {
 
 // A RIFF file of the given chunks (id, body), each padded to an even length.
 Bytes riff(const char* form, const std::vector<std::pair<std::string, Bytes>>& chunks) {
-    Bytes body(form, form + 4);
-    for (const auto& [id, data] : chunks) {
-        body.insert(body.end(), id.begin(), id.end());
-        const uint32_t n = static_cast<uint32_t>(data.size());
-        for (int b = 0; b < 4; ++b) body.push_back(static_cast<uint8_t>(n >> (8 * b)));
-        body.insert(body.end(), data.begin(), data.end());
-        if (n % 2) body.push_back(0);
-    }
-    Bytes out = {'R', 'I', 'F', 'F'};
-    const uint32_t n = static_cast<uint32_t>(body.size());
-    for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(n >> (8 * b)));
-    out.insert(out.end(), body.begin(), body.end());
+    Bytes body;
+    plat::ByteWriter b(body);
+    b.text({form, 4});
+    for (const auto& [id, data] : chunks)
+        b.text(id).le32(static_cast<uint32_t>(data.size())).bytes(data).align(2);
+    Bytes out;
+    plat::ByteWriter(out).text("RIFF").le32(static_cast<uint32_t>(body.size())).bytes(body);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "datakit/battle_scene_writer.h"
+#include "platform/byte_writer.h"
 
 namespace {
 
@@ -157,8 +158,9 @@ namespace {
 datakit::Bytes f32(float v) {
     uint32_t u;
     std::memcpy(&u, &v, 4);
-    return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-            static_cast<uint8_t>(u >> 24)};
+    datakit::Bytes b;
+    plat::ByteWriter(b).le32(u);
+    return b;
 }
 
 datakit::Bytes cat(std::initializer_list<datakit::Bytes> parts) {

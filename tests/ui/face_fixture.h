@@ -7,6 +7,7 @@
 
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
+#include "platform/byte_writer.h"
 #include "test_support.h"
 #include "window_fixture.h"
 
@@ -55,24 +56,17 @@ protected:
         free_console_memory();
         WindowFixture::TearDown();
     }
-    static void put_be32(uint8_t* p, uint32_t v) {
-        p[0] = uint8_t(v >> 24);
-        p[1] = uint8_t(v >> 16);
-        p[2] = uint8_t(v >> 8);
-        p[3] = uint8_t(v);
-    }
+    static void put_be32(uint8_t* p, uint32_t v) { plat::ByteWriter(p, 4).be32(v); }
     static void set_face_number(int face, const char* text) {
         text_string_assign(
             face_numbers[std::size_t(scenario_number) * FACE_COLUMNS + std::size_t(face)], text);
     }
     static void set_table(std::initializer_list<FaceTableEntry> entries) {
         uint8_t* t = emu_work_ram + 0x1000;
+        plat::ByteWriter w(t, 4 * entries.size());
         int n = 0;
         for (const FaceTableEntry& e : entries) {
-            t[4 * n] = uint8_t(e.code >> 8);
-            t[4 * n + 1] = uint8_t(e.code);
-            t[4 * n + 2] = e.face;
-            t[4 * n + 3] = e.variant;
+            w.be16(e.code).u8(e.face).u8(e.variant);
             ++n;
         }
         scenario_face_table = {t, 4 * std::size_t(n)};

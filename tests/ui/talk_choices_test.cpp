@@ -2,6 +2,7 @@
 
 #include "face_fixture.h"
 #include "media/pixel_format.h"
+#include "platform/byte_writer.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ protected:
                                   0xF600, 0xFFFF,
                                   0x0043, 0xFFFF,   // answer 1 at 0x18: a unit name and its word
                                   0x0044, 0xFFFE};  // answer 2 at 0x20
-        uint8_t* p = message_table.data() + 0x10;
-        for (uint16_t c : codes) *p++ = uint8_t(c >> 8), *p++ = uint8_t(c);
+        plat::ByteWriter w(message_table, 0x10);
+        for (uint16_t c : codes) w.be16(c);
+        ASSERT_TRUE(w.ok());
         std::memset(text_links, 0, sizeof text_links);
         text_link_set(text_links[0], be16(0x14), 0, 1);
         text_link_set(text_links[1], be16(0x18), 0, 2);

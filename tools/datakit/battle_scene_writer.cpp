@@ -3,24 +3,18 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/byte_writer.h"
+
 namespace datakit {
 
 namespace {
 
-void le16(Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void le32(Bytes& b, uint32_t v) {
-    le16(b, v & 0xFFFF);
-    le16(b, v >> 16);
-}
+// Counts wider than 16 bits keep their low 16, as the format's fields do.
+void le16(Bytes& b, uint32_t v) { plat::ByteWriter(b).le16(static_cast<uint16_t>(v)); }
+void le32(Bytes& b, uint32_t v) { plat::ByteWriter(b).le32(v); }
 void f32(Bytes& b, float v) { le32(b, std::bit_cast<uint32_t>(v)); }
-void zstr(Bytes& b, const std::string& s) {
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-}
-void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+void zstr(Bytes& b, const std::string& s) { plat::ByteWriter(b).text(s).u8(0); }
+void append(Bytes& b, const Bytes& more) { plat::ByteWriter(b).bytes(more); }
 
 uint8_t colour_byte(float v) {
     return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255));

@@ -1,34 +1,28 @@
 #include "datakit/console_data_writer.h"
 
-#include <cstring>
-
 #include <algorithm>
+
+#include "platform/byte_writer.h"
 
 namespace datakit {
 
 void put_be16(Bytes& b, std::size_t off, uint16_t v) {
-    if (b.size() < off + 2) b.resize(off + 2);
-    b[off] = static_cast<uint8_t>(v >> 8);
-    b[off + 1] = static_cast<uint8_t>(v);
+    plat::ByteWriter w(b);
+    w.seek(off);
+    w.be16(v);
 }
 
 void put_be32(Bytes& b, std::size_t off, uint32_t v) {
-    if (b.size() < off + 4) b.resize(off + 4);
-    for (int i = 0; i < 4; ++i) b[off + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    plat::ByteWriter w(b);
+    w.seek(off);
+    w.be32(v);
 }
 
-void append_be16(Bytes& b, uint16_t v) { put_be16(b, b.size(), v); }
-void append_be32(Bytes& b, uint32_t v) { put_be32(b, b.size(), v); }
-void append_bytes(Bytes& b, const Bytes& tail) {
-    // Resized and copied rather than inserted: g++ 12 warns falsely on the inlined insert.
-    const std::size_t at = b.size();
-    b.resize(at + tail.size());
-    if (!tail.empty()) std::memcpy(b.data() + at, tail.data(), tail.size());
-}
+void append_be16(Bytes& b, uint16_t v) { plat::ByteWriter(b).be16(v); }
+void append_be32(Bytes& b, uint32_t v) { plat::ByteWriter(b).be32(v); }
+void append_bytes(Bytes& b, const Bytes& tail) { plat::ByteWriter(b).bytes(tail); }
 
-void pad_to(Bytes& b, std::size_t n) {
-    if (n > 1 && b.size() % n) b.resize(b.size() + n - b.size() % n, 0);
-}
+void pad_to(Bytes& b, std::size_t n) { plat::ByteWriter(b).align(n); }
 
 Bytes console_archive(const std::vector<Bytes>& entries) {
     Bytes out(CONSOLE_SECTOR, 0);
@@ -72,18 +66,12 @@ Bytes scenario_unit_record(const ScenarioUnitDesc& u) {
 
 Bytes deployment_list(const DeploymentDesc& d) {
     Bytes b;
-    b.push_back(static_cast<uint8_t>(d.heroes.size()));
-    for (const auto& h : d.heroes) {
-        b.push_back(h[0]);
-        b.push_back(h[1]);
-    }
-    b.push_back(static_cast<uint8_t>(d.squares.size()));
-    b.insert(b.end(), d.squares.begin(), d.squares.end());
-    b.push_back(static_cast<uint8_t>(d.extra_heroes.size()));
-    b.insert(b.end(), d.extra_heroes.begin(), d.extra_heroes.end());
-    b.push_back(static_cast<uint8_t>(d.story_guests.size()));
-    b.push_back(d.story_point);
-    b.insert(b.end(), d.story_guests.begin(), d.story_guests.end());
+    plat::ByteWriter w(b);
+    w.u8(static_cast<uint8_t>(d.heroes.size()));
+    for (const auto& h : d.heroes) w.bytes(h);
+    w.u8(static_cast<uint8_t>(d.squares.size())).bytes(d.squares);
+    w.u8(static_cast<uint8_t>(d.extra_heroes.size())).bytes(d.extra_heroes);
+    w.u8(static_cast<uint8_t>(d.story_guests.size())).u8(d.story_point).bytes(d.story_guests);
     return b;
 }
 
@@ -158,9 +146,7 @@ Bytes scenario_entry(const ScenarioEntryDesc& s, ScenarioEntryLayout* layout) {
 
     l.faces = static_cast<uint32_t>(b.size());
     for (const auto& f : s.faces) {
-        append_be16(b, f.character);
-        b.push_back(f.byte2);
-        b.push_back(f.byte3);
+        plat::ByteWriter(b).be16(f.character).u8(f.byte2).u8(f.byte3);
     }
 
     // The message table comes last: its first word counts the bytes up to the sprite pool.
@@ -223,10 +209,7 @@ Bytes map_entry(const MapEntryDesc& m, MapEntryLayout* layout) {
     } else {
         l.points = l.cells;
     }
-    for (const auto& p : m.points) {
-        b.push_back(p[0]);
-        b.push_back(p[1]);
-    }
+    for (const auto& p : m.points) plat::ByteWriter(b).bytes(p);
     l.pc_data = static_cast<uint32_t>(b.size());
     append_bytes(b, m.pc_data);
     if (layout) *layout = l;

@@ -1,27 +1,28 @@
 #include "datakit/pcx_writer.h"
 
+#include "platform/byte_writer.h"
+
 namespace datakit {
 
 namespace {
 
-void put16(Bytes& out, size_t at, int v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
+// Called with sizes that size_ok has bounded to 16 bits.
 Bytes header(int width, int height, int planes) {
-    Bytes h(128, 0);
-    h[0] = 10;  // manufacturer
-    h[1] = 5;   // version
-    h[2] = 1;   // run-length coded
-    h[3] = 8;   // bits per pixel per plane
-    put16(h, 8, width - 1);
-    put16(h, 10, height - 1);
-    put16(h, 12, width);
-    put16(h, 14, height);
-    h[65] = static_cast<uint8_t>(planes);
-    put16(h, 66, width);
-    put16(h, 68, 1);  // colour palette
+    const auto w16 = static_cast<uint16_t>(width);
+    const auto h16 = static_cast<uint16_t>(height);
+    Bytes h;
+    plat::ByteWriter w(h);
+    w.u8(10);           // manufacturer
+    w.u8(5);            // version
+    w.u8(1);            // run-length coded
+    w.u8(8);            // bits per pixel per plane
+    w.le16(0).le16(0);  // first pixel
+    w.le16(static_cast<uint16_t>(w16 - 1)).le16(static_cast<uint16_t>(h16 - 1));  // last pixel
+    w.le16(w16).le16(h16);                                                        // resolution
+    w.zeros(65 - w.pos()).u8(static_cast<uint8_t>(planes));
+    w.le16(w16);  // bytes per plane row
+    w.le16(1);    // colour palette
+    w.zeros(128 - w.pos());
     return h;
 }
 

@@ -4,19 +4,11 @@
 
 #include "media/block_codec.h"
 #include "media/pack_archive.h"
+#include "platform/byte_writer.h"
 
 namespace datakit {
 
 namespace {
-
-void append_le16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void append_le32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 // Packs one chunk with a packer; false when it refuses.
 bool try_pack(uint8_t method, const uint8_t* in, int32_t in_length, Bytes& out) {
@@ -38,9 +30,7 @@ bool try_pack(uint8_t method, const uint8_t* in, int32_t in_length, Bytes& out) 
 
 Bytes qk_block(uint8_t method, const Bytes& packed) {
     Bytes b;
-    b.push_back(method);
-    append_le16(b, static_cast<uint16_t>(packed.size()));
-    b.insert(b.end(), packed.begin(), packed.end());
+    plat::ByteWriter(b).u8(method).le16(static_cast<uint16_t>(packed.size())).bytes(packed);
     return b;
 }
 
@@ -82,20 +72,18 @@ Bytes build(const std::vector<QkRawMember>& members) {
     Bytes dir;
     for (const QkRawMember& m : members) dir.resize(dir.size() + 2 + m.name.size() + 1 + 1 + 12);
     const uint32_t data_start = static_cast<uint32_t>(3 + 4 + dir.size());
-    Bytes out = {'Q', 'K', 0};
-    append_le32(out, static_cast<uint32_t>(members.size()));
+    Bytes out;
+    plat::ByteWriter w(out);
+    w.text("QK").u8(0).le32(static_cast<uint32_t>(members.size()));
     uint32_t offset = data_start;
     for (const QkRawMember& m : members) {
-        append_le16(out, static_cast<uint16_t>(m.name.size()));
-        out.insert(out.end(), m.name.begin(), m.name.end());
-        out.push_back(0);
-        out.push_back(0);     // unused u8
-        append_le32(out, 0);  // unused u32
-        append_le32(out, m.size);
-        append_le32(out, offset);
+        w.le16(static_cast<uint16_t>(m.name.size())).text(m.name).u8(0);
+        w.u8(0);    // unused u8
+        w.le32(0);  // unused u32
+        w.le32(m.size).le32(offset);
         offset += static_cast<uint32_t>(m.blocks.size());
     }
-    for (const QkRawMember& m : members) out.insert(out.end(), m.blocks.begin(), m.blocks.end());
+    for (const QkRawMember& m : members) w.bytes(m.blocks);
     return out;
 }
 

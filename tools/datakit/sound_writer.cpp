@@ -3,23 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/byte_writer.h"
+
 namespace datakit {
 
 namespace {
 
-void put16(Bytes& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
+void put16(Bytes& out, uint16_t v) { plat::ByteWriter(out).le16(v); }
 
-void put32(Bytes& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
+void put32(Bytes& out, uint32_t v) { plat::ByteWriter(out).le32(v); }
 
-void put_text(Bytes& out, const char* four) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(four[i]));
-}
+void put_text(Bytes& out, const char (&four)[5]) { plat::ByteWriter(out).text({four, 4}); }
 
 // The wave format's 18 bytes.
 void put_format(Bytes& out, uint16_t tag, uint32_t rate, uint16_t channels, uint16_t bits) {

@@ -1,10 +1,12 @@
 #include "demo_map.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
 #include "canvas.h"
 #include "datakit/qk_writer.h"
+#include "platform/byte_writer.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;
@@ -16,13 +18,11 @@ constexpr int cell_pixels = 16;  // a map cell on the PC picture
 constexpr int sprite_count = 6;
 
 void header_be16(datakit::MapEntryDesc& m, std::size_t off, uint16_t v) {
-    m.header[off] = static_cast<uint8_t>(v >> 8);
-    m.header[off + 1] = static_cast<uint8_t>(v);
+    plat::ByteWriter(m.header, off).be16(v);
 }
 
 void header_be32(datakit::MapEntryDesc& m, std::size_t off, uint32_t v) {
-    header_be16(m, off, static_cast<uint16_t>(v >> 16));
-    header_be16(m, off + 2, static_cast<uint16_t>(v));
+    plat::ByteWriter(m.header, off).be32(v);
 }
 
 uint8_t terrain_at(int x, int y) {
@@ -43,7 +43,8 @@ uint8_t terrain_colour(uint8_t t) {
 // The object, script and visibility lists, placed at base in the entry.
 Bytes object_block(uint32_t base, uint32_t* objects, uint32_t* scripts, uint32_t* visibility) {
     Bytes b;
-    auto at = [&] { return static_cast<uint32_t>(base + b.size()); };
+    plat::ByteWriter w(b);
+    auto at = [&] { return static_cast<uint32_t>(base + w.pos()); };
     struct Object {
         uint8_t kind;
         int8_t step_x, step_y;
@@ -61,57 +62,39 @@ Bytes object_block(uint32_t base, uint32_t* objects, uint32_t* scripts, uint32_t
     uint32_t sprite_at[sprite_count + 1] = {};
     for (int s = 1; s <= sprite_count; ++s) {
         sprite_at[s] = at();
-        datakit::append_be16(b, static_cast<uint16_t>(s));
-        datakit::append_be16(b, 0);
-        datakit::append_be16(b, 0x0210);  // 16 console pixels wide, 16 high
-        datakit::append_be16(b, 0);
-        datakit::append_be16(b, 0);
-        datakit::append_be16(b, 0);
+        w.be16(static_cast<uint16_t>(s)).be16(0);
+        w.be16(0x0210);  // 16 console pixels wide, 16 high
+        w.be16(0).be16(0).be16(0);
     }
     uint32_t anim_at[demo_map_objects];
     for (int i = 0; i < demo_map_objects; ++i) {
         anim_at[i] = at();
-        datakit::append_be16(b, list[i].frames);
-        for (int f = 0; f < list[i].frames; ++f) {
-            b.push_back(list[i].duration);
-            b.push_back(1);
-            datakit::append_be16(b, static_cast<uint16_t>(sprite_at[list[i].first_sprite + f]));
-        }
+        w.be16(list[i].frames);
+        for (int f = 0; f < list[i].frames; ++f)
+            w.u8(list[i].duration)
+                .u8(1)
+                .be16(static_cast<uint16_t>(sprite_at[list[i].first_sprite + f]));
     }
     uint32_t object_at[demo_map_objects];
     for (int i = 0; i < demo_map_objects; ++i) {
         const Object& o = list[i];
         object_at[i] = at();
-        datakit::append_be16(b, 1);
-        b.push_back(o.kind);
-        b.push_back(0);
-        b.push_back(static_cast<uint8_t>(o.step_x));
-        b.push_back(static_cast<uint8_t>(o.step_y));
-        b.push_back(o.frames_x);
-        b.push_back(o.frames_y);
-        datakit::append_be16(b, o.length_x);
-        datakit::append_be16(b, o.length_y);
-        datakit::append_be16(b, static_cast<uint16_t>(o.x));
-        datakit::append_be16(b, static_cast<uint16_t>(o.y));
-        b.push_back(0);  // layer 0
-        b.push_back(0);
-        datakit::append_be16(b, 0);
-        b.push_back(0);
-        b.push_back(0);
-        datakit::append_be16(b, static_cast<uint16_t>(anim_at[i]));
+        w.be16(1).u8(o.kind).u8(0).s8(o.step_x).s8(o.step_y).u8(o.frames_x).u8(o.frames_y);
+        w.be16(o.length_x).be16(o.length_y).sbe16(o.x).sbe16(o.y);
+        w.u8(0);  // layer 0
+        w.u8(0).be16(0).u8(0).u8(0);
+        w.be16(static_cast<uint16_t>(anim_at[i]));
     }
     *objects = at();
-    datakit::append_be16(b, demo_map_objects);
-    for (uint32_t o : object_at) datakit::append_be16(b, static_cast<uint16_t>(o));
+    w.be16(demo_map_objects);
+    for (uint32_t o : object_at) w.be16(static_cast<uint16_t>(o));
     // One script: shows the bird again and waits for it (started by the scenario's events).
     const uint32_t script = at();
-    for (uint8_t v : {1, 2, 2, 2, 255}) b.push_back(v);
+    w.bytes(std::array<uint8_t, 5>{1, 2, 2, 2, 255});
     *scripts = at();
-    datakit::append_be16(b, 1);
-    datakit::append_be16(b, static_cast<uint16_t>(script));
+    w.be16(1).be16(static_cast<uint16_t>(script));
     *visibility = at();
-    b.push_back(demo_map_objects);
-    for (int i = 0; i < demo_map_objects; ++i) b.push_back(1);
+    w.u8(demo_map_objects).fill(demo_map_objects, 1);
     return b;
 }
 

@@ -1,6 +1,7 @@
 #include "datakit/qk_writer.h"
 #include "make_fuzz_corpus/seed_files.h"
 #include "make_fuzz_corpus/seeds.h"
+#include "platform/byte_writer.h"
 
 namespace {
 
@@ -9,9 +10,10 @@ namespace {
 std::vector<uint8_t> block_input(uint8_t selector, const datakit::Bytes& data,
                                  datakit::QkBlockKind kind) {
     const datakit::Bytes member = datakit::qk_pack_member(data, kind);
-    std::vector<uint8_t> out = {selector, static_cast<uint8_t>(data.size()),
-                                static_cast<uint8_t>(data.size() >> 8)};
-    if (member.size() > 3) out.insert(out.end(), member.begin() + 3, member.end());
+    std::vector<uint8_t> out;
+    plat::ByteWriter w(out);
+    w.u8(selector).le16(static_cast<uint16_t>(data.size()));
+    if (member.size() > 3) w.bytes(std::span(member).subspan(3));
     return out;
 }
 

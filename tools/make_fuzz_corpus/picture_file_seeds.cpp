@@ -1,6 +1,7 @@
 #include "make_fuzz_corpus/seed_files.h"
 #include "make_fuzz_corpus/seeds.h"
 #include "media/picture8.h"
+#include "platform/byte_writer.h"
 
 namespace {
 
@@ -13,9 +14,7 @@ std::vector<uint8_t> hf_bytes(int width, int height, int x_offset, int y_offset)
     return fuzzseeds::written_by([&](const char* p) { hf_write(&pic, p); });
 }
 
-void append_le32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void append_le32(std::vector<uint8_t>& out, uint32_t v) { plat::ByteWriter(out).le32(v); }
 
 // A picture set: the frame count, each frame's offset into the records, then the records (each
 // laid out as a ".hf" file).

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "make_fuzz_corpus/seeds.h"
+#include "platform/byte_writer.h"
 
 namespace {
 
@@ -10,9 +11,7 @@ std::vector<uint8_t> with_kind(uint8_t kind, std::vector<uint8_t> body) {
     return body;
 }
 
-void be32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
+void be32(std::vector<uint8_t>& out, uint32_t v) { plat::ByteWriter(out).be32(v); }
 
 }  // namespace
 
