@@ -96,7 +96,7 @@ void victory(uint8_t b, uint16_t e, uint16_t m, uint32_t pos) {
         if (u.side == 1 && (u.flags & VICTORY_SKIP_FLAGS) == 0 && u.hp[0] > 0)
             u.experience = EVT_ClampAdd(u.experience, e, 65535);
     money_add(m);
-    if (event_window_state != 0) event_window_state = 7;
+    if (event_window_state != EWS_CLOSED) event_window_state = EWS_CLOSE_ALL;
     event_wait_bits |= EVW_EXPERIENCE | EVW_VICTORY;
 }
 
@@ -107,7 +107,7 @@ void item_give(uint8_t item) {
             return;
         }
     pending_item = item;
-    event_window_state = 7;
+    event_window_state = EWS_CLOSE_ALL;
     event_wait_bits |= EVW_ITEM_DISCARD;
 }
 
@@ -148,7 +148,7 @@ void class_path_swap(uint8_t a, uint8_t b) {
 }
 
 void hero_setup() {
-    event_phase = 5;
+    event_phase = EVP_HERO_CONFIRM;
     UNIT_TableClear();
     UNIT_HeroUnitMake(0, 0);
     UNIT_ClassParamSet();
@@ -161,7 +161,7 @@ void hero_setup() {
     u.next_level_exp = static_cast<uint16_t>((r.exp_base * scale) >> 16);
     u.max_mp = u.mp;
     ENTRY_Init();
-    event_window_state = 7;
+    event_window_state = EWS_CLOSE_ALL;
 }
 
 // Target cell of a scripted move by dist cells in direction dir, kept on the map.
@@ -188,16 +188,16 @@ uint8_t EVT_VictoryBranch(uint8_t operand) {
 
 EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
     switch (op) {
-    case 0:
-    case 1:
-    case 2:
-    case 3: {
+    case OP_ENTER_AT:
+    case OP_ENTER_ALL_AT:
+    case OP_ENTER_AT_B:
+    case OP_REVIVE_AT: {
         const uint8_t p = r.u8();
         const int u = evt_unit(r.be16());
         if (!r.ok()) return EVS_BAD;
         if (u < 0) return EVS_NEXT;
         UnitRecord& unit = unit_table[u];
-        if (op == 3) {
+        if (op == OP_REVIVE_AT) {
             unit.hp[0] = unit.max_hp;
             unit.mp = unit.max_mp;
             unit.flags = 0;
@@ -213,23 +213,27 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         evt_point(p, &x, &y);
         unit.cell_x[0] = static_cast<uint8_t>(x);
         unit.cell_y[0] = static_cast<uint8_t>(y);
-        appear(u, op == 1 || op == 3 ? 3 : 1);
+        appear(u, op == OP_ENTER_ALL_AT || op == OP_REVIVE_AT ? APPEAR_LEADER | APPEAR_SOLDIERS
+                                                              : APPEAR_LEADER);
         return EVS_NEXT;
     }
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9: {
-        static constexpr int8_t requests[] = {1, 3, 1, 2, 0x0C, 4};
+    case OP_LEADER_ENTER:
+    case OP_UNIT_ENTER:
+    case OP_LEADER_ENTER_B:
+    case OP_SOLDIERS_ENTER:
+    case OP_UNIT_LEAVE:
+    case OP_SOLDIERS_LEAVE: {
+        static constexpr int8_t requests[] = {
+            APPEAR_LEADER,   APPEAR_LEADER | APPEAR_SOLDIERS, APPEAR_LEADER,
+            APPEAR_SOLDIERS, LEAVE_SOLDIERS | LEAVE_LEADER,   LEAVE_SOLDIERS,
+        };
         r.u8();
         const int u = evt_unit(r.be16());
         if (!r.ok()) return EVS_BAD;
-        if (u >= 0) appear(u, requests[op - 4]);
+        if (u >= 0) appear(u, requests[op - OP_LEADER_ENTER]);
         return EVS_NEXT;
     }
-    case 10: {
+    case OP_EXCHANGE: {
         r.u8();
         const int a = evt_unit(r.be16());
         const int b = evt_unit(r.be16());
@@ -237,7 +241,7 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         if (a >= 0 && b >= 0 && a != b) exchange(static_cast<uint8_t>(a), static_cast<uint8_t>(b));
         return EVS_NEXT;
     }
-    case 31: {
+    case OP_VICTORY: {
         const uint8_t b = r.u8();
         const uint16_t e = r.be16();
         const uint16_t m = r.be16();
@@ -245,13 +249,13 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         victory(b, e, m, static_cast<uint32_t>(r.pos()));
         return EVS_NEXT;
     }
-    case 32:
+    case OP_DEFEAT:
         r.u8();
         stage_result = 1;
-        event_phase = 0;
+        event_phase = EVP_IDLE;
         event_call_depth = 0;
         return EVS_END_RUN;
-    case 37: {
+    case OP_CLASS_PATH: {
         const uint8_t a = r.u8();
         const uint8_t b = r.u8();
         r.u8();
@@ -259,39 +263,39 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         class_path_swap(a, b);
         return EVS_NEXT;
     }
-    case 38: {
+    case OP_PARAM: {
         const uint8_t k = r.u8();
         const uint16_t id = r.be16();
         const int16_t v = static_cast<int16_t>(r.be16());
         if (!r.ok()) return EVS_BAD;
         return EVT_ParamModify(k, id, v) == 0 ? EVS_NEXT : EVS_BAD;
     }
-    case 39:
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-    case 65:
-    case 69: {
+    case OP_GOAL_UNIT:
+    case OP_GOAL_POINT:
+    case OP_GOAL_CLEAR2:
+    case OP_GOAL_CLEAR1:
+    case OP_AI_BIT4:
+    case OP_AI_BIT2:
+    case OP_MOVE_CUT: {
         const uint8_t v = r.u8();
         const int u = evt_unit(r.be16());
-        const uint8_t g0 = op == 39 ? r.u8() : 0;
-        const uint8_t g1 = op == 39 ? r.u8() : 0;
+        const uint8_t g0 = op == OP_GOAL_UNIT ? r.u8() : 0;
+        const uint8_t g1 = op == OP_GOAL_UNIT ? r.u8() : 0;
         if (!r.ok()) return EVS_BAD;
         if (u < 0) return EVS_NEXT;
         uint8_t* ai = unit_table[u].ai_params;
         switch (op) {
-        case 39: ai[1] = 2, ai[2] = g0, ai[3] = g1; break;
-        case 40: ai[1] = 1, ai[2] = v; break;
-        case 41: ai[1] &= 0xFD; break;
-        case 42: ai[1] &= 0xFE; break;
-        case 43: ai[0] = v == 0 ? (ai[0] & ~4) : (ai[0] | 4); break;
-        case 65: ai[0] = v == 0 ? (ai[0] & ~2) : (ai[0] | 2); break;
+        case OP_GOAL_UNIT: ai[1] = 2, ai[2] = g0, ai[3] = g1; break;
+        case OP_GOAL_POINT: ai[1] = 1, ai[2] = v; break;
+        case OP_GOAL_CLEAR2: ai[1] &= 0xFD; break;
+        case OP_GOAL_CLEAR1: ai[1] &= 0xFE; break;
+        case OP_AI_BIT4: ai[0] = v == 0 ? (ai[0] & ~4) : (ai[0] | 4); break;
+        case OP_AI_BIT2: ai[0] = v == 0 ? (ai[0] & ~2) : (ai[0] | 2); break;
         default: ai[5] = v; break;
         }
         return EVS_NEXT;
     }
-    case 44: {
+    case OP_FACE: {
         const uint8_t mode = r.u8();
         const uint16_t a = r.be16();
         const uint16_t id = r.be16();
@@ -299,7 +303,7 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         EVT_UnitFace(mode, a, id);
         return EVS_NEXT;
     }
-    case 45: {
+    case OP_MOVE_DIR: {
         const uint8_t dir = r.u8();
         const uint8_t dist = r.u8();
         const uint8_t speed = r.u8();
@@ -312,7 +316,7 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
             UNIT_EvtUnitMovSet(static_cast<uint8_t>(u), x, y, speed, vanish, keep);
         return EVS_NEXT;
     }
-    case 46: {
+    case OP_MOVE_TO: {
         r.u8();
         const int u = evt_unit(r.be16());
         const uint8_t p = r.u8();
@@ -325,35 +329,35 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         if (u >= 0) UNIT_EvtUnitMovSet(static_cast<uint8_t>(u), x, y, speed, vanish, keep);
         return EVS_NEXT;
     }
-    case 48:
-    case 49:
-    case 95:
-    case 96: {
+    case OP_WAIT_UNIT:
+    case OP_LIE:
+    case OP_HIDE:
+    case OP_SHOW: {
         r.u8();
         const int u = evt_unit(r.be16());
         if (!r.ok()) return EVS_BAD;
         if (u < 0) return EVS_NEXT;
-        if (op == 48) {
+        if (op == OP_WAIT_UNIT) {
             event_wait_unit = static_cast<int8_t>(u);
             event_wait_bits |= EVW_UNIT;
-        } else if (op == 49) {
+        } else if (op == OP_LIE) {
             unit_table[u].flags = UNIT_F_LYING;
         } else {
-            unit_event_state[u] = op == 95 ? 3 : 0;
+            unit_event_state[u] = op == OP_HIDE ? 3 : 0;
         }
         return EVS_NEXT;
     }
-    case 50: {
+    case OP_DESTROY: {
         const uint8_t mode = r.u8();
         int u = -1;
         if (mode == 1) u = evt_unit(r.be16());
         if (!r.ok()) return EVS_BAD;
         if (u >= 0) unit_table[u].hp[0] = 0;
         destroy_unit = static_cast<int8_t>(u);
-        destroy_wait = 1;
+        destroy_wait = DESTROY_START;
         return EVS_NEXT;
     }
-    case 94: {
+    case OP_UNIT_ANIM: {
         uint8_t b[5];
         for (uint8_t& x : b) x = r.u8();
         const int u = evt_unit(r.be16());
@@ -361,7 +365,7 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         if (u >= 0) UNIT_EvtUnitAnmSet(static_cast<uint8_t>(u), b[0], b[1], b[2], b[3], b[4]);
         return EVS_NEXT;
     }
-    case 97: {
+    case OP_OBJECT_ANIM: {
         uint8_t b[6];
         for (uint8_t& x : b) x = r.u8();
         const uint8_t p = r.u8();
@@ -371,7 +375,7 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         UNIT_EvtObjAnmSet(b[5], b[0], b[1], b[2], b[3], b[4], 8 * x, 8 * y);
         return EVS_NEXT;
     }
-    case 98: {
+    case OP_MARKER: {
         const uint8_t p = r.u8();
         if (!r.ok()) return EVS_BAD;
         int x = 0, y = 0;
@@ -379,15 +383,15 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         EVT_MarkerSprite(p == 255 ? 2 : 1, static_cast<uint8_t>(x), static_cast<uint8_t>(y));
         return EVS_NEXT;
     }
-    case 99:
+    case OP_TERRAIN_SPREAD:
         r.u8();
         EVT_TerrainSpread(1);
         return EVS_NEXT;
-    case 100:
+    case OP_TERRAIN_CHECK:
         r.u8();
         EVT_SoldierTerrainCheck();
         return EVS_NEXT;
-    case 84: {
+    case OP_ARMY_STATUS: {
         const uint8_t v = r.u8();
         const uint16_t side = r.be16();
         if (!r.ok()) return EVS_BAD;
@@ -395,25 +399,25 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         if (army >= 0) scenario_block[76 + army] = v;
         return EVS_NEXT;
     }
-    case 66:
+    case OP_HERO_SETUP:
         r.u8();
         if (!r.ok()) return EVS_BAD;
         hero_setup();
         return EVS_NEXT;
-    case 67: {
+    case OP_GIVE_ITEM: {
         const uint8_t item = r.u8();
         if (!r.skip(4)) return EVS_BAD;
         item_give(item);
         return EVS_NEXT;
     }
-    case 68: {
+    case OP_MONEY: {
         r.u8();
         const int16_t m = static_cast<int16_t>(r.be16());
         if (!r.ok()) return EVS_BAD;
         money_add(m);
         return EVS_NEXT;
     }
-    case 82: {
+    case OP_REPLACE_ITEM: {
         const uint8_t old_id = r.u8();
         const uint8_t new_id = r.u8();
         r.u8();
@@ -421,7 +425,7 @@ EventStep EVT_UnitAction(uint8_t op, plat::ByteReader& r) {
         item_replace(old_id, new_id);
         return EVS_NEXT;
     }
-    default: return EVS_NOT_MINE;
+    default: return EVS_BAD;
     }
 }
 
@@ -432,7 +436,7 @@ void EVT_HeroConfirmStep() {
         UNIT_GameInit();
         money = NEW_GAME_MONEY;
     }
-    event_phase = 2;
+    event_phase = EVP_ACTIONS;
     plat::ByteReader r(event_data());
     const std::size_t p = event_call_stack[event_call_depth] + (answer == 1 ? 0 : 2);
     if (!evt_jump_at(r, p)) {

@@ -108,13 +108,13 @@ EventStep message(uint8_t op, plat::ByteReader& r) {
     }
     const std::span<const uint8_t> data = event_data();
     t.text_size = static_cast<std::size_t>(data.data() + data.size() - t.text);
-    if (op == 11) {
+    if (op == OP_MESSAGE) {
         t.mode = 0;
-        event_window_state = event_window_state == 0 ? 2 : 3;
+        event_window_state = event_window_state == EWS_CLOSED ? EWS_SHOW_NEW : EWS_SHOW_NEXT;
     } else {
-        t.mode = static_cast<uint8_t>(op - 11);
+        t.mode = static_cast<uint8_t>(op - OP_MESSAGE);
         event_choice_state = static_cast<int8_t>(t.mode);
-        if (event_window_state != 0) event_window_state = 7;
+        if (event_window_state != EWS_CLOSED) event_window_state = EWS_CLOSE_ALL;
     }
     return EVS_NEXT;
 }
@@ -167,37 +167,40 @@ const uint8_t* EVT_MessageText(uint16_t m, uint16_t* link_id) {
 
 EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
     switch (op) {
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16: return message(op, r);
-    case 17: {
+    case OP_MESSAGE:
+    case OP_ASK:
+    case OP_CHOOSE2:
+    case OP_CHOOSE3:
+    case OP_CHOOSE4:
+    case OP_CHOOSE5: return message(op, r);
+    case OP_CLOSE: {
         const uint8_t w = r.u8();
-        if (event_window_state != 0) event_window_state = w == 0 ? 5 : w == 1 ? 6 : 7;
+        if (event_window_state != EWS_CLOSED)
+            event_window_state = w == 0   ? EWS_CLOSE_UPPER
+                                 : w == 1 ? EWS_CLOSE_LOWER
+                                          : EWS_CLOSE_ALL;
         return EVS_NEXT;
     }
-    case 18: {
+    case OP_FADE: {
         const uint8_t kind = r.u8();
         const uint8_t f = r.u8();
         const uint8_t mode = r.u8();
         if (r.ok()) fade(kind, f, mode);
         return EVS_NEXT;
     }
-    case 19: {
+    case OP_FADE_DISTANCE: {
         const uint8_t f = r.u8();
         const uint16_t a = r.be16();
         const uint16_t b = r.be16();
         if (r.ok()) distance_fade(f, a, b);
         return EVS_NEXT;
     }
-    case 20: {
+    case OP_CURSOR: {
         const uint8_t n = r.u8();
         if (n <= 1) cursor_enabled = n == 0 ? 1 : 0;
         return EVS_NEXT;
     }
-    case 21: {
+    case OP_CAMERA: {
         const uint8_t kind = r.u8();
         const uint16_t v = r.be16();
         const uint8_t centre = r.u8();
@@ -219,17 +222,17 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
             event_wait_bits &= ~EVW_CAMERA;
         return EVS_NEXT;
     }
-    case 22: {
+    case OP_VIEW_FOLLOW: {
         const uint8_t n = r.u8();
         if (n <= 1) event_view_flag = n == 0 ? 1 : 0;
         return EVS_NEXT;
     }
-    case 23: {
+    case OP_WAIT_FRAMES: {
         const int8_t n = r.s8();
         event_wait_frames = static_cast<uint8_t>(n - (n >> 1));
         return EVS_NEXT;
     }
-    case 24: {
+    case OP_BANNER: {
         r.u8();
         const uint16_t m = r.be16();
         uint16_t link = 0;
@@ -239,63 +242,63 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
             text_link_text(row);
         else
             message_text[0] = '\0';
-        event_window_state = 8;
+        event_window_state = EWS_TEXT_BANNER;
         return EVS_NEXT;
     }
-    case 25:
+    case OP_SCENARIO_BANNER:
         r.u8();
-        event_window_state = 9;
+        event_window_state = EWS_SCENARIO_BANNER;
         return EVS_NEXT;
-    case 26:
+    case OP_MAP:
         map_number = r.u8();
         if (event_wait_frames == 0) event_wait_frames = 1;
         return EVS_NEXT;
-    case 27:
+    case OP_NAME_ENTRY:
         r.u8();
-        event_phase = 4;
-        event_window_state = 7;
+        event_phase = EVP_NAME_ENTRY;
+        event_window_state = EWS_CLOSE_ALL;
         return EVS_NEXT;
-    case 28:
+    case OP_STORY_NAME:
         r.u8();
         if (hero_name_entered == 1) hero_story_name_on = 1;
         return EVS_NEXT;
-    case 29: {
+    case OP_WIDE_LINES: {
         const uint8_t n = r.u8();
         if (n <= 1) talk_wide_text = n == 0 ? 1 : 0;
         return EVS_NEXT;
     }
-    case 30: cursor_follow_animate = r.u8() != 0; return EVS_NEXT;
-    case 33:
+    case OP_FOLLOW_ANIMATE: cursor_follow_animate = r.u8() != 0; return EVS_NEXT;
+    case OP_CLEAR_DATA:
         r.u8();
         DLOAD_Request(LOAD_CLEAR);
         DLOAD_main();
         EVT_Nop();
-        event_window_state = 7;
+        event_window_state = EWS_CLOSE_ALL;
         event_wait_bits |= EVW_CLEAR;
         return EVS_NEXT;
-    case 34: {
+    case OP_MUSIC: {
         const uint8_t n = r.u8();
         if (!r.ok()) return EVS_BAD;
         scenario_block[64] = n;
         if (battle_music_on == 0) music(n);
         return EVS_NEXT;
     }
-    case 80:
-    case 81: scenario_block[op == 80 ? 80 : 81] = r.u8(); return EVS_NEXT;
-    case 85: {
+    case OP_VICTORY_TEXT:
+    case OP_DEFEAT_TEXT: scenario_block[op == OP_VICTORY_TEXT ? 80 : 81] = r.u8(); return EVS_NEXT;
+    case OP_SOUND: {
         const uint8_t channel = r.u8();
         const uint16_t id = r.be16();
         if (r.ok()) se_play(id, channel);
         return EVS_NEXT;
     }
-    case 86: {
+    case OP_MAP_OBJECT: {
         const uint8_t j = r.u8();
         if (!r.ok() || j >= MAP_OBJ_SCRIPT_COUNT) return EVS_BAD;
         map_obj_scripts[j] = {1, 0};
         return EVS_NEXT;
     }
-    case 88: r.u8(); return EVS_NEXT;
-    case 89: {
+    case OP_NOP_88: r.u8(); return EVS_NEXT;
+    case OP_BATTLE_MUSIC: {
         uint8_t n = r.u8();
         if (!r.ok()) return EVS_BAD;
         scenario_block[65] = n;
@@ -305,20 +308,20 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
         }
         return EVS_NEXT;
     }
-    case 92: {
+    case OP_STATUS_SHEET: {
         r.u8();
         const uint16_t h = r.be16();
         if (r.ok() && h < HERO_MAX) status_sheet_hero = static_cast<uint8_t>(h);
         return EVS_NEXT;
     }
-    case 93: {
+    case OP_SHAKE: {
         const uint8_t x = r.u8();
         const uint8_t y = r.u8();
         const uint8_t f = r.u8();
         if (r.ok()) MAP_ShakeStart(x, y, f);
         return EVS_NEXT;
     }
-    case 101: {
+    case OP_PRIORITY: {
         const uint8_t v = r.u8();
         if (!r.ok()) return EVS_BAD;
         if (map_header.size() > MAP_HEADER_PRIORITY) map_header[MAP_HEADER_PRIORITY] = v;
@@ -326,57 +329,57 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
         emu_set_priority(0, v);
         return EVS_NEXT;
     }
-    default: return EVS_NOT_MINE;
+    default: return EVS_BAD;
     }
 }
 
 void EVT_WindowStep() {
     int m = -1;
     switch (event_window_state) {
-    case 1:
-    case 4: m = 0; break;
-    case 2:
+    case EWS_READ:
+    case EWS_SHOWING: m = TALK_KEEP; break;
+    case EWS_SHOW_NEW:
         if (event_wait_bits == 0) {
             event_talk = event_talk_next;
-            m = 1;
+            m = TALK_SHOW;
         }
         break;
-    case 3:
+    case EWS_SHOW_NEXT:
         if (event_wait_bits == 0) {
             event_talk = event_talk_next;
-            m = 1;
+            m = TALK_SHOW;
         } else {
-            m = 0;
+            m = TALK_KEEP;
         }
         break;
-    case 5: m = 3; break;
-    case 6: m = 4; break;
-    case 7: m = 2; break;
-    case 8:
-        if (event_window_ops.text_disp(message_text) == 1) event_window_state = 0;
+    case EWS_CLOSE_UPPER: m = TALK_CLOSE_UPPER; break;
+    case EWS_CLOSE_LOWER: m = TALK_CLOSE_LOWER; break;
+    case EWS_CLOSE_ALL: m = TALK_CLOSE_BOTH; break;
+    case EWS_TEXT_BANNER:
+        if (event_window_ops.text_disp(message_text) == 1) event_window_state = EWS_CLOSED;
         break;
-    case 9:
-        if (event_window_ops.scenario_disp(scenario_number) == 1) event_window_state = 0;
+    case EWS_SCENARIO_BANNER:
+        if (event_window_ops.scenario_disp(scenario_number) == 1) event_window_state = EWS_CLOSED;
         break;
-    default: event_window_state = 0; break;
+    default: event_window_state = EWS_CLOSED; break;
     }
     if (m < 0) return;
-    if (m == 1) event_window_state = 4;
+    if (m == TALK_SHOW) event_window_state = EWS_SHOWING;
     const uint16_t r = event_window_ops.talk_main(&event_talk, static_cast<uint8_t>(m));
     const uint8_t result = static_cast<uint8_t>(r);
-    if (result == 2) event_window_state = 1;
-    if (result == 1) event_window_state = 0;
+    if (result == 2) event_window_state = EWS_READ;
+    if (result == 1) event_window_state = EWS_CLOSED;
 }
 
 void EVT_ChoiceStep() {
-    if (event_window_state != 0 || event_choice_state == 0) return;
-    if (event_choice_state != -1) {
+    if (event_window_state != EWS_CLOSED || event_choice_state == ECS_NONE) return;
+    if (event_choice_state != ECS_ASKING) {
         event_talk = event_talk_next;
-        event_choice_state = -1;
+        event_choice_state = ECS_ASKING;
     }
     uint8_t c = 0;
     if (event_window_ops.talk_select(&event_talk, &c) != 1) return;
-    event_choice_state = 0;
+    event_choice_state = ECS_NONE;
     plat::ByteReader r(event_data());
     const int branches = event_talk.mode < 2 ? 2 : event_talk.mode;
     if (c >= branches) r.fail();

@@ -45,12 +45,12 @@ void EVT_UnitAppearStep() {
     const uint8_t ui = static_cast<uint8_t>(appear_unit);
     UnitRecord& u = unit_table[ui];
     const int8_t req = unit_appear_request;
-    if (req & 0x01) {
+    if (req & APPEAR_LEADER) {
         u.flags &= ~UNIT_OUT_OF_PLAY;
         UNIT_MemberMapSet(ui, 0, 1);
         unit_event_state[ui] = 0;
-        unit_appear_request = static_cast<int8_t>(req & ~0x01);
-    } else if (req & 0x02) {
+        unit_appear_request = static_cast<int8_t>(req & ~APPEAR_LEADER);
+    } else if (req & APPEAR_SOLDIERS) {
         if (!in_play(u)) {
             unit_appear_request = 0;
             return;
@@ -68,18 +68,18 @@ void EVT_UnitAppearStep() {
             }
         }
         if (m >= n) unit_appear_request = 0;
-    } else if (req & 0x04) {
+    } else if (req & LEAVE_SOLDIERS) {
         int m = 8;
         if ((u.flags & SOLDIER_LEAVE_SKIP) == 0)
             while (m >= 1 && (u.alive_mask & member_bit_table[m]) == 0) --m;
         if ((u.flags & SOLDIER_LEAVE_SKIP) != 0 || m < 1) {
-            unit_appear_request = static_cast<int8_t>(req & ~0x04);
+            unit_appear_request = static_cast<int8_t>(req & ~LEAVE_SOLDIERS);
             return;
         }
         u.alive_mask &= static_cast<uint8_t>(~member_bit_table[m]);
         u.hp[m] = 0;
         UNIT_MemberMapSet(ui, static_cast<uint8_t>(m), 0);
-    } else if (req & 0x08) {
+    } else if (req & LEAVE_LEADER) {
         if (in_play(u)) {
             UNIT_MemberMapSet(ui, 0, 0);
             unit_event_state[ui] = 0;
@@ -170,7 +170,7 @@ int EVT_ParamModify(uint16_t kind, uint16_t id, int v) {
     case 32:
         u.experience = EVT_ClampAdd(u.experience, v, 65535);
         h.experience = EVT_ClampAdd(h.experience, v, 65535);
-        if (event_window_state != 0) event_window_state = 7;
+        if (event_window_state != EWS_CLOSED) event_window_state = EWS_CLOSE_ALL;
         event_wait_bits |= EVW_EXPERIENCE;
         break;
     case 33: u.side = static_cast<uint8_t>(v); break;

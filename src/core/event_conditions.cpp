@@ -22,6 +22,16 @@ int unit_of(uint16_t id) {
 
 void holds() { event_fired = 1; }
 
+void cond_always(plat::ByteReader& r) {
+    r.u8();
+    holds();
+}
+
+void cond_turn(plat::ByteReader& r) {
+    const uint8_t t = r.u8();
+    if (t == 0 || t == turn_number) holds();
+}
+
 // Units gone: every listed unit gone, at least one defeated.
 void cond_gone(plat::ByteReader& r) {
     const uint8_t n = r.u8();
@@ -269,28 +279,25 @@ void cond_spell(plat::ByteReader& r) {
     holds();
 }
 
+void cond_all_in(plat::ByteReader& r) { cond_area(r, false); }
+void cond_any_in(plat::ByteReader& r) { cond_area(r, true); }
+
 }  // namespace
+
+constinit const std::array<EventCondition, COND_COUNT> event_conditions = {{
+    {COND_ALWAYS, 2, false, cond_always},
+    {COND_TURN, 2, false, cond_turn},
+    {COND_GONE, 2, true, cond_gone},
+    {COND_FIGHT, 2, true, cond_fight},
+    {COND_ALL_IN, 4, true, cond_all_in},
+    {COND_ANY_IN, 4, true, cond_any_in},
+    {COND_NEAR, 6, false, cond_near},
+    {COND_STRENGTH, 6, false, cond_strength},
+    {COND_SPELL, 6, false, cond_spell},
+}};
 
 void EVT_CondTest(plat::ByteReader& r) {
     const uint8_t op = r.u8();
-    switch (op) {
-    case 0:
-        r.u8();
-        holds();
-        break;
-    case 1: {
-        const uint8_t t = r.u8();
-        if (t == 0 || t == turn_number) holds();
-        break;
-    }
-    case 2: cond_gone(r); break;
-    case 3: cond_fight(r); break;
-    case 4: cond_area(r, false); break;
-    case 5: cond_area(r, true); break;
-    case 6: cond_near(r); break;
-    case 7: cond_strength(r); break;
-    case 8: cond_spell(r); break;
-    default: break;
-    }
+    if (op < COND_COUNT) event_conditions[op].handler(r);
     if (!r.ok()) event_fired = 0;
 }

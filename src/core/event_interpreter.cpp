@@ -48,20 +48,16 @@ constexpr uint32_t DESTROY_SKIP_FLAGS = 0xE2800000;
 // Actions performed since the running event started or last waited.
 int event_steps;
 
+EventStep spell_cast_action(uint8_t op, plat::ByteReader& r) {
+    uint8_t operands[5];
+    for (uint8_t& b : operands) b = r.u8();
+    if (r.ok()) EVT_SpellCastAction(op, operands);
+    return EVS_NEXT;
+}
+
 EventStep action(uint8_t op, plat::ByteReader& r) {
-    EventStep s = EVT_FlowAction(op, r);
-    if (s == EVS_NOT_MINE) s = EVT_MessageAction(op, r);
-    if (s == EVS_NOT_MINE) s = EVT_UnitAction(op, r);
-    if (s == EVS_NOT_MINE && op >= 75 && op <= 79) {
-        uint8_t operands[5];
-        for (uint8_t& b : operands) b = r.u8();
-        if (r.ok()) EVT_SpellCastAction(op, operands);
-        s = EVS_NEXT;
-    }
-    // Opcodes without a meaning take one byte.
-    if (s == EVS_NOT_MINE) s = EVS_NEXT;
-    if (s == EVS_NEXT && !r.ok()) s = EVS_BAD;
-    return s;
+    const EventStep s = event_actions[op].handler(op, r);
+    return s == EVS_NEXT && !r.ok() ? EVS_BAD : s;
 }
 
 // The action loop of the running event; 1 when the run ended at once.
@@ -83,7 +79,7 @@ int actions_run() {
             evt_event_end();
             return 0;
         }
-        if (evt_waiting() || event_phase != 2) {
+        if (evt_waiting() || event_phase != EVP_ACTIONS) {
             event_call_stack[event_call_depth] = static_cast<uint32_t>(r.pos());
             event_steps = 0;
             return 0;
@@ -123,7 +119,7 @@ bool scan() {
             event_call_stack[0] = static_cast<uint32_t>(r.pos());
             evt_flag_put(event_flags, EVENT_FLAG_COUNT, n, true);
             event_steps = 0;
-            event_phase = 2;
+            event_phase = EVP_ACTIONS;
             return true;
         }
     }
@@ -148,7 +144,7 @@ bool member_dead(const UnitRecord& u) {
 }
 
 void destruction_pass() {
-    if (destroy_wait == 1) {
+    if (destroy_wait == DESTROY_START) {
         bool started = false;
         if (destroy_unit >= 0 && destroy_unit < UNIT_MAX) {
             UNIT_BombObjSet(static_cast<uint8_t>(destroy_unit), 1);
@@ -162,17 +158,20 @@ void destruction_pass() {
             }
         }
         destroy_unit = -1;
-        destroy_wait = started ? 2 : 0;
-    } else if (destroy_wait >= 2) {
-        destroy_wait = destroy_wait > 67 ? 0 : static_cast<int8_t>(destroy_wait + 1);
+        destroy_wait = started ? DESTROY_COUNT_FIRST : DESTROY_IDLE;
+    } else if (destroy_wait >= DESTROY_COUNT_FIRST) {
+        if (destroy_wait > DESTROY_COUNT_LAST)
+            destroy_wait = DESTROY_IDLE;
+        else
+            ++destroy_wait;
     } else if (destroy_wait < 0) {
-        destroy_wait = 0;
+        destroy_wait = DESTROY_IDLE;
     }
 }
 
 // The level-up step; true when the victory ends the run.
 bool level_up_step() {
-    if ((event_wait_bits & EVW_EXPERIENCE) == 0 || event_window_state != 0 ||
+    if ((event_wait_bits & EVW_EXPERIENCE) == 0 || event_window_state != EWS_CLOSED ||
         (event_wait_bits & (EVW_CAMERA | EVW_LEVEL_REPORT)) != 0 || DLOAD_main() != 1)
         return false;
     uint8_t reload = 255;
@@ -182,7 +181,7 @@ bool level_up_step() {
         if ((event_wait_bits & EVW_VICTORY) != 0) {
             event_wait_bits &= ~EVW_VICTORY;
             stage_result = 2;
-            event_phase = 0;
+            event_phase = EVP_IDLE;
             return true;
         }
         return false;
@@ -211,19 +210,20 @@ int service() {
     if ((event_wait_bits & EVW_LEVEL_REPORT) != 0 && (event_wait_bits & EVW_CAMERA) == 0 &&
         TALK_ResultReport(unit_message_list) == 1)
         event_wait_bits &= ~EVW_LEVEL_REPORT;
-    if ((event_wait_bits & EVW_ITEM_DISCARD) != 0 && event_window_state == 0 &&
+    if ((event_wait_bits & EVW_ITEM_DISCARD) != 0 && event_window_state == EWS_CLOSED &&
         CMD_ItemDiscardPrompt(&unit_table[0], pending_item) == 1)
         event_wait_bits &= ~EVW_ITEM_DISCARD;
-    if ((event_wait_bits & EVW_CLEAR) != 0 && event_window_state == 0 &&
+    if ((event_wait_bits & EVW_CLEAR) != 0 && event_window_state == EWS_CLOSED &&
         ACT_Search(EVT_ClearWaitAct) == &action_dummy_slot) {
         FACE_Init();
         event_wait_bits &= ~EVW_CLEAR;
     }
     if (level_up_step()) return 1;
-    if (event_phase == 4 && event_window_state == 0 && event_window_ops.name_input() == 1)
-        event_phase = 2;
-    if (event_phase == 5 && event_window_state == 0) EVT_HeroConfirmStep();
-    if (event_phase >= 6 && event_phase <= 15) EVT_SpellCastStep();
+    if (event_phase == EVP_NAME_ENTRY && event_window_state == EWS_CLOSED &&
+        event_window_ops.name_input() == 1)
+        event_phase = EVP_ACTIONS;
+    if (event_phase == EVP_HERO_CONFIRM && event_window_state == EWS_CLOSED) EVT_HeroConfirmStep();
+    if (event_phase >= EVP_SPELL_FIRST && event_phase <= EVP_SPELL_LAST) EVT_SpellCastStep();
     EVT_UnitAppearStep();
     if ((event_wait_bits & EVW_UNIT) != 0 &&
         (event_wait_unit < 0 || event_wait_unit >= UNIT_MAX ||
@@ -231,8 +231,8 @@ int service() {
         event_wait_bits &= ~EVW_UNIT;
     if (event_wait_frames != 0) --event_wait_frames;
     destruction_pass();
-    if (event_phase == 3 && destroy_wait == 0) {
-        event_phase = 0;
+    if (event_phase == EVP_DESTROY_WAIT && destroy_wait == DESTROY_IDLE) {
+        event_phase = EVP_IDLE;
         return 1;
     }
     return 0;
@@ -240,11 +240,150 @@ int service() {
 
 }  // namespace
 
+namespace {
+
+struct ActionRow {
+    uint8_t op;
+    uint8_t length;
+    EventActionHandler handler;
+    EventActionLength rule = OPLEN_FIXED;
+};
+
+constexpr ActionRow ACTION_ROWS[] = {
+    {OP_ENTER_AT, 4, EVT_UnitAction},
+    {OP_ENTER_ALL_AT, 4, EVT_UnitAction},
+    {OP_ENTER_AT_B, 4, EVT_UnitAction},
+    {OP_REVIVE_AT, 4, EVT_UnitAction},
+    {OP_LEADER_ENTER, 4, EVT_UnitAction},
+    {OP_UNIT_ENTER, 4, EVT_UnitAction},
+    {OP_LEADER_ENTER_B, 4, EVT_UnitAction},
+    {OP_SOLDIERS_ENTER, 4, EVT_UnitAction},
+    {OP_UNIT_LEAVE, 4, EVT_UnitAction},
+    {OP_SOLDIERS_LEAVE, 4, EVT_UnitAction},
+    {OP_EXCHANGE, 6, EVT_UnitAction},
+    {OP_MESSAGE, 10, EVT_MessageAction},
+    {OP_ASK, 14, EVT_MessageAction},
+    {OP_CHOOSE2, 14, EVT_MessageAction},
+    {OP_CHOOSE3, 16, EVT_MessageAction},
+    {OP_CHOOSE4, 18, EVT_MessageAction},
+    {OP_CHOOSE5, 20, EVT_MessageAction},
+    {OP_CLOSE, 2, EVT_MessageAction},
+    {OP_FADE, 4, EVT_MessageAction},
+    {OP_FADE_DISTANCE, 6, EVT_MessageAction},
+    {OP_CURSOR, 2, EVT_MessageAction},
+    {OP_CAMERA, 6, EVT_MessageAction},
+    {OP_VIEW_FOLLOW, 2, EVT_MessageAction},
+    {OP_WAIT_FRAMES, 2, EVT_MessageAction},
+    {OP_BANNER, 4, EVT_MessageAction},
+    {OP_SCENARIO_BANNER, 2, EVT_MessageAction},
+    {OP_MAP, 2, EVT_MessageAction},
+    {OP_NAME_ENTRY, 2, EVT_MessageAction},
+    {OP_STORY_NAME, 2, EVT_MessageAction},
+    {OP_WIDE_LINES, 2, EVT_MessageAction},
+    {OP_FOLLOW_ANIMATE, 2, EVT_MessageAction},
+    {OP_VICTORY, 6, EVT_UnitAction},
+    {OP_DEFEAT, 2, EVT_UnitAction},
+    {OP_CLEAR_DATA, 2, EVT_MessageAction},
+    {OP_MUSIC, 2, EVT_MessageAction},
+    {OP_FLAG, 4, EVT_FlowAction},
+    {OP_GAME_FLAG, 4, EVT_FlowAction},
+    {OP_CLASS_PATH, 4, EVT_UnitAction},
+    {OP_PARAM, 6, EVT_UnitAction},
+    {OP_GOAL_UNIT, 6, EVT_UnitAction},
+    {OP_GOAL_POINT, 4, EVT_UnitAction},
+    {OP_GOAL_CLEAR2, 4, EVT_UnitAction},
+    {OP_GOAL_CLEAR1, 4, EVT_UnitAction},
+    {OP_AI_BIT4, 4, EVT_UnitAction},
+    {OP_FACE, 6, EVT_UnitAction},
+    {OP_MOVE_DIR, 8, EVT_UnitAction},
+    {OP_MOVE_TO, 8, EVT_UnitAction},
+    {OP_RESERVED_47, 8, EVT_SkipAction},
+    {OP_WAIT_UNIT, 4, EVT_UnitAction},
+    {OP_LIE, 4, EVT_UnitAction},
+    {OP_DESTROY, 2, EVT_UnitAction, OPLEN_UNIT_IF_ONE},
+    {OP_ALIVE, 6, EVT_FlowAction, OPLEN_LISTED_UNITS},
+    {OP_IF_FLAG, 8, EVT_FlowAction},
+    {OP_IF_GAME_FLAG, 8, EVT_FlowAction},
+    {OP_IF_UNNAMED, 6, EVT_FlowAction},
+    {OP_IF_PLAYER, 8, EVT_FlowAction},
+    {OP_RESERVED_56, 10, EVT_SkipAction},
+    {OP_IF_VAR_GE, 8, EVT_FlowAction},
+    {OP_IF_ITEM, 6, EVT_FlowAction},
+    {OP_IF_DEFEATER, 10, EVT_FlowAction},
+    {OP_RESERVED_60, 8, EVT_SkipAction},
+    {OP_JUMP, 4, EVT_FlowAction},
+    {OP_CALL, 2, EVT_FlowAction},
+    {OP_RETURN, 1, EVT_FlowAction},
+    {OP_JUMP_SUB, 2, EVT_FlowAction},
+    {OP_AI_BIT2, 4, EVT_UnitAction},
+    {OP_HERO_SETUP, 6, EVT_UnitAction},
+    {OP_GIVE_ITEM, 6, EVT_UnitAction},
+    {OP_MONEY, 4, EVT_UnitAction},
+    {OP_MOVE_CUT, 4, EVT_UnitAction},
+    {OP_VAR, 4, EVT_FlowAction},
+    {OP_IF_VAR_EQ, 8, EVT_FlowAction},
+    {OP_RANDOM, 2, EVT_FlowAction},
+    {OP_IF_EQUIPPED, 8, EVT_FlowAction},
+    {OP_IF_HERO_VALUE, 8, EVT_FlowAction},
+    {OP_CAST_AT_UNIT, 6, spell_cast_action},
+    {OP_CAST_AT_POINT, 6, spell_cast_action},
+    {OP_PLAN_CAST_UNIT, 6, spell_cast_action},
+    {OP_PLAN_CAST_POINT, 6, spell_cast_action},
+    {OP_TELEPORT, 6, spell_cast_action},
+    {OP_VICTORY_TEXT, 2, EVT_MessageAction},
+    {OP_DEFEAT_TEXT, 2, EVT_MessageAction},
+    {OP_REPLACE_ITEM, 4, EVT_UnitAction},
+    {OP_IF_MONEY, 8, EVT_FlowAction},
+    {OP_ARMY_STATUS, 4, EVT_UnitAction},
+    {OP_SOUND, 4, EVT_MessageAction},
+    {OP_MAP_OBJECT, 2, EVT_MessageAction},
+    {OP_IF_TAKEN, 8, EVT_FlowAction},
+    {OP_NOP_88, 2, EVT_MessageAction},
+    {OP_BATTLE_MUSIC, 2, EVT_MessageAction},
+    {OP_IF_KILLS, 8, EVT_FlowAction},
+    {OP_IF_NEVER_DOWN, 8, EVT_FlowAction},
+    {OP_STATUS_SHEET, 4, EVT_MessageAction},
+    {OP_SHAKE, 4, EVT_MessageAction},
+    {OP_UNIT_ANIM, 8, EVT_UnitAction},
+    {OP_HIDE, 4, EVT_UnitAction},
+    {OP_SHOW, 4, EVT_UnitAction},
+    {OP_OBJECT_ANIM, 8, EVT_UnitAction},
+    {OP_MARKER, 2, EVT_UnitAction},
+    {OP_TERRAIN_SPREAD, 2, EVT_UnitAction},
+    {OP_TERRAIN_CHECK, 2, EVT_UnitAction},
+    {OP_PRIORITY, 2, EVT_MessageAction},
+    {OP_END, 1, EVT_FlowAction},
+};
+
+constexpr std::array<EventAction, 256> action_table() {
+    std::array<EventAction, 256> t{};
+    for (EventAction& a : t) a = {1, OPLEN_FIXED, EVT_SkipAction};
+    for (const ActionRow& row : ACTION_ROWS) t[row.op] = {row.length, row.rule, row.handler};
+    return t;
+}
+
+}  // namespace
+
+constinit const std::array<EventAction, 256> event_actions = action_table();
+
+std::size_t evt_action_length(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return 0;
+    const EventAction& a = event_actions[bytes[0]];
+    if (a.rule == OPLEN_FIXED) return a.length;
+    if (bytes.size() < 2) return 0;
+    if (a.rule == OPLEN_UNIT_IF_ONE) return a.length + (bytes[1] == 1 ? 2u : 0u);
+    return a.length + 2u * (bytes[1] & 0x7F);
+}
+
+EventStep EVT_SkipAction(uint8_t op, plat::ByteReader& r) {
+    return r.skip(event_actions[op].length - 1u) ? EVS_NEXT : EVS_BAD;
+}
+
 void evt_event_end() {
     event_call_depth = 0;
-    event_phase = 1;
+    event_phase = EVP_SCAN;
     event_fired = 0;
-    if (event_window_state != 0) event_window_state = 7;
+    if (event_window_state != EWS_CLOSED) event_window_state = EWS_CLOSE_ALL;
     UNIT_SpColRefresh();
 }
 
@@ -299,8 +438,9 @@ int evt_unit(uint16_t id) {
 }
 
 bool evt_waiting() {
-    return event_window_state >= 2 || event_choice_state != 0 || event_wait_bits != 0 ||
-           unit_appear_request != 0 || event_wait_frames != 0 || destroy_wait != 0;
+    return event_window_state >= EWS_SHOW_NEW || event_choice_state != ECS_NONE ||
+           event_wait_bits != 0 || unit_appear_request != 0 || event_wait_frames != 0 ||
+           destroy_wait != DESTROY_IDLE;
 }
 
 void evt_camera_to(int x, int y) {
@@ -318,16 +458,16 @@ void evt_report(const char* what, uint32_t pos) {
 void EVT_Reset(uint8_t all) {
     if (all) std::memset(event_flags, 0, sizeof(event_flags));
     event_fired = 0;
-    event_window_state = 0;
+    event_window_state = EWS_CLOSED;
     event_wait_bits = 0;
     unit_appear_request = 0;
     event_wait_frames = 0;
-    destroy_wait = 0;
+    destroy_wait = DESTROY_IDLE;
     destroy_unit = -1;
-    event_phase = 0;
+    event_phase = EVP_IDLE;
     event_call_depth = 0;
     event_view_flag = 1;
-    event_choice_state = 0;
+    event_choice_state = ECS_NONE;
 }
 
 void EVT_CondTextReset() {
@@ -338,7 +478,7 @@ void EVT_CondTextReset() {
 int EVT_Run(int trigger) {
     if (trigger < 0 || trigger >= EVENT_TRIGGERS) return 1;
     if (demo_end()) return 1;
-    if (event_phase == 0) {
+    if (event_phase == EVP_IDLE) {
         event_call_depth = 0;
         plat::ByteReader table(event_data(), 4 * static_cast<std::size_t>(trigger));
         const uint32_t list = table.be32();
@@ -347,22 +487,22 @@ int EVT_Run(int trigger) {
             return 1;
         }
         event_list_pos = list;
-        event_phase = 1;
+        event_phase = EVP_SCAN;
     }
-    for (int events = 0; events < EVENTS_PER_CALL && event_phase < 4; ++events) {
-        if (event_phase == 1) {
-            if (evt_waiting() || event_window_state != 0) break;
+    for (int events = 0; events < EVENTS_PER_CALL && event_phase < EVP_NAME_ENTRY; ++events) {
+        if (event_phase == EVP_SCAN) {
+            if (evt_waiting() || event_window_state != EWS_CLOSED) break;
             if (!scan()) {
                 if (trigger == 5) {
-                    destroy_wait = 1;
+                    destroy_wait = DESTROY_START;
                     destroy_unit = -1;
-                    event_phase = 3;
+                    event_phase = EVP_DESTROY_WAIT;
                     break;
                 }
-                event_phase = 0;
+                event_phase = EVP_IDLE;
                 return 1;
             }
-        } else if (event_phase == 2) {
+        } else if (event_phase == EVP_ACTIONS) {
             if (evt_waiting()) break;
             if (actions_run() == 1) return 1;
         } else {
@@ -427,16 +567,16 @@ const uint8_t* hero_event_values() { return game_flags + HERO_EVENT_VALUES_OFFSE
 
 EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r) {
     switch (op) {
-    case 35:
-    case 36: {
+    case OP_FLAG:
+    case OP_GAME_FLAG: {
         const uint8_t mode = r.u8();
         const uint16_t n = r.be16();
         if (!r.ok()) return EVS_BAD;
-        const bool ok = op == 35 ? evt_flag_put(event_flags, EVENT_FLAG_COUNT, n, mode == 0)
-                                 : evt_flag_put(game_flags, GAME_FLAG_COUNT, n, mode == 0);
+        const bool ok = op == OP_FLAG ? evt_flag_put(event_flags, EVENT_FLAG_COUNT, n, mode == 0)
+                                      : evt_flag_put(game_flags, GAME_FLAG_COUNT, n, mode == 0);
         return ok ? EVS_NEXT : EVS_BAD;
     }
-    case 70: {
+    case OP_VAR: {
         const uint8_t v = r.u8();
         const uint8_t mode = r.u8();
         const uint8_t b = r.u8();
@@ -445,105 +585,106 @@ EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r) {
         event_vars[v] = mode == 0 ? 0 : static_cast<int8_t>(sum);
         return EVS_NEXT;
     }
-    case 72: {
+    case OP_RANDOM: {
         const uint8_t n = r.u8();
         if (!r.ok() || n == 0) return EVS_BAD;
         event_vars[0] = static_cast<int8_t>((rand16() & 0xFF) % n);
         return EVS_NEXT;
     }
-    case 51: {
+    case OP_ALIVE: {
         const uint8_t c = r.u8();
         const bool holds = units_alive(r, c);
         return r.ok() && evt_jump_pair(r, holds) ? EVS_NEXT : EVS_BAD;
     }
-    case 52:
-    case 53: {
+    case OP_IF_FLAG:
+    case OP_IF_GAME_FLAG: {
         r.u8();
         const uint16_t n = r.be16();
-        const uint32_t count = op == 52 ? EVENT_FLAG_COUNT : GAME_FLAG_COUNT;
+        const uint32_t count = op == OP_IF_FLAG ? EVENT_FLAG_COUNT : GAME_FLAG_COUNT;
         if (!r.ok() || n >= count) return EVS_BAD;
-        const bool holds = evt_flag_get(op == 52 ? event_flags : game_flags, count, n);
+        const bool holds = evt_flag_get(op == OP_IF_FLAG ? event_flags : game_flags, count, n);
         return evt_jump_pair(r, holds) ? EVS_NEXT : EVS_BAD;
     }
-    case 54: r.u8(); return r.ok() && evt_jump_pair(r, hero_name_entered != 1) ? EVS_NEXT : EVS_BAD;
-    case 55:
-    case 59:
-    case 73:
-    case 87: {
+    case OP_IF_UNNAMED:
+        r.u8();
+        return r.ok() && evt_jump_pair(r, hero_name_entered != 1) ? EVS_NEXT : EVS_BAD;
+    case OP_IF_PLAYER:
+    case OP_IF_DEFEATER:
+    case OP_IF_EQUIPPED:
+    case OP_IF_TAKEN: {
         const uint8_t item = r.u8();
         const int u = evt_unit(r.be16());
-        const uint16_t n = op == 59 ? r.be16() : 0;
+        const uint16_t n = op == OP_IF_DEFEATER ? r.be16() : 0;
         if (!r.ok()) return EVS_BAD;
         bool holds = false;
         if (u >= 0) {
             const UnitRecord& unit = unit_table[u];
-            if (op == 55) holds = unit.side == 1;
-            if (op == 59) holds = n == 0xFFFF || static_cast<uint16_t>(unit.defeater) == n;
-            if (op == 87) holds = unit.defeater == -2;
-            if (op == 73)
+            if (op == OP_IF_PLAYER) holds = unit.side == 1;
+            if (op == OP_IF_DEFEATER)
+                holds = n == 0xFFFF || static_cast<uint16_t>(unit.defeater) == n;
+            if (op == OP_IF_TAKEN) holds = unit.defeater == -2;
+            if (op == OP_IF_EQUIPPED)
                 for (uint8_t e : unit.equipment) holds = holds || e == item;
         }
         return evt_jump_pair(r, holds) ? EVS_NEXT : EVS_BAD;
     }
-    case 57:
-    case 71: {
+    case OP_IF_VAR_GE:
+    case OP_IF_VAR_EQ: {
         const uint8_t v = r.u8();
         const uint16_t n = r.be16();
         if (!r.ok() || v >= EVENT_VAR_COUNT) return EVS_BAD;
         const int value = event_vars[v];
-        const bool holds = op == 57 ? value >= n : value == n;
+        const bool holds = op == OP_IF_VAR_GE ? value >= n : value == n;
         return evt_jump_pair(r, holds) ? EVS_NEXT : EVS_BAD;
     }
-    case 58: {
+    case OP_IF_ITEM: {
         const uint8_t item = r.u8();
         bool holds = false;
         for (const ItemStoreEntry& e : item_store) holds = holds || e.item_id == item;
         return r.ok() && evt_jump_pair(r, holds) ? EVS_NEXT : EVS_BAD;
     }
-    case 74: {
+    case OP_IF_HERO_VALUE: {
         const uint8_t v = r.u8();
         const uint16_t k = r.be16();
         const bool holds = k >= 1 && k <= 5 && static_cast<int8_t>(hero_event_values()[k - 1]) >= v;
         return r.ok() && evt_jump_pair(r, holds) ? EVS_NEXT : EVS_BAD;
     }
-    case 83: {
+    case OP_IF_MONEY: {
         const uint8_t mode = r.u8();
         const uint16_t n = r.be16();
         const bool holds = mode == 0 ? money >= n : money <= n;
         return r.ok() && evt_jump_pair(r, holds) ? EVS_NEXT : EVS_BAD;
     }
-    case 90:
-    case 91: {
+    case OP_IF_KILLS:
+    case OP_IF_NEVER_DOWN: {
         const uint8_t n = r.u8();
         const uint16_t h = r.be16();
         if (!r.ok() || h >= HERO_MAX) return EVS_BAD;
-        const bool holds = op == 90 ? hero_table[h].kills >= n : hero_table[h].times_down == 0;
+        const bool holds =
+            op == OP_IF_KILLS ? hero_table[h].kills >= n : hero_table[h].times_down == 0;
         return evt_jump_pair(r, holds) ? EVS_NEXT : EVS_BAD;
     }
-    case 61: r.u8(); return r.ok() && evt_jump_at(r, r.pos()) ? EVS_NEXT : EVS_BAD;
-    case 62: {
+    case OP_JUMP: r.u8(); return r.ok() && evt_jump_at(r, r.pos()) ? EVS_NEXT : EVS_BAD;
+    case OP_CALL: {
         const uint8_t n = r.u8();
         if (!r.ok() || event_call_depth + 1 >= EVENT_CALL_DEPTHS) return EVS_BAD;
         event_call_stack[event_call_depth] = static_cast<uint32_t>(r.pos());
         ++event_call_depth;
         return subroutine_go(r, n) ? EVS_NEXT : EVS_BAD;
     }
-    case 63:
+    case OP_RETURN:
         if (event_call_depth == 0) return EVS_BAD;
         --event_call_depth;
         return r.seek(event_call_stack[event_call_depth]) ? EVS_NEXT : EVS_BAD;
-    case 64: {
+    case OP_JUMP_SUB: {
         const uint8_t n = r.u8();
         return r.ok() && subroutine_go(r, n) ? EVS_NEXT : EVS_BAD;
     }
-    case 255:
+    case OP_END:
         if (event_call_depth == 0) return EVS_END_EVENT;
         --event_call_depth;
         return EVS_NEXT;
-    case 47:
-    case 60: return r.skip(7) ? EVS_NEXT : EVS_BAD;
-    case 56: return r.skip(9) ? EVS_NEXT : EVS_BAD;
-    default: return op >= 102 ? EVS_NEXT : EVS_NOT_MINE;
+    default: return EVS_BAD;
     }
 }
 

@@ -7,10 +7,12 @@
 //
 // The script is outside data: every read goes through a reader bounded by the script data, and
 // a bad operand ends its event with one line on standard error while the trigger goes on.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "core/event_opcodes.h"
 #include "platform/byte_reader.h"
 
 struct ActionSlot;
@@ -45,6 +47,57 @@ enum : uint16_t {
     EVW_CLEAR = 0x0040,
     EVW_ITEM_DISCARD = 0x0080,
     EVW_VICTORY = 0x8000,
+};
+
+// ---- Phases of event_phase ----
+// Phases from EVP_NAME_ENTRY on stop the phase loop; the service work moves them back to
+// EVP_ACTIONS.
+enum : uint8_t {
+    EVP_IDLE = 0,          // the next call starts the trigger's list
+    EVP_SCAN = 1,          // scanning the trigger list
+    EVP_ACTIONS = 2,       // running an event's actions
+    EVP_DESTROY_WAIT = 3,  // trigger 5 found nothing and waits for its destruction pass
+    EVP_NAME_ENTRY = 4,
+    EVP_HERO_CONFIRM = 5,
+    EVP_SPELL_FIRST = 6,  // the steps of an event spell cast
+    EVP_SPELL_LAST = 15,
+};
+
+// ---- States of destroy_wait (values between them count the frames of the pass) ----
+enum : int8_t {
+    DESTROY_IDLE = 0,
+    DESTROY_START = 1,
+    DESTROY_COUNT_FIRST = 2,
+    DESTROY_COUNT_LAST = 67,
+};
+
+// ---- States of event_window_state ----
+// Actions run only while the state is below EWS_SHOW_NEW; the scan needs EWS_CLOSED.
+enum : int8_t {
+    EWS_CLOSED = 0,
+    EWS_READ = 1,             // the message was read; its window stays open for the next one
+    EWS_SHOW_NEW = 2,         // a message waits to be shown, no window open
+    EWS_SHOW_NEXT = 3,        // a message waits to be shown in the open window
+    EWS_SHOWING = 4,          // the message is being shown
+    EWS_CLOSE_UPPER = 5,      // the upper window closes
+    EWS_CLOSE_LOWER = 6,      // the lower window closes
+    EWS_CLOSE_ALL = 7,        // every window closes
+    EWS_TEXT_BANNER = 8,      // the text banner is shown
+    EWS_SCENARIO_BANNER = 9,  // the scenario-number banner is shown
+};
+
+// ---- States of event_choice_state (besides the choice modes 1..5 waiting to be asked) ----
+enum : int8_t {
+    ECS_NONE = 0,
+    ECS_ASKING = -1,
+};
+
+// ---- Request bits of unit_appear_request, served one step at a time in this order ----
+enum : int8_t {
+    APPEAR_LEADER = 0x01,    // the leader comes onto the map
+    APPEAR_SOLDIERS = 0x02,  // the soldiers come onto the map, one a step
+    LEAVE_SOLDIERS = 0x04,   // the soldiers vanish, one a step
+    LEAVE_LEADER = 0x08,     // the leader vanishes
 };
 
 // ---- Interpreter state ----
@@ -87,8 +140,35 @@ enum EventStep {
     EVS_END_EVENT,  // the event ended normally
     EVS_END_RUN,    // the run ended at once (result 1)
     EVS_BAD,        // a bad operand: the event ends with a diagnostic
-    EVS_NOT_MINE,   // the opcode belongs to another group
 };
+
+// ---- The action table ----
+
+// How an action's length follows from its operands.
+enum EventActionLength : uint8_t {
+    OPLEN_FIXED,         // the table's length
+    OPLEN_UNIT_IF_ONE,   // the table's length, and a be16 unit more when the first operand is 1
+    OPLEN_LISTED_UNITS,  // the table's length, and a be16 unit per unit the first operand's low
+                         // seven bits count
+};
+
+// Performs an action: the opcode has been read, the reader stands behind it.
+using EventActionHandler = EventStep (*)(uint8_t op, plat::ByteReader& r);
+
+struct EventAction {
+    // Bytes with the opcode and any branch table behind the operands (the branches are taken
+    // from the table, so the handler does not read past them).
+    uint8_t length;
+    EventActionLength rule;
+    EventActionHandler handler;
+};
+
+// Every opcode 0..255; an opcode without a meaning takes one byte and does nothing.
+extern const std::array<EventAction, 256> event_actions;
+
+// Length of the action at the start of bytes, opcode included; 0 when its operands that give the
+// length run past bytes.
+std::size_t evt_action_length(std::span<const uint8_t> bytes);
 
 // Flag bit n of an area of count bits; false past it.
 bool evt_flag_get(const uint8_t* area, uint32_t count, uint32_t n);
@@ -111,8 +191,10 @@ void evt_event_end();
 // Reports a bad script operand on standard error.
 void evt_report(const char* what, uint32_t pos);
 
-// The flow actions: the opcode has been read, the reader stands behind it.
+// The flow actions: flags, variables, jumps, calls, the event end.
 EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r);
+// The opcodes that only take room: skips the table's length.
+EventStep EVT_SkipAction(uint8_t op, plat::ByteReader& r);
 
 // The scenario map effects: terrain and plane cells changed by map-object scripts, and the
 // event module's own map objects.

@@ -28,7 +28,7 @@ constexpr FacePlace talk_face_places[2] = {{24, 32}, {232, 136}};
 
 WindowBox talk_boxes[2] = {{3, 12, 2, 27, 12, talk_no_items, 0, 128},
                            {4, 1, 15, 27, 12, talk_no_items, 0, 128}};
-uint16_t talk_state = 0;
+uint16_t talk_state = TALK_ST_CLOSED;
 uint16_t talk_pending = 0;
 uint8_t talk_last_window = 0;
 uint16_t talk_speaker[2] = {TALK_SPEAKER_NARRATION, TALK_SPEAKER_NARRATION};
@@ -57,13 +57,14 @@ struct StateShape {
     uint8_t open;
     int8_t page;  // -1 none
 };
-constexpr StateShape state_shapes[16] = {
+constexpr StateShape state_shapes[TALK_STATE_COUNT] = {
     {0, -1}, {1, -1}, {2, -1}, {3, -1}, {1, 0},  {2, 1},  {3, 0},  {3, 1},
     {0, -1}, {0, -1}, {2, -1}, {1, -1}, {0, -1}, {0, -1}, {2, -1}, {1, -1},
 };
 
 void draw_open_sides() {
-    const StateShape& s = state_shapes[talk_state < 16 ? talk_state : 0];
+    const StateShape& s =
+        state_shapes[talk_state < TALK_STATE_COUNT ? talk_state : uint16_t{TALK_ST_CLOSED}];
     for (int w = 0; w < 2; ++w) {
         if (!(s.open & (1 << w))) continue;
         FACE_Disp(talk_face[w], static_cast<uint8_t>(talk_expression[w]), talk_variant[w],
@@ -126,7 +127,7 @@ size_t skip_blanks(const char* text, size_t i) {
 }  // namespace
 
 void TALK_Reset() {
-    talk_state = 0;
+    talk_state = TALK_ST_CLOSED;
     talk_pending = 0;
     for (int w = 0; w < 2; ++w) {
         talk_speaker[w] = TALK_SPEAKER_NARRATION;
@@ -302,19 +303,19 @@ uint16_t TALK_Main(TalkRecord* record, uint8_t request) {
     TalkRecord& r = *record;
     draw_open_sides();
     switch (talk_state) {
-    case 0:
+    case TALK_ST_CLOSED:
         if (show_asked(request)) {
             talk_pending = 1;
             const int w = r.window == 1 ? 1 : 0;
             TALK_WindowSet(&r, w);
-            talk_state = w == 1 ? 9 : 8;
+            talk_state = w == 1 ? TALK_ST_OPEN_LOWER : TALK_ST_OPEN_UPPER;
             return 0;
         }
         talk_last_window = 1;
         return 1;
-    case 1:
-    case 2: {
-        const int open = talk_state == 1 ? 0 : 1;
+    case TALK_ST_UPPER_OPEN:
+    case TALK_ST_LOWER_OPEN: {
+        const int open = talk_state == TALK_ST_UPPER_OPEN ? 0 : 1;
         if (show_asked(request)) {
             talk_pending = 1;
             if (r.window == 2 && same_speaker(r, open)) r.window = static_cast<uint8_t>(open);
@@ -323,84 +324,88 @@ uint16_t TALK_Main(TalkRecord* record, uint8_t request) {
             if (w == open) {
                 if (same_speaker(r, open)) {
                     start_message(r, open);
-                    talk_state = open == 0 ? 4 : 5;
+                    talk_state = open == 0 ? TALK_ST_PAGE_UPPER : TALK_ST_PAGE_LOWER;
                 } else {
                     replace_window(open, false);
-                    talk_state = open == 0 ? 12 : 13;
+                    talk_state = open == 0 ? TALK_ST_CLOSE_UPPER : TALK_ST_CLOSE_LOWER;
                 }
             } else {
                 TALK_WindowSet(&r, w);
-                talk_state = w == 1 ? 11 : 10;
+                talk_state = w == 1 ? TALK_ST_OPEN_LOWER_BESIDE : TALK_ST_OPEN_UPPER_BESIDE;
             }
         } else if (request == TALK_CLOSE_BOTH ||
                    request == (open == 0 ? TALK_CLOSE_UPPER : TALK_CLOSE_LOWER)) {
-            talk_state = open == 0 ? 12 : 13;
+            talk_state = open == 0 ? TALK_ST_CLOSE_UPPER : TALK_ST_CLOSE_LOWER;
         }
         return 0;
     }
-    case 3:
+    case TALK_ST_BOTH_OPEN:
         if (show_asked(request)) {
             talk_pending = 1;
             const int w = chosen_window(r);
             if (same_speaker(r, w)) {
                 start_message(r, w);
-                talk_state = w == 0 ? 6 : 7;
+                talk_state = w == 0 ? TALK_ST_PAGE_UPPER_OF_BOTH : TALK_ST_PAGE_LOWER_OF_BOTH;
             } else {
                 replace_window(w, true);
-                talk_state = w == 0 ? 14 : 15;
+                talk_state = w == 0 ? TALK_ST_CLOSE_UPPER_BESIDE : TALK_ST_CLOSE_LOWER_BESIDE;
             }
         } else if (request == TALK_CLOSE_BOTH) {
-            talk_state = r.window == 1 ? 15 : 14;
+            talk_state = r.window == 1 ? TALK_ST_CLOSE_LOWER_BESIDE : TALK_ST_CLOSE_UPPER_BESIDE;
         } else if (request == TALK_CLOSE_UPPER) {
             talk_pending = 0;
-            talk_state = 14;
+            talk_state = TALK_ST_CLOSE_UPPER_BESIDE;
         } else if (request == TALK_CLOSE_LOWER) {
             talk_pending = 0;
-            talk_state = 15;
+            talk_state = TALK_ST_CLOSE_LOWER_BESIDE;
         }
         return 0;
-    case 4:
-    case 5:
-    case 6:
-    case 7: {
-        const int w = talk_state == 4 || talk_state == 6 ? 0 : 1;
+    case TALK_ST_PAGE_UPPER:
+    case TALK_ST_PAGE_LOWER:
+    case TALK_ST_PAGE_UPPER_OF_BOTH:
+    case TALK_ST_PAGE_LOWER_OF_BOTH: {
+        const int w =
+            talk_state == TALK_ST_PAGE_UPPER || talk_state == TALK_ST_PAGE_UPPER_OF_BOTH ? 0 : 1;
         if (TALK_PageDisp(w) != 1) return 0;
-        static constexpr uint16_t after[4] = {1, 2, 3, 3};
-        talk_state = after[talk_state - 4];
+        static constexpr uint16_t after[4] = {TALK_ST_UPPER_OPEN, TALK_ST_LOWER_OPEN,
+                                              TALK_ST_BOTH_OPEN, TALK_ST_BOTH_OPEN};
+        talk_state = after[talk_state - TALK_ST_PAGE_UPPER];
         talk_last_window = static_cast<uint8_t>(w);
         face_slots[1 - w].talk_mode = FACE_SILENT;
         return 2;
     }
-    case 8:
-    case 9:
-    case 10:
-    case 11: {
-        const int w = talk_state == 8 || talk_state == 10 ? 0 : 1;
+    case TALK_ST_OPEN_UPPER:
+    case TALK_ST_OPEN_LOWER:
+    case TALK_ST_OPEN_UPPER_BESIDE:
+    case TALK_ST_OPEN_LOWER_BESIDE: {
+        const int w =
+            talk_state == TALK_ST_OPEN_UPPER || talk_state == TALK_ST_OPEN_UPPER_BESIDE ? 0 : 1;
         if (!WIN_Open(&talk_boxes[w], window_anim_default)) return 0;
         talk_pending = 0;
         both_silent();
         MES_Put(w, MES_CODE_PAGE);
-        talk_state = static_cast<uint16_t>(talk_state - 4);
+        // Each opening state is followed by the page state of the same windows.
+        talk_state = static_cast<uint16_t>(talk_state - (TALK_ST_OPEN_UPPER - TALK_ST_PAGE_UPPER));
         return 0;
     }
-    case 12:
-    case 13: {
-        const int w = talk_state == 12 ? 0 : 1;
+    case TALK_ST_CLOSE_UPPER:
+    case TALK_ST_CLOSE_LOWER: {
+        const int w = talk_state == TALK_ST_CLOSE_UPPER ? 0 : 1;
         if (!WIN_Close(&talk_boxes[w], window_anim_default)) return 0;
         MES_WindowReset(w);
-        talk_state = 0;
+        talk_state = TALK_ST_CLOSED;
         return 0;
     }
-    case 14:
-    case 15: {
-        const int w = talk_state == 14 ? 0 : 1;
+    case TALK_ST_CLOSE_UPPER_BESIDE:
+    case TALK_ST_CLOSE_LOWER_BESIDE: {
+        const int w = talk_state == TALK_ST_CLOSE_UPPER_BESIDE ? 0 : 1;
         if (!WIN_Close(&talk_boxes[w], window_anim_default)) return 0;
         MES_WindowReset(w);
-        talk_state = w == 0 ? 2 : 1;
+        talk_state = w == 0 ? TALK_ST_LOWER_OPEN : TALK_ST_UPPER_OPEN;
         return (w == 0 && request == TALK_CLOSE_UPPER) || (w == 1 && request == TALK_CLOSE_LOWER)
                    ? 2
                    : 0;
     }
-    default: talk_state = 0; return 0;
+    default: talk_state = TALK_ST_CLOSED; return 0;
     }
 }

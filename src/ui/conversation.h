@@ -49,6 +49,28 @@ constexpr int TALK_REVEAL_DONE = 11;
 constexpr int TALK_VOICE_SLOT = 10;
 
 extern WindowBox talk_boxes[2];
+// States of talk_state: which windows stand open, and what one of them is doing. "Beside" means
+// while the other window stays open.
+enum : uint16_t {
+    TALK_ST_CLOSED = 0,
+    TALK_ST_UPPER_OPEN = 1,
+    TALK_ST_LOWER_OPEN = 2,
+    TALK_ST_BOTH_OPEN = 3,
+    TALK_ST_PAGE_UPPER = 4,  // pages shown in the upper window, the lower closed
+    TALK_ST_PAGE_LOWER = 5,
+    TALK_ST_PAGE_UPPER_OF_BOTH = 6,  // pages shown in the upper window, the lower open
+    TALK_ST_PAGE_LOWER_OF_BOTH = 7,
+    TALK_ST_OPEN_UPPER = 8,  // the upper window opens
+    TALK_ST_OPEN_LOWER = 9,
+    TALK_ST_OPEN_UPPER_BESIDE = 10,
+    TALK_ST_OPEN_LOWER_BESIDE = 11,
+    TALK_ST_CLOSE_UPPER = 12,  // the upper window closes
+    TALK_ST_CLOSE_LOWER = 13,
+    TALK_ST_CLOSE_UPPER_BESIDE = 14,
+    TALK_ST_CLOSE_LOWER_BESIDE = 15,
+    TALK_STATE_COUNT = 16,
+};
+
 extern uint16_t talk_state;
 extern uint16_t talk_pending;
 extern uint8_t talk_last_window;

@@ -82,7 +82,7 @@ const char* const spell_names[SPELL_NAME_COUNT] = {
     "\xb8\xb6\xb5\xbf\xc6\xf7",                          // 56 "마동포"
 };
 
-uint16_t msg_window_state = 1;
+uint16_t msg_window_state = MSG_WIN_CLOSED;
 uint32_t msg_wait_count = 0;
 uint32_t message_window_auto_close = 1;
 char msg_text_buffer[MSG_TEXT_BUFFER];
@@ -143,26 +143,26 @@ int MSG_WinMain(const char* text, int length, int row) {
     WindowItem items[2];
     msg_box_build(&box, items, text, length, row);
     switch (msg_window_state) {
-    case 0:
-    case 1:
+    case MSG_WIN_START:
+    case MSG_WIN_CLOSED:
         if (WIN_Open(&box, msg_anim)) {
-            msg_window_state = 2;
+            msg_window_state = MSG_WIN_WAITING;
             msg_wait_count = 0;
         }
         return 0;
-    case 2:
+    case MSG_WIN_WAITING:
         ++msg_wait_count;
         if (msg_wait_count < 5) return 0;
         if (msg_wait_count > MSG_AUTO_CLOSE_FRAMES && message_window_auto_close == 1) {
-            msg_window_state = 3;
+            msg_window_state = MSG_WIN_CLOSING;
         } else if (button_pressed(BUTTON_CONFIRM) || button_pressed(BUTTON_CANCEL)) {
             se_play(256, 0);
-            msg_window_state = 3;
+            msg_window_state = MSG_WIN_CLOSING;
         }
         return 0;
-    case 3:
+    case MSG_WIN_CLOSING:
         if (WIN_Close(&box, msg_anim)) {
-            msg_window_state = 1;
+            msg_window_state = MSG_WIN_CLOSED;
             return 1;
         }
         return 0;
@@ -225,7 +225,7 @@ void MSG_ShowNoWait(const char* text) {
 }
 
 void MSG_Reset() {
-    msg_window_state = 1;
+    msg_window_state = MSG_WIN_CLOSED;
     msg_wait_count = 0;
     message_window_auto_close = 1;
 }

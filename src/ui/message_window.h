@@ -13,7 +13,15 @@ constexpr int MSG_TEXT_BUFFER = 40;
 constexpr uint32_t MSG_AUTO_CLOSE_FRAMES = 400;
 
 extern const char* const spell_names[SPELL_NAME_COUNT];
-extern uint16_t msg_window_state;  // 0 or 1 opening, 2 waiting, 3 closing
+// States of msg_window_state; the window opens from either of the first two.
+enum : uint16_t {
+    MSG_WIN_START = 0,
+    MSG_WIN_CLOSED = 1,
+    MSG_WIN_WAITING = 2,
+    MSG_WIN_CLOSING = 3,
+};
+
+extern uint16_t msg_window_state;
 extern uint32_t msg_wait_count;
 // 1 lets a waiting window close by itself.
 extern uint32_t message_window_auto_close;

@@ -8,7 +8,7 @@
 #include "ui/ui.h"
 #include "ui/window_boxes.h"
 
-uint16_t yesno_step = 0;
+uint16_t yesno_step = YESNO_OPENING;
 int8_t yesno_cursor = 0;
 uint8_t yesno_answer = 0;
 uint16_t yesno_yes_sound = 257;
@@ -39,7 +39,7 @@ const YesNoPlace& place_of(int layout) {
 int YESNO_Win(int layout, uint8_t* out) {
     const YesNoPlace& place = place_of(layout);
     switch (yesno_step) {
-    case 0:
+    case YESNO_OPENING:
         yesno_box.x = place.x;
         yesno_box.y = place.y;
         yesno_items[0] = {1, 3, 1, 7, system_texts[44]};
@@ -47,31 +47,31 @@ int YESNO_Win(int layout, uint8_t* out) {
         yesno_items[2] = {0, 0, 0, 0, nullptr};
         if (WIN_Open(&yesno_box, yesno_anim)) {
             MENU_CursorSet(&yesno_layout);
-            yesno_step = 1;
+            yesno_step = YESNO_CHOOSING;
             yesno_cursor = 0;
             yesno_answer = 0;
         }
         return 0;
-    case 1:
+    case YESNO_CHOOSING:
         if ((pad_pressed & (PAD_UP | PAD_DOWN)) || mouse_moved) {
             yesno_cursor = static_cast<int8_t>(MENU_CursorMove(&yesno_layout, yesno_cursor));
         } else if (button_pressed(BUTTON_CONFIRM)) {
             se_play(yesno_cursor == 0 ? yesno_yes_sound : 258, 0);
             yesno_answer = static_cast<uint8_t>(yesno_cursor + 1);
-            yesno_step = 2;
+            yesno_step = YESNO_CLOSING;
         } else if (button_pressed(BUTTON_CANCEL) && place.cancel_allowed) {
             se_play(258, 0);
             yesno_answer = 0;
-            yesno_step = 2;
+            yesno_step = YESNO_CLOSING;
         }
         {
             const MenuCell& c = yesno_cells[yesno_cursor & 1];
             MENU_HandPut(static_cast<uint16_t>((yesno_box.x + c.x) | (yesno_box.y + c.y) << 8));
         }
         return 0;
-    case 2:
+    case YESNO_CLOSING:
         if (WIN_Close(&yesno_box, yesno_anim)) {
-            yesno_step = 0;
+            yesno_step = YESNO_OPENING;
             MENU_PointerHitClear();
             if (out) *out = yesno_answer;
             return 1;
@@ -82,7 +82,7 @@ int YESNO_Win(int layout, uint8_t* out) {
 }
 
 void YESNO_Reset() {
-    yesno_step = 0;
+    yesno_step = YESNO_OPENING;
     yesno_cursor = 0;
     yesno_yes_sound = 257;
 }

@@ -5,7 +5,14 @@
 
 constexpr int YESNO_LAYOUT_COUNT = 7;
 
-extern uint16_t yesno_step;  // 0 opening, 1 choosing, 2 closing
+// Steps of yesno_step.
+enum : uint16_t {
+    YESNO_OPENING = 0,
+    YESNO_CHOOSING = 1,
+    YESNO_CLOSING = 2,
+};
+
+extern uint16_t yesno_step;
 extern int8_t yesno_cursor;  // 0 yes, 1 no
 extern uint8_t yesno_answer;
 // Sound of a confirmed yes: 257, or the shop's 514.

@@ -15,10 +15,14 @@
 //   sub 0                     subroutine 0, reached by call and jump_sub
 //     ret
 //
+// An action is written by its opcode's name (core/event_opcodes.h) in lower case without the OP_
+// prefix, or by a shorter name: msg, wait, goto, ret, nop88, reserved47 and the like; destroy_all
+// and destroy are the two forms of OP_DESTROY. A condition is written by its name without COND_.
 // Operands are numbers (decimal, 0x hex, negative in two's complement) written in the width the
 // opcode takes; pad bytes are not written in the text. "db" and "dw" put raw bytes and words,
 // "op N" a bare opcode byte.
 #include <string>
+#include <vector>
 
 #include "datakit/console_data_writer.h"
 
@@ -29,5 +33,8 @@ bool assemble_events(const std::string& text, EventDataDesc* out, std::string* e
 
 // The opcode of an action or condition name, or -1.
 int event_opcode(const std::string& name, bool condition);
+
+// Every name the assembler takes for an action or a condition.
+std::vector<std::string> event_op_names(bool condition);
 
 }  // namespace datakit
