@@ -16,10 +16,12 @@
 #include "battle_scene/scene_records.h"
 #include "battle_scene_data.h"
 #include "combat/battle_scene_input.h"
-#include "core/core.h"
+#include "core/emu_memory.h"
 #include "datakit/datakit.h"
 #include "media/dd_context.h"
 #include "media/pixel_format.h"
+#include "platform/display.h"
+#include "platform/matrix3d.h"
 #include "scene_preview.h"
 
 namespace {

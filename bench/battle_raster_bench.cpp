@@ -9,6 +9,7 @@
 #include "battle_scene/camera.h"
 #include "battle_scene/rasterizer.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 
 namespace {

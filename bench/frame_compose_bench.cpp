@@ -8,6 +8,7 @@
 #include "media/blit.h"
 #include "media/dd_context.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/screen_prims.h"
 #include "media/window_layer.h"

@@ -5,8 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/core.h"
-#include "map/map.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
+#include "map/class_tables.h"
+#include "map/move_range.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
 #include "paired.h"
 
 namespace {

@@ -9,10 +9,11 @@
 #include "battle_scene/grid_walk.h"
 #include "battle_scene/model_packs.h"
 #include "battle_scene/particles.h"
-#include "battle_scene/scene_life.h"
 #include "battle_scene/scene_records.h"
 #include "combat/battle_scene_input.h"
+#include "media/cd_player.h"
 #include "media/sound_control.h"
+#include "ui/options.h"
 
 namespace {
 
@@ -439,4 +440,20 @@ void battle_troop_count_step(BattleScene& s, int32_t side) {
     const int32_t after = a_strikes ? s.b_leader_after : s.a_leader_after;
     if (leader.figures > after) leader.figures = after;
     leader.flash = -5;
+}
+
+void battle_scene_music(BattleScene& s) {
+    if (cd_music_ok && option_bgm_off == 0) {
+        bool restart = s.frame == 1;
+        if (!restart) restart = cd_status() != battle_track;
+        bool started = false;
+        if (restart && music_watchdog <= 0) {
+            battle_track = s.a_char_id % 10 + 2;
+            cd_play(battle_track);
+            music_watchdog = 500;
+            started = true;
+        }
+        if (!started && music_watchdog > -1) --music_watchdog;
+    }
+    if (cd_music_ok && battle_input_block.finished) cd_stop();
 }

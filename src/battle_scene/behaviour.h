@@ -33,3 +33,6 @@ inline float cell_x(int32_t row) { return static_cast<float>((row - 8) * 60); }
 inline float cell_z(int32_t col) { return static_cast<float>((col - 9) * 60); }
 // The facing angle between the previous and the current facing at the record's step frame.
 float facing_angle_of(const SoldierRecord& rec);
+// The battle track: started on the first update and restarted when it has stopped and at least
+// 500 frames have passed; stopped when the scene finishes.
+void battle_scene_music(BattleScene& scene);

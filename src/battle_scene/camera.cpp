@@ -5,6 +5,7 @@
 
 #include "battle_scene/scene_records.h"
 #include "media/sound_control.h"
+#include "platform/matrix3d.h"
 
 plat::Vec3 camera_target{0, 10, 0};
 plat::Vec3 camera_offset{0, 10, 50};

@@ -6,6 +6,7 @@
 #include "battle_scene/camera.h"
 #include "battle_scene/rasterizer.h"
 #include "battle_scene/scene_nodes.h"
+#include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 #include "platform/data_report.h"
 #include "platform/files.h"

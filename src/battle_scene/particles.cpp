@@ -8,6 +8,7 @@
 #include "battle_scene/camera.h"
 #include "battle_scene/scene_records.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/sound_control.h"
 

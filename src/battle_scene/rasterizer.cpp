@@ -5,6 +5,7 @@
 
 #include "battle_scene/battle_field.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 
 BattleViewport battle_viewport = {40, 400, 40, 600};

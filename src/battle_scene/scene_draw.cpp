@@ -12,7 +12,9 @@
 #include "battle_scene/special_attacks.h"
 #include "media/blit.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
+#include "platform/matrix3d.h"
 
 namespace {
 

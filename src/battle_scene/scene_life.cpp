@@ -18,10 +18,10 @@
 #include "media/dd_context.h"
 #include "media/draw_target.h"
 #include "media/pcx.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/screen_prims.h"
 #include "platform/clock.h"
-#include "ui/options.h"
 
 int32_t battle_scene_presents = 0;
 
@@ -157,22 +157,6 @@ void battle_scene_frame() {
             present();
         }
     }
-}
-
-void battle_scene_music(BattleScene& s) {
-    if (cd_music_ok && option_bgm_off == 0) {
-        bool restart = s.frame == 1;
-        if (!restart) restart = cd_status() != battle_track;
-        bool started = false;
-        if (restart && music_watchdog <= 0) {
-            battle_track = s.a_char_id % 10 + 2;
-            cd_play(battle_track);
-            music_watchdog = 500;
-            started = true;
-        }
-        if (!started && music_watchdog > -1) --music_watchdog;
-    }
-    if (cd_music_ok && battle_input_block.finished) cd_stop();
 }
 
 void frame_rate_line() {

@@ -20,9 +20,6 @@ void screen_dither_black(int32_t n);
 void screen_dither_white(int32_t n);
 // Writes `value` to dither phase k of every 4 x 4 cell of the game area.
 void screen_dither_phase(int32_t k, uint16_t value);
-// The battle track: started on the first update and restarted when it has stopped and at least
-// 500 frames have passed; stopped when the scene finishes.
-void battle_scene_music(BattleScene& scene);
 // Counts frames and formats the frame-rate line once a second; nothing shows it.
 void frame_rate_line();
 // How many pictures the scene has presented since the program started.

@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "battle_scene/battle_field.h"
+#include "battle_scene/model_packs.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
+#include "platform/matrix3d.h"
+#include "platform/studio_file.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "battle_scene/model_packs.h"
+#include "platform/matrix3d.h"
+#include "platform/studio_file.h"
 
 inline constexpr int kNodeChildren = 64;
 

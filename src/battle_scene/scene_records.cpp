@@ -6,6 +6,7 @@
 #include "battle_scene/model_packs.h"
 #include "battle_scene/particles.h"
 #include "core/emu_memory.h"
+#include "media/picture16.h"
 
 namespace {
 constexpr float kPi = 3.141592f;

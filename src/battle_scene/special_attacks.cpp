@@ -12,7 +12,7 @@
 #include "battle_scene/rasterizer.h"
 #include "battle_scene/scene_life.h"
 #include "battle_scene/scene_records.h"
-#include "core/core.h"
+#include "core/emu_memory.h"
 #include "media/sound_control.h"
 
 namespace {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "battle_scene/behaviour.h"
+#include "combat/fight_context.h"
 #include "combat/item_table.h"
-#include "combat/map_services.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/unit_params.h"
+#include "map/unit_records.h"
 
 uint8_t* battle_groups[2];
 uint8_t* battle_figures;

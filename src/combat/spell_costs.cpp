@@ -5,8 +5,9 @@
 #include "combat/spell_exec.h"
 #include "combat/spell_table.h"
 #include "combat/spell_targets.h"
-#include "core/core.h"
-#include "map/map.h"
+#include "core/emu_memory.h"
+#include "map/unit_records.h"
+#include "map/unit_values.h"
 
 namespace {
 

@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 
+#include "battle_scene/behaviour.h"
 #include "combat/spell_table.h"
-#include "core/core.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "core/data_prepare.h"
+#include "map/ai_planning.h"
+#include "map/class_tables.h"
+#include "map/move_range.h"
+#include "map/unit_records.h"
+#include "map/unit_values.h"
 
 namespace {
 

@@ -2,10 +2,23 @@
 
 #include <cstdio>
 
+#include "core/color_fade.h"
 #include "core/core.h"
-#include "media/media.h"
+#include "core/input_state.h"
+#include "core/main_loop.h"
+#include "core/shell.h"
+#include "media/blit.h"
+#include "media/cd_player.h"
+#include "media/dd_context.h"
+#include "media/draw_target.h"
+#include "media/pcx.h"
+#include "media/picture16.h"
+#include "media/picture_banks.h"
+#include "media/screen_prims.h"
+#include "media/sound_control.h"
 #include "platform/clock.h"
-#include "ui/ui.h"
+#include "platform/window.h"
+#include "ui/options.h"
 
 namespace {
 

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "core/action_table.h"
+#include "core/console_stubs.h"
 #include "core/core.h"
+#include "core/emu_memory.h"
 #include "media/dd_context.h"
 
 uint8_t fade_running = 0;

@@ -5,19 +5,23 @@
 
 #include "core/core.h"
 #include "core/data_loader.h"
+#include "core/emu_memory.h"
 #include "core/event_interpreter.h"
 #include "core/map_overlay.h"
 #include "core/scenario_flow.h"
-#include "map/map.h"
 #include "map/summons.h"
+#include "map/unit_records.h"
 #include "map/unit_sprites.h"
 #include "media/game_log.h"
 #include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/sound_control.h"
 #include "media/sprite_caches.h"
+#include "ui/faces.h"
 #include "ui/info_window.h"
-#include "ui/ui.h"
+#include "ui/interface_resets.h"
+#include "ui/preparation.h"
+#include "ui/text_tables.h"
 
 std::span<uint8_t> event_table;
 uint16_t message_base = 0;

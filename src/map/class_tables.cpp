@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "map/rule_tables_text.h"
+#include "map/unit_records.h"
 #include "media/game_log.h"
 
 ClassRecord class_table[CLASS_ROWS];

@@ -6,17 +6,24 @@
 
 #include "core/color_fade.h"
 #include "core/core.h"
+#include "core/data_prepare.h"
 #include "map/class_tables.h"
-#include "map/map_services.h"
+#include "map/map_view.h"
 #include "map/range_overlay.h"
+#include "map/stage_setup.h"
 #include "map/unit_records.h"
 #include "map/unit_values.h"
+#include "media/sound_manager.h"
 
 uint8_t occupancy_map[MAP_CELLS_MAX];
 uint16_t range_grid[MAP_CELLS_MAX];
 CellXY cell_queue[CELL_QUEUE_SIZE];
 int16_t path_length = 0;
 uint8_t range_fill_size = 2;
+
+uint8_t pos_unit = 255;
+uint8_t pos_member = 255;
+uint8_t pos_side = 255;
 
 namespace {
 
@@ -296,6 +303,10 @@ bool usable(const FillUnit& f, int cx, int cy, int nx, int ny) {
 
 bool rects_overlap(int ax, int ay, int as, int bx, int by, int bs) {
     return ax < bx + bs && bx < ax + as && ay < by + bs && by < ay + as;
+}
+
+bool in_square(int x, int y, int cx, int cy, int size) {
+    return x >= cx && x < cx + size && y >= cy && y < cy + size;
 }
 
 }  // namespace
@@ -725,4 +736,35 @@ void MAP_RangeOutlineRefresh() {
         pending_frame_skip = 0;
     }
     if (range_overlay_on == 1) MAP_RangeOutlineBuild(-2, -2, 44, 32);
+}
+
+uint8_t UNIT_PosSearch(int x, int y) {
+    if (x >= 0 && y >= 0 && x < map_grid_width() && y < map_grid_height()) {
+        const uint8_t v = occupancy_map[y * map_grid_width() + x];
+        if (v < UNIT_MAX && (unit_table[v].flags & UNIT_OUT_OF_PLAY_OR_LYING) == 0) {
+            const UnitRecord& u = unit_table[v];
+            pos_unit = v;
+            pos_side = u.side;
+            if (in_square(x, y, u.cell_x[0], u.cell_y[0], u.leader_size)) {
+                pos_member = 0;
+                return v;
+            }
+            if ((u.flags & (UNIT_F_OFF_MAP | UNIT_F_LEADER_ONLY)) == 0) {
+                for (int m = 1; m <= 8; ++m) {
+                    if (!(u.alive_mask & member_bit_table[m])) continue;
+                    if (in_square(x, y, u.cell_x[m], u.cell_y[m], u.soldier_size)) {
+                        pos_member = static_cast<uint8_t>(m);
+                        return v;
+                    }
+                }
+            }
+        }
+    }
+    pos_unit = pos_member = pos_side = 255;
+    const int n = deploy_square_count < DEPLOY_SQUARE_MAX ? deploy_square_count : DEPLOY_SQUARE_MAX;
+    for (int i = 0; i < n; ++i) {
+        const DeploySquare& s = deploy_squares[i];
+        if (s.unit == 255 && in_square(x, y, s.x, s.y, 2)) return static_cast<uint8_t>(128 + i);
+    }
+    return 255;
 }

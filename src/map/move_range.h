@@ -52,3 +52,10 @@ int MAP_UnitOverlapCheck(uint8_t unit, uint8_t soldier, int x, int y);
 // Fills range_cells with the border cells of the reached area inside the window.
 void MAP_RangeOutlineBuild(int dx, int dy, int columns, int rows);
 void MAP_RangeOutlineRefresh();
+
+// The unit whose member covers the cell (also in pos_unit, pos_member, pos_side), 128 + i for
+// free deployment square i, or 255.
+uint8_t UNIT_PosSearch(int x, int y);
+extern uint8_t pos_unit;
+extern uint8_t pos_member;
+extern uint8_t pos_side;

@@ -5,9 +5,11 @@
 #include <cstddef>
 
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/picture_storage.h"
 #include "media/pixel_format.h"
 #include "media/vector_rows.h"
+#include "platform/cpu_features.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "media/game_log.h"
 #include "media/pcx.h"
+#include "media/picture16.h"
 
 std::array<CharSpriteSet, CHAR_SPRITE_SET_COUNT> char_sprite_sets;
 std::array<CharSpriteSlot, CHAR_SPRITE_SLOT_COUNT> char_sprite_slots;

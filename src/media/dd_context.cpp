@@ -6,6 +6,8 @@
 #include <new>
 
 #include "media/game_log.h"
+#include "platform/display.h"
+#include "platform/window.h"
 
 DdContext* dd_context = nullptr;
 uint16_t* screen_buffer = nullptr;

@@ -4,6 +4,7 @@
 // 16 rows down into the back buffer and flips. The flip is what paces the game.
 #include <cstdint>
 
+#include "media/pixel_format.h"
 #include "platform/display.h"
 #include "platform/window.h"
 

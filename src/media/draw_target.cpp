@@ -1,6 +1,7 @@
 #include "media/draw_target.h"
 
 #include <algorithm>
+#include "media/picture16.h"
 
 uint16_t* draw_target = nullptr;
 int clip_x1 = 0;

@@ -5,6 +5,7 @@
 
 #include "media/blit.h"
 #include "media/dd_context.h"
+#include "media/picture16.h"
 #include "platform/display.h"
 #include "platform/text_raster.h"
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/pack_archive.h"
 #include "platform/files.h"
 
 std::array<MemFile, kMemFileSlots> mem_files;

@@ -9,8 +9,10 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/data_report.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/movie_decoder.h"
+#include "platform/music_tracks.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "media/palette.h"
 #include "media/picture16.h"
 #include "media/picture8.h"
+#include "media/pixel_buffer.h"
 #include "media/pixel_format.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"

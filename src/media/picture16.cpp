@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "media/picture_storage.h"
+#include "media/pixel_buffer.h"
 #include "media/pixel_format.h"
 #include "media/vector_rows.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
+#include "platform/cpu_features.h"
 #include "platform/files.h"
 
 namespace {

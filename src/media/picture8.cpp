@@ -15,6 +15,7 @@
 #include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/picture_storage.h"
+#include "media/pixel_buffer.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 #include "platform/files.h"

@@ -10,6 +10,7 @@
 #include "media/draw_target.h"
 #include "media/picture16.h"
 #include "media/picture8.h"
+#include "media/pixel_buffer.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 #include "platform/files.h"

@@ -5,6 +5,7 @@
 
 #include "media/blit.h"
 #include "media/dd_context.h"
+#include "media/draw_target.h"
 #include "media/pixel_format.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/pack_archive.h"
+#include "platform/audio.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"
 #include "platform/files.h"

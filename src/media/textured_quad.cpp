@@ -5,6 +5,7 @@
 
 #include "media/dd_context.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 
 namespace {
 

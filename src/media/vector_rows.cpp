@@ -13,6 +13,7 @@
 #include "media/picture16.h"
 #include "media/picture_storage.h"
 #include "media/pixel_format.h"
+#include "platform/cpu_features.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include "media/picture16.h"
 
 Picture16 window_layer;
 SavedRect window_saves;

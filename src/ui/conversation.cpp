@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "core/draw_lists.h"
+#include "core/input_state.h"
 #include "media/glyphs.h"
 #include "media/picture_banks.h"
 #include "media/sound_control.h"
+#include "media/sound_manager.h"
 #include "media/window_layer.h"
 #include "platform/clock.h"
 #include "ui/faces.h"

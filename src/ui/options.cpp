@@ -1,9 +1,10 @@
 #include "ui/options.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/core.h"
-#include "ui/ui.h"
+#include "ui/hero_setup.h"
 
 const uint16_t button_assign_defaults[BUTTON_COUNT] = {0x0400, 0x0100, 0x0200, 0x0040,
                                                        0x0020, 0x0010, 0x0008, 0x0080};

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "combat/item_table.h"
-#include "map/map.h"
+#include "map/unit_records.h"
 #include "media/sound_control.h"
 #include "ui/conversation.h"
 #include "ui/message_window.h"

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "core/core.h"
+#include "core/emu_memory.h"
 #include "media/glyphs.h"
+#include "media/picture16.h"
 #include "media/window_layer.h"
 #include "platform/byte_reader.h"
 #include "ui/window_boxes.h"

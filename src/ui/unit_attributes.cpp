@@ -1,11 +1,15 @@
 #include "ui/unit_attributes.h"
 
 #include <algorithm>
-
-#include "combat/combat.h"
-#include "core/core.h"
-#include "map/map.h"
-#include "ui/ui.h"
+#include "battle_scene/behaviour.h"
+#include "combat/item_table.h"
+#include "core/scenario_flow.h"
+#include "map/class_tables.h"
+#include "map/unit_params.h"
+#include "map/unit_records.h"
+#include "ui/hero_setup.h"
+#include "ui/text_tables.h"
+#include "ui/window_prims.h"
 
 const char* const summon_names[SUMMON_NAME_COUNT] = {
     "\xc7\xcf\xc0\xcc\xbf\xa4\xc7\xc1",                  // 0

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/picture16.h"
 #include "media/window_layer.h"
 #include "ui/options.h"
 #include "ui/window_prims.h"

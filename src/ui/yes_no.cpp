@@ -1,11 +1,11 @@
 #include "ui/yes_no.h"
 
 #include "core/core.h"
+#include "core/input_state.h"
 #include "media/sound_control.h"
 #include "ui/menu_cursor.h"
 #include "ui/options.h"
 #include "ui/text_tables.h"
-#include "ui/ui.h"
 #include "ui/window_boxes.h"
 
 uint16_t yesno_step = YESNO_OPENING;

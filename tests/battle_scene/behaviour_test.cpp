@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "battle_scene/battle_field.h"
+#include "battle_scene/camera.h"
+#include "battle_scene/scene_records.h"
+#include "combat/battle_scene_input.h"
 #include "fight_scene.h"
 
 namespace {

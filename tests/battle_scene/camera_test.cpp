@@ -8,6 +8,7 @@
 
 #include "battle_scene/model_packs.h"
 #include "battle_scene/scene_records.h"
+#include "platform/matrix3d.h"
 
 namespace {
 

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "battle_scene/battle_field.h"
 #include "battle_scene/camera.h"
+#include "battle_scene/rasterizer.h"
 #include "datakit/battle_scene_writer.h"
+#include "platform/byte_reader.h"
 #include "platform/data_report.h"
 #include "scene_fixture.h"
 #include "test_support.h"

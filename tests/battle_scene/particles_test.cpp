@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "battle_scene/battle_field.h"
+#include "battle_scene/scene_records.h"
 #include "fight_scene.h"
+#include "media/picture16.h"
 
 namespace {
 

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "battle_scene/battle_field.h"
+#include "media/picture16.h"
+#include "media/pixel_format.h"
+#include "media/sound_manager.h"
 #include "scene_fixture.h"
 
 using scenetest::kBackground;

@@ -6,8 +6,14 @@
 #include <array>
 #include <cmath>
 
+#include "battle_scene/battle_field.h"
 #include "battle_scene/model_packs.h"
+#include "battle_scene/particles.h"
+#include "battle_scene/scene_records.h"
 #include "fight_scene.h"
+#include "media/draw_target.h"
+#include "media/picture16.h"
+#include "media/pixel_format.h"
 
 namespace {
 

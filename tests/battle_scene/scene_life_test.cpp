@@ -4,10 +4,16 @@
 
 #include <algorithm>
 
+#include "battle_scene/battle_field.h"
 #include "battle_scene/battle_scene.h"
+#include "battle_scene/behaviour.h"
+#include "battle_scene/camera.h"
+#include "battle_scene/scene_records.h"
+#include "combat/battle_scene_input.h"
 #include "fight_scene.h"
 #include "media/cd_player.h"
 #include "media/dd_context.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "test_support.h"
 #include "ui/options.h"

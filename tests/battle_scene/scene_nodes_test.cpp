@@ -5,8 +5,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "battle_scene/model_packs.h"
 #include "datakit/battle_scene_writer.h"
 #include "platform/data_report.h"
+#include "platform/matrix3d.h"
+#include "platform/studio_file.h"
 #include "test_support.h"
 
 namespace {

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <set>
 
+#include "battle_scene/camera.h"
+#include "battle_scene/particles.h"
 #include "battle_scene/rasterizer.h"
 #include "battle_scene/scene_life.h"
+#include "battle_scene/scene_records.h"
+#include "combat/battle_scene_input.h"
 #include "fight_scene.h"
 #include "media/dd_context.h"
 

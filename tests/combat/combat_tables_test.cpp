@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
-
-#include "combat/combat.h"
+#include "combat/battle_sides.h"
+#include "combat/item_store.h"
+#include "combat/item_table.h"
+#include "combat/spell_table.h"
 
 namespace {
 

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 
-#include "combat/combat.h"
-#include "core/core.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "combat/battle_sides.h"
+#include "combat/fight_context.h"
+#include "core/emu_memory.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
 #include "rule_table_snapshot.h"
 
 namespace fight_fixture {

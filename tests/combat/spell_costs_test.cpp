@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#include "combat/spell_costs.h"
+#include "combat/spell_exec.h"
+#include "combat/spell_targets.h"
+#include "core/emu_memory.h"
+#include "map/unit_records.h"
 #include "spell_fixture.h"
 
 namespace {

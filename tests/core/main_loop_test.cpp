@@ -5,10 +5,20 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/color_fade.h"
 #include "core/core.h"
 #include "core/data_loader.h"
-#include "media/media.h"
-#include "ui/ui.h"
+#include "core/emu_memory.h"
+#include "core/input_state.h"
+#include "core/main_loop.h"
+#include "media/cd_player.h"
+#include "media/dd_context.h"
+#include "media/draw_target.h"
+#include "media/picture16.h"
+#include "media/picture_banks.h"
+#include "media/sound_control.h"
+#include "platform/music_tracks.h"
+#include "ui/options.h"
 
 namespace {
 

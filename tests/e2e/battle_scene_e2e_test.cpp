@@ -8,12 +8,18 @@
 #include "battle_scene/battle_field.h"
 #include "battle_scene/scene_life.h"
 #include "battle_scene/scene_records.h"
-#include "combat/combat.h"
+#include "combat/battle_presentation.h"
+#include "combat/battle_scene_input.h"
+#include "combat/fight_context.h"
+#include "core/emu_memory.h"
 #include "game_harness.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
+#include "platform/display.h"
+#include "platform/window.h"
 #include "rule_table_snapshot.h"
-#include "ui/ui.h"
+#include "ui/options.h"
 
 namespace e2e {
 namespace {

@@ -4,8 +4,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/core.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "core/map_overlay.h"
 #include "game_harness.h"
-#include "ui/ui.h"
+#include "media/picture16.h"
+#include "media/window_layer.h"
+#include "ui/faces.h"
 
 namespace e2e {
 namespace {

@@ -1,6 +1,17 @@
 #include "game_harness.h"
 
 #include <cstring>
+#include "core/input_state.h"
+#include "core/main_loop.h"
+#include "core/shell.h"
+#include "media/cd_player.h"
+#include "media/dd_context.h"
+#include "media/draw_target.h"
+#include "media/picture16.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
 
 namespace e2e {
 

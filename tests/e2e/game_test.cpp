@@ -12,10 +12,26 @@
 #include <sstream>
 #include <utility>
 
+#include "core/core.h"
+#include "core/emu_memory.h"
+#include "core/input_state.h"
+#include "core/shell.h"
 #include "datakit/av_writer.h"
 #include "demo_media.h"
 #include "game_harness.h"
-#include "ui/ui.h"
+#include "media/blit.h"
+#include "media/cd_player.h"
+#include "media/dd_context.h"
+#include "media/draw_target.h"
+#include "media/opening_movie.h"
+#include "media/pcx.h"
+#include "media/picture16.h"
+#include "media/picture_banks.h"
+#include "media/sound_control.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "ui/options.h"
 
 namespace e2e {
 namespace {

@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "demo_media.h"
 #include "game_harness.h"
+#include "media/opening_movie.h"
+#include "media/sound_manager.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 namespace e2e {
 namespace {

@@ -7,7 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/data_prepare.h"
+#include "map/class_tables.h"
+#include "map/map_view.h"
+#include "map/range_overlay.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "map/unit_values.h"
 #include "map_fixture.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include "media/draw_target.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
+#include "media/sound_manager.h"
 #include "media/vector_rows.h"
+#include "platform/cpu_features.h"
 #include "test_support.h"
 
 namespace {

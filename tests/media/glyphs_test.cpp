@@ -8,6 +8,7 @@
 #include "media/dd_context.h"
 #include "media/draw_target.h"
 #include "media/glyphs.h"
+#include "media/picture16.h"
 #include "platform/byte_writer.h"
 #include "platform/display.h"
 #include "platform/text_raster.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "media/pack_archive.h"
 #include "test_support.h"
 
 namespace {

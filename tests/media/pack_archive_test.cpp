@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/emu_memory.h"
 #include "datakit/qk_writer.h"
 #include "media/block_codec.h"
 #include "platform/byte_writer.h"

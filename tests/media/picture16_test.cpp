@@ -12,6 +12,7 @@
 #include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "platform/byte_writer.h"
+#include "platform/window.h"
 #include "test_support.h"
 
 namespace {

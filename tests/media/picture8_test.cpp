@@ -20,6 +20,7 @@
 #include "media/pixel_format.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
+#include "platform/window.h"
 #include "test_support.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "media/dd_context.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
+#include "media/sound_manager.h"
 #include "media/textured_quad.h"
 
 namespace {

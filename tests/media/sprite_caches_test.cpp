@@ -6,7 +6,8 @@
 
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
-#include "media/media.h"
+#include "media/picture16.h"
+#include "media/sprite_caches.h"
 #include "test_support.h"
 
 using datakit::Bytes;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/cpu_features.h"
 #include "platform/display.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/core.h"
 #include "globals_snapshot.h"
-#include "ui/ui.h"
+#include "ui/hero_setup.h"
 
 namespace {
 

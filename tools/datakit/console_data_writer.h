@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data_prepare.h"
 #include "datakit/datakit.h"
 
 namespace datakit {

@@ -9,6 +9,7 @@
 #include "battle_scene_data.h"
 #include "canvas.h"
 #include "combat/magic_effects.h"
+#include "core/data_prepare.h"
 #include "datakit/console_data_writer.h"
 #include "datakit/event_assembler.h"
 #include "datakit/qk_writer.h"

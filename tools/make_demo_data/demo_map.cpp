@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "canvas.h"
+#include "core/data_prepare.h"
 #include "datakit/qk_writer.h"
 #include "platform/byte_writer.h"
 

@@ -8,6 +8,7 @@
 #include "datakit/av_writer.h"
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
+#include "platform/movie_decoder.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;

@@ -1,4 +1,5 @@
 #include "core/data_loader.h"
+#include "core/data_prepare.h"
 #include "datakit/console_data_writer.h"
 #include "make_fuzz_corpus/seed_files.h"
 #include "make_fuzz_corpus/seeds.h"
