@@ -60,7 +60,7 @@ constexpr const char* memory_failure_text =
 constexpr const char* depth_warning_text = "16-bit 화면 이외의 창모드는 지원하지 않습니다.";
 
 // Screenshot numbers run 000..999 and then start again at 000.
-constexpr int32_t screenshot_limit = 1000;
+constexpr int32_t SCREENSHOT_LIMIT = 1000;
 
 int debug_x = 0;
 int debug_y = 0;
@@ -109,7 +109,7 @@ void show_closing_picture() {
     cd_stop();
     smgr_shutdown();
     clear_surfaces();
-    set_clip_rect(0, 0, game_area_width, game_area_height);
+    set_clip_rect(0, 0, GAME_AREA_WIDTH, GAME_AREA_HEIGHT);
     set_draw_target(screen_buffer);
     Picture16 logo;
     pic_load_pack(&logo, "logo.pcx", "fs\\fs.qk");
@@ -317,17 +317,17 @@ void frame_tick() {
 
 void save_screenshot() {
     if (last_char != 'C') return;
-    if (screenshot_number < 0 || screenshot_number >= screenshot_limit) screenshot_number = 0;
+    if (screenshot_number < 0 || screenshot_number >= SCREENSHOT_LIMIT) screenshot_number = 0;
     Picture16 shot;
-    pic_grab(&shot, 0, 0, game_area_width - 1, game_area_height - 1);
+    pic_grab(&shot, 0, 0, GAME_AREA_WIDTH - 1, GAME_AREA_HEIGHT - 1);
     char name[16];
     std::snprintf(name, sizeof name, "kvc%03d.pcx", static_cast<int>(screenshot_number));
     pic_save_pcx24(&shot, name);
-    screenshot_number = (screenshot_number + 1) % screenshot_limit;
+    screenshot_number = (screenshot_number + 1) % SCREENSHOT_LIMIT;
 }
 
 int start_direct_draw() {
-    const int result = setup_display(screen_buffer_width, screen_buffer_height, 16, main_window);
+    const int result = setup_display(SCREEN_BUFFER_WIDTH, SCREEN_BUFFER_HEIGHT, 16, main_window);
     glyph_create_surface();
     plat::show_cursor(false);
     // Without a display there is no mode to warn about; the caller reports the failure.
@@ -340,7 +340,7 @@ int start_direct_draw() {
 }
 
 int probe_pixel_format() {
-    set_clip_rect(0, 0, game_area_width, game_area_height);
+    set_clip_rect(0, 0, GAME_AREA_WIDTH, GAME_AREA_HEIGHT);
     DisplayMode mode{};
     if (!dd_get_display_mode(&mode)) return -1;
     locked_pitch = mode.pitch;
@@ -367,8 +367,8 @@ void load_debug_font() {
 int debug_put_char(int character) {
     draw_list_add(&debug_font[character & 0xFF], debug_x, debug_y, 0, 0);
     debug_x += 8;
-    if (debug_x > screen_buffer_width) {
-        debug_x -= screen_buffer_width;
+    if (debug_x > SCREEN_BUFFER_WIDTH) {
+        debug_x -= SCREEN_BUFFER_WIDTH;
         debug_y += 8;
     }
     return debug_x;

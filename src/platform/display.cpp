@@ -216,11 +216,11 @@ void convert_565_to_xrgb8888_at(VectorLevel level, const uint16_t* src, uint32_t
     int done = 0;
     switch (level) {
 #if defined(KORVANE_VECTOR_DISPATCH)
-    case VectorLevel::Avx512: done = convert_avx512(src, dst, n); break;
-    case VectorLevel::Avx2: done = convert_avx2(src, dst, n); break;
+    case VectorLevel::AVX512: done = convert_avx512(src, dst, n); break;
+    case VectorLevel::AVX2: done = convert_avx2(src, dst, n); break;
 #endif
 #if defined(__SSE2__)
-    case VectorLevel::Sse2: done = convert_sse2(src, dst, n); break;
+    case VectorLevel::SSE2: done = convert_sse2(src, dst, n); break;
 #endif
     default: break;
     }
@@ -272,16 +272,16 @@ void display_destroy(Display* display) {
 }
 
 DisplayResult display_set_mode(Display* display, int width, int height, int bits_per_pixel) {
-    if (!display) return DisplayResult::no_device;
+    if (!display) return DisplayResult::NO_DEVICE;
     if (bits_per_pixel != 16 || width <= 0 || height <= 0 || width > 4096 || height > 4096)
-        return DisplayResult::invalid_mode;
+        return DisplayResult::INVALID_MODE;
     display->width = width;
     display->height = height;
     // The renderer letterboxes the logical size into the window, keeping its proportions, and maps
     // mouse positions back into it.
     SDL_RenderSetLogicalSize(display->renderer, width, height);
     SDL_SetRenderDrawColor(display->renderer, 0, 0, 0, 255);
-    return make_texture(display) ? DisplayResult::ok : DisplayResult::out_of_memory;
+    return make_texture(display) ? DisplayResult::OK : DisplayResult::OUT_OF_MEMORY;
 }
 
 Surface* surface_create(Display* display, int width, int height) {
@@ -299,9 +299,9 @@ Surface* surface_create(Display* display, int width, int height) {
 DisplayResult display_create_flip_chain(Display* display, Surface** front, Surface** back) {
     *front = nullptr;
     *back = nullptr;
-    if (!display || display->width == 0) return DisplayResult::no_device;
+    if (!display || display->width == 0) return DisplayResult::NO_DEVICE;
     if (device_lost) {
-        if (!make_texture(display)) return DisplayResult::lost;
+        if (!make_texture(display)) return DisplayResult::LOST;
         device_lost = false;
     }
     Surface* f = surface_create(display, display->width, display->height);
@@ -309,14 +309,14 @@ DisplayResult display_create_flip_chain(Display* display, Surface** front, Surfa
     if (!f || !b) {
         delete f;
         delete b;
-        return DisplayResult::out_of_memory;
+        return DisplayResult::OUT_OF_MEMORY;
     }
     f->page = b->page = true;
     display->front = f;
     display->back = b;
     *front = f;
     *back = b;
-    return DisplayResult::ok;
+    return DisplayResult::OK;
 }
 
 void surface_destroy(Surface* surface) {
@@ -335,14 +335,14 @@ int surface_height(const Surface* surface) { return surface ? surface->height : 
 DisplayResult surface_lock(Surface* surface, uint16_t** pixels, int32_t* pitch) {
     *pixels = nullptr;
     *pitch = 0;
-    if (!surface) return DisplayResult::no_device;
-    if (device_lost) return DisplayResult::lost;
-    if (surface->locked) return DisplayResult::busy;
+    if (!surface) return DisplayResult::NO_DEVICE;
+    if (device_lost) return DisplayResult::LOST;
+    if (surface->locked) return DisplayResult::BUSY;
     keep_presented(surface);
     surface->locked = true;
     *pixels = surface->pixels.data();
     *pitch = surface->pitch;
-    return DisplayResult::ok;
+    return DisplayResult::OK;
 }
 
 void surface_unlock(Surface* surface) {
@@ -350,8 +350,8 @@ void surface_unlock(Surface* surface) {
 }
 
 DisplayResult surface_fill(Surface* surface, const Rect* rect, uint16_t value) {
-    if (!surface) return DisplayResult::no_device;
-    if (device_lost) return DisplayResult::lost;
+    if (!surface) return DisplayResult::NO_DEVICE;
+    if (device_lost) return DisplayResult::LOST;
     keep_presented(surface);
     Rect r{0, 0, surface->width, surface->height};
     if (rect) {
@@ -364,7 +364,7 @@ DisplayResult surface_fill(Surface* surface, const Rect* rect, uint16_t value) {
         uint16_t* row = surface->pixels.data() + static_cast<size_t>(y) * surface->width;
         if (r.right > r.left) std::fill(row + r.left, row + r.right, value);
     }
-    return DisplayResult::ok;
+    return DisplayResult::OK;
 }
 
 uint16_t color_to_pixel(uint32_t colour) {
@@ -373,8 +373,8 @@ uint16_t color_to_pixel(uint32_t colour) {
 }
 
 DisplayResult display_flip(Display* display) {
-    if (!display || !display->front || !display->back) return DisplayResult::no_device;
-    if (device_lost) return DisplayResult::lost;
+    if (!display || !display->front || !display->back) return DisplayResult::NO_DEVICE;
+    if (device_lost) return DisplayResult::LOST;
     std::swap(display->front->pixels, display->back->pixels);
     const Surface* f = display->front;
     display->presented_is_front = true;
@@ -400,8 +400,8 @@ DisplayResult display_flip(Display* display) {
             SDL_UnlockSurface(out);
             SDL_UpdateWindowSurface(display->window);
             ++display->present_count;
-            if (display_pacing(display) == Pacing::limiter) display->limiter.wait();
-            return DisplayResult::ok;
+            if (display_pacing(display) == Pacing::LIMITER) display->limiter.wait();
+            return DisplayResult::OK;
         }
     }
     void* dst = nullptr;
@@ -417,8 +417,8 @@ DisplayResult display_flip(Display* display) {
     if (display->texture) SDL_RenderCopy(display->renderer, display->texture, nullptr, nullptr);
     SDL_RenderPresent(display->renderer);
     ++display->present_count;
-    if (display_pacing(display) == Pacing::limiter) display->limiter.wait();
-    return DisplayResult::ok;
+    if (display_pacing(display) == Pacing::LIMITER) display->limiter.wait();
+    return DisplayResult::OK;
 }
 
 bool refresh_paces_frames(int refresh_hz) { return refresh_hz >= 59 && refresh_hz <= 61; }
@@ -426,8 +426,8 @@ bool refresh_paces_frames(int refresh_hz) { return refresh_hz >= 59 && refresh_h
 void display_note_device_reset() { device_lost = true; }
 
 Pacing display_pacing(const Display* display) {
-    if (!display || display->headless) return Pacing::none;
-    return display->vsync ? Pacing::vsync : Pacing::limiter;
+    if (!display || display->headless) return Pacing::NONE;
+    return display->vsync ? Pacing::VSYNC : Pacing::LIMITER;
 }
 
 void FrameLimiter::wait() {

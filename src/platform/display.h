@@ -24,18 +24,18 @@ struct Rect {
 };
 
 enum class DisplayResult {
-    ok,
-    invalid_mode,  // size or depth the display cannot show
-    out_of_memory,
-    no_device,  // no render device
-    lost,       // the render device was reset
-    busy,       // already locked
+    OK,
+    INVALID_MODE,  // size or depth the display cannot show
+    OUT_OF_MEMORY,
+    NO_DEVICE,  // no render device
+    LOST,       // the render device was reset
+    BUSY,       // already locked
 };
 
 // The pixel format every surface has: RGB 5-6-5.
-inline constexpr uint32_t display_red_mask = 0xF800;
-inline constexpr uint32_t display_green_mask = 0x07E0;
-inline constexpr uint32_t display_blue_mask = 0x001F;
+inline constexpr uint32_t DISPLAY_RED_MASK = 0xF800;
+inline constexpr uint32_t DISPLAY_GREEN_MASK = 0x07E0;
+inline constexpr uint32_t DISPLAY_BLUE_MASK = 0x001F;
 
 // Opens the render device on the window: null on failure.
 Display* display_create(Window* window);
@@ -72,7 +72,7 @@ private:
     uint32_t thirds_ = 0;  // fraction of a millisecond carried, in thirds
 };
 
-enum class Pacing { vsync, limiter, none };
+enum class Pacing { VSYNC, LIMITER, NONE };
 
 // Whether a display refreshing at this rate (0: unknown) may pace the frames by vsync.
 bool refresh_paces_frames(int refresh_hz);

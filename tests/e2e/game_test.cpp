@@ -91,9 +91,9 @@ TEST_F(Game, StartsOnTheDemoDataAndReachesTheTitle) {
     EXPECT_EQ(display_enabled, 1);
     // The maker logo holds 3 s and dissolves in 34 steps of 40 ms; the movie starts after 0.8 s
     // and runs to the end of its last picture.
-    const uint32_t movie_ms = 800u + demo::movie_frames * 1000u / demo::movie_fps;
+    const uint32_t movie_ms = 800u + demo::MOVIE_FRAMES * 1000u / demo::MOVIE_FPS;
     EXPECT_GE(plat::clock_ms() - started, 3000u + 34u * 40u + movie_ms);
-    EXPECT_EQ(movie_frames_shown(), demo::movie_frames);
+    EXPECT_EQ(movie_frames_shown(), demo::MOVIE_FRAMES);
     for (const auto& t : log.texts) EXPECT_EQ(t.find("not opened"), std::string::npos) << t;
 
     // The title keeps running.
@@ -403,7 +403,7 @@ TEST_F(ExitQuestion, ShadesTheWholeGameAreaUnderTheQuestionAndItsAnswers) {
     uint32_t asked_at = 0;
     on_pump = [&] {
         if (!whitened) {
-            std::fill(screen_buffer, screen_buffer + draw_pitch * game_area_height,
+            std::fill(screen_buffer, screen_buffer + draw_pitch * GAME_AREA_HEIGHT,
                       uint16_t{0xFFFF});
             whitened = true;
             asked_at = plat::clock_ms();

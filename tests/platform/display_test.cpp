@@ -122,15 +122,15 @@ TEST(VectorLevelTest, LevelsAreHeldToWhatTheProcessorHas) {
     EXPECT_EQ(plat::set_vector_level(static_cast<plat::VectorLevel>(static_cast<int>(most) + 1)),
               most);
     EXPECT_EQ(plat::vector_level(), most);
-    EXPECT_EQ(plat::set_vector_level(plat::VectorLevel::Avx512), most);
+    EXPECT_EQ(plat::set_vector_level(plat::VectorLevel::AVX512), most);
     EXPECT_EQ(plat::set_vector_level(static_cast<plat::VectorLevel>(-1)),
-              plat::VectorLevel::Scalar);
-    EXPECT_EQ(plat::vector_level(), plat::VectorLevel::Scalar);
+              plat::VectorLevel::SCALAR);
+    EXPECT_EQ(plat::vector_level(), plat::VectorLevel::SCALAR);
     for (plat::VectorLevel level : testsupport::vector_levels())
         EXPECT_EQ(plat::set_vector_level(level), level);
     plat::set_vector_level(most);
 #if defined(__x86_64__)
-    EXPECT_GE(static_cast<int>(most), static_cast<int>(plat::VectorLevel::Sse2));
+    EXPECT_GE(static_cast<int>(most), static_cast<int>(plat::VectorLevel::SSE2));
 #endif
 }
 
