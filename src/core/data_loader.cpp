@@ -201,7 +201,10 @@ std::span<uint8_t> destination(int32_t kind) {
     case LOAD_FNT_SYS: return work_tail(FNT_SYS_OFFSET);
     case LOAD_PLOT: return tail_of(sprite_pool);
     case LOAD_OPS: return work_tail(OPS_OFFSET);
-    default: return {};
+    default:
+        if (kind >= LOAD_BANK_FIRST && kind <= LOAD_BANK_LAST)
+            return work_span(PROGRAM_OVERLAY_OFFSET, PROGRAM_OVERLAY_SIZE);
+        return {};
     }
 }
 
@@ -236,8 +239,6 @@ bool read_request(LoadRequest* r, uint32_t* size_out) {
     static uint8_t header[ARCHIVE_HEADER_SIZE];
     const int32_t kind = r->kind;
     snd_stream_stop();
-    // The program bank files are dummies whose bytes nothing uses.
-    if (kind >= LOAD_BANK_FIRST && kind <= LOAD_BANK_LAST) return false;
 
     int32_t size = 0;
     if (is_archive_kind(kind)) {

@@ -19,6 +19,7 @@
 #include "media/sound_control.h"
 #include "media/sprite_caches.h"
 #include "ui/faces.h"
+#include "ui/info_window.h"
 #include "ui/interface_resets.h"
 #include "ui/preparation.h"
 #include "ui/text_tables.h"
@@ -184,8 +185,20 @@ void scenario_clear() {
     sprite_pool = nullptr;
 }
 
+// Bytes of the program overlay as last read; 0 when it was not.
+uint32_t program_overlay_size = 0;
+
+// The information window's description table and descriptions from the program overlay's
+// pointer table (console addresses, translated here); null for what the overlay does not hold.
+void program_overlay_pointers_set() {
+    const auto table = work_span(PROGRAM_OVERLAY_OFFSET, program_overlay_size);
+    info_text_offsets = console_span_at(table, 0).data();
+    info_text_base = console_span_at(table, 4).data();
+}
+
 void scenario_prepare(bool read, uint32_t size) {
     TALK_AllReset();
+    program_overlay_pointers_set();
     ScenarioLayout l{};
     const std::span<const uint8_t> e = work_span(SCENARIO_ENTRY_OFFSET, size);
     if (!read || !scenario_layout(e, &l)) {
@@ -434,6 +447,10 @@ int32_t DLOAD_Prepare(LoadRequest* request, bool read, uint32_t size) {
     // After a refused read there is no data to look into: every sprite source is then missing,
     // and the steps that need no data run as after a read.
     const uint32_t data_size = read ? size : 0;
+    if (request->kind >= LOAD_BANK_FIRST && request->kind <= LOAD_BANK_LAST) {
+        program_overlay_size = data_size;
+        program_overlay_pointers_set();
+    }
     switch (request->kind) {
     case LOAD_SCENARIO: scenario_prepare(read, size); break;
     case LOAD_FACES: FACE_OffsetTableSet(); break;

@@ -35,6 +35,11 @@ constexpr uint32_t SYSWIN_OFFSET = 0x58000;
 constexpr uint32_t SCENARIO_ENTRY_OFFSET = 0x60000;
 constexpr uint32_t FONT_OFFSET = 0x88000;
 constexpr uint32_t FACE_DATA_OFFSET = 0x96000;
+// The program overlay file, read by every program bank kind; its pointer table names the
+// information window's descriptions.
+constexpr uint32_t PROGRAM_OVERLAY_OFFSET = 0x1F0000;
+constexpr uint32_t PROGRAM_OVERLAY_SIZE = 0x10000;
+constexpr int PROGRAM_OVERLAY_POINTERS = 2;  // the description table, the descriptions
 constexpr uint32_t MAP_SPRITES_VIDEO_OFFSET = 0x68000;
 
 // ---- The scenario entry (empty and 0 after a scenario entry that could not be loaded) ----

@@ -27,6 +27,7 @@
 #include "media/sprite_caches.h"
 #include "platform/window.h"
 #include "test_support.h"
+#include "ui/info_window.h"
 #include "ui/text_tables.h"
 
 using datakit::Bytes;
@@ -594,6 +595,65 @@ TEST_F(DataLoaderTest, ScenarioEntryIsFoundAndPrepared) {
     EXPECT_EQ(scenario_block[64], 5);
     EXPECT_EQ(scenario_block[65], 255);
     EXPECT_EQ(bgm_number, 5);
+}
+
+std::string description(int n) {
+    char out[100];
+    info_description(n, out, sizeof out);
+    return out;
+}
+
+TEST_F(DataLoaderTest, TheProgramOverlayGivesTheInformationWindowItsDescriptions) {
+    write_game_file("orgdata/PROG_E.DUM",
+                    datakit::program_overlay_file({"\xb0\xa1 first", "second one", "", "last"}));
+    write_scenario_archive(41, datakit::scenario_entry(sample_scenario(), nullptr));
+    scenario_number = 1;
+    DLOAD_Request(LOAD_BANK1_HALF1);
+    DLOAD_Request(LOAD_SCENARIO);
+    ASSERT_EQ(run_queue(), 3);
+    EXPECT_EQ(info_text_offsets, emu_work_ram + PROGRAM_OVERLAY_OFFSET + 8);
+    EXPECT_EQ(description(0), "\xb0\xa1 first");
+    EXPECT_EQ(description(1), "second one");
+    EXPECT_EQ(description(2), "");
+    EXPECT_EQ(description(3), "last");
+    // The scenario load takes them again from the overlay read before.
+    info_text_offsets = info_text_base = nullptr;
+    DLOAD_Request(LOAD_SCENARIO);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_EQ(description(3), "last");
+}
+
+TEST_F(DataLoaderTest, AnOverlayWithoutGoodPointersLeavesTheDescriptionsEmpty) {
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    Bytes outside = datakit::program_overlay_file({"text"});
+    outside[0] = 0x10;  // the table pointer past the work memory
+    Bytes short_file = datakit::program_overlay_file({"text"});
+    short_file.resize(7);  // the second pointer cut
+    const Case cases[] = {
+        {"the demo's zero bytes", Bytes(16, 0)},
+        {"a table outside the work memory", outside},
+        {"a cut pointer table", short_file},
+        {"more than the overlay's place", Bytes(PROGRAM_OVERLAY_SIZE + 1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_game_file("orgdata/PROG_E.DUM", datakit::program_overlay_file({"old"}));
+        DLOAD_Request(LOAD_BANK1_HALF1);
+        ASSERT_EQ(run_queue(), 2);
+        ASSERT_EQ(description(0), "old");
+        write_game_file("orgdata/PROG_E.DUM", c.file);
+        DLOAD_Request(LOAD_BANK1_HALF1);
+        ASSERT_EQ(run_queue(), 2);
+        EXPECT_EQ(description(0), "");
+    }
+    fs::remove("orgdata/PROG_E.DUM");
+    DLOAD_Request(LOAD_BANK1_HALF1);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_EQ(info_text_offsets, nullptr);
+    EXPECT_EQ(info_text_base, nullptr);
 }
 
 TEST_F(DataLoaderTest, ScenarioTextsOfTheEntryNumberAreLoadedWithIt) {
