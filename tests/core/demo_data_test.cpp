@@ -13,7 +13,6 @@
 #include "core/event_interpreter.h"
 #include "demo_data.h"
 #include "globals_snapshot.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "test_support.h"
 #include "ui/conversation.h"
