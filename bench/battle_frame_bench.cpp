@@ -28,8 +28,8 @@ namespace {
 
 // What a frame changes, kept to put the scene back.
 struct Moment {
-    std::array<SoldierRecord, kSceneSoldiers> soldiers;
-    std::array<SoldierRecord, kSceneEffects> effects;
+    std::array<SoldierRecord, SCENE_SOLDIERS> soldiers;
+    std::array<SoldierRecord, SCENE_EFFECTS> effects;
     int32_t frame, tick, end_countdown, volley[6], specials[4];
     std::vector<float> px, py, pz, ex;
     std::vector<int32_t> life, kind;

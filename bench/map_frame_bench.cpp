@@ -46,8 +46,8 @@ struct MapFrame {
         map_entry = work_span(MAP_ENTRY_OFFSET, entry.size());
         std::memcpy(map_entry.data(), entry.data(), entry.size());
         map_header = map_entry.first(MAP_HEADER_SIZE);
-        map_width = demo::demo_map_width;
-        map_height = demo::demo_map_height;
+        map_width = demo::DEMO_MAP_WIDTH;
+        map_height = demo::DEMO_MAP_HEIGHT;
         pic_create(&map_picture, 16 * map_width, 16 * map_height);
         for (int p = 0; p < map_picture.width * map_picture.height; ++p)
             map_picture.pixels[p] = static_cast<uint16_t>(0x2000 + p % 1999);

@@ -94,24 +94,24 @@ BENCHMARK(BM_PathWalk)->Unit(benchmark::kMicrosecond);
 // The largest map the header allows for a battle, 64 x 64, with mixed costs: plain, road, forest
 // and thick forest, hills, shallows, walls and a river with fords, and enemy units standing about
 // (the fill passes them; only terrain stops it).
-constexpr int kMap = 64;
+constexpr int MAP_SIDE = 64;
 
 void stage_battle_map(int size) {
     if (!emu_work_ram) alloc_console_memory();
     rule_tables_load();
-    map_width = kMap;
-    map_height = kMap;
-    terrain_map = work_span(0x100000, kMap * kMap);
+    map_width = MAP_SIDE;
+    map_height = MAP_SIDE;
+    terrain_map = work_span(0x100000, MAP_SIDE * MAP_SIDE);
     uint32_t r = 7;
-    for (int y = 0; y < kMap; ++y)
-        for (int x = 0; x < kMap; ++x) {
+    for (int y = 0; y < MAP_SIDE; ++y)
+        for (int x = 0; x < MAP_SIDE; ++x) {
             r = r * 1103515245u + 12345u;
             const int roll = static_cast<int>((r >> 16) % 20);
             static const uint8_t kinds[20] = {0, 0, 0, 0, 0, 1,  1, 2,  2,  3,
                                               3, 3, 4, 8, 8, 12, 9, 10, 26, 0};
             uint8_t k = kinds[roll];
             if (x == 40 && y % 9 != 4) k = 13;  // a river with fords
-            terrain_map[y * kMap + x] = k;
+            terrain_map[y * MAP_SIDE + x] = k;
         }
     UNIT_TableClear();
     for (int i = 0; i < 9; ++i) {
@@ -135,13 +135,13 @@ int plain_fill(const std::vector<uint8_t>& open, int sx, int sy, std::vector<uin
                std::vector<int>& queue) {
     std::fill(seen.begin(), seen.end(), 0);
     int head = 0, tail = 0;
-    queue[tail++] = sy * kMap + sx;
-    seen[sy * kMap + sx] = 1;
+    queue[tail++] = sy * MAP_SIDE + sx;
+    seen[sy * MAP_SIDE + sx] = 1;
     while (head < tail) {
         const int i = queue[head++];
-        const int x = i % kMap, y = i / kMap;
-        const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < kMap ? i + 1 : -1, y > 0 ? i - kMap : -1,
-                             y + 1 < kMap ? i + kMap : -1};
+        const int x = i % MAP_SIDE, y = i / MAP_SIDE;
+        const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < MAP_SIDE ? i + 1 : -1,
+                             y > 0 ? i - MAP_SIDE : -1, y + 1 < MAP_SIDE ? i + MAP_SIDE : -1};
         for (int n : next)
             if (n >= 0 && open[n] && !seen[n]) {
                 seen[n] = 1;
@@ -158,16 +158,17 @@ void BM_RangeFillBattleMap(benchmark::State& state) {
     const uint16_t points = static_cast<uint16_t>(size * size * 50 + 1);
     MAP_CostGridClear(0);
     MAP_RangeSeed(0, 0, 30, 30, points);
-    std::vector<uint8_t> open(kMap * kMap), seen(kMap * kMap);
-    std::vector<int> queue(kMap * kMap);
+    std::vector<uint8_t> open(MAP_SIDE * MAP_SIDE), seen(MAP_SIDE * MAP_SIDE);
+    std::vector<int> queue(MAP_SIDE * MAP_SIDE);
     int reached = 0;
-    for (int i = 0; i < kMap * kMap; ++i) reached += open[i] = (range_grid[i] & RANGE_POINTS) != 0;
+    for (int i = 0; i < MAP_SIDE * MAP_SIDE; ++i)
+        reached += open[i] = (range_grid[i] & RANGE_POINTS) != 0;
     Paired paired;
     for (auto _ : state) {
         paired.work([&] {
             MAP_CostGridClear(0);
             MAP_RangeSeed(0, 0, 30, 30, points);
-            benchmark::DoNotOptimize(range_grid[31 * kMap + 30]);
+            benchmark::DoNotOptimize(range_grid[31 * MAP_SIDE + 30]);
         });
         paired.reference([&] { benchmark::DoNotOptimize(plain_fill(open, 30, 30, seen, queue)); });
     }

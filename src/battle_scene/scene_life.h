@@ -6,8 +6,8 @@
 
 struct BattleScene;
 
-inline constexpr int32_t kDitherPhases = 16;
-inline constexpr int32_t kWipeSteps = 15;
+inline constexpr int32_t DITHER_PHASES = 16;
+inline constexpr int32_t WIPE_STEPS = 15;
 
 // Loads the pictures every fight uses and creates the scene object once: 0, or -1 when the scene
 // object does not exist afterwards.

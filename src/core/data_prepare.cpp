@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/core.h"
 #include "core/data_loader.h"
@@ -47,6 +48,9 @@ std::span<uint8_t> system_data_pointers[SYSTEM_DATA_POINTERS] = {};
 char hero_name[18] = {};
 
 namespace {
+
+// The map's PC picture that screen_picture shows once a map was loaded.
+std::unique_ptr<Picture16> map_picture;
 
 // The main hero's default name ("카렌" in code page 949).
 constexpr char DEFAULT_HERO_NAME[] = "\xC4\xAB\xB7\xBB";
@@ -357,7 +361,10 @@ void DLOAD_PrepareBefore(LoadRequest* request) {
     case LOAD_FACES: voice_scenario_number = n; break;
     case LOAD_MAP:
         map_header = work_span(MAP_ENTRY_OFFSET, MAP_HEADER_SIZE);
-        if (!screen_picture) screen_picture = new Picture16();
+        if (!screen_picture) {
+            map_picture = std::make_unique<Picture16>();
+            screen_picture = map_picture.get();
+        }
         std::snprintf(path, sizeof(path), "map\\sma%02d.pct", n);
         pic_load_pcx(screen_picture, path);
         map_picture_loaded = 1;

@@ -29,6 +29,7 @@
 #include "media/sound_control.h"
 #include "media/sound_manager.h"
 #include "media/window_layer.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
@@ -59,7 +60,7 @@ constexpr const char* memory_failure_text =
 constexpr const char* depth_warning_text = "16-bit 화면 이외의 창모드는 지원하지 않습니다.";
 
 // Screenshot numbers run 000..999 and then start again at 000.
-constexpr int32_t screenshot_limit = 1000;
+constexpr int32_t SCREENSHOT_LIMIT = 1000;
 
 int debug_x = 0;
 int debug_y = 0;
@@ -97,7 +98,27 @@ void check_data_directory() {
         " (looked for orgdata, cs, fs and tdt); start the game in its data directory");
 }
 
-bool ask_to_go_on(plat::Window* owner, const char* text) {
+// Why there is no sound device, as SDL gave it.
+std::string sound_failure_cause() {
+    const std::string why = plat::audio_open_error();
+    return "cannot open the sound device: " + (why.empty() ? std::string("no reason given") : why);
+}
+
+std::string cd_failure_cause() {
+    if (!plat::audio_is_open()) return sound_failure_cause();
+    return "no music/trackNN.* found";
+}
+
+// Without a display the player is told so in one line and the program ends with a failure.
+bool display_missing(const std::string& reason) {
+    plat::report_problem("cannot open the display: " + reason);
+    end_process(1);
+    return false;
+}
+
+// The cause goes to standard error before the question, so a player who answers it knows why.
+bool ask_to_go_on(plat::Window* owner, const char* text, const std::string& cause) {
+    plat::report_problem(cause);
     return plat::message_box(owner, text, error_title, plat::BOX_YES_NO | plat::BOX_ICON_WARNING) ==
            plat::BOX_ANSWER_YES;
 }
@@ -108,7 +129,7 @@ void show_closing_picture() {
     cd_stop();
     smgr_shutdown();
     clear_surfaces();
-    set_clip_rect(0, 0, game_area_width, game_area_height);
+    set_clip_rect(0, 0, GAME_AREA_WIDTH, GAME_AREA_HEIGHT);
     set_draw_target(screen_buffer);
     Picture16 logo;
     pic_load_pack(&logo, "logo.pcx", "fs\\fs.qk");
@@ -171,17 +192,20 @@ bool shell_startup() {
     snd_set_options(&option_voice, &option_bgm_off);
     movie_set_host(movie_host);
     char_sprites_set_host(char_sprite_host);
+    std::string no_display;
+    if (!plat::video_start(&no_display)) return display_missing(no_display);
     check_data_directory();
 
     cd_music_ok = 1;
     if (cd_state() != 1) {
         cd_music_ok = 0;
-        if (!ask_to_go_on(nullptr, cd_failure_text)) return false;
+        if (!ask_to_go_on(nullptr, cd_failure_text, cd_failure_cause())) return false;
     }
 
-    create_main_window();
+    if (!create_main_window()) return display_missing(plat::window_create_error());
 
-    if (smgr_init(main_window) != 0 && !ask_to_go_on(main_window, sound_failure_text)) {
+    if (smgr_init(main_window) != 0 &&
+        !ask_to_go_on(main_window, sound_failure_text, sound_failure_cause())) {
         shell_release();
         return false;
     }
@@ -311,22 +335,25 @@ void frame_tick() {
     std::snprintf(text, sizeof text, "fps : %f", static_cast<double>(fps_value));
     debug_put_string_at(0, 0, text);
 
-    if (display_enabled) present_screen();
+    if (display_enabled)
+        present_screen();
+    else
+        skip_present();
 }
 
 void save_screenshot() {
     if (last_char != 'C') return;
-    if (screenshot_number < 0 || screenshot_number >= screenshot_limit) screenshot_number = 0;
+    if (screenshot_number < 0 || screenshot_number >= SCREENSHOT_LIMIT) screenshot_number = 0;
     Picture16 shot;
-    pic_grab(&shot, 0, 0, game_area_width - 1, game_area_height - 1);
+    pic_grab(&shot, 0, 0, GAME_AREA_WIDTH - 1, GAME_AREA_HEIGHT - 1);
     char name[16];
     std::snprintf(name, sizeof name, "kvc%03d.pcx", static_cast<int>(screenshot_number));
     pic_save_pcx24(&shot, name);
-    screenshot_number = (screenshot_number + 1) % screenshot_limit;
+    screenshot_number = (screenshot_number + 1) % SCREENSHOT_LIMIT;
 }
 
 int start_direct_draw() {
-    const int result = setup_display(screen_buffer_width, screen_buffer_height, 16, main_window);
+    const int result = setup_display(SCREEN_BUFFER_WIDTH, SCREEN_BUFFER_HEIGHT, 16, main_window);
     glyph_create_surface();
     plat::show_cursor(false);
     // Without a display there is no mode to warn about; the caller reports the failure.
@@ -339,7 +366,7 @@ int start_direct_draw() {
 }
 
 int probe_pixel_format() {
-    set_clip_rect(0, 0, game_area_width, game_area_height);
+    set_clip_rect(0, 0, GAME_AREA_WIDTH, GAME_AREA_HEIGHT);
     DisplayMode mode{};
     if (!dd_get_display_mode(&mode)) return -1;
     locked_pitch = mode.pitch;
@@ -366,8 +393,8 @@ void load_debug_font() {
 int debug_put_char(int character) {
     draw_list_add(&debug_font[character & 0xFF], debug_x, debug_y, 0, 0);
     debug_x += 8;
-    if (debug_x > screen_buffer_width) {
-        debug_x -= screen_buffer_width;
+    if (debug_x > SCREEN_BUFFER_WIDTH) {
+        debug_x -= SCREEN_BUFFER_WIDTH;
         debug_y += 8;
     }
     return debug_x;

@@ -14,6 +14,7 @@
 #include "map/unit_records.h"
 #include "map/unit_values.h"
 #include "media/sound_manager.h"
+#include "platform/table_rows.h"
 
 uint8_t occupancy_map[MAP_CELLS_MAX];
 uint16_t range_grid[MAP_CELLS_MAX];
@@ -49,7 +50,7 @@ void sync_map() {
         terrain = terrain_map.data();
 }
 
-const UnitRecord& unit_at(uint8_t unit) { return unit_table[unit < UNIT_MAX ? unit : 0]; }
+const UnitRecord& unit_at(uint8_t unit) { return plat::row_or_first(unit_table, unit); }
 
 // Footprint sizes come from the tables (2..4); a damaged record is kept within 1..8.
 int footprint_size(const UnitRecord& u, uint8_t soldier) {
@@ -115,7 +116,7 @@ uint8_t step_grid[MAP_CELLS_MAX];
 // that the ring keeps) move to the front.
 constexpr int FILL_QUEUE_SIZE = 16384;
 static_assert(FILL_QUEUE_SIZE >= 4 * CELL_QUEUE_SIZE);
-constexpr int room = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
+constexpr int QUEUE_ROOM = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
 uint16_t fill_queue[FILL_QUEUE_SIZE];
 
 // Costs are at most COST_BLOCKED, so two of them add up without overflow in 16 bits.
@@ -401,8 +402,9 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     };
     // Cell n popped at buffer position p.
     auto expand = [&](int p, int n) {
-        auto has_room = [&] { return static_cast<int>(end - fill_queue) - p < room; };
-        if (!crowded && static_cast<int>(end - fill_queue) - p <= room - 4) return expand_fast(n);
+        auto has_room = [&] { return static_cast<int>(end - fill_queue) - p < QUEUE_ROOM; };
+        if (!crowded && static_cast<int>(end - fill_queue) - p <= QUEUE_ROOM - 4)
+            return expand_fast(n);
         crowded = true;
         uint16_t* const lv = level_grid + n;
         const unsigned r = *lv - cost_grid[n];
@@ -431,7 +433,7 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     };
     uint16_t* const shift_at = fill_queue + (FILL_QUEUE_SIZE - 2 * CELL_QUEUE_SIZE);
     if (!crowded) {
-        while (next != end && end <= next + (room - 4)) {
+        while (next != end && end <= next + (QUEUE_ROOM - 4)) {
             if (next > shift_at) make_room();
             expand_fast(*next++);
         }

@@ -273,7 +273,7 @@ void leader_draw(const UnitRecord& u, uint8_t unit, int scroll_x, int scroll_y) 
 
 void text_draw(const char* text, int x, int y) {
     if (!text || !text[0]) return;
-    const std::unique_ptr<Picture16> glyph(glyph_render_string(text));
+    const std::unique_ptr<Picture16> glyph = glyph_render_string(text);
     if (!glyph) return;
     draw_list_add(glyph.get(), 2 * x, 2 * y, FIGURE_PRIORITY, 1);
 }

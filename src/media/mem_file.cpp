@@ -9,7 +9,7 @@
 #include "media/pack_archive.h"
 #include "platform/files.h"
 
-std::array<MemFile, kMemFileSlots> mem_files;
+std::array<MemFile, MEM_FILE_SLOTS> mem_files;
 
 namespace {
 

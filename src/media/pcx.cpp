@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr int kMaxRun = 63;
+constexpr int MAX_RUN = 63;
 
 }  // namespace
 
 PcxHead pcx_read_head(const uint8_t* data, size_t size) {
     PcxHead h;
     plat::ByteReader in(data, size);
-    if (in.size() < static_cast<size_t>(pcx_header_size)) return h;
+    if (in.size() < static_cast<size_t>(PCX_HEADER_SIZE)) return h;
     in.seek(3);
     h.bits_per_pixel = in.u8();
     in.seek(8);
@@ -26,7 +26,7 @@ PcxHead pcx_read_head(const uint8_t* data, size_t size) {
 }
 
 bool pcx_over_limit(const PcxHead& head) {
-    return head.width > pcx_size_limit || head.height > pcx_size_limit;
+    return head.width > PCX_SIZE_LIMIT || head.height > PCX_SIZE_LIMIT;
 }
 
 std::string pcx_refusal(const PcxHead& head, long file_size) {
@@ -35,7 +35,7 @@ std::string pcx_refusal(const PcxHead& head, long file_size) {
         return "not a PCX picture of 8 bits a plane (" + std::to_string(head.bits_per_pixel) + ")";
     if (head.planes != 1 && head.planes != 3)
         return "PCX picture of " + std::to_string(head.planes) + " planes (1 or 3 are read)";
-    if (head.planes == 1 && file_size < pcx_header_size + pcx_palette_size)
+    if (head.planes == 1 && file_size < PCX_HEADER_SIZE + PCX_PALETTE_SIZE)
         return "PCX picture without its palette";
     if (head.planes == 1 && pcx_over_limit(head))
         return "PCX picture of " + std::to_string(head.width) + " x " +
@@ -103,7 +103,7 @@ int pcx_encode_row(const uint8_t* bytes, int count, std::FILE* file) {
     uint8_t value = bytes[0];
     int run = 1;
     for (int i = 1; i < count; ++i) {
-        if (bytes[i] == value && run < kMaxRun) {
+        if (bytes[i] == value && run < MAX_RUN) {
             ++run;
             continue;
         }
@@ -118,7 +118,7 @@ int pcx_encode_row(const uint8_t* bytes, int count, std::FILE* file) {
 }
 
 int pcx_put_run(uint8_t value, int length, std::FILE* file) {
-    if (length <= 0 || length > kMaxRun || !file) return 0;
+    if (length <= 0 || length > MAX_RUN || !file) return 0;
     if (length == 1 && value < 0xC0) return std::fputc(value, file) == EOF ? 0 : 1;
     if (std::fputc(0xC0 + length, file) == EOF || std::fputc(value, file) == EOF) return 0;
     return 2;
@@ -132,9 +132,9 @@ int pcx8_write(const char* path, int width, int height, const uint8_t* indices,
     bool ok = pcx_write_header(f, width, height, 1);
     for (int y = 0; ok && y < height; ++y)
         ok = pcx_encode_row(indices + static_cast<size_t>(y) * width, width, f) != 0;
-    uint8_t tail[1 + pcx_palette_size];
+    uint8_t tail[1 + PCX_PALETTE_SIZE];
     tail[0] = 12;
-    for (int i = 0; i < pcx_palette_size; ++i)
+    for (int i = 0; i < PCX_PALETTE_SIZE; ++i)
         tail[1 + i] = static_cast<uint8_t>(colours768[i] << 2);
     ok = ok && std::fwrite(tail, 1, sizeof tail, f) == sizeof tail;
     ok = std::fclose(f) == 0 && ok;

@@ -36,11 +36,11 @@ static_assert(offsetof(PcxHeader, xmax) == 8);
 static_assert(offsetof(PcxHeader, planes) == 65);
 static_assert(offsetof(PcxHeader, bytes_per_line) == 66);
 
-inline constexpr int pcx_header_size = 128;
+inline constexpr int PCX_HEADER_SIZE = 128;
 // The palette at the end of an 8-bit file: 256 triples of 8-bit values.
-inline constexpr int pcx_palette_size = 768;
+inline constexpr int PCX_PALETTE_SIZE = 768;
 // Largest width and height either decoder accepts.
-inline constexpr int pcx_size_limit = 5000;
+inline constexpr int PCX_SIZE_LIMIT = 5000;
 
 // The header fields the loaders read; ok is false when fewer than the header's bytes are given.
 struct PcxHead {

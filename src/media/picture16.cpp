@@ -26,7 +26,7 @@ namespace {
 
 using namespace picture_storage;
 
-constexpr int kRawSizeLimit = 5000;
+constexpr int RAW_SIZE_LIMIT = 5000;
 
 bool rect_inside(const Picture16* src, int x1, int y1, int x2, int y2) {
     return x1 >= 0 && y1 >= 0 && x1 <= x2 && y1 <= y2 && x2 < src->width && y2 < src->height;
@@ -284,7 +284,7 @@ int pic_load_raw16(Picture16* pic, const char* path) {
     if (!f) return -1;
     int32_t w = 0, h = 0, xo = 0, yo = 0;
     bool ok = read_i32(f, &w) && read_i32(f, &h) && read_i32(f, &xo) && read_i32(f, &yo) &&
-              w >= 0 && h >= 0 && w <= kRawSizeLimit && h <= kRawSizeLimit;
+              w >= 0 && h >= 0 && w <= RAW_SIZE_LIMIT && h <= RAW_SIZE_LIMIT;
     PixelBuffer<uint16_t> p;
     size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (ok && n > 0) {
@@ -372,8 +372,8 @@ PixelBuffer<uint8_t> decode_indices(MemFile* stream, const PcxHead& head) {
     if (indices.allocate(total)) {
         // Pixels a short data stream does not reach stay transparent.
         std::memset(indices, 0, total);
-        pcx_unpack(stream->data + pcx_header_size,
-                   static_cast<size_t>(stream->size) - pcx_header_size - pcx_palette_size, indices,
+        pcx_unpack(stream->data + PCX_HEADER_SIZE,
+                   static_cast<size_t>(stream->size) - PCX_HEADER_SIZE - PCX_PALETTE_SIZE, indices,
                    total);
     }
     mf_close(stream);
@@ -384,13 +384,13 @@ PixelBuffer<uint8_t> decode_indices(MemFile* stream, const PcxHead& head) {
 // the pixels. The stream is closed. Callers have checked the header and the size.
 void load_indexed_stream(Picture16* pic, MemFile* stream, const PcxHead& head) {
     Palette pal;
-    mf_seek(stream, -pcx_palette_size, 2);
-    uint8_t bytes[pcx_palette_size];
-    if (mf_read(bytes, 1, pcx_palette_size, stream) != pcx_palette_size) {
+    mf_seek(stream, -PCX_PALETTE_SIZE, 2);
+    uint8_t bytes[PCX_PALETTE_SIZE];
+    if (mf_read(bytes, 1, PCX_PALETTE_SIZE, stream) != PCX_PALETTE_SIZE) {
         mf_close(stream);
         return;
     }
-    for (int i = 0; i < pcx_palette_size; ++i) pal.colours[i] = static_cast<uint8_t>(bytes[i] >> 2);
+    for (int i = 0; i < PCX_PALETTE_SIZE; ++i) pal.colours[i] = static_cast<uint8_t>(bytes[i] >> 2);
     pal.colours[0] = pal.colours[1] = pal.colours[2] = 0;
     // A failed allocation leaves the picture empty at the picture's size.
     const PixelBuffer<uint8_t> indices = decode_indices(stream, head);
@@ -409,7 +409,7 @@ void load_from_stream(Picture16* pic, MemFile* stream, const char* archive_path,
         return;
     }
     if (head.planes == 1) {
-        if (stream->size < pcx_header_size + pcx_palette_size) {
+        if (stream->size < PCX_HEADER_SIZE + PCX_PALETTE_SIZE) {
             mf_close(stream);
         } else if (pcx_over_limit(head)) {
             mf_close(stream);
@@ -442,17 +442,17 @@ void pic_load_pack(Picture16* pic, const char* member, const char* archive_path)
 
 void pic_load_pcx(Picture16* pic, const char* path) {
     if (!pic || !path) return;
-    uint8_t bytes[pcx_header_size];
+    uint8_t bytes[PCX_HEADER_SIZE];
     std::FILE* f = plat::open_data_file(path);
     if (!f) return;
-    size_t got = std::fread(bytes, 1, pcx_header_size, f);
+    size_t got = std::fread(bytes, 1, PCX_HEADER_SIZE, f);
     std::fclose(f);
     const PcxHead head = pcx_read_head(bytes, got);
     const std::string refusal = pcx_refusal(head, plat::file_length(path));
     if (!refusal.empty()) plat::report_data_file(path, refusal);
     if (!head.ok || head.bits_per_pixel != 8) return;
     if (head.planes == 1) {
-        if (plat::file_length(path) < pcx_header_size + pcx_palette_size) return;
+        if (plat::file_length(path) < PCX_HEADER_SIZE + PCX_PALETTE_SIZE) return;
         if (pcx_over_limit(head)) {
             make_empty(pic);
             return;
@@ -464,7 +464,7 @@ void pic_load_pcx(Picture16* pic, const char* path) {
         }
         // The stream decoded is checked on its own: its size bounds what is read.
         const PcxHead read = pcx_read_head(stream->data, static_cast<size_t>(stream->size));
-        if (stream->size < pcx_header_size + pcx_palette_size || pcx_over_limit(read)) {
+        if (stream->size < PCX_HEADER_SIZE + PCX_PALETTE_SIZE || pcx_over_limit(read)) {
             mf_close(stream);
             return;
         }
@@ -480,7 +480,7 @@ void pic_load_pcx(Picture16* pic, const char* path) {
 }
 
 void pcx24_decode(Picture16* pic, MemFile* stream) {
-    if (!stream_open(stream) || !pic || stream->size < pcx_header_size) {
+    if (!stream_open(stream) || !pic || stream->size < PCX_HEADER_SIZE) {
         mf_close(stream);
         return;
     }
@@ -506,7 +506,7 @@ void pcx24_decode(Picture16* pic, MemFile* stream) {
     const int down[3] = {3, is565 ? 2 : 3, 3};
     std::vector<uint8_t> plane_row(static_cast<size_t>(width));
     plat::ByteReader in(data, static_cast<size_t>(stream->size));
-    in.seek(pcx_header_size);
+    in.seek(PCX_HEADER_SIZE);
     bool complete = true;
     for (int y = 0; y < height && complete; ++y) {
         uint16_t* row = pixels + static_cast<size_t>(y) * width;

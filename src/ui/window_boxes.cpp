@@ -229,6 +229,7 @@ void WIN_Update() {}
 
 int window_save_depth() {
     int n = 0;
-    for (const SavedRect* level = &window_saves; level && level->held; level = level->nested) ++n;
+    for (const SavedRect* level = &window_saves; level && level->held; level = level->nested.get())
+        ++n;
     return n;
 }

@@ -32,15 +32,15 @@ TEST_F(DemoScene, EveryFileLoadsWithoutAReport) {
     EXPECT_TRUE(sprite_slots[18].empty());
     for (int t = 0; t < 2; ++t) {
         load_terrain_pictures(t);
-        EXPECT_FALSE(sprite_slots[kSkySlot].empty());
+        EXPECT_FALSE(sprite_slots[SKY_SLOT].empty());
         for (int j = 0; j < 4; ++j)
-            EXPECT_TRUE(texture_size_ok(sprite_slots[kGroundSlot + j])) << t << " " << j;
-        EXPECT_TRUE(texture_size_ok(sprite_slots[kObjectTextureSlot]));
+            EXPECT_TRUE(texture_size_ok(sprite_slots[GROUND_SLOT + j])) << t << " " << j;
+        EXPECT_TRUE(texture_size_ok(sprite_slots[OBJECT_TEXTURE_SLOT]));
         EXPECT_EQ(tile_count, 3);
         char name[16];
         std::snprintf(name, sizeof name, "MAP%02d.dat", t);
         battle_grid_load(btsrc_path(name));
-        EXPECT_EQ(battle_grid_get(3, 8) & kCellObjectMask, 0x10);
+        EXPECT_EQ(battle_grid_get(3, 8) & CELL_OBJECT_MASK, 0x10);
         std::snprintf(name, sizeof name, "BBG%02d.k", t);
         ModelPack pack;
         ASSERT_EQ(model_pack_read(&pack, btsrc_path(name)), 0);

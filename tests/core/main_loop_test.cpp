@@ -185,7 +185,7 @@ TEST(MousePointer, FivePicturesInTheFirstFiveFramesOfEveryForty) {
     ASSERT_EQ(alloc_screen_buffer(), 0);
     uint16_t* const old_target = draw_target;
     set_draw_target(screen_buffer);
-    set_clip_rect(0, 0, game_area_width, game_area_height);
+    set_clip_rect(0, 0, GAME_AREA_WIDTH, GAME_AREA_HEIGHT);
     // One lit pixel of its own colour for each picture of the pointer.
     Picture16 kept[5];
     for (int k = 0; k < 5; ++k) {

@@ -81,10 +81,10 @@ protected:
 };
 
 TEST_F(MapDisplay, TheDemoMapItsObjectsAndAUnitArePresentedWhereTheyStand) {
-    ASSERT_EQ(map_width, demo::demo_map_width);
-    ASSERT_EQ(map_height, demo::demo_map_height);
+    ASSERT_EQ(map_width, demo::DEMO_MAP_WIDTH);
+    ASSERT_EQ(map_height, demo::DEMO_MAP_HEIGHT);
     ASSERT_NE(screen_picture, nullptr);
-    ASSERT_EQ(screen_picture->width, demo::demo_map_width * 16);
+    ASSERT_EQ(screen_picture->width, demo::DEMO_MAP_WIDTH * 16);
     ASSERT_NE(map_sprite_cache_find(2), nullptr);
     UNIT_TableClear();
     UNIT_MapOccupyInit(0, 0);
