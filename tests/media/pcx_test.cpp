@@ -308,9 +308,9 @@ TEST_P(PcxTest, EightBitRunLengthDecoding) {
 TEST(PcxCodec, UnpackFillsUpToTheCountAndReportsIt) {
     // The bytes each case writes before its data ends or its picture is full.
     const size_t written_of[] = {2, 63, 2, 6, 6, 3, 1};
-    static_assert(std::size(written_of) == std::size(kRleCases));
-    for (size_t k = 0; k < std::size(kRleCases); ++k) {
-        const RleCase& c = kRleCases[k];
+    static_assert(std::size(written_of) == std::size(rle_cases));
+    for (size_t k = 0; k < std::size(rle_cases); ++k) {
+        const RleCase& c = rle_cases[k];
         SCOPED_TRACE(c.name);
         const size_t count = c.want.size();
         Bytes out(count + 1, 0xEE);
