@@ -304,6 +304,23 @@ TEST_P(PcxTest, EightBitRunLengthDecoding) {
     }
 }
 
+TEST_P(PcxTest, PixelsShortDataDoesNotReachAreTransparentInSixteenBits) {
+    // Only the first pixel is coded; every palette entry but 0 is a visible grey.
+    put_file(raw_pcx8(3, 2, {0x05}));
+    Picture16 from_file, from_pack;
+    pic_load_pcx(&from_file, "pic.pcx");
+    pic_load_pack(&from_pack, "FACE01.PCX", "pics.qk");
+    for (const Picture16* pic : {&from_file, &from_pack}) {
+        ASSERT_NE(pic->pixels, nullptr);
+        ASSERT_EQ(pic->width, 3);
+        ASSERT_EQ(pic->height, 2);
+        EXPECT_NE(pic->pixels[0], 0);
+        // The byte 12 before the palette is image data: index 12 at the second pixel.
+        EXPECT_EQ(pic->pixels[1], pic->pixels[0]);
+        for (int i = 2; i < 6; ++i) EXPECT_EQ(pic->pixels[i], 0) << i;
+    }
+}
+
 // The decoder alone, over plain bytes: the same cases, and the count it reports.
 TEST(PcxCodec, UnpackFillsUpToTheCountAndReportsIt) {
     // The bytes each case writes before its data ends or its picture is full.
