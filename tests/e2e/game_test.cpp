@@ -25,7 +25,6 @@
 #include "media/dd_context.h"
 #include "media/draw_target.h"
 #include "media/opening_movie.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/picture_banks.h"
 #include "media/sound_control.h"
