@@ -99,6 +99,7 @@ TEST_F(TitleMenu, AnswersByEntryAndButton) {
         {"ctrl overrides start in the same frame", 0, PAD_ENTER | PAD_CTRL, 0, 0},
         {"space does nothing", 0, PAD_SPACE, 99, 0},
         {"exit asks to quit and stays", 1, PAD_ENTER, 99, 1},
+        {"exit leaves the frame before a cancel", 1, PAD_ENTER | PAD_CTRL, 99, 1},
         {"down twice wraps to start", 2, PAD_ENTER, 1, 0},
     };
     for (const Case& k : cases) {
