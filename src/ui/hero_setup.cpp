@@ -70,25 +70,11 @@ constexpr char TEXT_CURSOR_RIGHT[] = "\xA1\xE6";            // "→"
 constexpr char TEXT_END[] = "\xB3\xA1";                     // "끝"
 constexpr char FULL_WIDTH_BLANK[] = "\xA1\xA1";
 
-// Roulette steps.
-enum : uint8_t { ROULETTE_OPEN, ROULETTE_SPIN, ROULETTE_CLOSE };
-// Confirmation steps.
-enum : uint8_t {
-    CONFIRM_ROULETTE,
-    CONFIRM_FILL,
-    CONFIRM_DRAW,
-    CONFIRM_PAGE,
-    CONFIRM_ASK,
-    CONFIRM_ANSWER,
-    CONFIRM_CLOSE
-};
-// Name steps.
-enum : uint8_t { NAME_OPEN, NAME_GRID, NAME_REFUSED, NAME_ASK, NAME_DONE };
-
 const char* roulette_text = "";
 WindowItem roulette_window_items[] = {{1, 2, 1, 7, nullptr}, {0, 0, 0, 0, nullptr}};
 WindowItem sheet_items[ENTRY_SHEET_ITEM_COUNT];
-WindowItem name_window_items[] = {{1, 2, 1, 5, name_edit.text}, {0, 0, 0, 0, nullptr}};
+WindowItem name_window_items[] = {
+    {1, 2, 1, 7, nullptr}, {1, 18, 1, 5, name_edit.text}, {0, 0, 0, 0, nullptr}};
 WindowItem name_grid_items[NAME_GRID_CELLS + 1];
 char grid_letters[NAME_GRID_ROWS * NAME_GRID_LETTERS][3];
 int32_t fixed_levels[3];
@@ -296,7 +282,7 @@ const char* category_name(int c) {
 
 WindowBox entry_roulette_box = {1, 15, 12, 20, 4, roulette_window_items, 0, 0};
 WindowBox entry_status_box = {1, 1, 1, 38, 26, sheet_items, 0, 0};
-WindowBox name_window_box = {1, 12, 1, 16, 3, name_window_items, 0, 0};
+WindowBox name_window_box = {1, 2, 1, 36, 3, name_window_items, 0, 0};
 WindowBox name_grid_box = {1, 1, 6, 38, 18, name_grid_items, 0, 0};
 
 int ENTRY_NameLetterPut(const char* letter) {
@@ -325,6 +311,7 @@ int ENTRY_NameInput() {
     HeroSetupState& s = hero_setup_state;
     switch (s.name_step) {
     case NAME_OPEN:
+        name_window_items[0].data = system_texts[154];
         name_open();
         s.name_step = NAME_GRID;
         return 0;

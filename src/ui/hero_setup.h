@@ -26,6 +26,19 @@ constexpr int NAME_CELL_END = NAME_CELL_LEFT + 2;
 // The grid's two-byte letters, row by row.
 extern const char* const name_grid_rows[NAME_GRID_ROWS];
 
+// Steps of the roulette, the confirmation and the name entry.
+enum : uint8_t { ROULETTE_OPEN, ROULETTE_SPIN, ROULETTE_CLOSE };
+enum : uint8_t {
+    CONFIRM_ROULETTE,
+    CONFIRM_FILL,
+    CONFIRM_DRAW,
+    CONFIRM_PAGE,
+    CONFIRM_ASK,
+    CONFIRM_ANSWER,
+    CONFIRM_CLOSE
+};
+enum : uint8_t { NAME_OPEN, NAME_GRID, NAME_REFUSED, NAME_ASK, NAME_DONE };
+
 struct HeroSetupState {
     uint8_t name_step;
     uint8_t confirm_step;

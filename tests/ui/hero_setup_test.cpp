@@ -16,6 +16,7 @@
 #include "media/window_layer.h"
 #include "ui/message_window.h"
 #include "ui/options.h"
+#include "ui/text_tables.h"
 #include "ui/unit_attributes.h"
 #include "ui/window_boxes.h"
 #include "ui/yes_no.h"
@@ -73,7 +74,7 @@ protected:
         int r = 0;
         for (int n = 0; n < 40 && r == 0; ++n) {
             r = name_frame(n == 0 ? PAD_ALT : 0);
-            if (hero_setup_state.name_step != 3) break;  // back to the grid
+            if (hero_setup_state.name_step != NAME_ASK) break;  // back to the grid
         }
         return r;
     }
@@ -111,7 +112,7 @@ protected:
 int roulette_run(int press_at, int second_press = 0) {
     int spin = 0;
     for (int n = 0; n < 5000; ++n) {
-        const bool spinning = hero_setup_state.roulette_step == 1;
+        const bool spinning = hero_setup_state.roulette_step == ROULETTE_SPIN;
         if (spinning) ++spin;
         WindowFixture::release();
         if (spinning && (spin == press_at || spin == second_press)) WindowFixture::press(PAD_ALT);
@@ -121,7 +122,7 @@ int roulette_run(int press_at, int second_press = 0) {
 }
 
 TEST_F(HeroSetup, RouletteFirstShowsEntryOneAndEveryFrameTheNext) {
-    while (hero_setup_state.roulette_step == 0) ENTRY_Roulette();
+    while (hero_setup_state.roulette_step == ROULETTE_OPEN) ENTRY_Roulette();
     for (int f = 1; f <= 40; ++f) {
         release();
         ENTRY_Roulette();
@@ -160,7 +161,8 @@ TEST_F(HeroSetup, RouletteSecondPressAndClickAndFullStore) {
     int spin = 0;
     while (ENTRY_Roulette() != 1) {
         mouse_event = MOUSE_NONE;
-        if (hero_setup_state.roulette_step == 1 && ++spin == 10) mouse_event = MOUSE_LEFT;
+        if (hero_setup_state.roulette_step == ROULETTE_SPIN && ++spin == 10)
+            mouse_event = MOUSE_LEFT;
     }
     EXPECT_EQ(hero_setup_state.position, 14);
     // The item goes to the first free entry; a full store loses it.
@@ -184,18 +186,18 @@ TEST_F(HeroSetup, RouletteSecondPressAndClickAndFullStore) {
 // answers (0 yes, 1 no, 2 cancel then yes). The out byte, or 99 when it never ended.
 int confirm_run(const std::vector<uint16_t>& pages, int choice, std::vector<int>* pages_seen) {
     uint8_t out = 77;
-    for (int n = 0; n < 5000 && hero_setup_state.confirm_step == 0; ++n) {
+    for (int n = 0; n < 5000 && hero_setup_state.confirm_step == CONFIRM_ROULETTE; ++n) {
         WindowFixture::release();
-        if (hero_setup_state.roulette_step == 1) WindowFixture::press(PAD_ALT);
+        if (hero_setup_state.roulette_step == ROULETTE_SPIN) WindowFixture::press(PAD_ALT);
         ENTRY_ConfirmMain(&out);
     }
     std::size_t key = 0;
     for (int n = 0; n < 5000; ++n) {
         WindowFixture::release();
         const uint8_t step = hero_setup_state.confirm_step;
-        if (step == 3 && pages_seen) pages_seen->push_back(hero_setup_state.page);
-        if (step == 3 && key < pages.size()) WindowFixture::press(pages[key++]);
-        if (step == 5 && yesno_step == YESNO_CHOOSING) {
+        if (step == CONFIRM_PAGE && pages_seen) pages_seen->push_back(hero_setup_state.page);
+        if (step == CONFIRM_PAGE && key < pages.size()) WindowFixture::press(pages[key++]);
+        if (step == CONFIRM_ANSWER && yesno_step == YESNO_CHOOSING) {
             if (choice == 2) {
                 WindowFixture::press(PAD_CTRL);
                 choice = 0;
@@ -238,8 +240,29 @@ TEST_F(HeroSetup, ConfirmPagingAndAnswers) {
         EXPECT_EQ(seen.back(), k.last_page);
         for (int p : seen) EXPECT_TRUE(p >= 0 && p <= 5);
         EXPECT_EQ(window_save_depth(), 0);
-        EXPECT_EQ(hero_setup_state.confirm_step, 0);
+        EXPECT_EQ(hero_setup_state.confirm_step, CONFIRM_ROULETTE);
     }
+}
+
+TEST_F(HeroSetup, TheQuestionIsAskedInTheMessageWindow) {
+    EXPECT_STREQ(system_texts[43], "\xB8\xB8\xC1\xB7\xC7\xCF\xBD\xCA\xB4\xCF\xB1\xEE\xA3\xBF");
+    uint8_t out = 0;
+    for (int n = 0; n < 5000 && hero_setup_state.confirm_step != CONFIRM_PAGE; ++n) {
+        release();
+        if (hero_setup_state.roulette_step == ROULETTE_SPIN) press(PAD_ALT);
+        ENTRY_ConfirmMain(&out);
+    }
+    const int depth = window_save_depth();
+    press(PAD_ENTER);
+    ENTRY_ConfirmMain(&out);
+    release();
+    ENTRY_ConfirmMain(&out);  // the question drawn at once
+    EXPECT_EQ(hero_setup_state.confirm_step, CONFIRM_ANSWER);
+    EXPECT_EQ(window_save_depth(), depth + 1);
+    WindowBox box;
+    WindowItem items[2];
+    msg_box_build(&box, items, system_texts[43], 14, 14);
+    EXPECT_TRUE(layer_shows(box.x + items[0].dx, box.y + items[0].dy, system_texts[43], 14, 7));
 }
 
 TEST_F(HeroSetup, EveryRunAddsOneRouletteItem) {
@@ -300,7 +323,10 @@ TEST_F(HeroSetup, NameOpensWithTheDefaultNameShown) {
     EXPECT_EQ(name_edit.count, 2);
     EXPECT_EQ(name_edit.cursor, 2);
     EXPECT_STREQ(name_edit.text, DEFAULT_NAME);
-    EXPECT_TRUE(layer_shows(name_window_box.x + 2, name_window_box.y + 1, DEFAULT_NAME, 4));
+    EXPECT_TRUE(layer_shows(name_window_box.x + 18, name_window_box.y + 1, DEFAULT_NAME, 4));
+    EXPECT_STREQ(system_texts[154], "\xB4\xE7\xBD\xC5\xC0\xC7 \xC0\xCC\xB8\xA7\xC0\xBA\xA3\xBF");
+    EXPECT_TRUE(
+        layer_shows(name_window_box.x + 2, name_window_box.y + 1, system_texts[154], 15, 7));
     EXPECT_EQ(window_save_depth(), 2);
 }
 
@@ -353,7 +379,7 @@ TEST_F(HeroSetup, NameEditingKeys) {
     name_frame(PAD_ALT);  // 나
     type("x");
     EXPECT_EQ(std::string(name_edit.text), std::string(GA) + NA + "x");
-    EXPECT_TRUE(layer_shows(name_window_box.x + 2, name_window_box.y + 1, name_edit.text, 5));
+    EXPECT_TRUE(layer_shows(name_window_box.x + 18, name_window_box.y + 1, name_edit.text, 5));
     name_frame(PAD_L);
     name_frame(PAD_L);
     EXPECT_EQ(name_edit.cursor, 1);
@@ -368,7 +394,7 @@ TEST_F(HeroSetup, NameEditingKeys) {
     name_frame(0, 0x08);  // backspace typed
     EXPECT_EQ(std::string(name_edit.text), GA);
     ASSERT_EQ(end_and_answer(1), 0);  // no: back to the grid, the record unchanged
-    EXPECT_EQ(hero_setup_state.name_step, 1);
+    EXPECT_EQ(hero_setup_state.name_step, NAME_GRID);
     EXPECT_STREQ(hero_name, DEFAULT_NAME);
     EXPECT_EQ(window_save_depth(), 2);
 }
@@ -414,13 +440,13 @@ TEST_F(HeroSetup, BlankNameIsRefused) {
     type("  ");
     name_frame(PAD_ENTER);
     name_frame(PAD_ALT);
-    EXPECT_EQ(hero_setup_state.name_step, 2);
+    EXPECT_EQ(hero_setup_state.name_step, NAME_REFUSED);
     int frames = 0;
-    while (hero_setup_state.name_step == 2 && frames < 1000) {
+    while (hero_setup_state.name_step == NAME_REFUSED && frames < 1000) {
         name_frame(msg_window_state == MSG_WIN_WAITING ? PAD_ALT : 0);
         ++frames;
     }
-    EXPECT_EQ(hero_setup_state.name_step, 1);
+    EXPECT_EQ(hero_setup_state.name_step, NAME_GRID);
     EXPECT_STREQ(hero_name, DEFAULT_NAME);
     EXPECT_EQ(window_save_depth(), 2);
 }
