@@ -399,6 +399,26 @@ TEST_F(HeroSetup, NameEditingKeys) {
     EXPECT_EQ(window_save_depth(), 2);
 }
 
+TEST_F(HeroSetup, GridCursorCellsStopAtTheNamesEnds) {
+    open_empty();
+    type("ab");
+    name_edit.cell = NAME_CELL_RIGHT;
+    name_frame(PAD_ALT);  // already at the end
+    EXPECT_EQ(name_edit.cursor, 2);
+    name_edit.cell = NAME_CELL_LEFT;
+    for (int i = 0; i < 3; ++i) name_frame(PAD_ALT);
+    EXPECT_EQ(name_edit.cursor, 0);
+    type("c");
+    EXPECT_STREQ(name_edit.text, "cb");
+    name_edit.cell = NAME_CELL_RIGHT;
+    name_frame(PAD_ALT);
+    name_frame(PAD_ALT);
+    EXPECT_EQ(name_edit.cursor, 2);
+    type("d");
+    EXPECT_STREQ(name_edit.text, "cbd");
+    EXPECT_EQ(name_edit.count, 3);
+}
+
 TEST_F(HeroSetup, GridMovesWrapAndRepeat) {
     name_frame();
     struct Case {
