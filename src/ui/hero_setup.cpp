@@ -317,13 +317,16 @@ int ENTRY_NameInput() {
         return 0;
     case NAME_GRID: name_grid_frame(); return 0;
     case NAME_REFUSED:
-        if (MSG_Show(TEXT_NAME_REFUSED, 14) == 1) s.name_step = NAME_GRID;
+        if (MSG_Show(TEXT_NAME_REFUSED, 14) != 1) return 0;
+        name_window_redraw();  // a letter typed in the frame of the end press
+        s.name_step = NAME_GRID;
         return 0;
     case NAME_ASK: {
         uint8_t out = 0;
         if (YESNO_Win(5, &out) != 1) return 0;
         WIN_RectRestore();  // the question
         if (out != 1) {
+            name_window_redraw();
             s.name_step = NAME_GRID;
             return 0;
         }
