@@ -15,6 +15,7 @@
 #include "core/event_actions_messages.h"
 #include "core/event_conditions.h"
 #include "core/event_interpreter.h"
+#include "core/scenario_flow.h"
 #include "datakit/event_assembler.h"
 #include "demo_campaign.h"
 #include "demo_data.h"
@@ -22,7 +23,9 @@
 #include "map/class_tables.h"
 #include "map/map.h"
 #include "map/stage_setup.h"
+#include "map/unit_params.h"
 #include "map/unit_placement.h"
+#include "media/sound_control.h"
 #include "platform/data_report.h"
 #include "test_support.h"
 #include "ui/faces.h"
@@ -100,9 +103,10 @@ struct PartCase {
     std::size_t messages;
 };
 const PartCase part_cases[] = {
-    {1, 0, 41, 74, 41, 40, 28, 5},    {1, 1, 1, 1, 1, 56, 40, 7}, {1, 2, 42, 43, 42, 40, 28, 3},
-    {2, 0, 43, 74, 43, 40, 28, 3},    {2, 1, 2, 2, 2, 64, 44, 7}, {2, 2, 44, 65, 44, 40, 28, 2},
-    {43, 0, 123, 55, 123, 40, 28, 2},
+    {1, 0, 41, 74, 41, 40, 28, 5},    {1, 1, 1, 1, 1, 56, 40, 7},
+    {1, 2, 42, 43, 42, 40, 28, 3},    {2, 0, 43, 74, 43, 40, 28, 3},
+    {2, 1, 2, 2, 2, 64, 44, 7},       {2, 2, 44, 65, 44, 40, 28, 2},
+    {41, 0, 121, 74, 121, 40, 28, 3}, {43, 0, 123, 55, 123, 40, 28, 2},
 };
 
 }  // namespace
@@ -198,6 +202,13 @@ const EventCase event_cases[] = {
     {2, 1, 12, {4, 5}, COND_GONE, battle_won},
     {2, 1, 13, {4, 5}, COND_GONE, battle_lost},
     {2, 2, 20, {0}, COND_ALWAYS, {OP_MUSIC, OP_FADE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_END}},
+    {41,
+     0,
+     1,
+     {0},
+     COND_ALWAYS,
+     {OP_MUSIC, OP_FADE, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_WAIT_FRAMES, OP_FADE,
+      OP_WAIT_FRAMES, OP_END}},
     {43,
      0,
      1,
@@ -440,4 +451,112 @@ TEST_F(DemoCampaign, BattlesDeployOnPassableGround) {
         evt_point(demo::MARKER_POINT, &x, &y);
         EXPECT_TRUE(passable(x, y, 0));
     }
+}
+
+namespace {
+
+// Every message is read at once and every question answered with its first choice.
+uint16_t read_at_once(TalkRecord*, uint8_t mode) { return mode >= 2 ? 1 : 2; }
+int first_answer(TalkRecord*, uint8_t* answer) {
+    *answer = 0;
+    return 1;
+}
+
+// Runs a trigger until it is done; the frames it took, or -1 past the limit.
+int run_trigger(int trigger, int limit = 2000) {
+    for (int frames = 1; frames <= limit; ++frames)
+        if (EVT_Run(trigger) != 0) return frames;
+    return -1;
+}
+
+}  // namespace
+
+// The talk parts and epilogues tell their whole story in one run of trigger 0, and every event
+// of it fires.
+TEST_F(DemoCampaign, StoriesRunToTheirEnd) {
+    saved.keep(event_window_ops);
+    saved.keep(stage_result);
+    saved.keep(music_request);
+    event_window_ops.talk_main = read_at_once;
+    event_window_ops.talk_select = first_answer;
+    for (const PartCase& c : part_cases) {
+        if (c.part == 1) continue;
+        SCOPED_TRACE(testing::Message() << "scenario " << c.scenario << " part " << c.part);
+        ASSERT_EQ(load_part(c.scenario, c.part), "");
+        EVT_Reset(1);
+        stage_result = 0;
+        EXPECT_GT(run_trigger(0), 0);
+        EXPECT_EQ(stage_result, 0);
+        // The part's music is the one its script asks for.
+        EXPECT_EQ(music_request, campaign_part(c.scenario, c.part).music);
+        for (const EventCase& e : event_cases)
+            if (e.scenario == c.scenario && e.part == c.part) {
+                EXPECT_TRUE(evt_flag_get(event_flags, EVENT_FLAG_COUNT, e.number)) << e.number;
+            }
+    }
+    EVT_Reset(1);
+}
+
+namespace {
+
+struct OutcomeCase {
+    int scenario;
+    std::vector<uint16_t> fallen;  // characters whose units are destroyed
+    uint8_t result;                // stage_result after trigger 5
+    uint8_t branch;
+};
+const OutcomeCase outcome_cases[] = {
+    {1, {20}, 2, 2},       {1, {0}, 1, 0},  {1, {23, 24, 25}, 0, 0},
+    {2, {21, 22}, 2, 253}, {2, {21}, 0, 0}, {2, {0}, 1, 0},
+};
+
+}  // namespace
+
+// The battles: trigger 0 sets the victory and defeat texts and talks; trigger 5 declares the
+// victory when the commanders have fallen (with the next scenario) and the defeat when the main
+// hero has, and nothing while they stand.
+TEST_F(DemoCampaign, BattlesAreWonAndLostByTheirCommanders) {
+    saved.keep(event_window_ops);
+    saved.keep(stage_result);
+    saved.keep(branch_code);
+    saved.keep(unit_table);
+    saved.keep(hero_table);
+    saved.keep(deploy_squares);
+    saved.keep(deploy_square_count);
+    saved.keep(deploy_units);
+    saved.keep(deploy_unit_count);
+    event_window_ops.talk_main = read_at_once;
+    event_window_ops.talk_select = first_answer;
+    std::memset(game_flags, 0, sizeof game_flags);
+    for (const OutcomeCase& c : outcome_cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "scenario " << c.scenario << " fallen " << c.fallen.front());
+        ASSERT_EQ(load_part(c.scenario, 1), "");
+        UNIT_GameInit();
+        UNIT_StageUnitSet(1);
+        EVT_Reset(1);
+        EVT_CondTextReset();
+        stage_result = 0;
+        branch_code = 0;
+        ASSERT_GT(run_trigger(0), 0);
+        EXPECT_EQ(scenario_block[80], 0);
+        EXPECT_EQ(scenario_block[81], 1);
+        EXPECT_TRUE(evt_flag_get(event_flags, EVENT_FLAG_COUNT, 10));
+        for (uint16_t id : c.fallen) {
+            const int u = UNIT_IdSearch(id);
+            ASSERT_GE(u, 0) << id;
+            unit_table[u].flags |= UNIT_F_DESTROYED;
+        }
+        // The heroes lie aside in a won battle, so that no level-up report waits for the windows
+        // and the cursor this test does not run.
+        if (c.result == 2)
+            for (int u = 0; u < deploy_unit_count; ++u)
+                unit_table[deploy_units[u].unit].flags |= UNIT_F_LYING;
+        ASSERT_GT(run_trigger(5, 5000), 0);
+        EXPECT_EQ(stage_result, c.result);
+        if (c.result == 2) {
+            EXPECT_EQ(branch_code, c.branch);
+        }
+    }
+    EVT_Reset(1);
 }

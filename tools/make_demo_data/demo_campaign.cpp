@@ -199,6 +199,24 @@ event 1 trigger 0
   end
 )";
 
+// ---- Scenario 41: the demo the idle title shows ----
+
+constexpr const char* DEMO_TALK = R"(
+base 0
+event 1 trigger 0
+  always
+  music 2
+  fade 0 30 0
+  msg 0 0 1 20 0 0 0
+  msg 0 0 0 0 0 0 1
+  msg 0 0 1 20 0 0 2
+  close 2
+  wait 40
+  fade 1 30 0
+  wait 30
+  end
+)";
+
 // Texts shared by the battles' message files (the first seven of each).
 const std::vector<std::string> shared_texts = {
     "드디어 국경에 도착했다.\n저 너머가 적의 요새다.#모두 준비는 되었나?",
@@ -292,6 +310,18 @@ std::vector<CampaignScenario> make_campaign() {
         story_heroes(),
         {}};
     c.push_back(s2);
+
+    CampaignScenario demo_scene{41, {}};
+    demo_scene.parts[0] =
+        CampaignPart{2,
+                     DEMO_TALK,
+                     {{"THE BORDER BURNS", "국경의 마을이 불타고 있다.\nThe border villages burn."},
+                      {"WHO GOES THERE", "누구냐!\nWho goes there?"},
+                      {"YOU WILL SEE", "곧 알게 될 것이다.\nYou will see soon enough."}},
+                     speakers,
+                     story_heroes(),
+                     {}};
+    c.push_back(demo_scene);
 
     CampaignScenario ending{43, {}};
     ending.parts[0] = CampaignPart{0,
