@@ -560,3 +560,46 @@ TEST_F(DemoCampaign, BattlesAreWonAndLostByTheirCommanders) {
     }
     EVT_Reset(1);
 }
+
+namespace {
+
+struct TerrainCase {
+    uint8_t map;
+    uint8_t x, y;
+    uint8_t kind;
+};
+// The edges of the battle maps' features: the ford's river and its bridge on the road, the
+// enemy camp; the sea, the pass through the ridge and the walled fort with its gate.
+const TerrainCase terrain_cases[] = {
+    {1, 27, 0, demo::T_GRASS},     {1, 28, 0, demo::T_RIVER},     {1, 30, 39, demo::T_RIVER},
+    {1, 31, 0, demo::T_GRASS},     {1, 28, 17, demo::T_RIVER},    {1, 28, 18, demo::T_BRIDGE},
+    {1, 30, 21, demo::T_BRIDGE},   {1, 30, 22, demo::T_RIVER},    {1, 0, 19, demo::T_ROAD},
+    {1, 0, 21, demo::T_GRASS},     {1, 55, 20, demo::T_ROAD},     {1, 44, 16, demo::T_FORTRESS},
+    {1, 51, 23, demo::T_FORTRESS}, {1, 52, 23, demo::T_GRASS},    {1, 44, 24, demo::T_GRASS},
+    {2, 0, 3, demo::T_SEA},        {2, 63, 3, demo::T_SEA},       {2, 0, 4, demo::T_PLAIN},
+    {2, 22, 18, demo::T_MOUNTAIN}, {2, 22, 19, demo::T_ROAD},     {2, 27, 21, demo::T_MOUNTAIN},
+    {2, 28, 21, demo::T_PLAIN},    {2, 27, 22, demo::T_PLAIN},    {2, 43, 19, demo::T_ROAD},
+    {2, 44, 18, demo::T_WALL},     {2, 44, 19, demo::T_ROAD},     {2, 44, 20, demo::T_ROAD},
+    {2, 44, 21, demo::T_WALL},     {2, 57, 27, demo::T_WALL},     {2, 58, 27, demo::T_PLAIN},
+    {2, 45, 13, demo::T_FORTRESS}, {2, 56, 26, demo::T_FORTRESS}, {2, 44, 28, demo::T_PLAIN},
+};
+
+}  // namespace
+
+TEST_F(DemoCampaign, BattleMapsHaveTheirFeaturesWhereTheyAreDrawn) {
+    int loaded = -1;
+    for (const TerrainCase& c : terrain_cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "map " << int(c.map) << " at " << int(c.x) << "," << int(c.y));
+        if (loaded != c.map) {
+            map_number = c.map;
+            DLOAD_Request(LOAD_MAP);
+            int calls = 0;
+            while (DLOAD_main() == 0 && calls < 100) ++calls;
+            loaded = c.map;
+        }
+        ASSERT_LT(c.x, map_width);
+        ASSERT_LT(c.y, map_height);
+        EXPECT_EQ(terrain_map[std::size_t(c.y) * map_width + c.x], c.kind);
+    }
+}
