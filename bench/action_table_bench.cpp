@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
-
-#include "core/core.h"
+#include "core/action_table.h"
 
 namespace {
 void counter_act(ActionSlot* s) { ++*reinterpret_cast<uint32_t*>(s->work); }

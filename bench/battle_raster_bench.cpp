@@ -9,12 +9,13 @@
 #include "battle_scene/camera.h"
 #include "battle_scene/rasterizer.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 
 namespace {
 
 struct RasterScene {
-    std::vector<uint16_t> screen = std::vector<uint16_t>(draw_pitch * draw_target_rows);
+    std::vector<uint16_t> screen = std::vector<uint16_t>(draw_pitch * DRAW_TARGET_ROWS);
     RasterScene() {
         set_pixel_format(0xF800, 0x07E0, 0x001F);
         set_draw_target(screen.data());

@@ -11,20 +11,20 @@
 
 namespace {
 
-constexpr int kAreaW = 640;
-constexpr int kAreaH = 448;
+constexpr int AREA_W = 640;
+constexpr int AREA_H = 448;
 
 struct Scene {
-    std::vector<uint16_t> screen = std::vector<uint16_t>(draw_pitch * draw_target_rows);
+    std::vector<uint16_t> screen = std::vector<uint16_t>(draw_pitch * DRAW_TARGET_ROWS);
     Picture16 full;  // 640 x 448, a quarter of it transparent in runs of 8
     Picture16 half;  // 320 x 224, the console screen size
 
     Scene() {
         set_pixel_format(0xF800, 0x07E0, 0x001F);
         draw_target = screen.data();
-        set_clip_rect(0, 0, kAreaW, kAreaH);
-        fill(full, kAreaW, kAreaH);
-        fill(half, kAreaW / 2, kAreaH / 2);
+        set_clip_rect(0, 0, AREA_W, AREA_H);
+        fill(full, AREA_W, AREA_H);
+        fill(half, AREA_W / 2, AREA_H / 2);
     }
     static void fill(Picture16& pic, int w, int h) {
         pic_create(&pic, w, h);
@@ -43,7 +43,7 @@ Scene& scene() {
 void report_frames(benchmark::State& state) {
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetBytesProcessed(state.iterations() * int64_t{kAreaW} * kAreaH * 2);
+    state.SetBytesProcessed(state.iterations() * int64_t{AREA_W} * AREA_H * 2);
 }
 
 // 1000 keyed 32 x 32 sprites, a quarter of each transparent at the corners, against memcpy of
@@ -91,8 +91,8 @@ void BM_PutKeyPaired(benchmark::State& state) {
     for (auto _ : state) {
         paired.work([&] { pic_put_key(&s.full, 0, 0); });
         paired.reference([&] {
-            for (int r = 0; r < kAreaH; ++r)
-                std::memcpy(&s.screen[r * draw_pitch], s.full.pixels + r * kAreaW, kAreaW * 2);
+            for (int r = 0; r < AREA_H; ++r)
+                std::memcpy(&s.screen[r * draw_pitch], s.full.pixels + r * AREA_W, AREA_W * 2);
             benchmark::DoNotOptimize(s.screen.data());
         });
     }
@@ -106,7 +106,7 @@ BENCHMARK(BM_PutKeyPaired)->Unit(benchmark::kMicrosecond);
 static void BM_CopyGameAreaMemcpy(benchmark::State& state) {
     Scene& s = scene();
     for (auto _ : state) {
-        std::memcpy(s.screen.data(), s.full.pixels, size_t{kAreaW} * kAreaH * 2);
+        std::memcpy(s.screen.data(), s.full.pixels, size_t{AREA_W} * AREA_H * 2);
         benchmark::ClobberMemory();
     }
     report_frames(state);
@@ -137,7 +137,7 @@ BENCHMARK(BM_PutKey640x448);
 static void BM_PutScaled320x224To640x448(benchmark::State& state) {
     Scene& s = scene();
     for (auto _ : state) {
-        pic_put_scaled(&s.half, 0, 0, kAreaW - 1, kAreaH - 1);
+        pic_put_scaled(&s.half, 0, 0, AREA_W - 1, AREA_H - 1);
         benchmark::ClobberMemory();
     }
     report_frames(state);
@@ -147,7 +147,7 @@ BENCHMARK(BM_PutScaled320x224To640x448);
 static void BM_PutScaled640x448Same(benchmark::State& state) {
     Scene& s = scene();
     for (auto _ : state) {
-        pic_put_scaled(&s.full, 0, 0, kAreaW - 1, kAreaH - 1);
+        pic_put_scaled(&s.full, 0, 0, AREA_W - 1, AREA_H - 1);
         benchmark::ClobberMemory();
     }
     report_frames(state);

@@ -25,7 +25,7 @@ namespace {
 using datakit::Bytes;
 using datakit::QkBlockKind;
 
-constexpr size_t kMember = 1 << 20;
+constexpr size_t MEMBER_SIZE = 1 << 20;
 
 // Picture-like bytes: runs of one value with short noisy stretches, over a skewed set of values.
 Bytes member_data(uint32_t seed) {
@@ -35,12 +35,12 @@ Bytes member_data(uint32_t seed) {
         s = s * 1103515245u + 12345u;
         return (s >> 16) & 0x7FFF;
     };
-    while (out.size() < kMember) {
+    while (out.size() < MEMBER_SIZE) {
         out.insert(out.end(), 4 + next() % 60, static_cast<uint8_t>(next() % 16));
         for (uint32_t i = 0, n = next() % 12; i < n; ++i)
             out.push_back(static_cast<uint8_t>(next() % 5 == 0 ? next() : next() % 24));
     }
-    out.resize(kMember);
+    out.resize(MEMBER_SIZE);
     return out;
 }
 
@@ -54,7 +54,7 @@ std::vector<Block> split_blocks(const Bytes& member, size_t size) {
     std::vector<Block> blocks;
     size_t at = 0;
     for (size_t done = 0; done < size;) {
-        const int32_t chunk = static_cast<int32_t>(std::min<size_t>(size - done, kPackChunkSize));
+        const int32_t chunk = static_cast<int32_t>(std::min<size_t>(size - done, PACK_CHUNK_SIZE));
         const uint16_t len = static_cast<uint16_t>(member[at + 1] | (member[at + 2] << 8));
         blocks.push_back({member[at],
                           Bytes(member.begin() + static_cast<std::ptrdiff_t>(at + 3),
@@ -71,16 +71,16 @@ void unpack_blocks(benchmark::State& state, QkBlockKind kind) {
     std::vector<uint8_t> methods;
     const std::vector<Block> blocks =
         split_blocks(datakit::qk_pack_member(data, kind, &methods), data.size());
-    Bytes out(kMember);
+    Bytes out(MEMBER_SIZE);
     for (auto _ : state) {
         size_t done = 0;
         for (const Block& b : blocks) {
             const int32_t in_length = static_cast<int32_t>(b.packed.size());
             int32_t out_length = b.chunk;
             const int32_t status =
-                b.method == kBlockHuffman ? block_unpack_huffman(b.packed.data(), &in_length,
+                b.method == BLOCK_HUFFMAN ? block_unpack_huffman(b.packed.data(), &in_length,
                                                                  out.data() + done, &out_length)
-                : b.method == kBlockRunLength
+                : b.method == BLOCK_RUN_LENGTH
                     ? block_unpack_rle(b.packed.data(), &in_length, out.data() + done, &out_length)
                     : block_unpack_stored(b.packed.data(), &in_length, out.data() + done,
                                           &out_length);
@@ -95,12 +95,12 @@ void unpack_blocks(benchmark::State& state, QkBlockKind kind) {
     for (uint8_t m : methods) wanted += m == static_cast<uint8_t>(kind);
     state.counters["blocks_of_kind"] = static_cast<double>(wanted);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(kMember));
+                            static_cast<int64_t>(MEMBER_SIZE));
 }
 
-void BM_UnpackHuffman1MB(benchmark::State& state) { unpack_blocks(state, QkBlockKind::Huffman); }
+void BM_UnpackHuffman1MB(benchmark::State& state) { unpack_blocks(state, QkBlockKind::HUFFMAN); }
 void BM_UnpackRunLength1MB(benchmark::State& state) {
-    unpack_blocks(state, QkBlockKind::RunLength);
+    unpack_blocks(state, QkBlockKind::RUN_LENGTH);
 }
 
 // pack_load of a 1 MB member from an archive in a temporary directory (the page cache holds it).
@@ -124,16 +124,16 @@ void pack_load_member(benchmark::State& state, QkBlockKind kind) {
     }
     pack_close(archive);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(kMember));
+                            static_cast<int64_t>(MEMBER_SIZE));
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
 }
 
 void BM_PackLoadHuffman1MB(benchmark::State& state) {
-    pack_load_member(state, QkBlockKind::Huffman);
+    pack_load_member(state, QkBlockKind::HUFFMAN);
 }
 void BM_PackLoadRunLength1MB(benchmark::State& state) {
-    pack_load_member(state, QkBlockKind::RunLength);
+    pack_load_member(state, QkBlockKind::RUN_LENGTH);
 }
 
 #if KORVANE_BENCH_ZLIB
@@ -143,15 +143,15 @@ struct HuffmanPair {
     Bytes data = member_data(1);
     std::vector<Block> blocks;
     Bytes deflated;
-    Bytes out = Bytes(kMember);
+    Bytes out = Bytes(MEMBER_SIZE);
 
     HuffmanPair() {
         std::vector<uint8_t> methods;
-        blocks = split_blocks(datakit::qk_pack_member(data, QkBlockKind::Huffman, &methods),
+        blocks = split_blocks(datakit::qk_pack_member(data, QkBlockKind::HUFFMAN, &methods),
                               data.size());
         z_stream z{};
         deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_HUFFMAN_ONLY);
-        deflated.resize(deflateBound(&z, kMember));
+        deflated.resize(deflateBound(&z, MEMBER_SIZE));
         z.next_in = data.data();
         z.avail_in = static_cast<uInt>(data.size());
         z.next_out = deflated.data();
@@ -166,7 +166,7 @@ struct HuffmanPair {
         for (const Block& b : blocks) {
             const int32_t in_length = static_cast<int32_t>(b.packed.size());
             int32_t out_length = b.chunk;
-            ok &= (b.method == kBlockHuffman
+            ok &= (b.method == BLOCK_HUFFMAN
                        ? block_unpack_huffman(b.packed.data(), &in_length, out.data() + done,
                                               &out_length)
                        : block_unpack_stored(b.packed.data(), &in_length, out.data() + done,
@@ -218,7 +218,7 @@ void BM_UnpackHuffmanVsLibdeflate(benchmark::State& state) {
             ok &= libdeflate_deflate_decompress(d, pair.deflated.data(), pair.deflated.size(),
                                                 pair.out.data(), pair.out.size(),
                                                 &n) == LIBDEFLATE_SUCCESS;
-            ok &= n == kMember && pair.out == pair.data;
+            ok &= n == MEMBER_SIZE && pair.out == pair.data;
         });
     }
     libdeflate_free_decompressor(d);

@@ -1,9 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include "combat/combat.h"
-#include "core/core.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "combat/battle_sides.h"
+#include "combat/fight.h"
+#include "core/emu_memory.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
 
 namespace {
 

@@ -2,14 +2,23 @@
 
 #include <cstring>
 
+#include "core/action_table.h"
 #include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
 #include "demo_map.h"
-#include "map/map.h"
+#include "map/map_cursor.h"
 #include "map/map_objects.h"
+#include "map/map_view.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
 #include "media/blit.h"
 #include "media/char_sprites.h"
 #include "media/dd_context.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/screen_prims.h"
 #include "media/sprite_caches.h"
@@ -37,8 +46,8 @@ struct MapFrame {
         map_entry = work_span(MAP_ENTRY_OFFSET, entry.size());
         std::memcpy(map_entry.data(), entry.data(), entry.size());
         map_header = map_entry.first(MAP_HEADER_SIZE);
-        map_width = demo::demo_map_width;
-        map_height = demo::demo_map_height;
+        map_width = demo::DEMO_MAP_WIDTH;
+        map_height = demo::DEMO_MAP_HEIGHT;
         pic_create(&map_picture, 16 * map_width, 16 * map_height);
         for (int p = 0; p < map_picture.width * map_picture.height; ++p)
             map_picture.pixels[p] = static_cast<uint16_t>(0x2000 + p % 1999);

@@ -4,10 +4,14 @@
 
 #include <cstring>
 
-#include "combat/combat.h"
-#include "core/core.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "combat/spell_exec.h"
+#include "combat/spell_targets.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
+#include "map/class_tables.h"
+#include "map/move_range.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
 
 namespace {
 

@@ -6,8 +6,13 @@
 
 #include "core/core.h"
 #include "core/data_loader.h"
+#include "core/data_prepare.h"
 #include "core/emu_memory.h"
-#include "map/map.h"
+#include "core/event_interpreter.h"
+#include "core/scenario_flow.h"
+#include "map/summons.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
 
 namespace testsupport {
 

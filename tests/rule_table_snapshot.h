@@ -1,9 +1,8 @@
 #pragma once
 // The rule tables loaded, and every row of them a test may rewrite to show one rule kept, so
 // that one test's rows never leak into the next: restored by restore() or when it is destroyed.
-#include "combat/combat.h"
 #include "globals_snapshot.h"
-#include "map/map.h"
+#include "map/class_tables.h"
 
 namespace testsupport {
 

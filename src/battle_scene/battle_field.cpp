@@ -8,12 +8,13 @@
 #include "media/draw_target.h"
 #include "media/pack_archive.h"
 #include "media/pcx.h"
+#include "media/picture16.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
 
 const char* const btsrc_dir = "BTSRC";
-std::vector<std::array<int32_t, kGridCols>> battle_grid;
+std::vector<std::array<int32_t, GRID_COLS>> battle_grid;
 std::vector<Picture16> sprite_slots;
 int32_t tile_count = 0;
 std::array<Picture16, 10> hp_digits;
@@ -21,8 +22,8 @@ std::array<Picture16, 10> hp_digits;
 namespace {
 
 // Largest sprite list read; a longer one is refused.
-constexpr std::size_t kSpriteListLimit = 1 << 20;
-constexpr int kLineBuffer = 80;
+constexpr std::size_t SPRITE_LIST_LIMIT = 1 << 20;
+constexpr int LINE_BUFFER = 80;
 
 std::optional<std::vector<uint8_t>> read_file(const std::string& game_path, std::size_t limit,
                                               bool* longer) {
@@ -64,7 +65,7 @@ std::optional<std::vector<uint8_t>> scene_file_read_head(const std::string& game
 
 // ---- Field grid ----
 
-void battle_grid_alloc() { battle_grid.assign(kGridRows, {}); }
+void battle_grid_alloc() { battle_grid.assign(GRID_ROWS, {}); }
 
 void battle_grid_free() {
     battle_grid.clear();
@@ -72,20 +73,20 @@ void battle_grid_free() {
 }
 
 void battle_grid_load(const std::string& game_path) {
-    auto data = scene_file_read_head(game_path, kGridRows * kGridCols);
+    auto data = scene_file_read_head(game_path, GRID_ROWS * GRID_COLS);
     if (data) battle_grid_parse(*data);
 }
 
 void battle_grid_parse(std::span<const uint8_t> bytes) {
-    if (battle_grid.size() != kGridRows) battle_grid_alloc();
-    plat::ByteReader in(bytes.first(std::min<std::size_t>(bytes.size(), kGridRows * kGridCols)));
-    for (int col = 0; col < kGridCols; ++col)
-        for (int row = 0; row < kGridRows; ++row) battle_grid[row][col] = in.u8();
+    if (battle_grid.size() != GRID_ROWS) battle_grid_alloc();
+    plat::ByteReader in(bytes.first(std::min<std::size_t>(bytes.size(), GRID_ROWS * GRID_COLS)));
+    for (int col = 0; col < GRID_COLS; ++col)
+        for (int row = 0; row < GRID_ROWS; ++row) battle_grid[row][col] = in.u8();
 }
 
 int32_t battle_grid_get(int32_t row, int32_t col) {
-    if (row < 0 || row >= kGridRows || col < 0 || col >= kGridCols) return 0;
-    if (battle_grid.size() != kGridRows) return 0;
+    if (row < 0 || row >= GRID_ROWS || col < 0 || col >= GRID_COLS) return 0;
+    if (battle_grid.size() != GRID_ROWS) return 0;
     return battle_grid[row][col];
 }
 
@@ -95,14 +96,14 @@ void battle_grid_clear_marks() {
 }
 
 void battle_grid_mark(int32_t row, int32_t col, int32_t bits) {
-    if (row < 0 || row >= kGridRows || col < 0 || col >= kGridCols) return;
-    if (battle_grid.size() != kGridRows) return;
+    if (row < 0 || row >= GRID_ROWS || col < 0 || col >= GRID_COLS) return;
+    if (battle_grid.size() != GRID_ROWS) return;
     battle_grid[row][col] |= bits;
 }
 
 // ---- Picture slots ----
 
-void sprite_slots_alloc() { sprite_slots = std::vector<Picture16>(kSpriteSlots); }
+void sprite_slots_alloc() { sprite_slots = std::vector<Picture16>(SPRITE_SLOTS); }
 
 void sprite_slots_free() {
     sprite_slots.clear();
@@ -117,10 +118,10 @@ Picture16* sprite_slot(int32_t slot) {
 std::vector<SpriteListEntry> sprite_list_parse(std::span<const uint8_t> text) {
     std::vector<SpriteListEntry> entries;
     plat::ByteReader in(text);
-    while (static_cast<int>(entries.size()) < kSpriteListSlots) {
+    while (static_cast<int>(entries.size()) < SPRITE_LIST_SLOTS) {
         // One read of at most 79 characters, ending after a line feed; an empty buffer at the end.
-        char line[kLineBuffer] = {};
-        for (int n = 0; n < kLineBuffer - 1 && !in.at_end();) {
+        char line[LINE_BUFFER] = {};
+        for (int n = 0; n < LINE_BUFFER - 1 && !in.at_end();) {
             const char c = static_cast<char>(in.u8());
             line[n++] = c;
             if (c == '\n') break;
@@ -131,7 +132,7 @@ std::vector<SpriteListEntry> sprite_list_parse(std::span<const uint8_t> text) {
         e.mirrored = line[0] == '-';
         const char* name = e.mirrored ? line + 1 : line;
         int len = 0;
-        while (len < kLineBuffer - 2 && static_cast<signed char>(name[len]) > 32) ++len;
+        while (len < LINE_BUFFER - 2 && static_cast<signed char>(name[len]) > 32) ++len;
         e.name.assign(name, static_cast<std::size_t>(len));
         entries.push_back(std::move(e));
     }
@@ -139,7 +140,7 @@ std::vector<SpriteListEntry> sprite_list_parse(std::span<const uint8_t> text) {
 }
 
 void load_sprite_list() {
-    auto text = scene_file_read(btsrc_path("sprite.dat"), kSpriteListLimit);
+    auto text = scene_file_read(btsrc_path("sprite.dat"), SPRITE_LIST_LIMIT);
     if (!text) return;
     const std::string archive = btsrc_path("battle.qk");
     const auto entries = sprite_list_parse(*text);
@@ -177,8 +178,8 @@ bool load_slot(int32_t slot, const char* member, const SceneArchive& archive) {
     Picture16 pic;
     pic_load_pack(&pic, member, archive.path.c_str());
     if (pic.empty()) return false;
-    const bool texture = (slot >= kGroundSlot && slot < kGroundSlot + 15) ||
-                         (slot >= kObjectTextureSlot && slot < kObjectTextureSlot + 14);
+    const bool texture = (slot >= GROUND_SLOT && slot < GROUND_SLOT + 15) ||
+                         (slot >= OBJECT_TEXTURE_SLOT && slot < OBJECT_TEXTURE_SLOT + 14);
     if (texture && !texture_size_ok(pic))
         plat::report_data_member(archive.path, member, "texture smaller than 256 x 256, not drawn");
     *dest = std::move(pic);
@@ -189,32 +190,32 @@ bool load_slot(int32_t slot, const char* member, const SceneArchive& archive) {
 bool load_terrain_pass(int32_t t, const SceneArchive& archive) {
     // A terrain's pictures replace every one of the previous terrain's: a sky, base texture or
     // tile this terrain lacks is left empty, never shown from the last fight.
-    pic_release(sprite_slot(kSkySlot));
-    for (int k = 0; k <= 13; ++k) pic_release(sprite_slot(kObjectTextureSlot + k));
-    for (int j = 0; j <= 14; ++j) pic_release(sprite_slot(kGroundSlot + j));
+    pic_release(sprite_slot(SKY_SLOT));
+    for (int k = 0; k <= 13; ++k) pic_release(sprite_slot(OBJECT_TEXTURE_SLOT + k));
+    for (int j = 0; j <= 14; ++j) pic_release(sprite_slot(GROUND_SLOT + j));
     char name[32];
     int32_t sky = t;
     if (t == 17 || scenario_number == 12) sky = 31;
     if ((scenario_number == 27 || scenario_number == 28) && sky == 0) sky = 32;
     std::snprintf(name, sizeof name, "back%02d.pcx", sky);
-    const bool sky_loaded = load_slot(kSkySlot, name, archive);
+    const bool sky_loaded = load_slot(SKY_SLOT, name, archive);
     tile_count = 0;
     std::snprintf(name, sizeof name, "tile%02d.pcx", t);
-    load_slot(kObjectTextureSlot, name, archive);
+    load_slot(OBJECT_TEXTURE_SLOT, name, archive);
     int k = 1;
     for (; k <= 13; ++k) {
         std::snprintf(name, sizeof name, "tile%02d%02d.pcx", t, k);
-        if (!load_slot(kObjectTextureSlot + k, name, archive)) break;
+        if (!load_slot(OBJECT_TEXTURE_SLOT + k, name, archive)) break;
     }
     tile_count = k;
     if (t == 23) {
-        load_slot(kObjectTextureSlot + 1, "tile2301.pcx", archive);
-        load_slot(kObjectTextureSlot + 2, "tile2302.pcx", archive);
+        load_slot(OBJECT_TEXTURE_SLOT + 1, "tile2301.pcx", archive);
+        load_slot(OBJECT_TEXTURE_SLOT + 2, "tile2302.pcx", archive);
     }
     bool ground_loaded = false;
     for (int j = 0; j <= 14; ++j) {
         std::snprintf(name, sizeof name, "gr%02d%02d.pcx", t, j);
-        if (!load_slot(kGroundSlot + j, name, archive)) break;
+        if (!load_slot(GROUND_SLOT + j, name, archive)) break;
         if (j == 0) ground_loaded = true;
     }
     return sky_loaded && ground_loaded;
@@ -223,7 +224,7 @@ bool load_terrain_pass(int32_t t, const SceneArchive& archive) {
 }  // namespace
 
 void load_terrain_pictures(int32_t terrain) {
-    if (sprite_slots.size() != kSpriteSlots) return;
+    if (sprite_slots.size() != SPRITE_SLOTS) return;
     const SceneArchive archive(btsrc_path("battle.qk"));
     // Two digits are formatted: a terrain outside 0..99 is terrain 0's pictures.
     const int32_t t = (terrain >= 0 && terrain <= 99) ? terrain : 0;

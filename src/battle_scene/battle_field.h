@@ -33,16 +33,16 @@ std::optional<std::vector<uint8_t>> scene_file_read_head(const std::string& game
 
 // ---- Field grid ----
 
-inline constexpr int kGridRows = 16;
-inline constexpr int kGridCols = 18;
+inline constexpr int GRID_ROWS = 16;
+inline constexpr int GRID_COLS = 18;
 // Bits of a cell: 0-3 ground tile, 4-7 terrain object kind, 8-11 occupancy marks.
-inline constexpr int32_t kCellGroundMask = 0x0F;
-inline constexpr int32_t kCellObjectMask = 0xF0;
-inline constexpr int32_t kCellMarkSideA = 256, kCellMarkSideB = 512, kCellMarkLeaderA = 1024,
-                         kCellMarkLeaderB = 2048;
+inline constexpr int32_t CELL_GROUND_MASK = 0x0F;
+inline constexpr int32_t CELL_OBJECT_MASK = 0xF0;
+inline constexpr int32_t CELL_MARK_SIDE_A = 256, CELL_MARK_SIDE_B = 512, CELL_MARK_LEADER_A = 1024,
+                         CELL_MARK_LEADER_B = 2048;
 
 // 16 rows of 18 cells; empty until allocated.
-extern std::vector<std::array<int32_t, kGridCols>> battle_grid;
+extern std::vector<std::array<int32_t, GRID_COLS>> battle_grid;
 
 void battle_grid_alloc();  // every cell 0
 void battle_grid_free();
@@ -60,11 +60,11 @@ void battle_grid_mark(int32_t row, int32_t col, int32_t bits);
 
 // ---- Picture slots ----
 
-inline constexpr int kSpriteSlots = 128;
-inline constexpr int kSpriteListSlots = 125;
-inline constexpr int kGroundSlot = 50;         // 50-64 ground tiles 0-14
-inline constexpr int kObjectTextureSlot = 80;  // 80 base texture, 81-93 object textures 1-13
-inline constexpr int kSkySlot = 126;
+inline constexpr int SPRITE_SLOTS = 128;
+inline constexpr int SPRITE_LIST_SLOTS = 125;
+inline constexpr int GROUND_SLOT = 50;          // 50-64 ground tiles 0-14
+inline constexpr int OBJECT_TEXTURE_SLOT = 80;  // 80 base texture, 81-93 object textures 1-13
+inline constexpr int SKY_SLOT = 126;
 
 // 128 pictures; empty until allocated.
 extern std::vector<Picture16> sprite_slots;

@@ -1,6 +1,5 @@
 #pragma once
 // The 3D battle scene.
-#include "core/core.h"
 
 // Sets up the battle scene for the game (cosine table, data directory, resident pictures, the
 // scene object and its projection); at every title reset.

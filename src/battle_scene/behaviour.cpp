@@ -9,15 +9,16 @@
 #include "battle_scene/grid_walk.h"
 #include "battle_scene/model_packs.h"
 #include "battle_scene/particles.h"
-#include "battle_scene/scene_life.h"
 #include "battle_scene/scene_records.h"
 #include "combat/battle_scene_input.h"
+#include "media/cd_player.h"
 #include "media/sound_control.h"
+#include "ui/options.h"
 
 namespace {
 
-constexpr float kFigureOffsetX[kSoldierFigures] = {0, 0, -10, 10, 10, -10, -10, 10, 0, 0};
-constexpr float kFigureOffsetZ[kSoldierFigures] = {-5, 5, 0, 0, 10, -10, 10, -10, -15, 15};
+constexpr float figure_offset_x[SOLDIER_FIGURES] = {0, 0, -10, 10, 10, -10, -10, 10, 0, 0};
+constexpr float figure_offset_z[SOLDIER_FIGURES] = {-5, 5, 0, 0, 10, -10, 10, -10, -15, 15};
 
 int32_t clamp_count(uint32_t v, int32_t limit) {
     return static_cast<int32_t>(std::min<uint32_t>(v, static_cast<uint32_t>(limit)));
@@ -80,17 +81,17 @@ int32_t choose_target(const BattleScene& s, int32_t k) {
     if (k < 10) {
         const int32_t t = troop_in_reach(s, 10, k + 10);
         if (t >= 0) return t;
-        return s.soldiers[kLeaderB].figures > s.b_leader_after ? kLeaderB : -1;
+        return s.soldiers[LEADER_B].figures > s.b_leader_after ? LEADER_B : -1;
     }
-    if (k < kSceneTroops) {
+    if (k < SCENE_TROOPS) {
         const int32_t t = troop_in_reach(s, 0, k - 10);
         if (t >= 0) return t;
-        return s.soldiers[kLeaderA].figures > s.a_leader_after ? kLeaderA : -1;
+        return s.soldiers[LEADER_A].figures > s.a_leader_after ? LEADER_A : -1;
     }
-    const int32_t first = k == kLeaderA ? 10 : 0;
+    const int32_t first = k == LEADER_A ? 10 : 0;
     for (int32_t j = first; j < first + 10; ++j)
         if (s.soldiers[j].figures > troop_after(s, j)) return j;
-    return k == kLeaderA ? kLeaderB : kLeaderA;
+    return k == LEADER_A ? LEADER_B : LEADER_A;
 }
 
 // Interpolates the position along the step; the fraction never passes the cell reached.
@@ -108,25 +109,25 @@ bool move_figures(BattleScene& s, SoldierRecord& r) {
     const float x = r.pos.x, z = r.pos.z, y = r.pos.y;
     const float ca = std::cos(r.facing_angle), sa = std::sin(r.facing_angle);
     bool swung = false;
-    for (int32_t f = 0; f < kSoldierFigures; ++f) {
-        const float fx = x + kFigureOffsetX[f] * ca - kFigureOffsetZ[f] * sa;
-        const float fz = z + kFigureOffsetX[f] * sa + kFigureOffsetZ[f] * ca;
+    for (int32_t f = 0; f < SOLDIER_FIGURES; ++f) {
+        const float fx = x + figure_offset_x[f] * ca - figure_offset_z[f] * sa;
+        const float fz = z + figure_offset_x[f] * sa + figure_offset_z[f] * ca;
         float px = fx, pz = fz;
         const int32_t t = r.target;
         if (r.fig_state[f] < 0) {
             r.fig_state[f] += 1;
-        } else if (r.engaged && t >= 0 && t < kSceneSoldiers && s.soldiers[t].mode != 1 &&
+        } else if (r.engaged && t >= 0 && t < SCENE_SOLDIERS && s.soldiers[t].mode != 1 &&
                    r.mode == 0 && s.soldiers[t].figures > 0 && r.attack_timer[f] <= 30) {
             const SoldierRecord& victim = s.soldiers[t];
             if (f == 0 && r.attack_timer[0] == 10) se_play(0x217);
             const int32_t l =
-                std::min(f < victim.figures ? f : victim.figures - 1, kSoldierFigures - 1);
+                std::min(f < victim.figures ? f : victim.figures - 1, SOLDIER_FIGURES - 1);
             if (r.attack_timer[f] == 0) {
                 r.jitter_x[f] = static_cast<float>(rand_below(10) - 5);
                 r.jitter_z[f] = static_cast<float>(rand_below(10) - 5);
             }
-            const float ax = (t >= kSceneTroops ? victim.pos.x : victim.fig_x[l]) + r.jitter_x[f];
-            const float az = (t >= kSceneTroops ? victim.pos.z : victim.fig_z[l]) + r.jitter_z[f];
+            const float ax = (t >= SCENE_TROOPS ? victim.pos.x : victim.fig_x[l]) + r.jitter_x[f];
+            const float az = (t >= SCENE_TROOPS ? victim.pos.z : victim.fig_z[l]) + r.jitter_z[f];
             const int32_t timer = ++r.attack_timer[f];
             if (timer <= 10) {
                 px = fx + (ax - fx) * static_cast<float>(timer) / 10;
@@ -164,7 +165,7 @@ void aim_at_target(BattleScene& s, int32_t k, int32_t chosen) {
         row = r.home_row;
         col = r.home_col;
     }
-    soldier_dir_to(r, std::clamp(row, 0, kGridRows - 1), std::clamp(col, 0, kGridCols - 1));
+    soldier_dir_to(r, std::clamp(row, 0, GRID_ROWS - 1), std::clamp(col, 0, GRID_COLS - 1));
 }
 
 void walk(SoldierRecord& r) {
@@ -196,35 +197,35 @@ void volley_step(BattleScene& s, bool side_a) {
     }
     SoldierRecord& r = s.soldiers[record];
     const int32_t t = r.target;
-    if (!(count < r.figures && r.shots < 20 && t >= 0 && t < kSceneSoldiers && r.engaged)) {
+    if (!(count < r.figures && r.shots < 20 && t >= 0 && t < SCENE_SOLDIERS && r.engaged)) {
         active = 0;
         r.shots = 0;
         return;
     }
     if (battle_effect_spawn(s, record, t, side_a ? 1 : 0, EFFECT_SHOT)) r.shots += 1;
-    const int32_t leader = side_a ? kLeaderB : kLeaderA;
+    const int32_t leader = side_a ? LEADER_B : LEADER_A;
     const SoldierRecord& tgt = s.soldiers[t];
-    if ((t < kSceneTroops && tgt.figures <= troop_after(s, t)) ||
+    if ((t < SCENE_TROOPS && tgt.figures <= troop_after(s, t)) ||
         (t == leader && tgt.figures <= soldier_after_count(s, leader))) {
         count = 20;
         r.shots = 20;
     }
     if (side_a) {
         if (camera_focus == -1 && !s.a_special_active && !s.b_special_active) camera_focus = record;
-    } else if (s.frame % 20 == 0 && t == kLeaderA) {
-        camera_focus = kLeaderA;
+    } else if (s.frame % 20 == 0 && t == LEADER_A) {
+        camera_focus = LEADER_A;
     }
     count += 1;
 }
 
 bool every_count_final(const BattleScene& s) {
-    for (int32_t k = 0; k < kSceneSoldiers; ++k)
+    for (int32_t k = 0; k < SCENE_SOLDIERS; ++k)
         if (s.soldiers[k].figures > soldier_after_count(s, k)) return false;
     return true;
 }
 
 bool nobody_has_a_target(const BattleScene& s) {
-    for (int32_t k = 0; k < kSceneTroops; ++k)
+    for (int32_t k = 0; k < SCENE_TROOPS; ++k)
         if (s.soldiers[k].target >= 0 && s.soldiers[k].figures > 0) return false;
     return true;
 }
@@ -246,14 +247,14 @@ int32_t special_length_for(int32_t c) {
 }
 
 int32_t soldier_after_count(const BattleScene& s, int32_t k) {
-    if (k >= 0 && k < kSceneTroops) return troop_after(s, k);
-    if (k == kLeaderA) return s.a_leader_after;
-    if (k == kLeaderB) return s.b_leader_after;
+    if (k >= 0 && k < SCENE_TROOPS) return troop_after(s, k);
+    if (k == LEADER_A) return s.a_leader_after;
+    if (k == LEADER_B) return s.b_leader_after;
     return 0;
 }
 
 int32_t troop_row(int32_t rank, int32_t n) {
-    return std::clamp(2 * rank - n + 8, 0, kGridRows - 1);
+    return std::clamp(2 * rank - n + 8, 0, GRID_ROWS - 1);
 }
 
 float facing_angle_of(const SoldierRecord& r) {
@@ -291,8 +292,8 @@ void battle_setup(BattleScene& s, int32_t terrain) {
                               int32_t& after, int32_t& category, int32_t& troop_class,
                               int32_t& troop_category) {
         id = static_cast<int32_t>(side.character_id & 0xFFFF);
-        before = clamp_count(side.leader_hp_before, kLeaderFigureLimit);
-        after = std::min(clamp_count(side.leader_hp_after, kLeaderFigureLimit), before);
+        before = clamp_count(side.leader_hp_before, LEADER_FIGURE_LIMIT);
+        after = std::min(clamp_count(side.leader_hp_after, LEADER_FIGURE_LIMIT), before);
         category = clamp_count(side.category, 9999);
         troop_class = static_cast<int32_t>(side.troop_class & 0xFFFF);
         troop_category = clamp_count(side.troop_category, 9999);
@@ -310,7 +311,7 @@ void battle_setup(BattleScene& s, int32_t terrain) {
     for (SoldierRecord& r : s.soldiers) {
         r.engaged = 0;
         r.flash = 0;
-        for (int32_t f = 0; f < kSoldierFigures; ++f) {
+        for (int32_t f = 0; f < SOLDIER_FIGURES; ++f) {
             r.fig_state[f] = r.attack_timer[f] = 0;
             r.jitter_x[f] = r.jitter_z[f] = 0;
         }
@@ -324,8 +325,8 @@ void battle_setup(BattleScene& s, int32_t terrain) {
         std::copy(std::begin(side.soldier_hp_after), std::end(side.soldier_hp_after), a);
         std::copy(std::begin(side.zero_after), std::end(side.zero_after), a + 8);
         for (int32_t u = 0; u < 10; ++u) {
-            before[u] = clamp_count(b[u], kTroopFigureLimit);
-            after[u] = std::min(clamp_count(a[u], kTroopFigureLimit), before[u]);
+            before[u] = clamp_count(b[u], TROOP_FIGURE_LIMIT);
+            after[u] = std::min(clamp_count(a[u], TROOP_FIGURE_LIMIT), before[u]);
         }
     };
     counts(in.side_a, s.a_troops_before, s.a_troops_after);
@@ -339,11 +340,11 @@ void battle_setup(BattleScene& s, int32_t terrain) {
     s.end_countdown = s.frame = s.tick = 0;
     battle_input_block.finished = 0;
 
-    place_leader(s.soldiers[kLeaderA], s.a_leader_before, s.a_leader_mode, 12, 11);
+    place_leader(s.soldiers[LEADER_A], s.a_leader_before, s.a_leader_mode, 12, 11);
     place_troops(s, 0, true);
-    place_leader(s.soldiers[kLeaderB], s.b_leader_before, s.b_leader_mode, 6, 7);
+    place_leader(s.soldiers[LEADER_B], s.b_leader_before, s.b_leader_mode, 6, 7);
     place_troops(s, 10, false);
-    for (int32_t i = 0; i < kSceneEffects; ++i) effect_park(s, i);
+    for (int32_t i = 0; i < SCENE_EFFECTS; ++i) effect_park(s, i);
     s.a_special_length = special_length_for(s.a_category);
     s.b_special_length = special_length_for(s.b_category);
     s.a_special_active = s.b_special_active = 0;
@@ -356,40 +357,40 @@ void battle_scene_update(BattleScene& s) {
     s.b_special_active =
         s.tick >= s.b_special_start && s.tick - s.b_special_start < s.b_special_length;
     if (s.tick >= s.a_special_start - 1 && !s.a_special_active)
-        camera_focus = kLeaderA;
+        camera_focus = LEADER_A;
     else if (s.tick >= s.b_special_start - 1 && !s.b_special_active)
-        camera_focus = kLeaderB;
+        camera_focus = LEADER_B;
 
     battle_grid_clear_marks();
-    static constexpr int32_t kMarks[4] = {kCellMarkSideA, kCellMarkSideB, kCellMarkLeaderA,
-                                          kCellMarkLeaderB};
-    for (int32_t k = 0; k < kSceneSoldiers; ++k) {
+    static constexpr int32_t cell_marks[4] = {CELL_MARK_SIDE_A, CELL_MARK_SIDE_B,
+                                              CELL_MARK_LEADER_A, CELL_MARK_LEADER_B};
+    for (int32_t k = 0; k < SCENE_SOLDIERS; ++k) {
         const SoldierRecord& r = s.soldiers[k];
         if (r.figures <= 0) continue;
-        const int32_t mark = kMarks[k < 10 ? 0 : k < kSceneTroops ? 1 : k - 18];
+        const int32_t mark = cell_marks[k < 10 ? 0 : k < SCENE_TROOPS ? 1 : k - 18];
         if (r.step_frame > 5)
             battle_grid_mark(r.row, r.col, mark);
         else
             battle_grid_mark(r.prev_row, r.prev_col, mark);
     }
 
-    for (int32_t k = 0; k < kSceneSoldiers; ++k) {
+    for (int32_t k = 0; k < SCENE_SOLDIERS; ++k) {
         SoldierRecord& r = s.soldiers[k];
         if (r.figures <= 0) continue;
         if (r.flash < 0) r.flash += 1;
         place_on_step(r);
         r.facing_angle = facing_angle_of(r);
         bool swung = false;
-        if (k < kSceneTroops) swung = move_figures(s, r);
+        if (k < SCENE_TROOPS) swung = move_figures(s, r);
         if (!swung) {
             r.engaged = 0;
             for (int32_t& t : r.attack_timer) t = 0;
         }
         aim_at_target(s, k, choose_target(s, k));
-        if (k < kSceneTroops) walk(r);
+        if (k < SCENE_TROOPS) walk(r);
     }
-    SoldierRecord& la = s.soldiers[kLeaderA];
-    SoldierRecord& lb = s.soldiers[kLeaderB];
+    SoldierRecord& la = s.soldiers[LEADER_A];
+    SoldierRecord& lb = s.soldiers[LEADER_B];
     if (la.figures > 0 && (!s.a_special_active || la.mode == 2)) walk(la);
     if (lb.figures > 0 && (!s.b_special_active || lb.mode == 2)) walk(lb);
 
@@ -418,13 +419,13 @@ void battle_scene_update(BattleScene& s) {
     // The last frame shows the resolved fight, also when the scene ended by its time limit or
     // was skipped.
     if (battle_input_block.finished)
-        for (int32_t k = 0; k < kSceneSoldiers; ++k)
+        for (int32_t k = 0; k < SCENE_SOLDIERS; ++k)
             s.soldiers[k].figures = std::min(s.soldiers[k].figures, soldier_after_count(s, k));
     battle_scene_music(s);
 }
 
 void battle_troop_count_step(BattleScene& s, int32_t side) {
-    const bool a_strikes = side == kLeaderA;
+    const bool a_strikes = side == LEADER_A;
     const int32_t first = a_strikes ? 10 : 0;
     const int32_t step =
         a_strikes ? (s.a_level >= s.b_level ? 100 : 1) : (s.b_level >= s.a_level ? 100 : 1);
@@ -433,10 +434,26 @@ void battle_troop_count_step(BattleScene& s, int32_t side) {
         const int32_t after = troop_after(s, j);
         if (r.figures <= after) continue;
         r.figures = std::max(r.figures - step, after);
-        for (int32_t f = 0; f < r.figures && f < kSoldierFigures; ++f) r.fig_state[f] -= 5;
+        for (int32_t f = 0; f < r.figures && f < SOLDIER_FIGURES; ++f) r.fig_state[f] -= 5;
     }
-    SoldierRecord& leader = s.soldiers[a_strikes ? kLeaderB : kLeaderA];
+    SoldierRecord& leader = s.soldiers[a_strikes ? LEADER_B : LEADER_A];
     const int32_t after = a_strikes ? s.b_leader_after : s.a_leader_after;
     if (leader.figures > after) leader.figures = after;
     leader.flash = -5;
+}
+
+void battle_scene_music(BattleScene& s) {
+    if (cd_music_ok && option_bgm_off == 0) {
+        bool restart = s.frame == 1;
+        if (!restart) restart = cd_status() != battle_track;
+        bool started = false;
+        if (restart && music_watchdog <= 0) {
+            battle_track = s.a_char_id % 10 + 2;
+            cd_play(battle_track);
+            music_watchdog = 500;
+            started = true;
+        }
+        if (!started && music_watchdog > -1) --music_watchdog;
+    }
+    if (cd_music_ok && battle_input_block.finished) cd_stop();
 }

@@ -9,9 +9,9 @@ struct BattleScene;
 struct SoldierRecord;
 
 // Troop figures are one per hit point of a soldier, at most this many.
-inline constexpr int32_t kTroopFigureLimit = 10;
+inline constexpr int32_t TROOP_FIGURE_LIMIT = 10;
 // A leader's figure count is its hit points, kept within this.
-inline constexpr int32_t kLeaderFigureLimit = 999;
+inline constexpr int32_t LEADER_FIGURE_LIMIT = 999;
 
 // Movement mode of a unit or troop category: 2 mounted (13-16), 1 flying (17-19), else 0.
 int32_t category_mode(int32_t category);
@@ -33,3 +33,6 @@ inline float cell_x(int32_t row) { return static_cast<float>((row - 8) * 60); }
 inline float cell_z(int32_t col) { return static_cast<float>((col - 9) * 60); }
 // The facing angle between the previous and the current facing at the record's step frame.
 float facing_angle_of(const SoldierRecord& rec);
+// The battle track: started on the first update and restarted when it has stopped and at least
+// 500 frames have passed; stopped when the scene finishes.
+void battle_scene_music(BattleScene& scene);

@@ -5,6 +5,7 @@
 
 #include "battle_scene/scene_records.h"
 #include "media/sound_control.h"
+#include "platform/matrix3d.h"
 
 plat::Vec3 camera_target{0, 10, 0};
 plat::Vec3 camera_offset{0, 10, 50};
@@ -72,7 +73,7 @@ void battle_camera_step(BattleScene& scene) {
     if (n == 9) {
         for (int i = 0; i < 4; ++i) leg[LEG_START_X + i] = leg[LEG_END_X + i];
         const int32_t r = camera_focus;
-        if (r < 0 || r >= kSceneSoldiers) {
+        if (r < 0 || r >= SCENE_SOLDIERS) {
             leg[LEG_END_X] = 0;
             leg[LEG_END_Y] = 50;
             leg[LEG_END_Z] = 360;
@@ -81,7 +82,7 @@ void battle_camera_step(BattleScene& scene) {
             const SoldierRecord& rec = scene.soldiers[r];
             const int32_t t_index = rec.target;
             // A target index outside the records frames the focus alone.
-            if (t_index >= 0 && t_index < kSceneSoldiers && rec.engaged &&
+            if (t_index >= 0 && t_index < SCENE_SOLDIERS && rec.engaged &&
                 !scene.a_special_active) {
                 const SoldierRecord& tgt = scene.soldiers[t_index];
                 leg[LEG_END_X] = (rec.pos.x + tgt.pos.x) / 2;

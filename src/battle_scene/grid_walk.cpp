@@ -16,8 +16,8 @@ int32_t direction_of(int32_t dr, int32_t dc) {
 }
 
 void soldier_dir_to(SoldierRecord& rec, int32_t row, int32_t col) {
-    row = std::clamp(row, 0, kGridRows - 1);
-    col = std::clamp(col, 0, kGridCols - 1);
+    row = std::clamp(row, 0, GRID_ROWS - 1);
+    col = std::clamp(col, 0, GRID_COLS - 1);
     rec.target_row = row;
     rec.target_col = col;
     rec.target_dir = direction_of(row - rec.row, col - rec.col);
@@ -27,10 +27,10 @@ int32_t soldier_probe(SoldierRecord& rec, int32_t dir) {
     const int32_t d = (dir >= 1 && dir <= 8) ? dir : 0;
     rec.probe_row = rec.row + direction_row_step[d];
     rec.probe_col = rec.col + direction_col_step[d];
-    if (rec.probe_row < 0 || rec.probe_row >= kGridRows || rec.probe_col < 0 ||
-        rec.probe_col >= kGridCols)
+    if (rec.probe_row < 0 || rec.probe_row >= GRID_ROWS || rec.probe_col < 0 ||
+        rec.probe_col >= GRID_COLS)
         return 0xFFFF;
-    const int32_t mask = rec.target < 0 ? kCellObjectMask : 0xFFF0;
+    const int32_t mask = rec.target < 0 ? CELL_OBJECT_MASK : 0xFFF0;
     return battle_grid_get(rec.probe_row, rec.probe_col) & mask;
 }
 

@@ -6,6 +6,7 @@
 #include "battle_scene/camera.h"
 #include "battle_scene/rasterizer.h"
 #include "battle_scene/scene_nodes.h"
+#include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
@@ -27,7 +28,7 @@ ModelPack::~ModelPack() {
 
 namespace {
 
-constexpr std::size_t kVertexBytes = 20;
+constexpr std::size_t VERTEX_BYTES = 20;
 
 float read_float(plat::ByteReader& in) { return std::bit_cast<float>(in.le32()); }
 void put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -41,8 +42,8 @@ const char* mesh_record_fault(plat::ByteReader in) {
     const uint16_t i = in.le16();
     if (!in.ok()) return "mesh record truncated";
     if (i % 3 != 0) return "index count not a multiple of 3";
-    if (in.remaining() < v * kVertexBytes + std::size_t{i} * 2) return "mesh record truncated";
-    in.skip(v * kVertexBytes);
+    if (in.remaining() < v * VERTEX_BYTES + std::size_t{i} * 2) return "mesh record truncated";
+    in.skip(v * VERTEX_BYTES);
     for (uint16_t k = 0; k < i; ++k)
         if (in.le16() >= v) return "vertex index past the vertex count";
     return nullptr;
@@ -91,7 +92,7 @@ int model_pack_parse(ModelPack* pack, std::span<const uint8_t> bytes, const std:
         plat::report_data_file(name, "model pack shorter than its mesh count");
         return -1;
     }
-    if (n > kModelPackMeshLimit) {
+    if (n > MODEL_PACK_MESH_LIMIT) {
         plat::report_data_file(name, "model pack holds more than 9999 meshes");
         return -1;
     }
@@ -118,7 +119,7 @@ int model_pack_parse(ModelPack* pack, std::span<const uint8_t> bytes, const std:
 
 int model_pack_read(ModelPack* pack, const std::string& game_path) {
     if (!pack) return -1;
-    auto data = scene_file_read(game_path, kModelPackLimit);
+    auto data = scene_file_read(game_path, MODEL_PACK_LIMIT);
     if (!data) return -1;
     return model_pack_parse(pack, *data, game_path);
 }
@@ -141,7 +142,7 @@ int model_pack_write(const ModelPack* pack, const std::string& game_path) {
 }
 
 int mesh_load(Mesh* mesh, const std::string& game_path) {
-    auto data = scene_file_read(game_path, kModelPackLimit);
+    auto data = scene_file_read(game_path, MODEL_PACK_LIMIT);
     if (!data) return -1;
     plat::ByteReader in(*data);
     if (const char* fault = mesh_record_fault(in)) {

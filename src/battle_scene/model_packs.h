@@ -35,11 +35,11 @@ struct SceneMaterial {
     float power = 0;
 };
 
-inline constexpr int kPackMaterials = 128;
-inline constexpr std::size_t kMeshNameLength = 11;
+inline constexpr int PACK_MATERIALS = 128;
+inline constexpr std::size_t MESH_NAME_LENGTH = 11;
 
-using MaterialTable = std::array<std::unique_ptr<SceneMaterial>, kPackMaterials>;
-using TextureNameTable = std::array<std::string, kPackMaterials>;  // empty when absent
+using MaterialTable = std::array<std::unique_ptr<SceneMaterial>, PACK_MATERIALS>;
+using TextureNameTable = std::array<std::string, PACK_MATERIALS>;  // empty when absent
 
 struct Mesh {
     int32_t flags = 0;  // the imported mesh's first flag byte
@@ -88,8 +88,8 @@ struct ModelPack {
 extern int32_t mesh_texture_slot;
 
 // Largest pack file read, and most meshes a pack may hold; larger ones are refused.
-inline constexpr std::size_t kModelPackLimit = 64u << 20;
-inline constexpr uint32_t kModelPackMeshLimit = 9999;
+inline constexpr std::size_t MODEL_PACK_LIMIT = 64u << 20;
+inline constexpr uint32_t MODEL_PACK_MESH_LIMIT = 9999;
 
 // Replaces the pack's meshes with those of a pack file: 0, or -1 when it cannot be opened or is
 // refused (one line on standard error), the pack then unchanged.

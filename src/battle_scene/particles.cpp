@@ -8,6 +8,7 @@
 #include "battle_scene/camera.h"
 #include "battle_scene/scene_records.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/sound_control.h"
 
@@ -74,7 +75,7 @@ void ParticleSystem::particles_draw_sprites() {
             float s = std::min(100.0f / static_cast<float>(p.depth + 100), 2.0f);
             const Picture16* pic = sprite_slot(life[i] % 5);
             if (kind[i] == PARTICLE_SPARK) {
-                pic = sprite_slot(kSparkSlot);
+                pic = sprite_slot(SPARK_SLOT);
                 pos_y[i] += 1;
                 s *= static_cast<float>(life[i]) / 10;
             }
@@ -89,7 +90,7 @@ void ParticleSystem::particles_draw_sprites() {
             const ScreenPoint c = battle_project_point(pos_x[i], pos_y[i], pos_z[i]);
             if (e.depth <= 0 || c.depth <= 0) continue;
             const int64_t a = std::llabs(int64_t{e.x} - c.x), b = std::llabs(int64_t{e.y} - c.y);
-            pic_add_scaled(sprite_slot(kEffectPictureSlot),
+            pic_add_scaled(sprite_slot(EFFECT_PICTURE_SLOT),
                            static_cast<int32_t>(std::max<int64_t>(c.x - a, INT32_MIN)),
                            static_cast<int32_t>(std::max<int64_t>(c.y - b, INT32_MIN)),
                            static_cast<int32_t>(std::min<int64_t>(c.x + a, INT32_MAX)),
@@ -108,7 +109,7 @@ void effect_park(BattleScene& scene, int32_t slot) {
     SoldierRecord& e = scene.effects[slot];
     e.figures = EFFECT_FREE;
     e.step_frame = 0;
-    for (int i = 0; i < kSoldierFigures; ++i) e.fig_x[i] = e.fig_z[i] = e.fig_y[i] = kTrailParked;
+    for (int i = 0; i < SOLDIER_FIGURES; ++i) e.fig_x[i] = e.fig_z[i] = e.fig_y[i] = TRAIL_PARKED;
 }
 
 void battle_effect_start(BattleScene& scene, float x, float z, float y, float vx, float vz,
@@ -129,7 +130,7 @@ namespace {
 // Figure f's position, or the record's own for a commander or an index past the figure arrays
 // (a commander's count is its hit points, up to 99).
 ScenePoint figure_point(const SoldierRecord& r, int32_t index, int32_t f) {
-    if (index >= kSceneTroops || f < 0 || f >= kSoldierFigures) return r.pos;
+    if (index >= SCENE_TROOPS || f < 0 || f >= SOLDIER_FIGURES) return r.pos;
     return {r.fig_x[f], r.fig_z[f], r.fig_y[f]};
 }
 
@@ -147,13 +148,13 @@ void shot_hit(BattleScene& scene, int32_t slot) {
     effect_park(scene, slot);
     tgt.flash = -5;
     // A swarm's shot aims at index 20, beyond every figure: it marks no figure.
-    if (t < kSceneTroops && aimed >= 0 && aimed < kSoldierFigures) tgt.fig_state[aimed] = -5;
+    if (t < SCENE_TROOPS && aimed >= 0 && aimed < SOLDIER_FIGURES) tgt.fig_state[aimed] = -5;
     se_play(0x205);
     if (tgt.figures <= soldier_after_count(scene, t)) return;
     tgt.figures -= 1;
     if (tgt.figures < 2) {
-        const bool side_a = t < 10 || t == kLeaderA;
-        const int32_t id = t < kSceneTroops ? (side_a ? scene.a_troop_class : scene.b_troop_class)
+        const bool side_a = t < 10 || t == LEADER_A;
+        const int32_t id = t < SCENE_TROOPS ? (side_a ? scene.a_troop_class : scene.b_troop_class)
                                             : (side_a ? scene.a_char_id : scene.b_char_id);
         se_play(static_cast<uint16_t>(0x400 + id));
     }
@@ -164,13 +165,13 @@ void shot_hit(BattleScene& scene, int32_t slot) {
 
 int32_t battle_effect_spawn(BattleScene& scene, int32_t from, int32_t to, int32_t picture,
                             int32_t kind) {
-    if (from < 0 || from >= kSceneSoldiers || to < 0 || to >= kSceneSoldiers) return 0;
+    if (from < 0 || from >= SCENE_SOLDIERS || to < 0 || to >= SCENE_SOLDIERS) return 0;
     const SoldierRecord& src = scene.soldiers[from];
     const SoldierRecord& dst = scene.soldiers[to];
     if ((src.mode & 1) || (dst.mode & 1)) se_play(0x321);
     int32_t slot = 0;
-    while (slot < kSceneEffects && scene.effects[slot].figures != EFFECT_FREE) ++slot;
-    if (slot == kSceneEffects) return 0;
+    while (slot < SCENE_EFFECTS && scene.effects[slot].figures != EFFECT_FREE) ++slot;
+    if (slot == SCENE_EFFECTS) return 0;
     SoldierRecord& e = scene.effects[slot];
     e.mode = picture;
     if (dst.figures <= 0) return 0;
@@ -184,7 +185,7 @@ int32_t battle_effect_spawn(BattleScene& scene, int32_t from, int32_t to, int32_
 }
 
 void battle_effect_update(BattleScene& scene) {
-    for (int32_t i = 0; i < kSceneEffects; ++i) {
+    for (int32_t i = 0; i < SCENE_EFFECTS; ++i) {
         SoldierRecord& e = scene.effects[i];
         if (e.figures <= 0) continue;
         if (e.figures >= EFFECT_FLYING) {
@@ -197,7 +198,7 @@ void battle_effect_update(BattleScene& scene) {
         }
         const float v = e.figures == EFFECT_FAST_SHOT ? 25.0f : 5.0f;
         const int32_t t = e.target;
-        if (t < 0 || t >= kSceneSoldiers) {
+        if (t < 0 || t >= SCENE_SOLDIERS) {
             e.figures = EFFECT_FREE;
             continue;
         }
@@ -213,7 +214,7 @@ void battle_effect_update(BattleScene& scene) {
         }
         if (e.step_frame < 100) {
             e.step_frame += 1;
-            e.aim = (t >= kSceneTroops || tgt.figures < e.engaged)
+            e.aim = (t >= SCENE_TROOPS || tgt.figures < e.engaged)
                         ? tgt.pos
                         : figure_point(tgt, t, e.engaged);
         }

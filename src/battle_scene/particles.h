@@ -20,10 +20,10 @@ enum : int32_t {
     EFFECT_STARTED = 11
 };
 // Sprite slot of effect picture 0; pictures 0-2 are slots 100-102.
-inline constexpr int32_t kEffectPictureSlot = 100;
-inline constexpr int32_t kSparkSlot = 101;
+inline constexpr int32_t EFFECT_PICTURE_SLOT = 100;
+inline constexpr int32_t SPARK_SLOT = 101;
 // The trail value of a parked slot.
-inline constexpr float kTrailParked = 999;
+inline constexpr float TRAIL_PARKED = 999;
 
 // A pool of n particles; a life of 0 or less is a free particle.
 class ParticleSystem {
@@ -66,8 +66,8 @@ public:
     void draw() override;
 };
 
-inline constexpr int32_t kPointParticles = 300;
-inline constexpr int32_t kSpriteParticles = 255;
+inline constexpr int32_t POINT_PARTICLES = 300;
+inline constexpr int32_t SPRITE_PARTICLES = 255;
 
 // Parks an effect slot: free, age 0, its trail all 999.
 void effect_park(BattleScene& scene, int32_t slot);

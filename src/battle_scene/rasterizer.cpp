@@ -5,6 +5,7 @@
 
 #include "battle_scene/battle_field.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 
 BattleViewport battle_viewport = {40, 400, 40, 600};
@@ -12,17 +13,17 @@ int32_t backface_cull = 1;
 
 namespace {
 
-constexpr int kTextureSide = 256;
+constexpr int TEXTURE_SIDE = 256;
 
-enum class Rule { Copy, Key, Light, Rgb, Write, AddFrame };
+enum class Rule { COPY, KEY, LIGHT, RGB, WRITE, ADD_FRAME };
 
 constexpr bool textured(Rule r) {
-    return r == Rule::Copy || r == Rule::Key || r == Rule::Light || r == Rule::Rgb;
+    return r == Rule::COPY || r == Rule::KEY || r == Rule::LIGHT || r == Rule::RGB;
 }
 constexpr int extra_attrs(Rule r) {
-    return r == Rule::Light                                              ? 1
-           : (r == Rule::Rgb || r == Rule::Write || r == Rule::AddFrame) ? 3
-                                                                         : 0;
+    return r == Rule::LIGHT                                               ? 1
+           : (r == Rule::RGB || r == Rule::WRITE || r == Rule::ADD_FRAME) ? 3
+                                                                          : 0;
 }
 constexpr int attr_count(Rule r) { return (textured(r) ? 2 : 0) + extra_attrs(r); }
 
@@ -32,7 +33,7 @@ struct Window {
 };
 Window clip_window() {
     return {std::max<int64_t>(battle_viewport.top, 0),
-            std::min<int64_t>(battle_viewport.bottom, draw_target_rows),
+            std::min<int64_t>(battle_viewport.bottom, DRAW_TARGET_ROWS),
             std::max<int64_t>(battle_viewport.left, 0),
             std::min<int64_t>(battle_viewport.right, draw_pitch)};
 }
@@ -66,7 +67,7 @@ void span_impl(int64_t y, int64_t xa, int64_t xb, int64_t* a, int64_t* b, const 
     if (xb <= w.left || xa >= w.right) return;
     if (xa < w.left) {
         for (int i = 0; i < N; ++i) a[i] = clip_from_end(a[i], b[i], xb - w.left, xb - xa);
-        if constexpr (R == Rule::Copy) {
+        if constexpr (R == Rule::COPY) {
             a[0] = std::clamp<int64_t>(a[0], 0, 255);
             a[1] = std::clamp<int64_t>(a[1], 0, 255);
         }
@@ -74,7 +75,7 @@ void span_impl(int64_t y, int64_t xa, int64_t xb, int64_t* a, int64_t* b, const 
     }
     if (xb > w.right) {
         for (int i = 0; i < N; ++i) b[i] = clip_from_start(a[i], b[i], w.right - xa, xb - xa);
-        if constexpr (R == Rule::Copy) {
+        if constexpr (R == Rule::COPY) {
             b[0] = std::clamp<int64_t>(b[0], 0, 255);
             b[1] = std::clamp<int64_t>(b[1], 0, 255);
         }
@@ -100,14 +101,14 @@ void span_impl(int64_t y, int64_t xa, int64_t xb, int64_t* a, int64_t* b, const 
         row_step = static_cast<int32_t>(static_cast<int32_t>(raw) / n);
     }
     uint16_t* dst = draw_target + y * draw_pitch + xa;
-    if constexpr (R == Rule::Copy || R == Rule::Key) {
+    if constexpr (R == Rule::COPY || R == Rule::KEY) {
         // Only the low 8 bits of the column's whole part are used, so the column runs modulo 2^32.
         uint32_t col = static_cast<uint32_t>(acc[0]);
         const uint32_t col_step = static_cast<uint32_t>(step[0]);
         const uint32_t rstep = static_cast<uint32_t>(row_step);
         for (int64_t i = 0; i < n; ++i) {
             const uint16_t texel = tex[((row >> 16) & 0xFF00u) | ((col >> 16) & 0xFFu)];
-            if constexpr (R == Rule::Copy) {
+            if constexpr (R == Rule::COPY) {
                 dst[i] = texel;
             } else if (texel) {
                 dst[i] = texel;
@@ -121,13 +122,13 @@ void span_impl(int64_t y, int64_t xa, int64_t xb, int64_t* a, int64_t* b, const 
     const int red_pos = pixel_format_is_565() ? 11 : 10;
     for (int64_t i = 0; i < n; ++i) {
         uint16_t texel = 0;
-        if constexpr (textured(R)) texel = tex[(row >> 24) * kTextureSide + ((acc[0] >> 16) & 255)];
-        if constexpr (R == Rule::Light) {
+        if constexpr (textured(R)) texel = tex[(row >> 24) * TEXTURE_SIDE + ((acc[0] >> 16) & 255)];
+        if constexpr (R == Rule::LIGHT) {
             const int64_t l = acc[2] >> 16;
             dst[i] = pixel_add_saturate(texel, l, l * gs, l);
-        } else if constexpr (R == Rule::Rgb) {
+        } else if constexpr (R == Rule::RGB) {
             dst[i] = pixel_add_saturate(texel, acc[2] >> 16, (acc[3] >> 16) * gs, acc[4] >> 16);
-        } else if constexpr (R == Rule::Write) {
+        } else if constexpr (R == Rule::WRITE) {
             dst[i] = static_cast<uint16_t>(static_cast<uint64_t>(acc[2] >> 16) |
                                            static_cast<uint64_t>((acc[1] >> 16) * gs) << 5 |
                                            static_cast<uint64_t>(acc[0] >> 16) << red_pos);
@@ -220,7 +221,7 @@ void poly_impl(int count, const int32_t* x, const int32_t* y,
     }
     const Window w = clip_window();
     if (max_y < w.top || min_y >= w.bottom) return;
-    if constexpr (R == Rule::Copy || R == Rule::Key)
+    if constexpr (R == Rule::COPY || R == Rule::KEY)
         if (max_x < w.left || min_x >= w.right) return;
 
     Walker<K> wa, wb;
@@ -242,7 +243,7 @@ void poly_impl(int count, const int32_t* x, const int32_t* y,
 }  // namespace
 
 bool texture_size_ok(const Picture16& pic) {
-    return !pic.empty() && pic.width >= kTextureSide && pic.height >= kTextureSide;
+    return !pic.empty() && pic.width >= TEXTURE_SIDE && pic.height >= TEXTURE_SIDE;
 }
 
 int32_t texel_clamp(int32_t v) { return std::clamp(v, 0, 255); }
@@ -272,28 +273,28 @@ uint16_t pixel_add_pixels(uint16_t base, uint16_t add) {
 
 void poly_textured(int count, const int32_t* x, const int32_t* y, const int32_t* u,
                    const int32_t* v, int32_t slot) {
-    poly_impl<Rule::Copy>(count, x, y, {u, v}, slot);
+    poly_impl<Rule::COPY>(count, x, y, {u, v}, slot);
 }
 void poly_textured_key(int count, const int32_t* x, const int32_t* y, const int32_t* u,
                        const int32_t* v, int32_t slot) {
-    poly_impl<Rule::Key>(count, x, y, {u, v}, slot);
+    poly_impl<Rule::KEY>(count, x, y, {u, v}, slot);
 }
 void poly_textured_light(int count, const int32_t* x, const int32_t* y, const int32_t* u,
                          const int32_t* v, const int32_t* light, int32_t slot) {
-    poly_impl<Rule::Light>(count, x, y, {u, v, light}, slot);
+    poly_impl<Rule::LIGHT>(count, x, y, {u, v, light}, slot);
 }
 void poly_textured_rgb(int count, const int32_t* x, const int32_t* y, const int32_t* u,
                        const int32_t* v, const int32_t* r, const int32_t* g, const int32_t* b,
                        int32_t slot) {
-    poly_impl<Rule::Rgb>(count, x, y, {u, v, r, g, b}, slot);
+    poly_impl<Rule::RGB>(count, x, y, {u, v, r, g, b}, slot);
 }
 void poly_gouraud(int count, const int32_t* x, const int32_t* y, const int32_t* r, const int32_t* g,
                   const int32_t* b) {
-    poly_impl<Rule::Write>(count, x, y, {r, g, b}, 0);
+    poly_impl<Rule::WRITE>(count, x, y, {r, g, b}, 0);
 }
 void poly_gouraud_add(int count, const int32_t* x, const int32_t* y, const int32_t* r,
                       const int32_t* g, const int32_t* b) {
-    poly_impl<Rule::AddFrame>(count, x, y, {r, g, b}, 0);
+    poly_impl<Rule::ADD_FRAME>(count, x, y, {r, g, b}, 0);
 }
 
 namespace {
@@ -315,26 +316,26 @@ void span_call(int32_t y, int32_t xa, int32_t xb, std::initializer_list<int32_t>
 
 void span_textured(int32_t y, int32_t xa, int32_t xb, int32_t ua, int32_t ub, int32_t va,
                    int32_t vb, const uint16_t* tex) {
-    span_call<Rule::Copy>(y, xa, xb, {ua, ub, va, vb}, tex);
+    span_call<Rule::COPY>(y, xa, xb, {ua, ub, va, vb}, tex);
 }
 void span_textured_key(int32_t y, int32_t xa, int32_t xb, int32_t ua, int32_t ub, int32_t va,
                        int32_t vb, const uint16_t* tex) {
-    span_call<Rule::Key>(y, xa, xb, {ua, ub, va, vb}, tex);
+    span_call<Rule::KEY>(y, xa, xb, {ua, ub, va, vb}, tex);
 }
 void span_textured_light(int32_t y, int32_t xa, int32_t xb, int32_t ua, int32_t ub, int32_t va,
                          int32_t vb, int32_t la, int32_t lb, const uint16_t* tex) {
-    span_call<Rule::Light>(y, xa, xb, {ua, ub, va, vb, la, lb}, tex);
+    span_call<Rule::LIGHT>(y, xa, xb, {ua, ub, va, vb, la, lb}, tex);
 }
 void span_textured_rgb(int32_t y, int32_t xa, int32_t xb, int32_t ua, int32_t ub, int32_t va,
                        int32_t vb, int32_t ra, int32_t rb, int32_t ga, int32_t gb, int32_t ba,
                        int32_t bb, const uint16_t* tex) {
-    span_call<Rule::Rgb>(y, xa, xb, {ua, ub, va, vb, ra, rb, ga, gb, ba, bb}, tex);
+    span_call<Rule::RGB>(y, xa, xb, {ua, ub, va, vb, ra, rb, ga, gb, ba, bb}, tex);
 }
 void span_gouraud(int32_t y, int32_t xa, int32_t xb, int32_t ra, int32_t rb, int32_t ga, int32_t gb,
                   int32_t ba, int32_t bb) {
-    span_call<Rule::Write>(y, xa, xb, {ra, rb, ga, gb, ba, bb}, nullptr);
+    span_call<Rule::WRITE>(y, xa, xb, {ra, rb, ga, gb, ba, bb}, nullptr);
 }
 void span_gouraud_add(int32_t y, int32_t xa, int32_t xb, int32_t ra, int32_t rb, int32_t ga,
                       int32_t gb, int32_t ba, int32_t bb) {
-    span_call<Rule::AddFrame>(y, xa, xb, {ra, rb, ga, gb, ba, bb}, nullptr);
+    span_call<Rule::ADD_FRAME>(y, xa, xb, {ra, rb, ga, gb, ba, bb}, nullptr);
 }

@@ -12,12 +12,14 @@
 #include "battle_scene/special_attacks.h"
 #include "media/blit.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
+#include "platform/matrix3d.h"
 
 namespace {
 
-constexpr int32_t kPanelLeftSlot = 123, kPanelRightSlot = 124;
-constexpr int32_t kSmokeFrames = 6;
+constexpr int32_t PANEL_LEFT_SLOT = 123, PANEL_RIGHT_SLOT = 124;
+constexpr int32_t SMOKE_FRAMES = 6;
 
 // A world point on the screen, unrounded, with its view depth.
 struct FloatPoint {
@@ -52,7 +54,7 @@ const Picture16* set_picture(int32_t set, int32_t pose, int32_t column, int32_t 
 
 void draw_troop(const BattleScene& s, const SoldierRecord& r, int32_t set) {
     const int32_t column = facing_column(r.facing);
-    for (int32_t f = 0; f < kSoldierFigures; ++f) {
+    for (int32_t f = 0; f < SOLDIER_FIGURES; ++f) {
         if (f >= r.figures && r.fig_state[f] >= 0) continue;
         const int32_t pose = troop_figure_pose(r, f);
         const Picture16* pic = pose == POSE_HIT ? set_picture(set, pose, 0, 0)
@@ -61,7 +63,7 @@ void draw_troop(const BattleScene& s, const SoldierRecord& r, int32_t set) {
         if (p.depth <= 0) continue;
         const float sc = std::min(100 / (p.depth + 100), 2.0f);
         if (r.fig_state[f] < 0) {
-            const Picture16* smoke = sprite_slot(-r.fig_state[f] % kSmokeFrames);
+            const Picture16* smoke = sprite_slot(-r.fig_state[f] % SMOKE_FRAMES);
             if (has_pixels(smoke)) {
                 const float w = static_cast<float>(smoke->width) * sc,
                             h = static_cast<float>(smoke->height) * sc;
@@ -77,7 +79,7 @@ void draw_troop(const BattleScene& s, const SoldierRecord& r, int32_t set) {
 
 void draw_leader(BattleScene& s, int32_t k) {
     SoldierRecord& r = s.soldiers[k];
-    const bool side_a = k == kLeaderA;
+    const bool side_a = k == LEADER_A;
     const float height = (r.mode & 1) ? 30.0f : 0.0f;
     int32_t pose = POSE_STAND;
     if (r.flash < -1) pose = POSE_HIT;
@@ -99,7 +101,7 @@ void draw_leader(BattleScene& s, int32_t k) {
     if (p.depth <= 0) return;
     const float sc = std::min(200 / (p.depth + 100), 2.0f);
     if (r.flash < -1) {
-        const Picture16* smoke = sprite_slot(-r.flash % kSmokeFrames);
+        const Picture16* smoke = sprite_slot(-r.flash % SMOKE_FRAMES);
         if (has_pixels(smoke))
             add_rect(smoke, p.x, p.y - static_cast<float>(smoke->height) * sc,
                      p.x + static_cast<float>(smoke->width) * sc, p.y);
@@ -135,10 +137,10 @@ void draw_mesh_with(const BattleScene& s, int32_t texture_slot, int32_t mesh, fl
 }
 
 void draw_objects(const BattleScene& s, int32_t c) {
-    static constexpr float kClusterX[5] = {0, 0, -50, 50, 50};
-    static constexpr float kClusterZ[5] = {-25, 25, 0, 0, 50};
-    for (int32_t row = 0; row < kGridRows; ++row) {
-        const int32_t k = (battle_grid_get(row, c) & kCellObjectMask) >> 4;
+    static constexpr float cluster_x[5] = {0, 0, -50, 50, 50};
+    static constexpr float cluster_z[5] = {-25, 25, 0, 0, 50};
+    for (int32_t row = 0; row < GRID_ROWS; ++row) {
+        const int32_t k = (battle_grid_get(row, c) & CELL_OBJECT_MASK) >> 4;
         float x = static_cast<float>((row - 8) * 60);
         const float z = static_cast<float>((c - 9) * 60);
         if (k >= 1 && k <= 9) {
@@ -148,8 +150,8 @@ void draw_objects(const BattleScene& s, int32_t c) {
                 mesh = 1;
             }
             const int32_t slot = s.terrain == 23
-                                     ? kObjectTextureSlot
-                                     : (k - 1 < tile_count ? k + 79 : kObjectTextureSlot);
+                                     ? OBJECT_TEXTURE_SLOT
+                                     : (k - 1 < tile_count ? k + 79 : OBJECT_TEXTURE_SLOT);
             draw_mesh_with(s, slot, mesh, x, z);
             if (s.terrain == 23) draw_mesh_with(s, k + 80, k + 2, x, z);
         } else if (k >= 10 && k <= 12) {
@@ -158,7 +160,7 @@ void draw_objects(const BattleScene& s, int32_t c) {
             billboard(11, x, z, 25);
         } else if (k == 13 || k == 15) {
             for (int i = 0; i < 5; ++i)
-                billboard(k == 13 ? 13 : 11, x + kClusterX[i], z + kClusterZ[i], 25);
+                billboard(k == 13 ? 13 : 11, x + cluster_x[i], z + cluster_z[i], 25);
         }
     }
 }
@@ -174,11 +176,11 @@ void draw_trails(BattleScene& s) {
         e.fig_x[0] = e.pos.x;
         e.fig_z[0] = e.pos.z;
         e.fig_y[0] = e.pos.y;
-        const Picture16* pic = sprite_slot(kEffectPictureSlot + e.mode);
+        const Picture16* pic = sprite_slot(EFFECT_PICTURE_SLOT + e.mode);
         if (!has_pixels(pic)) continue;
         for (int h = 0; h < 5; ++h) {
-            if (e.fig_x[h] == kTrailParked && e.fig_y[h] == kTrailParked &&
-                e.fig_z[h] == kTrailParked)
+            if (e.fig_x[h] == TRAIL_PARKED && e.fig_y[h] == TRAIL_PARKED &&
+                e.fig_z[h] == TRAIL_PARKED)
                 continue;
             const FloatPoint p = project_float(e.fig_x[h], e.fig_y[h], e.fig_z[h]);
             if (p.depth <= 0) continue;
@@ -219,9 +221,9 @@ int32_t ground_scroll(int32_t terrain, int32_t frame) {
 }
 
 int32_t ground_tile_slot(int32_t t) {
-    if (t < 0 || t > 14) return kGroundSlot;
-    const Picture16* pic = sprite_slot(kGroundSlot + t);
-    return has_pixels(pic) ? kGroundSlot + t : kGroundSlot;
+    if (t < 0 || t > 14) return GROUND_SLOT;
+    const Picture16* pic = sprite_slot(GROUND_SLOT + t);
+    return has_pixels(pic) ? GROUND_SLOT + t : GROUND_SLOT;
 }
 
 int32_t troop_figure_pose(const SoldierRecord& r, int32_t f) {
@@ -232,10 +234,10 @@ int32_t troop_figure_pose(const SoldierRecord& r, int32_t f) {
 }
 
 void draw_ground(BattleScene& s) {
-    static constexpr int32_t kU[4] = {1, 1, 254, 254};
-    static constexpr int32_t kV[4] = {1, 254, 254, 1};
+    static constexpr int32_t corner_u[4] = {1, 1, 254, 254};
+    static constexpr int32_t corner_v[4] = {1, 254, 254, 1};
     const float scroll = static_cast<float>(ground_scroll(s.terrain, s.frame));
-    for (int32_t c = 0; c < kGridCols; ++c) {
+    for (int32_t c = 0; c < GRID_COLS; ++c) {
         const float z0 = static_cast<float>((c - 9) * 60 - 30) + scroll, z1 = z0 + 60;
         for (int32_t r = -7; r <= 23; ++r) {
             const float x0 = static_cast<float>((r - 8) * 60 - 30) + scroll, x1 = x0 + 60;
@@ -249,8 +251,8 @@ void draw_ground(BattleScene& s) {
                 sy[i] = p.y;
             }
             if (!drawn) continue;
-            poly_textured(4, sx, sy, kU, kV,
-                          ground_tile_slot(battle_grid_get(r, c) & kCellGroundMask));
+            poly_textured(4, sx, sy, corner_u, corner_v,
+                          ground_tile_slot(battle_grid_get(r, c) & CELL_GROUND_MASK));
         }
     }
     mesh_texture_slot = 120;
@@ -259,40 +261,40 @@ void draw_ground(BattleScene& s) {
 void draw_battle(BattleScene& s) {
     // Drawing a commander can put it back on a later column: it is drawn once all the same.
     bool leader_drawn[2] = {false, false};
-    for (int32_t c = 0; c < kGridCols; ++c) {
-        for (int32_t k = 0; k < kSceneTroops; ++k) {
+    for (int32_t c = 0; c < GRID_COLS; ++c) {
+        for (int32_t k = 0; k < SCENE_TROOPS; ++k) {
             const SoldierRecord& r = s.soldiers[k];
             if (r.col == c && r.figures > 0) draw_troop(s, r, k < 10 ? 1 : 3);
         }
-        for (int32_t k = kLeaderA; k <= kLeaderB; ++k)
-            if (!leader_drawn[k - kLeaderA] && s.soldiers[k].figures > 0 &&
+        for (int32_t k = LEADER_A; k <= LEADER_B; ++k)
+            if (!leader_drawn[k - LEADER_A] && s.soldiers[k].figures > 0 &&
                 s.soldiers[k].col == c) {
                 draw_leader(s, k);
-                leader_drawn[k - kLeaderA] = true;
+                leader_drawn[k - LEADER_A] = true;
             }
         draw_objects(s, c);
     }
     draw_trails(s);
     if (s.b_special_active) {
-        const SoldierRecord& r = s.soldiers[kLeaderB];
-        special_attack_step(s, kLeaderB, s.frame - s.b_special_start * 10, s.b_category,
+        const SoldierRecord& r = s.soldiers[LEADER_B];
+        special_attack_step(s, LEADER_B, s.frame - s.b_special_start * 10, s.b_category,
                             s.b_char_id, s.b_level, r.pos.x, r.pos.y, r.pos.z);
     }
     if (s.a_special_active) {
-        const SoldierRecord& r = s.soldiers[kLeaderA];
-        special_attack_step(s, kLeaderA, s.frame - s.a_special_start * 10, s.a_category,
+        const SoldierRecord& r = s.soldiers[LEADER_A];
+        special_attack_step(s, LEADER_A, s.frame - s.a_special_start * 10, s.a_category,
                             s.a_char_id, s.a_level, r.pos.x, r.pos.y, r.pos.z);
     }
     s.sprite_particles->draw();
 }
 
 void battle_hud_draw(BattleScene& s) {
-    set_clip_rect(0, 0, game_area_width, game_area_height);
-    Picture16* left = sprite_slot(kPanelLeftSlot);
-    Picture16* right = sprite_slot(kPanelRightSlot);
-    const int32_t ly = game_area_height - (left ? left->height : 0);
-    const int32_t rx = game_area_width - (right ? right->width : 0);
-    const int32_t ry = game_area_height - (right ? right->height : 0);
+    set_clip_rect(0, 0, GAME_AREA_WIDTH, GAME_AREA_HEIGHT);
+    Picture16* left = sprite_slot(PANEL_LEFT_SLOT);
+    Picture16* right = sprite_slot(PANEL_RIGHT_SLOT);
+    const int32_t ly = GAME_AREA_HEIGHT - (left ? left->height : 0);
+    const int32_t rx = GAME_AREA_WIDTH - (right ? right->width : 0);
+    const int32_t ry = GAME_AREA_HEIGHT - (right ? right->height : 0);
     if (left) pic_put_key(left, 0, ly);
     if (right) pic_put_key(right, rx, ry);
     int32_t a = 0, b = 0;
@@ -300,9 +302,9 @@ void battle_hud_draw(BattleScene& s) {
         a += std::max(s.soldiers[k].figures, 0);
         b += std::max(s.soldiers[k + 10].figures, 0);
     }
-    draw_number(s.soldiers[kLeaderA].figures, 56, 72, ly + 35);
+    draw_number(s.soldiers[LEADER_A].figures, 56, 72, ly + 35);
     draw_number(a, 15, 31, ly + 119);
-    draw_number(s.soldiers[kLeaderB].figures, rx + 37, rx + 53, ry + 35);
+    draw_number(s.soldiers[LEADER_B].figures, rx + 37, rx + 53, ry + 35);
     draw_number(b, rx + 84, rx + 100, ry + 117);
 }
 

@@ -18,16 +18,16 @@
 #include "media/dd_context.h"
 #include "media/draw_target.h"
 #include "media/pcx.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/screen_prims.h"
 #include "platform/clock.h"
-#include "ui/options.h"
 
 int32_t battle_scene_presents = 0;
 
 namespace {
 
-constexpr int32_t kDigitCell = 16;
+constexpr int32_t DIGIT_CELL = 16;
 
 // Without a display (tools, benchmarks) the frame stays in the screen buffer.
 void present() {
@@ -40,22 +40,22 @@ const Picture16* set_cells(CharSpriteSet* set) { return set ? set->cells : nullp
 }  // namespace
 
 void screen_dither_phase(int32_t k, uint16_t value) {
-    if (!screen_buffer || k < 0 || k >= kDitherPhases) return;
+    if (!screen_buffer || k < 0 || k >= DITHER_PHASES) return;
     const DitherPosition d = dither_order[k];
-    for (int32_t y = d.row; y < game_area_height; y += 4) {
-        uint16_t* row = screen_buffer + static_cast<std::size_t>(y) * screen_buffer_width;
-        for (int32_t x = d.column; x < game_area_width; x += 4) row[x] = value;
+    for (int32_t y = d.row; y < GAME_AREA_HEIGHT; y += 4) {
+        uint16_t* row = screen_buffer + static_cast<std::size_t>(y) * SCREEN_BUFFER_WIDTH;
+        for (int32_t x = d.column; x < GAME_AREA_WIDTH; x += 4) row[x] = value;
     }
 }
 
 void screen_dither_black(int32_t n) {
-    for (int32_t k = 0; k < std::min(n, kDitherPhases); ++k) screen_dither_phase(k, 0);
+    for (int32_t k = 0; k < std::min(n, DITHER_PHASES); ++k) screen_dither_phase(k, 0);
     screen_valid = 0;
 }
 
 void screen_dither_white(int32_t n) {
     const uint16_t white = pixel_format_is_565() ? 0xFFFF : 0x7FFF;
-    for (int32_t k = 0; k < std::min(n, kDitherPhases); ++k) screen_dither_phase(k, white);
+    for (int32_t k = 0; k < std::min(n, DITHER_PHASES); ++k) screen_dither_phase(k, white);
     screen_valid = 0;
 }
 
@@ -66,15 +66,16 @@ int32_t load_resident_pictures() {
     sprite_slots_free();
     sprite_slots_alloc();
     const std::string archive = btsrc_path("battle.qk");
-    static constexpr const char* kEffects[3] = {"att00.pcx", "att01.pcx", "att02.pcx"};
-    for (int i = 0; i < 3; ++i) pic_load_pack(sprite_slot(100 + i), kEffects[i], archive.c_str());
+    static constexpr const char* effect_pictures[3] = {"att00.pcx", "att01.pcx", "att02.pcx"};
+    for (int i = 0; i < 3; ++i)
+        pic_load_pack(sprite_slot(100 + i), effect_pictures[i], archive.c_str());
     pic_load_pack(sprite_slot(123), "atl.pcx", archive.c_str());
     pic_load_pack(sprite_slot(124), "atr.pcx", archive.c_str());
     load_sprite_list();
     Picture16 digits;
     pic_load_pack(&digits, "hpnum.pcx", archive.c_str());
     for (Picture16& d : hp_digits) pic_free(&d);
-    if (!digits.empty()) pic_cut_cells(&digits, hp_digits.data(), kDigitCell, kDigitCell, 10);
+    if (!digits.empty()) pic_cut_cells(&digits, hp_digits.data(), DIGIT_CELL, DIGIT_CELL, 10);
     pic_free(&digits);
     return battle_scene_create() ? 0 : -1;
 }
@@ -93,7 +94,7 @@ void battle_scene_shutdown() {
 }
 
 void battle_scene_begin() {
-    if (!battle_scene || sprite_slots.size() != kSpriteSlots) battle_scene_startup();
+    if (!battle_scene || sprite_slots.size() != SPRITE_SLOTS) battle_scene_startup();
     BattleScene& s = *battle_scene;
     const BattleSceneInput& in = battle_input_block;
     music_watchdog = -1;
@@ -110,7 +111,7 @@ void battle_scene_begin() {
     sets_of(in.defender, 2);
     // Background kinds are small numbers; anything else is the first terrain.
     const int32_t terrain = in.background <= 99 ? static_cast<int32_t>(in.background) : 0;
-    if (terrain != s.terrain || sprite_slots[kSkySlot].empty() || sprite_slots[kGroundSlot].empty())
+    if (terrain != s.terrain || sprite_slots[SKY_SLOT].empty() || sprite_slots[GROUND_SLOT].empty())
         load_terrain_pictures(terrain);
     battle_setup(s, terrain);
     wipe_in_done = 0;
@@ -127,7 +128,7 @@ void battle_scene_render() {
     }
     set_clip_rect(battle_viewport.left, battle_viewport.top, battle_viewport.right,
                   battle_viewport.bottom);
-    Picture16* sky = sprite_slot(kSkySlot);
+    Picture16* sky = sprite_slot(SKY_SLOT);
     if (sky && !sky->empty()) {
         const ScreenPoint horizon = battle_project_point(0, 0, -540);
         pic_put(sky, 0, horizon.y - sky->height);
@@ -140,7 +141,7 @@ void battle_scene_render() {
 void battle_scene_frame() {
     if (!battle_scene) return;
     if (!wipe_in_done) {
-        for (int32_t i = kWipeSteps; i >= 1; --i) {
+        for (int32_t i = WIPE_STEPS; i >= 1; --i) {
             battle_camera_update();
             battle_scene_render();
             for (int32_t k = 0; k < i; ++k) screen_dither_phase(k, 0);
@@ -152,27 +153,11 @@ void battle_scene_frame() {
     battle_scene_render();
     present();
     if (battle_input_block.finished) {
-        for (int32_t k = 0; k < kDitherPhases; ++k) {
+        for (int32_t k = 0; k < DITHER_PHASES; ++k) {
             screen_dither_phase(k, 0);
             present();
         }
     }
-}
-
-void battle_scene_music(BattleScene& s) {
-    if (cd_music_ok && option_bgm_off == 0) {
-        bool restart = s.frame == 1;
-        if (!restart) restart = cd_status() != battle_track;
-        bool started = false;
-        if (restart && music_watchdog <= 0) {
-            battle_track = s.a_char_id % 10 + 2;
-            cd_play(battle_track);
-            music_watchdog = 500;
-            started = true;
-        }
-        if (!started && music_watchdog > -1) --music_watchdog;
-    }
-    if (cd_music_ok && battle_input_block.finished) cd_stop();
 }
 
 void frame_rate_line() {

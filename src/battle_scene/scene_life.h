@@ -6,8 +6,8 @@
 
 struct BattleScene;
 
-inline constexpr int32_t kDitherPhases = 16;
-inline constexpr int32_t kWipeSteps = 15;
+inline constexpr int32_t DITHER_PHASES = 16;
+inline constexpr int32_t WIPE_STEPS = 15;
 
 // Loads the pictures every fight uses and creates the scene object once: 0, or -1 when the scene
 // object does not exist afterwards.
@@ -20,9 +20,6 @@ void screen_dither_black(int32_t n);
 void screen_dither_white(int32_t n);
 // Writes `value` to dither phase k of every 4 x 4 cell of the game area.
 void screen_dither_phase(int32_t k, uint16_t value);
-// The battle track: started on the first update and restarted when it has stopped and at least
-// 500 frames have passed; stopped when the scene finishes.
-void battle_scene_music(BattleScene& scene);
 // Counts frames and formats the frame-rate line once a second; nothing shows it.
 void frame_rate_line();
 // How many pictures the scene has presented since the program started.

@@ -4,18 +4,23 @@
 #include <cmath>
 
 #include "battle_scene/battle_field.h"
+#include "battle_scene/model_packs.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
+#include "platform/matrix3d.h"
+#include "platform/studio_file.h"
 
 namespace {
 
-constexpr float kDegree = 3.141592f / 180;
+constexpr float DEGREE = 3.141592f / 180;
 
 void apply(Mesh* mesh, const plat::Matrix4& m) {
     mesh->world = plat::matrix_multiply(mesh->world, m);
 }
 
-std::string cut_name(std::string_view text) { return std::string(text.substr(0, kMeshNameLength)); }
+std::string cut_name(std::string_view text) {
+    return std::string(text.substr(0, MESH_NAME_LENGTH));
+}
 
 }  // namespace
 
@@ -127,7 +132,7 @@ void mesh_rotate_about(Mesh* mesh, const MeshVertex& p, float rx, float ry, floa
 }
 
 plat::Matrix4 axis_rotation(float ax, float ay, float az, float degrees) {
-    plat::Matrix4 r = plat::matrix_rotation_x(degrees * kDegree);
+    plat::Matrix4 r = plat::matrix_rotation_x(degrees * DEGREE);
     if (ax != 0) {
         r = plat::matrix_multiply(r, plat::matrix_rotation_z(std::atan(ay / ax)));
         r = plat::matrix_multiply(r, plat::matrix_rotation_y(std::atan(az / ax)));
@@ -194,7 +199,7 @@ void model_pack_import_next(ModelPack* pack, const std::string& game_path) {
 }
 
 int model_pack_import_file(ModelPack* pack, const std::string& game_path) {
-    auto data = scene_file_read(game_path, kStudioFileLimit);
+    auto data = scene_file_read(game_path, STUDIO_FILE_LIMIT);
     if (!data) return -1;
     plat::StudioFile file;
     if (!plat::studio_parse(*data, &file)) {
@@ -232,11 +237,11 @@ void model_pack_import_3ds(ModelPack* pack, const plat::StudioFile& file) {
     std::vector<std::string> material_names;
     pack->material_count =
         static_cast<int32_t>(std::min<std::size_t>(file.materials.size(), INT32_MAX));
-    if (pack->material_count >= 1 && pack->material_count <= kImportCountLimit) {
+    if (pack->material_count >= 1 && pack->material_count <= IMPORT_COUNT_LIMIT) {
         for (const auto& src : file.materials) {
             // The tables hold 128 materials; the rest are not stored.
             const std::size_t i = material_names.size();
-            if (i >= kPackMaterials) break;
+            if (i >= PACK_MATERIALS) break;
             material_names.push_back(src.name.substr(0, 16));
             auto m = std::make_unique<SceneMaterial>();
             const float one[4] = {0.1f, 0.1f, 0.1f, 1};
@@ -257,7 +262,7 @@ void model_pack_import_3ds(ModelPack* pack, const plat::StudioFile& file) {
     }
 
     const std::size_t meshes = file.meshes.size();
-    if (meshes >= 1 && meshes <= static_cast<std::size_t>(kImportCountLimit)) {
+    if (meshes >= 1 && meshes <= static_cast<std::size_t>(IMPORT_COUNT_LIMIT)) {
         pack->mesh_count = static_cast<int32_t>(meshes);
         pack->first = std::make_unique<Mesh>();
         Mesh* cur = pack->first.get();
@@ -273,7 +278,7 @@ void model_pack_import_3ds(ModelPack* pack, const plat::StudioFile& file) {
 
     const std::size_t nodes = file.motions.size();
     pack->node_count = static_cast<int32_t>(nodes);
-    if (file.has_keyframer && nodes >= 1 && nodes <= static_cast<std::size_t>(kImportCountLimit)) {
+    if (file.has_keyframer && nodes >= 1 && nodes <= static_cast<std::size_t>(IMPORT_COUNT_LIMIT)) {
         pack->frame_count =
             static_cast<int32_t>(std::min<uint32_t>(file.animation_length, INT32_MAX));
         for (const auto& motion : file.motions) {

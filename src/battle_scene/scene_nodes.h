@@ -10,20 +10,22 @@
 #include <string_view>
 
 #include "battle_scene/model_packs.h"
+#include "platform/matrix3d.h"
+#include "platform/studio_file.h"
 
-inline constexpr int kNodeChildren = 64;
+inline constexpr int NODE_CHILDREN = 64;
 
 struct SceneNode {
     std::string name;      // at most 11 characters
     Mesh* mesh = nullptr;  // not owned; null for the root
-    std::array<std::unique_ptr<SceneNode>, kNodeChildren> children;
+    std::array<std::unique_ptr<SceneNode>, NODE_CHILDREN> children;
 };
 
 // Largest counts of materials, meshes and object nodes an import takes; a stage whose count lies
 // outside 1 .. this is skipped.
-inline constexpr int32_t kImportCountLimit = 9999;
+inline constexpr int32_t IMPORT_COUNT_LIMIT = 9999;
 // Largest 3D Studio file read.
-inline constexpr std::size_t kStudioFileLimit = 64u << 20;
+inline constexpr std::size_t STUDIO_FILE_LIMIT = 64u << 20;
 
 // ---- Nodes ----
 

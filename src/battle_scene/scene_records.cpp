@@ -6,9 +6,10 @@
 #include "battle_scene/model_packs.h"
 #include "battle_scene/particles.h"
 #include "core/emu_memory.h"
+#include "media/picture16.h"
 
 namespace {
-constexpr float kPi = 3.141592f;
+constexpr float PI = 3.141592f;
 std::unique_ptr<BattleScene> scene_owner;
 }  // namespace
 
@@ -20,8 +21,8 @@ int32_t wipe_in_done = 0;
 int32_t battle_track = 0;
 int32_t music_watchdog = 0;
 
-const std::array<float, 9> direction_angles = {
-    0.0f, 0.0f, kPi / 4, kPi / 2, 3 * kPi / 4, kPi, 5 * kPi / 4, 3 * kPi / 2, 7 * kPi / 4};
+const std::array<float, 9> direction_angles = {0.0f, 0.0f,       PI / 4,     PI / 2,    3 * PI / 4,
+                                               PI,   5 * PI / 4, 3 * PI / 2, 7 * PI / 4};
 const std::array<int32_t, 13> battle_constants = {10, 20, 30,  40,  50,  60, 70,
                                                   80, 90, 100, 150, 200, 250};
 
@@ -29,7 +30,7 @@ int32_t rand_below(int32_t n) { return n > 0 ? rand16() % n : 0; }
 
 SoldierRecord::SoldierRecord() {
     ScenePoint zero;
-    for (int i = 0; i < kSoldierFigures; ++i) {
+    for (int i = 0; i < SOLDIER_FIGURES; ++i) {
         fig_x[i] = fig_z[i] = fig_y[i] = 0;
         jitter_x[i] = jitter_z[i] = 0;
         fig_state[i] = attack_timer[i] = 0;
@@ -50,8 +51,8 @@ SoldierRecord::SoldierRecord() {
 
 BattleScene::BattleScene()
     : model_pack(std::make_unique<ModelPack>()),
-      point_particles(std::make_unique<ParticleSystem>(kPointParticles)),
-      sprite_particles(std::make_unique<SpriteParticleSystem>(kSpriteParticles)) {}
+      point_particles(std::make_unique<ParticleSystem>(POINT_PARTICLES)),
+      sprite_particles(std::make_unique<SpriteParticleSystem>(SPRITE_PARTICLES)) {}
 BattleScene::~BattleScene() = default;
 
 BattleScene* battle_scene_create() {

@@ -17,7 +17,7 @@ struct ScenePoint {
     float x = 0, z = 0, y = 0;
 };
 
-inline constexpr int kSoldierFigures = 10;
+inline constexpr int SOLDIER_FIGURES = 10;
 
 // One troop, commander or effect slot of the scene.
 struct SoldierRecord {
@@ -27,11 +27,11 @@ struct SoldierRecord {
     int32_t probe_row, probe_col;    // the neighbour last tested by the walk
     ScenePoint pos;
     ScenePoint aim;  // effect slots only
-    float fig_x[kSoldierFigures], fig_z[kSoldierFigures], fig_y[kSoldierFigures];
-    float jitter_x[kSoldierFigures], jitter_z[kSoldierFigures];  // melee aim offsets, -5 to 4
+    float fig_x[SOLDIER_FIGURES], fig_z[SOLDIER_FIGURES], fig_y[SOLDIER_FIGURES];
+    float jitter_x[SOLDIER_FIGURES], jitter_z[SOLDIER_FIGURES];  // melee aim offsets, -5 to 4
     float facing_angle;                                          // drawn facing, radians
-    int32_t fig_state[kSoldierFigures];     // 0 normal, below 0 a hit countdown in frames
-    int32_t attack_timer[kSoldierFigures];  // melee animation frame, 0 idle
+    int32_t fig_state[SOLDIER_FIGURES];     // 0 normal, below 0 a hit countdown in frames
+    int32_t attack_timer[SOLDIER_FIGURES];  // melee animation frame, 0 idle
     int32_t home_row, home_col;             // walked to when the fighting is over
     int32_t shots;                          // shots of the running volley; 20 stops it
     int32_t facing;                         // direction code 1-8
@@ -48,10 +48,10 @@ struct SoldierRecord {
     SoldierRecord();
 };
 
-inline constexpr int kSceneSoldiers = 22;  // 0-9 side A troops, 10-19 side B, 20 and 21 leaders
-inline constexpr int kSceneTroops = 20;
-inline constexpr int kLeaderA = 20, kLeaderB = 21;
-inline constexpr int kSceneEffects = 127;
+inline constexpr int SCENE_SOLDIERS = 22;  // 0-9 side A troops, 10-19 side B, 20 and 21 leaders
+inline constexpr int SCENE_TROOPS = 20;
+inline constexpr int LEADER_A = 20, LEADER_B = 21;
+inline constexpr int SCENE_EFFECTS = 127;
 
 // The one scene object, created once and kept for the rest of the program.
 struct BattleScene {
@@ -74,8 +74,8 @@ struct BattleScene {
     int32_t a_level = 0, b_level = 0;
     int32_t a_special_start = 0, b_special_start = 0;
     int32_t a_special_length = 0, b_special_length = 0;
-    std::array<SoldierRecord, kSceneSoldiers> soldiers;
-    std::array<SoldierRecord, kSceneEffects> effects;
+    std::array<SoldierRecord, SCENE_SOLDIERS> soldiers;
+    std::array<SoldierRecord, SCENE_EFFECTS> effects;
     int32_t a_special_active = 0, b_special_active = 0;
     // End then start of the camera target's x, z, y and of the eye height.
     std::array<float, 8> camera_leg{};

@@ -12,28 +12,28 @@
 #include "battle_scene/rasterizer.h"
 #include "battle_scene/scene_life.h"
 #include "battle_scene/scene_records.h"
-#include "core/core.h"
+#include "core/emu_memory.h"
 #include "media/sound_control.h"
 
 namespace {
 
-constexpr float kChargeGlowDx[5] = {0, -25, 25, 0, 0};
-constexpr float kChargeGlowDz[5] = {0, 0, 0, 25, -25};
-constexpr int32_t kGlowA = 6, kGlowB = 7, kStandingPicture = 8, kSideGlow = 100, kCentreGlow = 101;
+constexpr float charge_glow_dx[5] = {0, -25, 25, 0, 0};
+constexpr float charge_glow_dz[5] = {0, 0, 0, 25, -25};
+constexpr int32_t GLOW_A = 6, GLOW_B = 7, STANDING_PICTURE = 8, SIDE_GLOW = 100, CENTRE_GLOW = 101;
 
 struct Step {
     BattleScene& s;
     int32_t attacker, b, level;
     float x, y, z;
 
-    bool side_a() const { return attacker == kLeaderA; }
-    int32_t other_leader() const { return side_a() ? kLeaderB : kLeaderA; }
+    bool side_a() const { return attacker == LEADER_A; }
+    int32_t other_leader() const { return side_a() ? LEADER_B : LEADER_A; }
 
     void take_camera() const {
         if (side_a())
-            camera_focus = kLeaderA;
+            camera_focus = LEADER_A;
         else if (!s.a_special_active)
-            camera_focus = kLeaderB;
+            camera_focus = LEADER_B;
     }
     void release_camera() const {
         if (side_a() || !s.a_special_active) camera_focus = -1;
@@ -95,8 +95,8 @@ void glow_burst(const Step& st) {
         st.release_camera();
     }
     st.spark();
-    glow(kGlowA, st.x, st.y, st.z, -r1, 0, -r1);
-    glow(kGlowB, st.x, st.y, st.z, -r2, 0, -r2);
+    glow(GLOW_A, st.x, st.y, st.z, -r1, 0, -r1);
+    glow(GLOW_B, st.x, st.y, st.z, -r2, 0, -r2);
     const auto burst = [&](int32_t offset) {
         se_play(0x323);
         screen_dither_white(8);
@@ -123,8 +123,8 @@ void mounted_charge(const Step& st) {
     const float c = deg_cos(theta), sn = deg_cos90(theta);
     const int32_t g = std::min(L / 25 + 2, 5);
     const auto glow_point = [&](int32_t k, float* gx, float* gz) {
-        *gx = st.x + kChargeGlowDx[k] * c - kChargeGlowDz[k] * sn;
-        *gz = st.z + kChargeGlowDx[k] * sn + kChargeGlowDz[k] * c;
+        *gx = st.x + charge_glow_dx[k] * c - charge_glow_dz[k] * sn;
+        *gz = st.z + charge_glow_dx[k] * sn + charge_glow_dz[k] * c;
     };
     // Side glows sized like the centre glow of radius r.
     const auto side_glows = [&](int32_t from, float r) {
@@ -137,13 +137,13 @@ void mounted_charge(const Step& st) {
             float gx, gz;
             glow_point(k, &gx, &gz);
             const ScreenPoint p = battle_project_point(gx, st.y, gz);
-            if (p.depth > 0) add_centred(kSideGlow, p, hw, hh);
+            if (p.depth > 0) add_centred(SIDE_GLOW, p, hw, hh);
         }
     };
     if (b < 30) {
         if (b % 10 == 0) se_play(0x30F);
         const float r = static_cast<float>(b);
-        glow(kCentreGlow, st.x, st.y, st.z, -r, -r, -r);
+        glow(CENTRE_GLOW, st.x, st.y, st.z, -r, -r, -r);
         st.spark();
         side_glows(1, r);
     } else if (b < 70 + 2 * L) {
@@ -162,7 +162,7 @@ void mounted_charge(const Step& st) {
             o.figures = std::min(o.figures, soldier_after_count(s, st.other_leader()));
             o.flash = -10;
         }
-        glow(kCentreGlow, st.x, st.y, st.z, -30, -30, -30);
+        glow(CENTRE_GLOW, st.x, st.y, st.z, -30, -30, -30);
         if (s.frame % 4 == 0)
             for (int32_t k = 1; k < g; ++k) {
                 float gx, gz;
@@ -172,7 +172,7 @@ void mounted_charge(const Step& st) {
         st.spark();
     } else if (b < 100 + 2 * L) {
         const float r = static_cast<float>(std::clamp(100 + 2 * L - b, 0, 30));
-        glow(kCentreGlow, st.x, st.y, st.z, -r, -r, -r);
+        glow(CENTRE_GLOW, st.x, st.y, st.z, -r, -r, -r);
         side_glows(0, r);
     }
 }
@@ -257,7 +257,7 @@ void circling_swarm(const Step& st) {
     const int32_t b = st.b;
     const int32_t first = swarm_first_slot(st.attacker);
     if (b % 10 == 0) se_play(0x300);
-    if (b >= kSwarmSlots || b < 0) return;
+    if (b >= SWARM_SLOTS || b < 0) return;
     st.take_camera();
     for (int32_t i = 0; i < b; ++i) {
         SoldierRecord& e = s.effects[first + i];
@@ -276,11 +276,11 @@ void circling_swarm(const Step& st) {
     e.aim = {0, 0, 0};
     if (st.side_a()) {
         const int32_t t = rand16() % 11 + 9;
-        e.target = t == 9 ? kLeaderB : t;
+        e.target = t == 9 ? LEADER_B : t;
         e.mode = 1;
     } else {
         const int32_t t = rand16() % 11 - 1;
-        e.target = t == -1 ? kLeaderA : t;
+        e.target = t == -1 ? LEADER_A : t;
         e.mode = 0;
     }
     st.spark();
@@ -290,7 +290,7 @@ void circling_swarm(const Step& st) {
     }
     if (b == 49) {
         screen_dither_white(12);
-        for (int32_t i = 0; i < kSwarmSlots; ++i) {
+        for (int32_t i = 0; i < SWARM_SLOTS; ++i) {
             SoldierRecord& shot = s.effects[first + i];
             shot.figures = EFFECT_FAST_SHOT;
             shot.step_frame = 0;
@@ -298,7 +298,7 @@ void circling_swarm(const Step& st) {
         }
         battle_troop_count_step(s, st.attacker);
         if (st.side_a())
-            camera_focus = kLeaderA;
+            camera_focus = LEADER_A;
         else
             st.release_camera();
         se_play(0x319);
@@ -326,7 +326,7 @@ void dark_flashes(const Step& st) {
     const ScreenPoint o = battle_project_point_near(0, 0, 0);
     const int64_t hw = std::llabs(int64_t{a.x} - o.x), h = std::llabs(int64_t{a.y} - o.y);
     const ScreenPoint p = battle_project_point_near(ox, 0, oz);
-    const int32_t pic = kStandingPicture + rand16() % 3;
+    const int32_t pic = STANDING_PICTURE + rand16() % 3;
     if (a.depth > 0 && p.depth > 0)
         pic_add_scaled(sprite_slot(pic), clamp_i64(p.x - hw), clamp_i64(p.y - h),
                        clamp_i64(p.x + hw), p.y);
@@ -372,7 +372,7 @@ SpecialAttack special_attack_of(int32_t c) {
     return SPECIAL_SMOKE_FAN;
 }
 
-int32_t swarm_first_slot(int32_t attacker) { return attacker == kLeaderA ? 0 : kSwarmSlots; }
+int32_t swarm_first_slot(int32_t attacker) { return attacker == LEADER_A ? 0 : SWARM_SLOTS; }
 
 void special_attack_step(BattleScene& scene, int32_t attacker, int32_t b, int32_t category,
                          int32_t /*character_id*/, int32_t level, float x, float y, float z) {

@@ -20,7 +20,7 @@ SpecialAttack special_attack_of(int32_t category);
 // First effect slot of a side's swarm: side A uses slots 0-49 and side B 50-99, so that two
 // swarms at once do not take each other's slots.
 int32_t swarm_first_slot(int32_t attacker);
-inline constexpr int32_t kSwarmSlots = 50;
+inline constexpr int32_t SWARM_SLOTS = 50;
 
 // One frame of the attack of the commander in soldier record `attacker` (20 or 21); b counts the
 // frames since the special started; (x, y, z) is the commander's position, y the height.

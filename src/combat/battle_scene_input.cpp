@@ -1,8 +1,11 @@
 #include "combat/battle_scene_input.h"
 
+#include "battle_scene/behaviour.h"
 #include "core/core.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "core/data_prepare.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
 
 BattleSceneInput battle_input_block;
 

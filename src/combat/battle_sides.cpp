@@ -1,15 +1,20 @@
 #include "combat/battle_sides.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <memory>
+#include <new>
 
+#include "battle_scene/behaviour.h"
+#include "combat/fight_context.h"
 #include "combat/item_table.h"
-#include "combat/map_services.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/unit_params.h"
+#include "map/unit_records.h"
+#include "platform/table_rows.h"
 
-uint8_t* battle_groups[2];
-uint8_t* battle_figures;
+std::unique_ptr<uint8_t[]> battle_groups[2];
+std::unique_ptr<uint8_t[]> battle_figures;
 
 BattleSide battle_sides[2];
 int16_t kind_attack_bonus[2][2];
@@ -31,9 +36,9 @@ const uint8_t strike_pattern_pairs[34] = {1, 1, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1,
 int AT_AllocTables() {
     // A second call replaces the tables instead of leaking the first ones.
     AT_FreeTables();
-    battle_groups[0] = static_cast<uint8_t*>(std::calloc(1, BATTLE_GROUP_TABLE_BYTES));
-    battle_groups[1] = static_cast<uint8_t*>(std::calloc(1, BATTLE_GROUP_TABLE_BYTES));
-    battle_figures = static_cast<uint8_t*>(std::calloc(1, BATTLE_FIGURE_TABLE_BYTES));
+    battle_groups[0].reset(new (std::nothrow) uint8_t[BATTLE_GROUP_TABLE_BYTES]());
+    battle_groups[1].reset(new (std::nothrow) uint8_t[BATTLE_GROUP_TABLE_BYTES]());
+    battle_figures.reset(new (std::nothrow) uint8_t[BATTLE_FIGURE_TABLE_BYTES]());
     if (!battle_groups[0] || !battle_groups[1] || !battle_figures) {
         AT_FreeTables();
         return -1;
@@ -42,12 +47,9 @@ int AT_AllocTables() {
 }
 
 void AT_FreeTables() {
-    std::free(battle_groups[0]);
-    std::free(battle_groups[1]);
-    std::free(battle_figures);
-    battle_groups[0] = nullptr;
-    battle_groups[1] = nullptr;
-    battle_figures = nullptr;
+    battle_groups[0].reset();
+    battle_groups[1].reset();
+    battle_figures.reset();
 }
 
 int AT_Div(int divisor, int dividend, int* remainder_out) {
@@ -274,7 +276,7 @@ void setup_side(int s) {
     }
 
     add_equipment(s, b, u);
-    b.attack_kind_word = attack_kind_words[kind_index < 4 ? kind_index : 0];
+    b.attack_kind_word = plat::row_or_first(attack_kind_words, kind_index);
     make_figures(s, b, u);
 }
 

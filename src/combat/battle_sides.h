@@ -3,13 +3,14 @@
 // commander group and one group per soldier, and the fighting figures; filled from battle_pair.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Heap blocks of the fight: per side the nine-group table, and the 162-figure table.
 constexpr size_t BATTLE_GROUP_TABLE_BYTES = 990;
 constexpr size_t BATTLE_FIGURE_TABLE_BYTES = 26082;
 
-extern uint8_t* battle_groups[2];
-extern uint8_t* battle_figures;
+extern std::unique_ptr<uint8_t[]> battle_groups[2];
+extern std::unique_ptr<uint8_t[]> battle_figures;
 
 // Allocates and zero-fills the three battle tables; 0, or -1 when an allocation failed.
 int AT_AllocTables();
@@ -102,10 +103,10 @@ extern const uint8_t strike_pattern_pairs[34];
 
 // The tables of the heap blocks (valid between AT_AllocTables and AT_FreeTables).
 inline BattleGroup* battle_group_table(int side) {
-    return reinterpret_cast<BattleGroup*>(battle_groups[side]);
+    return reinterpret_cast<BattleGroup*>(battle_groups[side].get());
 }
 inline BattleFigure* battle_figure_table() {
-    return reinterpret_cast<BattleFigure*>(battle_figures);
+    return reinterpret_cast<BattleFigure*>(battle_figures.get());
 }
 
 // Quotient truncated toward zero; the remainder takes the dividend's sign. Divisor or dividend 0

@@ -4,8 +4,8 @@
 
 #include "combat/magic_effects.h"
 #include "core/fixed_point.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "map/action_selection.h"
+#include "map/unit_records.h"
 
 namespace {
 

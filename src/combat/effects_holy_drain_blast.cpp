@@ -4,8 +4,10 @@
 
 #include "combat/magic_effects.h"
 #include "core/fixed_point.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "map/action_selection.h"
+#include "map/map_cursor.h"
+#include "map/move_range.h"
+#include "map/unit_records.h"
 #include "media/sound_control.h"
 
 namespace {

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "combat/magic_effects.h"
 #include "core/emu_memory.h"
 #include "core/fixed_point.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "map/action_selection.h"
+#include "map/map_cursor.h"
+#include "map/map_view.h"
+#include "map/unit_records.h"
 #include "media/sound_control.h"
 
 EffectPoint quake_saved_scroll;

@@ -4,8 +4,7 @@
 #include "core/emu_memory.h"
 #include "core/fixed_point.h"
 #include "core/scenario_flow.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "map/unit_records.h"
 
 namespace {
 

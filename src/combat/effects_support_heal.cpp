@@ -4,7 +4,6 @@
 
 #include "combat/magic_effects.h"
 #include "core/fixed_point.h"
-#include "map/map.h"
 
 namespace {
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/core.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "battle_scene/scene_draw.h"
+#include "combat/battle_sides.h"
+#include "core/emu_memory.h"
+#include "map/action_selection.h"
+#include "map/unit_records.h"
+#include "map/unit_values.h"
 
 uint8_t living_lists[2][SIDE_FIGURES];
 int living_counts[2];

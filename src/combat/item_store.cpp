@@ -2,9 +2,12 @@
 
 #include <utility>
 
+#include "battle_scene/behaviour.h"
 #include "combat/item_table.h"
 #include "core/core.h"
-#include "map/map.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
+#include "map/unit_values.h"
 #include "ui/unit_attributes.h"
 
 ItemStoreEntry item_store[ITEM_STORE_SIZE];

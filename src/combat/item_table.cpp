@@ -1,5 +1,7 @@
 #include "combat/item_table.h"
 
+#include "platform/table_rows.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -428,7 +430,7 @@ const uint8_t class_item_groups[17] = {0,  13, 14, 20, 17, 21, 16, 24, 25,
                                        28, 1,  4,  23, 22, 6,  15, 10};
 const uint8_t rune_class_groups[11] = {0, 13, 22, 20, 17, 10, 6, 4, 25, 28, 24};
 
-const ItemRecord& item_record(uint8_t item) { return item_table[item < ITEM_COUNT ? item : 0]; }
+const ItemRecord& item_record(uint8_t item) { return plat::row_or_first(item_table, item); }
 
 uint8_t ITEM_TypeGet(uint8_t item) { return item_record(item).type; }
 

@@ -6,8 +6,10 @@
 #include "combat/spell_exec.h"
 #include "combat/spell_table.h"
 #include "combat/spell_targets.h"
-#include "core/core.h"
-#include "map/map.h"
+#include "core/emu_memory.h"
+#include "map/ai_planning.h"
+#include "map/move_range.h"
+#include "map/unit_records.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include "combat/spell_exec.h"
 #include "combat/spell_table.h"
 #include "combat/spell_targets.h"
-#include "core/core.h"
-#include "map/map.h"
+#include "core/emu_memory.h"
+#include "map/unit_records.h"
+#include "map/unit_values.h"
+#include "platform/table_rows.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ void chance_tick(UnitRecord& u, uint32_t flag, int base) {
 }  // namespace
 
 int MAG_SpellCost(uint8_t unit, uint8_t spell) {
-    const UnitRecord& u = unit_table[unit < UNIT_MAX ? unit : 0];
+    const UnitRecord& u = plat::row_or_first(unit_table, unit);
     int64_t c = spell_record(spell).mp_cost;
     if (u.turn_effects[TURN_CHAIN] != 0) c = ((c * 65536) * 120 / 100 + 52428) >> 16;
     int8_t b[EQUIP_BONUS_SIZE];

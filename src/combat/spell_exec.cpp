@@ -4,9 +4,12 @@
 
 #include "combat/spell_table.h"
 #include "combat/spell_targets.h"
-#include "core/core.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "core/emu_memory.h"
+#include "map/ai_planning.h"
+#include "map/unit_params.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "map/unit_values.h"
 #include "media/sound_control.h"
 
 static_assert(SPELL_RESULT_MAX * 3 + 1 <= UNIT_MOVE_PLANS_BYTES);

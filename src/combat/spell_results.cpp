@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "combat/spell_exec.h"
+#include "core/action_table.h"
 #include "core/core.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "core/draw_lists.h"
+#include "map/action_selection.h"
+#include "map/unit_records.h"
 #include "media/game_log.h"
 #include "media/picture_banks.h"
 

@@ -2,10 +2,15 @@
 
 #include <cstdlib>
 
+#include "battle_scene/behaviour.h"
 #include "combat/spell_table.h"
-#include "core/core.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "core/data_prepare.h"
+#include "map/ai_planning.h"
+#include "map/class_tables.h"
+#include "map/move_range.h"
+#include "map/unit_records.h"
+#include "map/unit_values.h"
+#include "platform/table_rows.h"
 
 namespace {
 
@@ -59,7 +64,7 @@ bool caster_unruly(const UnitRecord& u) {
 }
 
 int8_t MAG_RangeGet(uint8_t unit, uint8_t spell) {
-    const UnitRecord& u = unit_table[unit < UNIT_MAX ? unit : 0];
+    const UnitRecord& u = plat::row_or_first(unit_table, unit);
     int8_t b[EQUIP_BONUS_SIZE];
     UNIT_EquipBonusGet(&u, b);
     return static_cast<int8_t>(spell_record(spell).range + spell_level_of(u, spell) / 2 + b[14]);
@@ -68,7 +73,7 @@ int8_t MAG_RangeGet(uint8_t unit, uint8_t spell) {
 int8_t MAG_AreaGet(uint8_t unit, uint8_t spell) {
     const int area = spell_record(spell).area;
     if (area >= SPELL_AREA_UNIT) return 0;
-    const UnitRecord& u = unit_table[unit < UNIT_MAX ? unit : 0];
+    const UnitRecord& u = plat::row_or_first(unit_table, unit);
     int8_t b[EQUIP_BONUS_SIZE];
     UNIT_EquipBonusGet(&u, b);
     return static_cast<int8_t>(area + spell_level_of(u, spell) / 2 + b[15] - 1);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/core.h"
-#include "map/map.h"
+#include "map/map_cursor.h"
 #include "media/game_log.h"
 
 ActionSlot action_slots[ACTION_SLOT_COUNT];

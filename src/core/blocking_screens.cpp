@@ -2,15 +2,28 @@
 
 #include <cstdio>
 
+#include "core/color_fade.h"
 #include "core/core.h"
-#include "media/media.h"
+#include "core/input_state.h"
+#include "core/main_loop.h"
+#include "core/shell.h"
+#include "media/blit.h"
+#include "media/cd_player.h"
+#include "media/dd_context.h"
+#include "media/draw_target.h"
+#include "media/pcx.h"
+#include "media/picture16.h"
+#include "media/picture_banks.h"
+#include "media/screen_prims.h"
+#include "media/sound_control.h"
 #include "platform/clock.h"
-#include "ui/ui.h"
+#include "platform/window.h"
+#include "ui/options.h"
 
 namespace {
 
-constexpr int route_picture_count = 19;
-constexpr int32_t route_music_track = 16;
+constexpr int ROUTE_PICTURE_COUNT = 19;
+constexpr int32_t ROUTE_MUSIC_TRACK = 16;
 
 // Draws the picture (when there is one) at the top left and presents it dissolved to the level.
 void present_dissolved(Picture16* picture, int level) {
@@ -56,7 +69,7 @@ void show_route_pictures() {
     picture_mode = 0;
     if (!option_bgm_off) {
         if (cd_music_ok) cd_stop();
-        cd_play(route_music_track);
+        cd_play(ROUTE_MUSIC_TRACK);
     }
 
     for (int level = 0; level <= 16; ++level) {
@@ -64,8 +77,8 @@ void show_route_pictures() {
         plat::sleep_ms(200);
     }
 
-    for (int p = 0; p < route_picture_count; ++p) {
-        const bool last = p == route_picture_count - 1;
+    for (int p = 0; p < ROUTE_PICTURE_COUNT; ++p) {
+        const bool last = p == ROUTE_PICTURE_COUNT - 1;
         char member[16];
         std::snprintf(member, sizeof member, "%02d.pcx", p + 1);
         Picture16 picture;
@@ -80,7 +93,7 @@ void show_route_pictures() {
 
         if (last) {
             if (!option_bgm_off) {
-                while (cd_status() == route_music_track) plat::sleep_ms(10);
+                while (cd_status() == ROUTE_MUSIC_TRACK) plat::sleep_ms(10);
             }
             wait_focus();
             if (player_gone()) return;
@@ -104,16 +117,16 @@ void exit_question() {
     pic_load_pack(&question, "exitq.pcx", "cs\\cs.qk");
     pic_load_pack(&answers, "exita.pcx", "cs\\cs.qk");
 
-    for (int y = 0; y < game_area_height; y += 16)
-        for (int x = 0; x < game_area_width; x += 16) shade_cell16(x, y);
+    for (int y = 0; y < GAME_AREA_HEIGHT; y += 16)
+        for (int x = 0; x < GAME_AREA_WIDTH; x += 16) shade_cell16(x, y);
     present_screen();
     plat::sleep_ms(200);
 
-    pic_put_key(&question, (game_area_width - question.width) / 2, 150);
+    pic_put_key(&question, (GAME_AREA_WIDTH - question.width) / 2, 150);
     pic_put_key(&answers, 360, 230);
     present_screen();
     Picture16 backdrop;
-    pic_grab(&backdrop, 0, 0, game_area_width - 1, game_area_height - 1);
+    pic_grab(&backdrop, 0, 0, GAME_AREA_WIDTH - 1, GAME_AREA_HEIGHT - 1);
     plat::sleep_ms(200);
 
     int choice = 0;  // 0 quit, 1 stay

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "core/action_table.h"
+#include "core/console_stubs.h"
 #include "core/core.h"
+#include "core/emu_memory.h"
 #include "media/dd_context.h"
 
 uint8_t fade_running = 0;
@@ -106,11 +109,11 @@ void dissolve_fade() {
     if (n == 0 || !screen_buffer) return;
     if (n >= 16) {
         for (int y = 0; y < GAME_HEIGHT; ++y)
-            std::memset(screen_buffer + static_cast<long>(y) * screen_buffer_width, 0,
+            std::memset(screen_buffer + static_cast<long>(y) * SCREEN_BUFFER_WIDTH, 0,
                         GAME_WIDTH * 2);
         return;
     }
     dissolve_step(n);
 }
 
-void dissolve_step(int level) { dissolve_step_into(screen_buffer, screen_buffer_width, level); }
+void dissolve_step(int level) { dissolve_step_into(screen_buffer, SCREEN_BUFFER_WIDTH, level); }

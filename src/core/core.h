@@ -1,24 +1,7 @@
 #pragma once
-// The game core: the game-state variables every module reads, the shared records of the console
-// emulation, and the modules of the core that others call.
+// The game core: the game-state variables every module reads and the shared records of the
+// console emulation.
 #include <cstdint>
-
-#include "core/action_table.h"
-#include "core/blocking_screens.h"
-#include "core/color_fade.h"
-#include "core/console_stubs.h"
-#include "core/data_loader.h"
-#include "core/data_prepare.h"
-#include "core/draw_lists.h"
-#include "core/emu_memory.h"
-#include "core/event_interpreter.h"
-#include "core/fixed_point.h"
-#include "core/input_state.h"
-#include "core/main_loop.h"
-#include "core/map_overlay.h"
-#include "core/scenario_flow.h"
-#include "core/shell.h"
-#include "core/title_screens.h"
 
 struct Picture16;
 

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/console_stubs.h"
 #include "core/core.h"
 #include "core/data_prepare.h"
-#include "map/map.h"
+#include "core/emu_memory.h"
+#include "core/scenario_flow.h"
+#include "map/unit_records.h"
 #include "media/game_log.h"
 #include "media/sound_control.h"
 #include "platform/data_report.h"

@@ -2,21 +2,26 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/core.h"
 #include "core/data_loader.h"
+#include "core/emu_memory.h"
 #include "core/event_interpreter.h"
 #include "core/map_overlay.h"
 #include "core/scenario_flow.h"
-#include "map/map.h"
 #include "map/summons.h"
+#include "map/unit_records.h"
 #include "map/unit_sprites.h"
 #include "media/game_log.h"
 #include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/sound_control.h"
 #include "media/sprite_caches.h"
-#include "ui/ui.h"
+#include "ui/faces.h"
+#include "ui/interface_resets.h"
+#include "ui/preparation.h"
+#include "ui/text_tables.h"
 
 std::span<uint8_t> event_table;
 uint16_t message_base = 0;
@@ -44,6 +49,9 @@ std::span<uint8_t> system_data_pointers[SYSTEM_DATA_POINTERS] = {};
 char hero_name[18] = {};
 
 namespace {
+
+// The map's PC picture that screen_picture shows once a map was loaded.
+std::unique_ptr<Picture16> map_picture;
 
 // The main hero's default name ("카렌" in code page 949).
 constexpr char DEFAULT_HERO_NAME[] = "\xC4\xAB\xB7\xBB";
@@ -354,7 +362,10 @@ void DLOAD_PrepareBefore(LoadRequest* request) {
     case LOAD_FACES: voice_scenario_number = n; break;
     case LOAD_MAP:
         map_header = work_span(MAP_ENTRY_OFFSET, MAP_HEADER_SIZE);
-        if (!screen_picture) screen_picture = new Picture16();
+        if (!screen_picture) {
+            map_picture = std::make_unique<Picture16>();
+            screen_picture = map_picture.get();
+        }
         std::snprintf(path, sizeof(path), "map\\sma%02d.pct", n);
         pic_load_pcx(screen_picture, path);
         map_picture_loaded = 1;

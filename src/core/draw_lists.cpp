@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/action_table.h"
 #include "core/console_stubs.h"
@@ -24,12 +25,15 @@ int32_t sprite_queue_count = 0;
 
 namespace {
 
-// The picture an entry draws: the caller's, or a copy the entry owns.
-Picture16* entry_picture(Picture16* picture, int owns_copy) {
-    if (!owns_copy) return picture;
-    auto* copy = new (std::nothrow) Picture16;
-    if (copy) pic_copy(copy, picture);
-    return copy;
+// Points the entry at the caller's picture, or at a copy taken now that the entry owns.
+void entry_picture(SpriteDrawEntry* entry, Picture16* picture, int owns_copy) {
+    if (!owns_copy) {
+        entry->picture = picture;
+        return;
+    }
+    entry->own_copy.reset(new (std::nothrow) Picture16);
+    if (entry->own_copy) pic_copy(entry->own_copy.get(), picture);
+    entry->picture = entry->own_copy.get();
 }
 
 SpriteDrawEntry* next_free(SpriteDrawEntry* list, int32_t& count) {
@@ -55,16 +59,14 @@ void list_discard(SpriteDrawEntry* list, int32_t& count) {
 
 }  // namespace
 
-void draw_entry_clear(SpriteDrawEntry* entry) {
-    if (entry->owns_copy) delete entry->picture;
-    *entry = SpriteDrawEntry{};
-}
+void draw_entry_clear(SpriteDrawEntry* entry) { *entry = SpriteDrawEntry{}; }
 
 void draw_entry_set(SpriteDrawEntry* entry, Picture16* picture, int x, int y, int priority,
                     int owns_copy) {
+    // The entry's former copy lives until the new picture is taken: it may be that picture.
+    const SpriteDrawEntry former = std::move(*entry);
     *entry = SpriteDrawEntry{};
-    entry->picture = entry_picture(picture, owns_copy);
-    entry->owns_copy = owns_copy && entry->picture ? 1 : 0;
+    entry_picture(entry, picture, owns_copy);
     entry->x = x;
     entry->y = y;
     entry->priority = priority;
@@ -73,9 +75,10 @@ void draw_entry_set(SpriteDrawEntry* entry, Picture16* picture, int x, int y, in
 
 void draw_entry_set_from_command(SpriteDrawEntry* entry, Picture16* picture,
                                  const SpriteCommand* command, int priority, int owns_copy) {
+    // The entry's former copy lives until the new picture is taken: it may be that picture.
+    const SpriteDrawEntry former = std::move(*entry);
     *entry = SpriteDrawEntry{};
-    entry->picture = entry_picture(picture, owns_copy);
-    entry->owns_copy = owns_copy && entry->picture ? 1 : 0;
+    entry_picture(entry, picture, owns_copy);
     entry->priority = priority;
     entry->blend = draw_blend_flag;
     const int control = command->control;

@@ -6,8 +6,9 @@
 // doubled into PC pixels when a command is converted. A full list drops further entries.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
-struct Picture16;
+#include "media/picture16.h"
 
 // The console sprite command record (console layout, values in the host's byte order).
 struct SpriteCommand {
@@ -27,14 +28,14 @@ static_assert(offsetof(SpriteCommand, xa) == 12);
 static_assert(offsetof(SpriteCommand, yd) == 26);
 
 struct SpriteDrawEntry {
-    Picture16* picture;   // null: unused entry
-    int32_t x, y;         // plain and mirrored drawing
-    int32_t corner_x[4];  // corners A, B, C, D: scaled and four-corner drawing
+    Picture16* picture = nullptr;  // null: unused entry
+    int32_t x, y;                  // plain and mirrored drawing
+    int32_t corner_x[4];           // corners A, B, C, D: scaled and four-corner drawing
     int32_t corner_y[4];
-    int32_t priority;   // larger is drawn earlier (further back)
-    int32_t owns_copy;  // the picture is the entry's own copy, freed when the entry is cleared
-    int32_t blend;      // plain drawing is a 50 % blend with what lies below
-    int32_t control;    // the command's control word; 0 for a plain picture
+    int32_t priority;                     // larger is drawn earlier (further back)
+    std::unique_ptr<Picture16> own_copy;  // what picture points at when the entry drew a copy
+    int32_t blend;                        // plain drawing is a 50 % blend with what lies below
+    int32_t control;                      // the command's control word; 0 for a plain picture
 };
 
 struct SpriteQueueEntry {

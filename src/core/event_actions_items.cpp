@@ -5,11 +5,22 @@
 
 #include "combat/item_store.h"
 #include "core/core.h"
+#include "core/data_loader.h"
+#include "core/data_prepare.h"
 #include "core/event_actions_messages.h"
 #include "core/event_actions_units.h"
+#include "core/event_interpreter.h"
 #include "core/map_effects.h"
-#include "map/map.h"
-#include "ui/ui.h"
+#include "core/scenario_flow.h"
+#include "map/class_tables.h"
+#include "map/scripted_moves.h"
+#include "map/stage_setup.h"
+#include "map/unit_params.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
+#include "platform/byte_reader.h"
+#include "ui/hero_setup.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/event_interpreter.h"
+#include "platform/byte_reader.h"
 
 // Pairs {operand, branch code} of the victory action.
 constexpr int VICTORY_BRANCH_PAIRS = 256;

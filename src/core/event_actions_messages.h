@@ -4,8 +4,13 @@
 // and the window and choice steps of the interpreter's service work.
 #include <cstdint>
 
+#include "core/action_table.h"
 #include "core/event_interpreter.h"
-#include "ui/ui.h"
+#include "platform/byte_reader.h"
+#include "ui/banners.h"
+#include "ui/conversation.h"
+#include "ui/hero_setup.h"
+#include "ui/talk_choices.h"
 
 extern TalkRecord event_talk;
 extern TalkRecord event_talk_next;

@@ -5,7 +5,11 @@
 
 #include "core/core.h"
 #include "core/event_interpreter.h"
-#include "map/map.h"
+#include "map/class_tables.h"
+#include "map/move_range.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
 
 HeroRecord scratch_hero;
 UnitRecord scratch_unit;

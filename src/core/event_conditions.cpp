@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/core.h"
 #include "core/event_interpreter.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "core/scenario_flow.h"
+#include "map/action_selection.h"
+#include "map/unit_params.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
+#include "platform/byte_reader.h"
+#include "platform/display.h"
 
 namespace {
 

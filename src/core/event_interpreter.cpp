@@ -3,17 +3,32 @@
 #include <cstdio>
 #include <cstring>
 
-#include "combat/combat.h"
+#include "combat/event_spell_casts.h"
 #include "combat/item_store.h"
+#include "core/action_table.h"
 #include "core/core.h"
+#include "core/data_loader.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
 #include "core/event_actions_items.h"
 #include "core/event_actions_messages.h"
 #include "core/event_actions_units.h"
 #include "core/event_conditions.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "core/scenario_flow.h"
+#include "map/map_cursor.h"
+#include "map/map_view.h"
+#include "map/summons.h"
+#include "map/unit_destruction.h"
+#include "map/unit_params.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
 #include "media/sound_control.h"
-#include "ui/ui.h"
+#include "platform/byte_reader.h"
+#include "ui/command_pages.h"
+#include "ui/faces.h"
+#include "ui/hero_setup.h"
+#include "ui/interface_resets.h"
+#include "ui/result_reports.h"
 
 uint8_t event_flags[EVENT_AREA_SIZE] = {};
 uint8_t* const scenario_block = event_flags + EVENT_FLAG_BYTES;

@@ -1,4 +1,5 @@
 #include "core/core.h"
+#include "media/picture16.h"
 
 uint8_t top_state = TOP_TITLE_RESET;
 uint8_t flow_step = 0;

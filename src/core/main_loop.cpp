@@ -3,10 +3,37 @@
 #include <cstring>
 
 #include "battle_scene/battle_scene.h"
+#include "core/action_table.h"
+#include "core/blocking_screens.h"
+#include "core/color_fade.h"
+#include "core/console_stubs.h"
 #include "core/core.h"
-#include "map/map.h"
-#include "media/media.h"
-#include "ui/ui.h"
+#include "core/data_loader.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "core/input_state.h"
+#include "core/map_overlay.h"
+#include "core/scenario_flow.h"
+#include "core/shell.h"
+#include "core/title_screens.h"
+#include "map/map_view.h"
+#include "map/move_range.h"
+#include "map/range_overlay.h"
+#include "media/blit.h"
+#include "media/cd_player.h"
+#include "media/glyphs.h"
+#include "media/opening_movie.h"
+#include "media/picture_banks.h"
+#include "media/screen_prims.h"
+#include "media/sound_control.h"
+#include "media/sound_manager.h"
+#include "media/window_layer.h"
+#include "ui/faces.h"
+#include "ui/interface_resets.h"
+#include "ui/options.h"
+#include "ui/save_screens.h"
+#include "ui/window_boxes.h"
 
 uint8_t mouse_cursor_request = 0;
 
@@ -18,8 +45,8 @@ uint32_t pointer_counter = 0;
 
 constexpr uint8_t DEMO_SCENARIO = 41;
 constexpr uint8_t SCENE_42 = 42;
-constexpr int32_t watch_restart_count = 500;
-constexpr int32_t watch_restart_at = 400;
+constexpr int32_t WATCH_RESTART_COUNT = 500;
+constexpr int32_t WATCH_RESTART_AT = 400;
 
 void set_top_state(uint8_t state) {
     top_state = state;
@@ -158,6 +185,8 @@ void top_state_step() {
         if (DLOAD_main() == 1) {
             set_top_state(TOP_TITLE);
             snd_frame_hook();
+            // A reset switches the display off and nothing before the title switches it on.
+            display_switch_request(1);
         }
         break;
     case TOP_TITLE: {
@@ -380,10 +409,10 @@ void cd_music_watch(CdStatusQuery status, CdPlay play) {
     if (bgm_number >= BGM_TRACK_COUNT) return;
     const int32_t wanted = bgm_track_table[bgm_number];
     if (bgm_number == BGM_SILENCE) return;
-    if (bgm_watch_counter == 0 && status() != wanted) bgm_watch_counter = watch_restart_count;
+    if (bgm_watch_counter == 0 && status() != wanted) bgm_watch_counter = WATCH_RESTART_COUNT;
     if (bgm_watch_counter == 0) return;
     --bgm_watch_counter;
-    if (bgm_watch_counter == watch_restart_at) play(wanted);
+    if (bgm_watch_counter == WATCH_RESTART_AT) play(wanted);
     if (status() == wanted) {
         bgm_watch_counter = 0;
     } else if (bgm_watch_counter == 0) {

@@ -14,7 +14,7 @@ int32_t map_object_min_depth = 0;
 
 namespace {
 
-enum class DepthRule { MapEntry, InFrontOfObjects, Zero };
+enum class DepthRule { MAP_ENTRY, IN_FRONT_OF_OBJECTS, ZERO };
 
 struct OverlayPlace {
     int8_t slot;
@@ -58,14 +58,14 @@ constexpr OverlaySet make(int32_t map, const char* archive, DepthRule d,
 }
 
 constexpr OverlaySet overlay_sets[] = {
-    make(2, "mao\\stg02.qk", DepthRule::MapEntry, set02),
-    make(65, "mao\\stg02.qk", DepthRule::MapEntry, set02),
-    make(5, "mao\\stg05.qk", DepthRule::InFrontOfObjects, set05),
-    make(7, "mao\\stg07.qk", DepthRule::MapEntry, set07),
-    make(17, "mao\\stg17.qk", DepthRule::MapEntry, set17),
-    make(44, "mao\\stg44.qk", DepthRule::InFrontOfObjects, set44),
-    make(54, "mao\\stg54.qk", DepthRule::Zero, set54),
-    make(72, "mao\\stg72.qk", DepthRule::Zero, set72),
+    make(2, "mao\\stg02.qk", DepthRule::MAP_ENTRY, set02),
+    make(65, "mao\\stg02.qk", DepthRule::MAP_ENTRY, set02),
+    make(5, "mao\\stg05.qk", DepthRule::IN_FRONT_OF_OBJECTS, set05),
+    make(7, "mao\\stg07.qk", DepthRule::MAP_ENTRY, set07),
+    make(17, "mao\\stg17.qk", DepthRule::MAP_ENTRY, set17),
+    make(44, "mao\\stg44.qk", DepthRule::IN_FRONT_OF_OBJECTS, set44),
+    make(54, "mao\\stg54.qk", DepthRule::ZERO, set54),
+    make(72, "mao\\stg72.qk", DepthRule::ZERO, set72),
 };
 
 const OverlaySet* find_set(int32_t map) {
@@ -76,15 +76,15 @@ const OverlaySet* find_set(int32_t map) {
 
 int32_t set_depth(const OverlaySet& s) {
     switch (s.depth) {
-    case DepthRule::MapEntry:
+    case DepthRule::MAP_ENTRY:
         // In 32-bit arithmetic: a large byte from the data wraps instead of overflowing.
         return map_header.size() > 0x22
                    ? static_cast<int32_t>(static_cast<uint32_t>(4990 - 400 * map_header[0x22])
                                           << 16)
                    : 0;
-    case DepthRule::InFrontOfObjects:
+    case DepthRule::IN_FRONT_OF_OBJECTS:
         return static_cast<int32_t>(static_cast<uint32_t>(map_object_min_depth - 1) << 16);
-    case DepthRule::Zero: break;
+    case DepthRule::ZERO: break;
     }
     return 0;
 }

@@ -12,3 +12,5 @@ extern uint8_t effect_source_unit;  // placeholder: core scenario flow
 extern uint8_t effect_target_unit;  // placeholder: core scenario flow
 // 1 while heroes are drawn with their full sprite sets loaded by the data loader.
 extern uint8_t hero_sprite_mode;  // placeholder: core scenario flow
+// The item that found the store full, waiting for the discard prompt.
+extern uint8_t pending_item;  // placeholder: core scenario flow

@@ -7,14 +7,37 @@
 
 #include "battle_scene/battle_scene.h"
 #include "combat/battle_sides.h"
-#include "core/core.h"
-#include "map/map.h"
-#include "media/media.h"
+#include "core/blocking_screens.h"
+#include "core/data_loader.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "core/input_state.h"
+#include "core/main_loop.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
+#include "media/blit.h"
+#include "media/cd_player.h"
+#include "media/char_sprites.h"
+#include "media/dd_context.h"
+#include "media/draw_target.h"
+#include "media/game_log.h"
+#include "media/glyphs.h"
+#include "media/opening_movie.h"
+#include "media/pcx.h"
+#include "media/picture16.h"
+#include "media/picture_banks.h"
+#include "media/pixel_format.h"
+#include "media/sound_control.h"
+#include "media/sound_manager.h"
+#include "media/window_layer.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "ui/ui.h"
+#include "platform/window.h"
+#include "ui/options.h"
+#include "ui/text_tables.h"
 
 plat::Window* main_window = nullptr;
 int32_t full_screen = 0;
@@ -38,7 +61,7 @@ constexpr const char* memory_failure_text =
 constexpr const char* depth_warning_text = "16-bit 화면 이외의 창모드는 지원하지 않습니다.";
 
 // Screenshot numbers run 000..999 and then start again at 000.
-constexpr int32_t screenshot_limit = 1000;
+constexpr int32_t SCREENSHOT_LIMIT = 1000;
 
 int debug_x = 0;
 int debug_y = 0;
@@ -76,7 +99,27 @@ void check_data_directory() {
         " (looked for orgdata, cs, fs and tdt); start the game in its data directory");
 }
 
-bool ask_to_go_on(plat::Window* owner, const char* text) {
+// Why there is no sound device, as SDL gave it.
+std::string sound_failure_cause() {
+    const std::string why = plat::audio_open_error();
+    return "cannot open the sound device: " + (why.empty() ? std::string("no reason given") : why);
+}
+
+std::string cd_failure_cause() {
+    if (!plat::audio_is_open()) return sound_failure_cause();
+    return "no music/trackNN.* found";
+}
+
+// Without a display the player is told so in one line and the program ends with a failure.
+bool display_missing(const std::string& reason) {
+    plat::report_problem("cannot open the display: " + reason);
+    end_process(1);
+    return false;
+}
+
+// The cause goes to standard error before the question, so a player who answers it knows why.
+bool ask_to_go_on(plat::Window* owner, const char* text, const std::string& cause) {
+    plat::report_problem(cause);
     return plat::message_box(owner, text, error_title, plat::BOX_YES_NO | plat::BOX_ICON_WARNING) ==
            plat::BOX_ANSWER_YES;
 }
@@ -87,7 +130,7 @@ void show_closing_picture() {
     cd_stop();
     smgr_shutdown();
     clear_surfaces();
-    set_clip_rect(0, 0, game_area_width, game_area_height);
+    set_clip_rect(0, 0, GAME_AREA_WIDTH, GAME_AREA_HEIGHT);
     set_draw_target(screen_buffer);
     Picture16 logo;
     pic_load_pack(&logo, "logo.pcx", "fs\\fs.qk");
@@ -150,17 +193,20 @@ bool shell_startup() {
     snd_set_options(&option_voice, &option_bgm_off);
     movie_set_host(movie_host);
     char_sprites_set_host(char_sprite_host);
+    std::string no_display;
+    if (!plat::video_start(&no_display)) return display_missing(no_display);
     check_data_directory();
 
     cd_music_ok = 1;
     if (cd_state() != 1) {
         cd_music_ok = 0;
-        if (!ask_to_go_on(nullptr, cd_failure_text)) return false;
+        if (!ask_to_go_on(nullptr, cd_failure_text, cd_failure_cause())) return false;
     }
 
-    create_main_window();
+    if (!create_main_window()) return display_missing(plat::window_create_error());
 
-    if (smgr_init(main_window) != 0 && !ask_to_go_on(main_window, sound_failure_text)) {
+    if (smgr_init(main_window) != 0 &&
+        !ask_to_go_on(main_window, sound_failure_text, sound_failure_cause())) {
         shell_release();
         return false;
     }
@@ -290,22 +336,25 @@ void frame_tick() {
     std::snprintf(text, sizeof text, "fps : %f", static_cast<double>(fps_value));
     debug_put_string_at(0, 0, text);
 
-    if (display_enabled) present_screen();
+    if (display_enabled)
+        present_screen();
+    else
+        skip_present();
 }
 
 void save_screenshot() {
     if (last_char != 'C') return;
-    if (screenshot_number < 0 || screenshot_number >= screenshot_limit) screenshot_number = 0;
+    if (screenshot_number < 0 || screenshot_number >= SCREENSHOT_LIMIT) screenshot_number = 0;
     Picture16 shot;
-    pic_grab(&shot, 0, 0, game_area_width - 1, game_area_height - 1);
+    pic_grab(&shot, 0, 0, GAME_AREA_WIDTH - 1, GAME_AREA_HEIGHT - 1);
     char name[16];
     std::snprintf(name, sizeof name, "kvc%03d.pcx", static_cast<int>(screenshot_number));
     pic_save_pcx24(&shot, name);
-    screenshot_number = (screenshot_number + 1) % screenshot_limit;
+    screenshot_number = (screenshot_number + 1) % SCREENSHOT_LIMIT;
 }
 
 int start_direct_draw() {
-    const int result = setup_display(screen_buffer_width, screen_buffer_height, 16, main_window);
+    const int result = setup_display(SCREEN_BUFFER_WIDTH, SCREEN_BUFFER_HEIGHT, 16, main_window);
     glyph_create_surface();
     plat::show_cursor(false);
     // Without a display there is no mode to warn about; the caller reports the failure.
@@ -318,7 +367,7 @@ int start_direct_draw() {
 }
 
 int probe_pixel_format() {
-    set_clip_rect(0, 0, game_area_width, game_area_height);
+    set_clip_rect(0, 0, GAME_AREA_WIDTH, GAME_AREA_HEIGHT);
     DisplayMode mode{};
     if (!dd_get_display_mode(&mode)) return -1;
     locked_pitch = mode.pitch;
@@ -345,8 +394,8 @@ void load_debug_font() {
 int debug_put_char(int character) {
     draw_list_add(&debug_font[character & 0xFF], debug_x, debug_y, 0, 0);
     debug_x += 8;
-    if (debug_x > screen_buffer_width) {
-        debug_x -= screen_buffer_width;
+    if (debug_x > SCREEN_BUFFER_WIDTH) {
+        debug_x -= SCREEN_BUFFER_WIDTH;
         debug_y += 8;
     }
     return debug_x;

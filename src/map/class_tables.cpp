@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "map/rule_tables_text.h"
+#include "map/unit_records.h"
 #include "media/game_log.h"
+#include "platform/table_rows.h"
 
 ClassRecord class_table[CLASS_ROWS];
 TroopClassRecord troop_class_table[TROOP_ROWS];
@@ -273,32 +275,28 @@ bool rule_tables_load() {
 const ClassRecord& class_row(uint16_t class_code) {
     rule_tables_load();
     unsigned r = class_code & 0xDFFFu;
-    return class_table[r < CLASS_ROWS ? r : 0];
+    return plat::row_or_first(class_table, r);
 }
 
 const MonsterClassRecord& monster_row(uint16_t class_code) {
     rule_tables_load();
     unsigned r = class_code & 0x5FFFu;
-    return monster_class_table[r < MONSTER_ROWS ? r : 0];
+    return plat::row_or_first(monster_class_table, r);
 }
 
 const TroopClassRecord& troop_row(uint16_t troop_class) {
     rule_tables_load();
     unsigned r = troop_class & 0xDFFFu;
-    return troop_class_table[r < TROOP_ROWS ? r : 0];
+    return plat::row_or_first(troop_class_table, r);
 }
 
-const uint8_t* resist_row(uint8_t row) { return resistance_rows[row < RESIST_ROWS ? row : 0]; }
-const uint8_t* spell_row(uint8_t row) { return class_spell_rows[row < CLASS_SPELL_ROWS ? row : 0]; }
-const uint8_t* ability_row(uint8_t row) {
-    return class_ability_rows[row < CLASS_ABILITY_ROWS ? row : 0];
-}
-const uint8_t* troop_kind_row(uint8_t row) {
-    return class_troop_rows[row < CLASS_TROOP_ROWS ? row : 0];
-}
+const uint8_t* resist_row(uint8_t row) { return plat::row_or_first(resistance_rows, row); }
+const uint8_t* spell_row(uint8_t row) { return plat::row_or_first(class_spell_rows, row); }
+const uint8_t* ability_row(uint8_t row) { return plat::row_or_first(class_ability_rows, row); }
+const uint8_t* troop_kind_row(uint8_t row) { return plat::row_or_first(class_troop_rows, row); }
 const int8_t* npc_base_row(uint8_t category) {
     uint8_t r = category_stat_row[category & 31];
-    return npc_base_rows[r < NPC_BASE_ROWS ? r : 0];
+    return plat::row_or_first(npc_base_rows, r);
 }
 uint8_t category_move_type_of(uint8_t category) {
     uint8_t t = category_move_type[category & 31];

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "combat/combat.h"
-#include "core/core.h"
+#include "combat/item_table.h"
+#include "core/data_loader.h"
+#include "core/scenario_flow.h"
 #include "map/class_tables.h"
 #include "map/stage_setup.h"
 #include "map/summons.h"

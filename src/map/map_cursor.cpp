@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "combat/combat.h"
+#include "combat/spell_targets.h"
+#include "core/action_table.h"
 #include "core/core.h"
-#include "map/map_services.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/event_interpreter.h"
+#include "core/input_state.h"
+#include "core/main_loop.h"
+#include "map/action_selection.h"
 #include "map/map_view.h"
 #include "map/move_range.h"
 #include "map/range_overlay.h"
@@ -14,7 +20,7 @@
 #include "map/unit_sprites.h"
 #include "map/unit_values.h"
 #include "media/picture_banks.h"
-#include "ui/ui.h"
+#include "ui/options.h"
 
 CursorAnimation cursor_animation = {};
 CursorAnimation view_animation = {};
@@ -433,4 +439,41 @@ int CUR_FollowTarget() {
     cursor_follow_active = 0;
     cursor_center_request = 0;
     return 1;
+}
+
+void MAP_ScrollCenter(int x, int y) {
+    std::memset(plane_scroll_regs_next, 0, sizeof plane_scroll_regs_next);
+    std::memset(plane_scroll_regs, 0, sizeof plane_scroll_regs);
+    shake_offset[0] = shake_offset[1] = 0;
+    shake_offset_next[0] = shake_offset_next[1] = 0;
+    auto axis = [](int c, int s, int l, uint16_t* origin, uint16_t* cursor) {
+        c = std::min(std::max(c, 3), s - 4);
+        // A map too small for its border still keeps the cursor on a cell of the map.
+        c = std::max(0, std::min(c, s - 1));
+        int start = c - (l / 2 - 1);
+        if (start > s - l) start = s - l;
+        if (start < 3) {
+            *origin = 0;
+            *cursor = static_cast<uint16_t>(c);
+        } else {
+            *origin = static_cast<uint16_t>(start);
+            *cursor = static_cast<uint16_t>(c - start);
+        }
+    };
+    axis(x, map_width, VIEW_COLUMNS, &view_x, &cursor_x);
+    axis(y, map_height, VIEW_ROWS, &view_y, &cursor_y);
+    CUR_ScrollStop();
+    plane_scroll_regs_next[1] = {map_plane_position(1, 0, view_x),
+                                 map_plane_position(1, 1, view_y)};
+    plane_scroll_regs[1] = plane_scroll_regs_next[1];
+    CUR_InitScroll();
+}
+
+void CUR_InitScroll() {
+    for (int p = 0; p < PLANE_COUNT; ++p) {
+        plane_positions_next[p] = {map_plane_position(p, 0, view_x),
+                                   map_plane_position(p, 1, view_y)};
+        plane_positions[p] = plane_positions_next[p];
+    }
+    CUR_DrawnPositionReset();
 }

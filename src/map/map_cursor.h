@@ -73,3 +73,8 @@ void CUR_ScrollStep(ActionSlot* slot);
 void CUR_ScrollStop();
 // When the cursor action runs, its drawn position goes back onto the cursor cell.
 void CUR_DrawnPositionReset();
+
+// Puts the view so that cell (x, y) is under the cursor, near the middle where the map allows.
+void MAP_ScrollCenter(int x, int y);
+// Puts every plane at the view origin at once.
+void CUR_InitScroll();

@@ -4,13 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/action_table.h"
+#include "core/color_fade.h"
 #include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/event_interpreter.h"
+#include "core/fixed_point.h"
+#include "core/map_overlay.h"
 #include "map/map_view.h"
 #include "map/range_overlay.h"
 #include "media/game_log.h"
+#include "media/picture16.h"
 #include "media/sprite_caches.h"
 #include "platform/byte_reader.h"
-#include "ui/ui.h"
+#include "ui/interface_resets.h"
 
 MapObjectState map_obj_states[MAP_OBJECT_MAX] = {};
 MapObjScript map_obj_scripts[MAP_OBJ_SCRIPT_COUNT] = {};
@@ -483,4 +491,17 @@ void MAP_Areahowahowa(ActionSlot* slot) {
     w->level += w->falling ? -1 : 1;
     if (w->level <= 11) w->falling = 0;
     if (w->level >= 25 && !w->falling) w->falling = 1;
+}
+
+void MAP_PlaneSetup() {
+    const MapHeaderFields f = map_header_fields(map_header);
+    MAP_AutoScrollStart();
+    if (f.line_mode[0] != 0 || f.line_mode[1] != 0) MAP_LineScrollStart();
+    color_calc_ctrl = f.color_ctrl;
+    color_calc_plane = f.color_plane;
+    color_calc_ratio = f.color_ratio;
+    color_calc_extra = f.color_selector >= 4 ? f.color_extra : 0;
+    if (f.color_changes != 0) MAP_ColChgStart();
+    if (map_has_objects()) MAP_ObjectsSetUp(f);
+    EVT_MapObjCollect();
 }

@@ -45,3 +45,7 @@ void MAP_TransStart(uint8_t target);
 void MAP_TransAct(ActionSlot* slot);
 
 void MAP_Areahowahowa(ActionSlot* slot);
+
+// Starts the map's plane scrolls, colour calculation and colour changes, and sets up its map
+// objects.
+void MAP_PlaneSetup();

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/action_table.h"
+#include "core/color_fade.h"
 #include "core/core.h"
-#include "map/map_cursor.h"
-#include "map/map_objects.h"
+#include "core/data_prepare.h"
+#include "core/event_interpreter.h"
+#include "core/fixed_point.h"
 #include "media/game_log.h"
 #include "platform/byte_reader.h"
 
@@ -82,56 +85,6 @@ int32_t map_plane_position(int p, int axis, int cells) {
 bool map_has_objects() {
     const MapHeaderFields f = map_header_fields(map_header);
     return (f.priorities[3] || f.priorities[4] || f.priorities[5]) && f.sprite_layers != 0;
-}
-
-void MAP_PlaneSetup() {
-    const MapHeaderFields f = map_header_fields(map_header);
-    MAP_AutoScrollStart();
-    if (f.line_mode[0] != 0 || f.line_mode[1] != 0) MAP_LineScrollStart();
-    color_calc_ctrl = f.color_ctrl;
-    color_calc_plane = f.color_plane;
-    color_calc_ratio = f.color_ratio;
-    color_calc_extra = f.color_selector >= 4 ? f.color_extra : 0;
-    if (f.color_changes != 0) MAP_ColChgStart();
-    if (map_has_objects()) MAP_ObjectsSetUp(f);
-    EVT_MapObjCollect();
-}
-
-void MAP_ScrollCenter(int x, int y) {
-    std::memset(plane_scroll_regs_next, 0, sizeof plane_scroll_regs_next);
-    std::memset(plane_scroll_regs, 0, sizeof plane_scroll_regs);
-    shake_offset[0] = shake_offset[1] = 0;
-    shake_offset_next[0] = shake_offset_next[1] = 0;
-    auto axis = [](int c, int s, int l, uint16_t* origin, uint16_t* cursor) {
-        c = std::min(std::max(c, 3), s - 4);
-        // A map too small for its border still keeps the cursor on a cell of the map.
-        c = std::max(0, std::min(c, s - 1));
-        int start = c - (l / 2 - 1);
-        if (start > s - l) start = s - l;
-        if (start < 3) {
-            *origin = 0;
-            *cursor = static_cast<uint16_t>(c);
-        } else {
-            *origin = static_cast<uint16_t>(start);
-            *cursor = static_cast<uint16_t>(c - start);
-        }
-    };
-    axis(x, map_width, VIEW_COLUMNS, &view_x, &cursor_x);
-    axis(y, map_height, VIEW_ROWS, &view_y, &cursor_y);
-    CUR_ScrollStop();
-    plane_scroll_regs_next[1] = {map_plane_position(1, 0, view_x),
-                                 map_plane_position(1, 1, view_y)};
-    plane_scroll_regs[1] = plane_scroll_regs_next[1];
-    CUR_InitScroll();
-}
-
-void CUR_InitScroll() {
-    for (int p = 0; p < PLANE_COUNT; ++p) {
-        plane_positions_next[p] = {map_plane_position(p, 0, view_x),
-                                   map_plane_position(p, 1, view_y)};
-        plane_positions[p] = plane_positions_next[p];
-    }
-    CUR_DrawnPositionReset();
 }
 
 void MAP_AutoScrollStart() {

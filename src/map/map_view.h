@@ -66,10 +66,6 @@ int32_t map_plane_position(int p, int axis, int cells);
 // True when the map's header asks for map objects (a sprite layer priority and the layer word).
 bool map_has_objects();
 
-void MAP_PlaneSetup();
-void MAP_ScrollCenter(int x, int y);
-void CUR_InitScroll();
-
 void MAP_AutoScrollStart();
 void MAP_AutoScrollAct(ActionSlot* slot);
 void MAP_LineScrollStart();

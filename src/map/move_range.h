@@ -32,6 +32,8 @@ int map_grid_height();
 
 // Mask 0 clears the grid; else every cell is ANDed with the mask.
 void MAP_CostGridClear(uint16_t mask);
+// Drops the footprint costs kept from earlier fills: the next fill builds them anew.
+void MAP_RangeCostsForget();
 // Puts the points into (x, y) and fills from there; 1 when no neighbour on the map was reached.
 int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t points);
 void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail);
@@ -52,3 +54,10 @@ int MAP_UnitOverlapCheck(uint8_t unit, uint8_t soldier, int x, int y);
 // Fills range_cells with the border cells of the reached area inside the window.
 void MAP_RangeOutlineBuild(int dx, int dy, int columns, int rows);
 void MAP_RangeOutlineRefresh();
+
+// The unit whose member covers the cell (also in pos_unit, pos_member, pos_side), 128 + i for
+// free deployment square i, or 255.
+uint8_t UNIT_PosSearch(int x, int y);
+extern uint8_t pos_unit;
+extern uint8_t pos_member;
+extern uint8_t pos_side;

@@ -3,8 +3,9 @@
 #include "core/core.h"
 #include "media/blit.h"
 #include "media/picture16.h"
+#include "media/picture_banks.h"
 #include "media/screen_prims.h"
-#include "ui/ui.h"
+#include "ui/options.h"
 
 RangeCellList range_cells;
 uint8_t range_overlay_on = 0;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/action_table.h"
 #include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
 #include "map/class_tables.h"
 #include "map/map_view.h"
 #include "map/move_range.h"
@@ -12,6 +16,7 @@
 #include "map/unit_sprites.h"
 #include "media/char_sprites.h"
 #include "media/game_log.h"
+#include "media/picture16.h"
 #include "media/picture_banks.h"
 
 namespace {

@@ -5,9 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "combat/combat.h"
+#include "combat/spell_table.h"
 #include "core/core.h"
 #include "core/data_prepare.h"
+#include "core/emu_memory.h"
 #include "map/class_tables.h"
 #include "map/move_range.h"
 #include "map/unit_params.h"

@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-#include "combat/combat.h"
-#include "core/core.h"
+#include "combat/spell_table.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
+#include "map/action_selection.h"
 #include "map/class_tables.h"
-#include "map/map_services.h"
 #include "map/unit_placement.h"
 #include "map/unit_records.h"
 #include "map/unit_sprites.h"

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "core/action_table.h"
 #include "core/core.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
 #include "map/unit_placement.h"
 #include "map/unit_records.h"
 #include "map/unit_sprites.h"

@@ -1,9 +1,9 @@
 #include "map/unit_params.h"
 
-#include "combat/combat.h"
-#include "core/core.h"
+#include "combat/spell_table.h"
+#include "core/emu_memory.h"
+#include "map/action_selection.h"
 #include "map/class_tables.h"
-#include "map/map_services.h"
 #include "map/summons.h"
 #include "map/unit_placement.h"
 #include "map/unit_records.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "combat/combat.h"
+#include "combat/item_store.h"
 #include "core/core.h"
 #include "map/class_tables.h"
 

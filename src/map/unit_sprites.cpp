@@ -5,11 +5,17 @@
 #include <cstring>
 #include <memory>
 
-#include "combat/combat.h"
+#include "combat/spell_table.h"
+#include "core/action_table.h"
 #include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "core/event_interpreter.h"
+#include "core/scenario_flow.h"
+#include "map/action_selection.h"
 #include "map/class_tables.h"
 #include "map/map_cursor.h"
-#include "map/map_services.h"
 #include "map/map_view.h"
 #include "map/move_phase.h"
 #include "map/stage_setup.h"
@@ -20,7 +26,8 @@
 #include "media/picture16.h"
 #include "media/picture_banks.h"
 #include "platform/byte_reader.h"
-#include "ui/ui.h"
+#include "platform/text_raster.h"
+#include "ui/options.h"
 
 UnitSpriteSource unit_sprite_sources[52];
 uint8_t unit_sprite_modes[52][2] = {};
@@ -266,7 +273,7 @@ void leader_draw(const UnitRecord& u, uint8_t unit, int scroll_x, int scroll_y) 
 
 void text_draw(const char* text, int x, int y) {
     if (!text || !text[0]) return;
-    const std::unique_ptr<Picture16> glyph(glyph_render_string(text));
+    const std::unique_ptr<Picture16> glyph = glyph_render_string(text);
     if (!glyph) return;
     draw_list_add(glyph.get(), 2 * x, 2 * y, FIGURE_PRIORITY, 1);
 }

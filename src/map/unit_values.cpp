@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
-#include "combat/combat.h"
+#include "combat/item_table.h"
 #include "core/core.h"
 #include "map/class_tables.h"
-#include "map/move_range.h"
 #include "map/stage_setup.h"
-
-uint8_t pos_unit = 255;
-uint8_t pos_member = 255;
-uint8_t pos_side = 255;
+#include "map/unit_records.h"
 
 namespace {
 
@@ -34,10 +30,6 @@ int bonus_entry(int code) {
     }
     if (code >= 20 && code <= 26) return 7 + (code - 20);
     return -1;
-}
-
-bool in_square(int x, int y, int cx, int cy, int size) {
-    return x >= cx && x < cx + size && y >= cy && y < cy + size;
 }
 
 int living_soldier_hp(const UnitRecord& u) {
@@ -135,37 +127,6 @@ void UNIT_DefeatSet(UnitRecord* unit, const UnitRecord* defeater) {
         money += commander_values(unit->class_code).gold_value;
         if (money > 999999) money = 999999;
     }
-}
-
-uint8_t UNIT_PosSearch(int x, int y) {
-    if (x >= 0 && y >= 0 && x < map_grid_width() && y < map_grid_height()) {
-        const uint8_t v = occupancy_map[y * map_grid_width() + x];
-        if (v < UNIT_MAX && (unit_table[v].flags & UNIT_OUT_OF_PLAY_OR_LYING) == 0) {
-            const UnitRecord& u = unit_table[v];
-            pos_unit = v;
-            pos_side = u.side;
-            if (in_square(x, y, u.cell_x[0], u.cell_y[0], u.leader_size)) {
-                pos_member = 0;
-                return v;
-            }
-            if ((u.flags & (UNIT_F_OFF_MAP | UNIT_F_LEADER_ONLY)) == 0) {
-                for (int m = 1; m <= 8; ++m) {
-                    if (!(u.alive_mask & member_bit_table[m])) continue;
-                    if (in_square(x, y, u.cell_x[m], u.cell_y[m], u.soldier_size)) {
-                        pos_member = static_cast<uint8_t>(m);
-                        return v;
-                    }
-                }
-            }
-        }
-    }
-    pos_unit = pos_member = pos_side = 255;
-    const int n = deploy_square_count < DEPLOY_SQUARE_MAX ? deploy_square_count : DEPLOY_SQUARE_MAX;
-    for (int i = 0; i < n; ++i) {
-        const DeploySquare& s = deploy_squares[i];
-        if (s.unit == 255 && in_square(x, y, s.x, s.y, 2)) return static_cast<uint8_t>(128 + i);
-    }
-    return 255;
 }
 
 void UNIT_MemberPack() {

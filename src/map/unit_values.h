@@ -19,13 +19,6 @@ void UNIT_KillCount(const UnitRecord* defeater, const UnitRecord* defeated);
 // the defeater, counts the kill and pays the player the unit's gold value.
 void UNIT_DefeatSet(UnitRecord* unit, const UnitRecord* defeater);
 
-// The unit whose member covers the cell (also in pos_unit, pos_member, pos_side), 128 + i for
-// free deployment square i, or 255.
-uint8_t UNIT_PosSearch(int x, int y);
-extern uint8_t pos_unit;
-extern uint8_t pos_member;
-extern uint8_t pos_side;
-
 void UNIT_MemberPack();
 // 0 (player's camp at least 2.5 times stronger) .. 3 (below about two thirds).
 int UNIT_PowerRatioGet();

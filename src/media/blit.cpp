@@ -5,9 +5,11 @@
 #include <cstddef>
 
 #include "media/draw_target.h"
+#include "media/picture16.h"
 #include "media/picture_storage.h"
 #include "media/pixel_format.h"
 #include "media/vector_rows.h"
+#include "platform/cpu_features.h"
 
 namespace {
 
@@ -124,9 +126,9 @@ void pic_put_flip(Picture16* pic, int x, int y, int mode) {
     const int64_t h = pic->height;
     // The columns and rows of the picture that land inside the game area.
     const int64_t i0 = std::max<int64_t>(0, -int64_t{x});
-    const int64_t i1 = std::min<int64_t>(w, int64_t{game_area_width} - x);
+    const int64_t i1 = std::min<int64_t>(w, int64_t{GAME_AREA_WIDTH} - x);
     const int64_t j0 = std::max<int64_t>(0, -int64_t{y});
-    const int64_t j1 = std::min<int64_t>(h, int64_t{game_area_height} - y);
+    const int64_t j1 = std::min<int64_t>(h, int64_t{GAME_AREA_HEIGHT} - y);
     const bool mirror = mode & 1;
     const bool upside_down = mode & 2;
     for (int64_t j = j0; j < j1; ++j) {
@@ -142,7 +144,7 @@ void pic_put_flip(Picture16* pic, int x, int y, int mode) {
 void pic_put_scaled(Picture16* pic, int x1, int y1, int x2, int y2) {
     if (!draw_target || !pic || !pic->pixels || pic->width <= 0 || pic->height <= 0) return;
     if (x1 < 0 || x1 >= draw_pitch || x2 < 0 || x2 >= draw_pitch) return;
-    if (y1 < 0 || y1 >= draw_target_rows || y2 < 0 || y2 >= draw_target_rows) return;
+    if (y1 < 0 || y1 >= DRAW_TARGET_ROWS || y2 < 0 || y2 >= DRAW_TARGET_ROWS) return;
     if (x1 > x2 || y1 > y2) return;
     const int64_t n = x2 - x1 + 1;
     const int64_t m = y2 - y1 + 1;
@@ -162,7 +164,7 @@ void pic_put_scaled(Picture16* pic, int x1, int y1, int x2, int y2) {
 
 void pic_grab(Picture16* pic, int x1, int y1, int x2, int y2) {
     if (!draw_target || !pic) return;
-    if (x1 < 0 || y1 < 0 || x2 >= draw_pitch || y2 >= draw_target_rows || x1 > x2 || y1 > y2)
+    if (x1 < 0 || y1 < 0 || x2 >= draw_pitch || y2 >= DRAW_TARGET_ROWS || x1 > x2 || y1 > y2)
         return;
     const int w = x2 - x1 + 1;
     const int h = y2 - y1 + 1;

@@ -23,24 +23,24 @@ BitReader bit_reader;
 
 bool replace_node_table() {
     huff_nodes.reset();
-    huff_nodes.reset(new (std::nothrow) HuffNode[kHuffNodeCount]);
+    huff_nodes.reset(new (std::nothrow) HuffNode[HUFF_NODE_COUNT]);
     if (!huff_nodes) return false;
-    std::memset(huff_nodes.get(), 0, sizeof(HuffNode) * kHuffNodeCount);
+    std::memset(huff_nodes.get(), 0, sizeof(HuffNode) * HUFF_NODE_COUNT);
     return true;
 }
 
 // The lowest entry that no used entry names as a node child.
 int find_root(const HuffNode* nodes) {
-    bool referenced[kHuffNodeCount] = {};
-    for (int i = 0; i < kHuffNodeCount; ++i) {
+    bool referenced[HUFF_NODE_COUNT] = {};
+    for (int i = 0; i < HUFF_NODE_COUNT; ++i) {
         const HuffNode& n = nodes[i];
         if (!n.used) continue;
-        if (n.left_kind == kHuffNode && n.left_value >= 0 && n.left_value < kHuffNodeCount)
+        if (n.left_kind == HUFF_NODE && n.left_value >= 0 && n.left_value < HUFF_NODE_COUNT)
             referenced[n.left_value] = true;
-        if (n.right_kind == kHuffNode && n.right_value >= 0 && n.right_value < kHuffNodeCount)
+        if (n.right_kind == HUFF_NODE && n.right_value >= 0 && n.right_value < HUFF_NODE_COUNT)
             referenced[n.right_value] = true;
     }
-    for (int i = 0; i < kHuffNodeCount; ++i)
+    for (int i = 0; i < HUFF_NODE_COUNT; ++i)
         if (!referenced[i]) return i;
     return -1;
 }
@@ -147,13 +147,13 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
     // Transitions by node and bit: a node index below 256, 256 + byte for a leaf, or a failure
     // for a side of an unused entry (node values are single bytes, so only entries 0..255 and
     // the root can be reached).
-    constexpr int16_t kLeafBase = 256;
-    constexpr int16_t kFail = 512;
-    constexpr int kFirstBits = 11;
+    constexpr int16_t LEAF_BASE = 256;
+    constexpr int16_t DECODE_FAIL = 512;
+    constexpr int FIRST_BITS = 11;
     int16_t next_of[2 * 257];
     auto side = [](const HuffNode& n, int32_t kind, int32_t value) {
-        if (!n.used) return static_cast<int16_t>(kFail);
-        return static_cast<int16_t>(kind == kHuffLeaf ? kLeafBase + (value & 0xFF) : value);
+        if (!n.used) return static_cast<int16_t>(DECODE_FAIL);
+        return static_cast<int16_t>(kind == HUFF_LEAF ? LEAF_BASE + (value & 0xFF) : value);
     };
     for (int i = 0; i < 257; ++i) {
         const HuffNode& n = nodes[i];
@@ -162,26 +162,26 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
     }
     if (root < 0 || root > 256) return -1;
 
-    // The first kFirstBits bits of a code are looked up at once: the table tells, for every
+    // The first FIRST_BITS bits of a code are looked up at once: the table tells, for every
     // value of them read from the root, the leaf (or failure) they reach and in how many bits, or
     // the node they lead to. Filled depth first, so each prefix is visited once.
     struct FirstBits {
-        int16_t next;    // leaf, kFail, or the node reached after all kFirstBits bits
+        int16_t next;    // leaf, DECODE_FAIL, or the node reached after all FIRST_BITS bits
         uint8_t length;  // bits taken
     };
-    FirstBits first[1 << kFirstBits];
+    FirstBits first[1 << FIRST_BITS];
     struct Pending {
         int16_t node;
         uint8_t depth;
         uint16_t prefix;
     };
-    Pending stack[kFirstBits + 1];
+    Pending stack[FIRST_BITS + 1];
     int top = 0;
     stack[top++] = {static_cast<int16_t>(root), 0, 0};
     while (top > 0) {
         const Pending p = stack[--top];
-        if (p.depth == kFirstBits) {
-            first[p.prefix] = {p.node, kFirstBits};
+        if (p.depth == FIRST_BITS) {
+            first[p.prefix] = {p.node, FIRST_BITS};
             continue;
         }
         // The right side is pushed first so that the left is finished first; the stack never
@@ -190,8 +190,8 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
             const int16_t child = next_of[2 * p.node + bit];
             const uint16_t prefix = static_cast<uint16_t>(p.prefix << 1 | bit);
             const int depth = p.depth + 1;
-            if (child >= kLeafBase) {
-                const int shift = kFirstBits - depth;
+            if (child >= LEAF_BASE) {
+                const int shift = FIRST_BITS - depth;
                 for (int k = 0; k < (1 << shift); ++k)
                     first[(prefix << shift) | k] = {child, static_cast<uint8_t>(depth)};
             } else {
@@ -202,7 +202,7 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
 
     // The bits are taken as bits_get takes them, most significant first, from a 64-bit buffer
     // whose top `count` bits are the next ones. A code is looked up whole when the buffer holds
-    // kFirstBits bits; near the end of the block, and past the table for longer codes, the tree
+    // FIRST_BITS bits; near the end of the block, and past the table for longer codes, the tree
     // is walked one bit at a time with the same limits as ever.
     const uint8_t* next = packed + 1 + 3 * count;
     const uint8_t* const end = packed + length;
@@ -226,38 +226,39 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
         uint8_t count;   // bytes given: 0, 1 or 2
         uint8_t length;  // bits of the codes given
     };
-    Codes codes[1 << kFirstBits];
-    constexpr int kMask = (1 << kFirstBits) - 1;
-    for (int v = 0; v <= kMask; ++v) {
+    Codes codes[1 << FIRST_BITS];
+    constexpr int MASK = (1 << FIRST_BITS) - 1;
+    for (int v = 0; v <= MASK; ++v) {
         const FirstBits a = first[v];
         codes[v] = {0, 0, 0, 0};
-        if (a.next < kLeafBase || a.next == kFail) continue;
-        codes[v] = {static_cast<uint8_t>(a.next - kLeafBase), 0, 1, a.length};
-        const FirstBits b = first[(v << a.length) & kMask];
-        if (b.next < kLeafBase || b.next == kFail || a.length + b.length > kFirstBits) continue;
-        codes[v] = {static_cast<uint8_t>(a.next - kLeafBase),
-                    static_cast<uint8_t>(b.next - kLeafBase), 2,
+        if (a.next < LEAF_BASE || a.next == DECODE_FAIL) continue;
+        codes[v] = {static_cast<uint8_t>(a.next - LEAF_BASE), 0, 1, a.length};
+        const FirstBits b = first[(v << a.length) & MASK];
+        if (b.next < LEAF_BASE || b.next == DECODE_FAIL || a.length + b.length > FIRST_BITS)
+            continue;
+        codes[v] = {static_cast<uint8_t>(a.next - LEAF_BASE),
+                    static_cast<uint8_t>(b.next - LEAF_BASE), 2,
                     static_cast<uint8_t>(a.length + b.length)};
     }
 
-    // One byte: a whole code from the table when the buffer holds kFirstBits bits, else (near
+    // One byte: a whole code from the table when the buffer holds FIRST_BITS bits, else (near
     // the end, and past the table for longer codes) the tree walked bit by bit with the limits
     // it always had. False when the block gives no byte.
     const auto decode_one = [&](uint8_t* dst) {
-        if (count_bits < kFirstBits) refill();
+        if (count_bits < FIRST_BITS) refill();
         int32_t node = root;
         int depth = 0;
-        if (count_bits >= kFirstBits) {
-            const FirstBits f = first[buffer >> (64 - kFirstBits)];
+        if (count_bits >= FIRST_BITS) {
+            const FirstBits f = first[buffer >> (64 - FIRST_BITS)];
             buffer <<= f.length;
             count_bits -= f.length;
-            if (f.next >= kLeafBase) {
-                if (f.next == kFail) return false;
-                *dst = static_cast<uint8_t>(f.next - kLeafBase);
+            if (f.next >= LEAF_BASE) {
+                if (f.next == DECODE_FAIL) return false;
+                *dst = static_cast<uint8_t>(f.next - LEAF_BASE);
                 return true;
             }
             node = f.next;
-            depth = kFirstBits;
+            depth = FIRST_BITS;
         }
         // A path through more nodes than a table holds can only be a loop.
         for (;; ++depth) {
@@ -269,9 +270,9 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
             buffer <<= 1;
             --count_bits;
             node = next_of[2 * node + bit];
-            if (node >= kLeafBase) {
-                if (node == kFail) return false;
-                *dst = static_cast<uint8_t>(node - kLeafBase);
+            if (node >= LEAF_BASE) {
+                if (node == DECODE_FAIL) return false;
+                *dst = static_cast<uint8_t>(node - LEAF_BASE);
                 return true;
             }
             if (depth == 256) return false;
@@ -298,7 +299,7 @@ int32_t block_unpack_huffman(const uint8_t* packed, const int32_t* packed_length
         const uint8_t* at = next;
         while (wanted - i >= 2 && end - at >= 8) {
             refill_wide(buf, bits, at);
-            const Codes c = codes[buf >> (64 - kFirstBits)];
+            const Codes c = codes[buf >> (64 - FIRST_BITS)];
             if (c.count == 0) {
                 buffer = buf;
                 count_bits = bits;
@@ -333,7 +334,7 @@ int32_t block_pack_stored(uint8_t* out, int32_t* out_length, const uint8_t* in,
     if (n < 0 || n > *out_length) return -1;
     if (n > 0) std::memcpy(out, in, static_cast<size_t>(n));
     *out_length = n;
-    block_method = kBlockStored;
+    block_method = BLOCK_STORED;
     return 0;
 }
 
@@ -372,14 +373,14 @@ int32_t block_pack_rle(uint8_t* out, int32_t* out_length, const uint8_t* in,
     }
     if (3 * static_cast<int64_t>(o) > 2 * static_cast<int64_t>(n)) return -1;
     *out_length = o;
-    block_method = kBlockRunLength;
+    block_method = BLOCK_RUN_LENGTH;
     return 0;
 }
 
 namespace {
 
 int lowest_free(const HuffNode* nodes) {
-    for (int i = 0; i < kHuffNodeCount; ++i)
+    for (int i = 0; i < HUFF_NODE_COUNT; ++i)
         if (!nodes[i].used) return i;
     return -1;
 }
@@ -387,7 +388,7 @@ int lowest_free(const HuffNode* nodes) {
 // The untaken used entry with the lowest count; the lowest index wins a tie.
 int take_lowest(HuffNode* nodes) {
     int best = -1;
-    for (int i = 0; i < kHuffNodeCount; ++i) {
+    for (int i = 0; i < HUFF_NODE_COUNT; ++i) {
         const HuffNode& n = nodes[i];
         if (!n.used || n.taken) continue;
         if (best < 0 || n.count < nodes[best].count) best = i;
@@ -404,13 +405,13 @@ struct Code {
 // Assigns every leaf below `node` its path (0 left, 1 right); false when a path gets too long
 // for a 31-bit code or leads outside the table.
 bool assign_codes(const HuffNode* nodes, int node, uint32_t bits, int32_t length, Code* codes) {
-    if (node < 0 || node >= kHuffNodeCount || !nodes[node].used || length >= 31) return false;
+    if (node < 0 || node >= HUFF_NODE_COUNT || !nodes[node].used || length >= 31) return false;
     const HuffNode& n = nodes[node];
     for (int side = 0; side < 2; ++side) {
         const int32_t kind = side ? n.right_kind : n.left_kind;
         const int32_t value = side ? n.right_value : n.left_value;
         const uint32_t b = (bits << 1) | static_cast<uint32_t>(side);
-        if (kind == kHuffLeaf) {
+        if (kind == HUFF_LEAF) {
             codes[value].bits = b;
             codes[value].length = length + 1;
         } else if (!assign_codes(nodes, value, b, length + 1, codes)) {
@@ -450,7 +451,7 @@ int32_t block_pack_huffman(uint8_t* out, int32_t* out_length, const uint8_t* in,
         // A lone value still needs a node to hang from: one node with the value on both sides,
         // a 1-bit code.
         const int32_t value = nodes[0].byte_value;
-        nodes[0] = HuffNode{1, value, value, kHuffLeaf, kHuffLeaf, n, 0, 0};
+        nodes[0] = HuffNode{1, value, value, HUFF_LEAF, HUFF_LEAF, n, 0, 0};
     } else {
         for (int j = 0; j < leaves - 1; ++j) {
             const int a = take_lowest(nodes);
@@ -458,10 +459,10 @@ int32_t block_pack_huffman(uint8_t* out, int32_t* out_length, const uint8_t* in,
             const int e = lowest_free(nodes);
             if (a < 0 || b < 0 || e < 0) return -1;
             nodes[e] =
-                HuffNode{1, a, b, kHuffNode, kHuffNode, nodes[a].count + nodes[b].count, 0, 0};
+                HuffNode{1, a, b, HUFF_NODE, HUFF_NODE, nodes[a].count + nodes[b].count, 0, 0};
         }
         // Fold every leaf into its parent. Leaves are the entries 0 .. leaves - 1.
-        for (int i = leaves; i < kHuffNodeCount; ++i) {
+        for (int i = leaves; i < HUFF_NODE_COUNT; ++i) {
             HuffNode& p = nodes[i];
             if (!p.used) continue;
             for (int side = 0; side < 2; ++side) {
@@ -469,30 +470,30 @@ int32_t block_pack_huffman(uint8_t* out, int32_t* out_length, const uint8_t* in,
                 int32_t& value = side ? p.right_value : p.left_value;
                 if (value >= leaves) continue;
                 if (!nodes[value].used) return -1;
-                kind = kHuffLeaf;
+                kind = HUFF_LEAF;
                 const int32_t byte = nodes[value].byte_value;
                 nodes[value] = HuffNode{};
                 value = byte;
             }
         }
         // Compact: move each used entry into the lowest free place and correct its parent.
-        for (int i = 0; i < kHuffNodeCount; ++i) {
+        for (int i = 0; i < HUFF_NODE_COUNT; ++i) {
             if (!nodes[i].used) continue;
             const int e = lowest_free(nodes);
             if (e < 0 || e > i) continue;
             nodes[e] = nodes[i];
             nodes[i] = HuffNode{};
-            for (int k = 0; k < kHuffNodeCount; ++k) {
+            for (int k = 0; k < HUFF_NODE_COUNT; ++k) {
                 HuffNode& p = nodes[k];
                 if (!p.used) continue;
-                if (p.left_kind == kHuffNode && p.left_value == i) p.left_value = e;
-                if (p.right_kind == kHuffNode && p.right_value == i) p.right_value = e;
+                if (p.left_kind == HUFF_NODE && p.left_value == i) p.left_value = e;
+                if (p.right_kind == HUFF_NODE && p.right_value == i) p.right_value = e;
             }
         }
     }
 
     int count = 0;
-    while (count < kHuffNodeCount && nodes[count].used) ++count;
+    while (count < HUFF_NODE_COUNT && nodes[count].used) ++count;
     if (count > 255) return -1;
     const int root = find_root(nodes);
     Code codes[256];
@@ -526,6 +527,6 @@ int32_t block_pack_huffman(uint8_t* out, int32_t* out_length, const uint8_t* in,
     }
     if (acc_bits > 0) *o++ = static_cast<uint8_t>(acc << (8 - acc_bits));
     *out_length = static_cast<int32_t>(o - out);
-    block_method = kBlockHuffman;
+    block_method = BLOCK_HUFFMAN;
     return 0;
 }

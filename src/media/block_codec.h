@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <memory>
 
-inline constexpr uint8_t kBlockStored = 1;
-inline constexpr uint8_t kBlockRunLength = 2;
-inline constexpr uint8_t kBlockHuffman = 4;
+inline constexpr uint8_t BLOCK_STORED = 1;
+inline constexpr uint8_t BLOCK_RUN_LENGTH = 2;
+inline constexpr uint8_t BLOCK_HUFFMAN = 4;
 
 // Method of the block last read or packed; 0 before each block is read.
 extern uint8_t block_method;
@@ -32,9 +32,9 @@ struct HuffNode {
     int32_t taken;       // packer only
 };
 
-inline constexpr int kHuffNodeCount = 512;
-inline constexpr int32_t kHuffLeaf = 1;
-inline constexpr int32_t kHuffNode = 2;
+inline constexpr int HUFF_NODE_COUNT = 512;
+inline constexpr int32_t HUFF_LEAF = 1;
+inline constexpr int32_t HUFF_NODE = 2;
 
 // The node table, replaced (freed, allocated, cleared) at the start of every Huffman block.
 extern std::unique_ptr<HuffNode[]> huff_nodes;

@@ -7,10 +7,10 @@ CdAudioPlayer cd_player;
 
 namespace {
 
-constexpr uint32_t ms_per_minute = 60000;
+constexpr uint32_t MS_PER_MINUTE = 60000;
 
 int32_t tmsf(int32_t track, uint32_t ms) {
-    const uint32_t minute = ms / ms_per_minute;
+    const uint32_t minute = ms / MS_PER_MINUTE;
     const uint32_t second = ms / 1000 % 60;
     const uint32_t frame = ms % 1000 * CD_FRAMES_PER_SECOND / 1000;
     return static_cast<int32_t>((static_cast<uint32_t>(track) & 0xFF) | (minute & 0xFF) << 8 |
@@ -18,7 +18,7 @@ int32_t tmsf(int32_t track, uint32_t ms) {
 }
 
 uint32_t ms_of(int32_t minute, int32_t second, int32_t frame) {
-    return static_cast<uint32_t>(minute) * ms_per_minute + static_cast<uint32_t>(second) * 1000 +
+    return static_cast<uint32_t>(minute) * MS_PER_MINUTE + static_cast<uint32_t>(second) * 1000 +
            static_cast<uint32_t>(frame) * 1000 / CD_FRAMES_PER_SECOND;
 }
 
@@ -150,7 +150,7 @@ int32_t cd_resume() {
     const auto& s = cd_player.saved_position;
     // Paused with nothing playing: there is nothing to go on with.
     if (s[0] == 0) return 0;
-    if (plat::music_mode() == plat::MusicMode::paused && plat::music_current_track() == s[0]) {
+    if (plat::music_mode() == plat::MusicMode::PAUSED && plat::music_current_track() == s[0]) {
         plat::music_resume();
         return 0;
     }
@@ -171,9 +171,9 @@ int32_t cd_mode() {
         return -1;
     }
     switch (plat::music_mode()) {
-    case plat::MusicMode::playing: return CD_MODE_PLAYING;
-    case plat::MusicMode::paused: return CD_MODE_PAUSED;
-    case plat::MusicMode::stopped: break;
+    case plat::MusicMode::PLAYING: return CD_MODE_PLAYING;
+    case plat::MusicMode::PAUSED: return CD_MODE_PAUSED;
+    case plat::MusicMode::STOPPED: break;
     }
     return CD_MODE_STOPPED;
 }

@@ -5,6 +5,7 @@
 // frame << 16. Playback runs in the background: no call waits for the music.
 #include <array>
 #include <cstdint>
+#include "platform/music_tracks.h"
 
 extern int32_t cd_music_ok;
 

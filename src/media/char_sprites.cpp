@@ -6,6 +6,7 @@
 
 #include "media/game_log.h"
 #include "media/pcx.h"
+#include "media/picture16.h"
 
 std::array<CharSpriteSet, CHAR_SPRITE_SET_COUNT> char_sprite_sets;
 std::array<CharSpriteSlot, CHAR_SPRITE_SLOT_COUNT> char_sprite_slots;
@@ -15,11 +16,11 @@ namespace {
 
 CharSpriteHost host;
 
-constexpr int cells_per_row = 12;
-constexpr int groups_per_row = 4;
-constexpr int columns_per_group = 3;
-constexpr int extra_row_first = 36;
-constexpr int extra_row_cells = 12;
+constexpr int CELLS_PER_ROW = 12;
+constexpr int GROUPS_PER_ROW = 4;
+constexpr int COLUMNS_PER_GROUP = 3;
+constexpr int EXTRA_ROW_FIRST = 36;
+constexpr int EXTRA_ROW_CELLS = 12;
 
 void set_names(const char* member, const char* archive) {
     std::snprintf(char_sprite_names.member, sizeof char_sprite_names.member, "%s", member);
@@ -190,24 +191,24 @@ int32_t char_sprite_set_load(CharSpriteSet* set, const char* member, const char*
     const int w = cell_size(layout[10]);
     const int h = cell_size(layout[11]);
     for (int r = 0; r < 3; ++r) {
-        const int columns = std::min<int>(layout[2 + r], columns_per_group);
+        const int columns = std::min<int>(layout[2 + r], COLUMNS_PER_GROUP);
         for (int c = 0; c < columns; ++c) {
-            Picture16* row = set->cells + r * cells_per_row;
+            Picture16* row = set->cells + r * CELLS_PER_ROW;
             const int x = c * CHAR_SPRITE_CELL_LIMIT;
             const int y = r * CHAR_SPRITE_CELL_LIMIT;
             cut(&row[c], sheet, x, y, w, h);
-            cut(&row[columns_per_group + c], sheet, x, y, w, h);
-            pic_mirror(&row[columns_per_group + c]);
-            cut(&row[2 * columns_per_group + c], sheet, 288 + x, y, w, h);
-            cut(&row[3 * columns_per_group + c], sheet, 576 + x, y, w, h);
+            cut(&row[COLUMNS_PER_GROUP + c], sheet, x, y, w, h);
+            pic_mirror(&row[COLUMNS_PER_GROUP + c]);
+            cut(&row[2 * COLUMNS_PER_GROUP + c], sheet, 288 + x, y, w, h);
+            cut(&row[3 * COLUMNS_PER_GROUP + c], sheet, 576 + x, y, w, h);
         }
     }
     const int ew = cell_size(layout[8]);
     const int eh = cell_size(layout[9]);
-    const int extra = std::min<int>(layout[5], extra_row_cells);
+    const int extra = std::min<int>(layout[5], EXTRA_ROW_CELLS);
     for (int c = 0; c < extra; ++c)
-        cut(&set->cells[extra_row_first + c], sheet, c * CHAR_SPRITE_CELL_LIMIT, 288, ew, eh);
-    static_assert(groups_per_row * columns_per_group == cells_per_row);
+        cut(&set->cells[EXTRA_ROW_FIRST + c], sheet, c * CHAR_SPRITE_CELL_LIMIT, 288, ew, eh);
+    static_assert(GROUPS_PER_ROW * COLUMNS_PER_GROUP == CELLS_PER_ROW);
     return 0;
 }
 

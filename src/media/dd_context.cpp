@@ -6,6 +6,8 @@
 #include <new>
 
 #include "media/game_log.h"
+#include "platform/display.h"
+#include "platform/window.h"
 
 DdContext* dd_context = nullptr;
 uint16_t* screen_buffer = nullptr;
@@ -13,7 +15,7 @@ int32_t locked_pitch = 0;
 int32_t display_width = 0;
 int32_t display_height = 0;
 int32_t flip_parity = 0;
-DisplayModeEntry display_modes[display_mode_list_size] = {};
+DisplayModeEntry display_modes[DISPLAY_MODE_LIST_SIZE] = {};
 int32_t display_mode_count = 0;
 
 namespace {
@@ -22,24 +24,24 @@ plat::Surface* locked_surface = nullptr;
 uint16_t* locked_memory = nullptr;
 
 // The game-area copy: screen-buffer rows 0..447 go to surface rows 16..463.
-constexpr int game_rows = 448;
+constexpr int GAME_ROWS = 448;
 
 void log_failure(plat::DisplayResult r, bool creating) {
     switch (r) {
-    case plat::DisplayResult::invalid_mode:
+    case plat::DisplayResult::INVALID_MODE:
         log_string(creating ? "DDERR_INVALIDPARAMS\n" : "DDERR_UNSUPPORTEDMODE\n");
         break;
-    case plat::DisplayResult::out_of_memory:
+    case plat::DisplayResult::OUT_OF_MEMORY:
         log_string(creating ? "DDERR_OUTOFMEMORY\n" : "DDERR_GENERIC\n");
         break;
-    case plat::DisplayResult::no_device:
+    case plat::DisplayResult::NO_DEVICE:
         log_string(creating ? "DDERR_NODIRECTDRAWHW\n" : "DDERR_INVALIDOBJECT\n");
         break;
-    case plat::DisplayResult::lost: log_string("DDERR_NOEXCLUSIVEMODE\n"); break;
-    case plat::DisplayResult::busy:
+    case plat::DisplayResult::LOST: log_string("DDERR_NOEXCLUSIVEMODE\n"); break;
+    case plat::DisplayResult::BUSY:
         log_string(creating ? "DDERR_INVALIDOBJECT\n" : "DDERR_SURFACEBUSY\n");
         break;
-    case plat::DisplayResult::ok: break;
+    case plat::DisplayResult::OK: break;
     }
 }
 
@@ -47,7 +49,7 @@ void log_failure(plat::DisplayResult r, bool creating) {
 
 int alloc_screen_buffer() {
     // An existing buffer is kept (the draw target may point at it) and cleared.
-    const size_t n = static_cast<size_t>(screen_buffer_width) * screen_buffer_height;
+    const size_t n = static_cast<size_t>(SCREEN_BUFFER_WIDTH) * SCREEN_BUFFER_HEIGHT;
     if (screen_buffer) {
         std::fill(screen_buffer, screen_buffer + n, uint16_t{0});
         return 0;
@@ -105,7 +107,7 @@ int dd_set_mode() {
     c->active = 0;
     // Only the exclusive full-screen context is built; the windowed one gets the same display.
     const auto r = plat::display_set_mode(c->draw, c->width, c->height, c->bits_per_pixel);
-    if (r != plat::DisplayResult::ok) {
+    if (r != plat::DisplayResult::OK) {
         log_failure(r, false);
         return 0;
     }
@@ -117,7 +119,7 @@ int dd_create_surfaces() {
     if (!dd_context) return 0;
     const auto r =
         plat::display_create_flip_chain(dd_context->draw, &dd_context->primary, &dd_context->back);
-    if (r != plat::DisplayResult::ok) {
+    if (r != plat::DisplayResult::OK) {
         log_failure(r, true);
         return 0;
     }
@@ -147,7 +149,7 @@ void dd_release_surfaces() {
 
 int dd_flip() {
     if (!dd_context || !(dd_context->flags & 1)) return 0;
-    if (plat::display_flip(dd_context->draw) != plat::DisplayResult::ok) return 0;
+    if (plat::display_flip(dd_context->draw) != plat::DisplayResult::OK) return 0;
     flip_parity ^= 1;
     return 1;
 }
@@ -155,7 +157,7 @@ int dd_flip() {
 int32_t dd_physical_color(plat::Surface* surface, int32_t colour) {
     uint16_t* pixels = nullptr;
     int32_t pitch = 0;
-    if (plat::surface_lock(surface, &pixels, &pitch) != plat::DisplayResult::ok) return -1;
+    if (plat::surface_lock(surface, &pixels, &pitch) != plat::DisplayResult::OK) return -1;
     // The value a colour is drawn as is the one the surface holds after setting a pixel to it;
     // the pixel is put back afterwards.
     const uint16_t kept = pixels[0];
@@ -171,7 +173,7 @@ int fill_surface(plat::Surface* surface, const plat::Rect* rect, int32_t colour)
     const int32_t value = colour == 0 ? 0 : dd_physical_color(surface, colour);
     if (value < 0) return 0;
     return plat::surface_fill(surface, rect, static_cast<uint16_t>(value)) ==
-                   plat::DisplayResult::ok
+                   plat::DisplayResult::OK
                ? 1
                : 0;
 }
@@ -188,9 +190,9 @@ int dd_get_display_mode(DisplayMode* mode) {
     mode->height = plat::surface_height(dd_context->primary);
     mode->pitch = mode->width * 2;
     mode->bits_per_pixel = dd_context->bits_per_pixel;
-    mode->red_mask = plat::display_red_mask;
-    mode->green_mask = plat::display_green_mask;
-    mode->blue_mask = plat::display_blue_mask;
+    mode->red_mask = plat::DISPLAY_RED_MASK;
+    mode->green_mask = plat::DISPLAY_GREEN_MASK;
+    mode->blue_mask = plat::DISPLAY_BLUE_MASK;
     return 1;
 }
 
@@ -209,7 +211,7 @@ uint16_t* lock_screen_surface() {
     if (locked_surface) {
         uint16_t* memory = nullptr;
         int32_t pitch = 0;
-        if (plat::surface_lock(locked_surface, &memory, &pitch) == plat::DisplayResult::ok) {
+        if (plat::surface_lock(locked_surface, &memory, &pitch) == plat::DisplayResult::OK) {
             locked_memory = memory;
             locked_pitch = pitch;
         }
@@ -238,6 +240,10 @@ int setup_display(int width, int height, int bits_per_pixel, plat::Window* windo
     return front && back ? 1 : 0;
 }
 
+void skip_present() {
+    if (dd_context) plat::display_skip_frame(dd_context->draw);
+}
+
 int present_screen() {
     uint16_t* memory = lock_screen_surface();
     if (!memory) {
@@ -249,12 +255,12 @@ int present_screen() {
     }
     const int surface_rows = plat::surface_height(locked_surface);
     const int surface_cols = plat::surface_width(locked_surface);
-    if (screen_buffer && surface_cols >= screen_buffer_width) {
-        for (int r = 0; r < game_rows && r + game_area_top < surface_rows; ++r)
+    if (screen_buffer && surface_cols >= SCREEN_BUFFER_WIDTH) {
+        for (int r = 0; r < GAME_ROWS && r + GAME_AREA_TOP < surface_rows; ++r)
             std::memcpy(reinterpret_cast<uint8_t*>(memory) +
-                            static_cast<size_t>(r + game_area_top) * locked_pitch,
-                        screen_buffer + static_cast<size_t>(r) * screen_buffer_width,
-                        screen_buffer_width * 2);
+                            static_cast<size_t>(r + GAME_AREA_TOP) * locked_pitch,
+                        screen_buffer + static_cast<size_t>(r) * SCREEN_BUFFER_WIDTH,
+                        SCREEN_BUFFER_WIDTH * 2);
     }
     unlock_screen_surface();
     dd_flip();

@@ -4,6 +4,7 @@
 // 16 rows down into the back buffer and flips. The flip is what paces the game.
 #include <cstdint>
 
+#include "media/pixel_format.h"
 #include "platform/display.h"
 #include "platform/window.h"
 
@@ -44,10 +45,10 @@ struct DisplayModeEntry {
     int32_t bits_per_pixel;
 };
 
-inline constexpr int screen_buffer_width = 640;
-inline constexpr int screen_buffer_height = 480;
-inline constexpr int game_area_top = 16;  // display row of the game area's first row
-inline constexpr int display_mode_list_size = 19;
+inline constexpr int SCREEN_BUFFER_WIDTH = 640;
+inline constexpr int SCREEN_BUFFER_HEIGHT = 480;
+inline constexpr int GAME_AREA_TOP = 16;  // display row of the game area's first row
+inline constexpr int DISPLAY_MODE_LIST_SIZE = 19;
 
 extern DdContext* dd_context;
 extern uint16_t* screen_buffer;
@@ -55,7 +56,7 @@ extern int32_t locked_pitch;
 extern int32_t display_width;
 extern int32_t display_height;
 extern int32_t flip_parity;
-extern DisplayModeEntry display_modes[display_mode_list_size];
+extern DisplayModeEntry display_modes[DISPLAY_MODE_LIST_SIZE];
 extern int32_t display_mode_count;
 
 // Allocates the zeroed 640 x 480 screen buffer once; later calls keep it. 0, or -1 when it could
@@ -97,3 +98,5 @@ int setup_display(int width, int height, int bits_per_pixel, plat::Window* windo
 // Presents the game area of the screen buffer: 1, or 0 when the surfaces were lost and have been
 // set up again (nothing shown this frame).
 int present_screen();
+// A frame the display is switched off for: nothing is shown, but it lasts as long as a shown one.
+void skip_present();

@@ -35,10 +35,10 @@ void dir_move(DirList* list, int how) {
     if (!list || list->count <= 0) return;
     int c = list->cursor < 0 ? 0 : list->cursor;
     switch (how) {
-    case dir_first: c = 0; break;
-    case dir_next: c = c + 1 < list->count ? c + 1 : c; break;
-    case dir_prev: c = c > 0 ? c - 1 : 0; break;
-    case dir_last: c = list->count - 1; break;
+    case DIR_FIRST: c = 0; break;
+    case DIR_NEXT: c = c + 1 < list->count ? c + 1 : c; break;
+    case DIR_PREV: c = c > 0 ? c - 1 : 0; break;
+    case DIR_LAST: c = list->count - 1; break;
     default: return;
     }
     list->cursor = c;

@@ -20,16 +20,16 @@ struct DirList {
 };
 
 // Cursor moves.
-inline constexpr int dir_first = 0;
-inline constexpr int dir_next = 1;
-inline constexpr int dir_prev = -1;
-inline constexpr int dir_last = 2;
+inline constexpr int DIR_FIRST = 0;
+inline constexpr int DIR_NEXT = 1;
+inline constexpr int DIR_PREV = -1;
+inline constexpr int DIR_LAST = 2;
 
 // Lists the matches of the pattern, the cursor on the first: 1, or 0 when nothing matches.
 int dir_list(DirList* list, const char* pattern);
 // Lists the same pattern again.
 int dir_relist(DirList* list);
-// Moves the cursor (dir_first, dir_next, dir_prev, dir_last); it never moves before the first or
+// Moves the cursor (DIR_FIRST, DIR_NEXT, DIR_PREV, DIR_LAST); it never moves before the first or
 // past the last entry.
 void dir_move(DirList* list, int how);
 // The current entry's name, copied into the name buffer and cut to 99 characters; "ERROR"

@@ -1,12 +1,13 @@
 #include "media/draw_target.h"
 
 #include <algorithm>
+#include "media/picture16.h"
 
 uint16_t* draw_target = nullptr;
 int clip_x1 = 0;
 int clip_y1 = 0;
 int clip_x2 = draw_pitch;
-int clip_y2 = draw_target_rows;
+int clip_y2 = DRAW_TARGET_ROWS;
 
 namespace {
 
@@ -19,9 +20,9 @@ struct ClipRect {
 ClipRect effective_clip() {
     ClipRect r;
     r.x1 = std::clamp<int64_t>(clip_x1, 0, draw_pitch);
-    r.y1 = std::clamp<int64_t>(clip_y1, 0, draw_target_rows);
+    r.y1 = std::clamp<int64_t>(clip_y1, 0, DRAW_TARGET_ROWS);
     r.x2 = std::clamp<int64_t>(clip_x2, r.x1, draw_pitch);
-    r.y2 = std::clamp<int64_t>(clip_y2, r.y1, draw_target_rows);
+    r.y2 = std::clamp<int64_t>(clip_y2, r.y1, DRAW_TARGET_ROWS);
     return r;
 }
 

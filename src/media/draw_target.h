@@ -5,12 +5,12 @@
 
 #include "media/picture16.h"
 
-// Size of every draw target: rows are draw_pitch pixels apart, draw_target_rows rows.
+// Size of every draw target: rows are draw_pitch pixels apart, DRAW_TARGET_ROWS rows.
 inline constexpr int draw_pitch = 640;
-inline constexpr int draw_target_rows = 480;
+inline constexpr int DRAW_TARGET_ROWS = 480;
 // The game area: the top rows of the screen buffer, the part that reaches the display.
-inline constexpr int game_area_width = 640;
-inline constexpr int game_area_height = 448;
+inline constexpr int GAME_AREA_WIDTH = 640;
+inline constexpr int GAME_AREA_HEIGHT = 448;
 
 // Where the blits draw; none until the display starts.
 extern uint16_t* draw_target;

@@ -5,7 +5,9 @@
 
 #include "media/blit.h"
 #include "media/dd_context.h"
+#include "media/picture16.h"
 #include "platform/display.h"
+#include "platform/table_rows.h"
 #include "platform/text_raster.h"
 
 plat::Surface* text_surface = nullptr;
@@ -38,12 +40,12 @@ struct FontShape {
 constexpr FontShape font_shapes[GLYPH_FONT_COUNT] = {
     {16, 800}, {24, 700}, {32, 500}, {48, 600}, {64, 500}};
 
-constexpr int single_cell_width = 20;
-constexpr int double_cell_width = 31;
+constexpr int SINGLE_CELL_WIDTH = 20;
+constexpr int DOUBLE_CELL_WIDTH = 31;
 
-// An index past the table takes entry 0.
+// A negative index or one past the table takes entry 0.
 uint16_t text_pixel(int index) {
-    const int32_t ref = text_color_table[index < TEXT_COLOR_COUNT ? index : 0];
+    const int32_t ref = plat::row_or_first(text_color_table, index);
     return plat::color_to_pixel(static_cast<uint32_t>(ref) & 0xFFFFFF);
 }
 
@@ -55,7 +57,7 @@ bool render_to_surface(plat::Font* font, int x, int y, const char* bytes, int le
     plat::surface_fill(text_surface, nullptr, 0);
     uint16_t* memory = nullptr;
     int32_t pitch = 0;
-    if (plat::surface_lock(text_surface, &memory, &pitch) != plat::DisplayResult::ok) return false;
+    if (plat::surface_lock(text_surface, &memory, &pitch) != plat::DisplayResult::OK) return false;
     const uint16_t black = 0;
     plat::text_draw(font, memory, TEXT_SURFACE_WIDTH, TEXT_SURFACE_HEIGHT, pitch, x, y, bytes,
                     length, colour, &black);
@@ -92,7 +94,7 @@ void glyph_put_char(int x, int y, uint32_t code) {
     const char bytes[2] = {static_cast<char>(code & 0xFF), static_cast<char>((code >> 8) & 0xFF)};
     const bool two_byte = (code & 0x80) != 0;
     const int length = two_byte ? 2 : 1;
-    const int cell = two_byte ? double_cell_width : single_cell_width;
+    const int cell = two_byte ? DOUBLE_CELL_WIDTH : SINGLE_CELL_WIDTH;
     plat::Font* font = glyph_fonts[2];
     const int measured = plat::text_measure(font, bytes, length).width;
     if (render_to_surface(font, (cell - measured) / 2 + 1, two_byte ? 3 : 1, bytes, length,
@@ -162,21 +164,21 @@ void glyph_free_all() {
     glyph_list.count = 0;
 }
 
-Picture16* glyph_render_string(const char* text) {
+std::unique_ptr<Picture16> glyph_render_string(const char* text) {
     if (!text) return nullptr;
     plat::Font* font = glyph_fonts[0];
     const int length = static_cast<int>(std::strlen(text));
     const int measured = plat::text_measure(font, text, length).width;
     const bool locked = render_to_surface(font, 0, 0, text, length, text_pixel(0));
-    auto* pic = new (std::nothrow) Picture16;
+    std::unique_ptr<Picture16> pic(new (std::nothrow) Picture16);
     if (!pic) {
         if (locked) release_surface();
         return nullptr;
     }
     if (locked) {
-        pic_cut(pic, &text_picture, 0, 0, measured, 16);
+        pic_cut(pic.get(), &text_picture, 0, 0, measured, 16);
         release_surface();
     }
-    pic_outline(pic, glyph_outline_color);
+    pic_outline(pic.get(), glyph_outline_color);
     return pic;
 }

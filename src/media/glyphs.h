@@ -5,6 +5,7 @@
 // every frame until the window module clears it. The labels shown over units are whole strings
 // rendered into new pictures.
 #include <cstdint>
+#include <memory>
 
 #include "media/picture16.h"
 
@@ -59,6 +60,6 @@ void glyph_draw();
 int glyph_draw_into(Picture16* picture);
 void glyph_clear();
 void glyph_free_all();
-// The single-line text in font 0 and colour entry 0 as a new picture the caller owns and frees;
-// null when it cannot be allocated.
-Picture16* glyph_render_string(const char* text);
+// The single-line text in font 0 and colour entry 0 as a new picture; null when it cannot be
+// allocated.
+std::unique_ptr<Picture16> glyph_render_string(const char* text);

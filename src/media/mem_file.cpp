@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/pack_archive.h"
 #include "platform/files.h"
 
-std::array<MemFile, kMemFileSlots> mem_files;
+std::array<MemFile, MEM_FILE_SLOTS> mem_files;
 
 namespace {
 

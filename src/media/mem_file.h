@@ -18,10 +18,10 @@ struct MemFile {
     int32_t position = 0;
 };
 
-inline constexpr int kMemFileSlots = 16;
+inline constexpr int MEM_FILE_SLOTS = 16;
 
 // All free at start; every slot still holding data frees it when the program ends.
-extern std::array<MemFile, kMemFileSlots> mem_files;
+extern std::array<MemFile, MEM_FILE_SLOTS> mem_files;
 
 // Reads the whole disk file (a game path) into the lowest free slot; the slot's name keeps the
 // first 99 characters of the path. Null when the path is null, the file is missing, empty or

@@ -9,8 +9,10 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/data_report.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/movie_decoder.h"
+#include "platform/music_tracks.h"
 
 namespace {
 
@@ -36,11 +38,11 @@ void show(const std::vector<uint16_t>& picture) {
     if (!dd_context || !dd_context->back) return;
     uint16_t* pixels = nullptr;
     int32_t pitch = 0;
-    if (plat::surface_lock(dd_context->back, &pixels, &pitch) != plat::DisplayResult::ok) return;
-    const int width = std::min(plat::surface_width(dd_context->back), screen_buffer_width);
-    const int height = std::min(plat::surface_height(dd_context->back), screen_buffer_height);
+    if (plat::surface_lock(dd_context->back, &pixels, &pitch) != plat::DisplayResult::OK) return;
+    const int width = std::min(plat::surface_width(dd_context->back), SCREEN_BUFFER_WIDTH);
+    const int height = std::min(plat::surface_height(dd_context->back), SCREEN_BUFFER_HEIGHT);
     for (int y = 0; y < height; ++y)
-        std::copy_n(picture.data() + static_cast<std::size_t>(y) * screen_buffer_width, width,
+        std::copy_n(picture.data() + static_cast<std::size_t>(y) * SCREEN_BUFFER_WIDTH, width,
                     pixels + static_cast<std::size_t>(y) * (pitch / 2));
     plat::surface_unlock(dd_context->back);
     dd_flip();
@@ -49,7 +51,7 @@ void show(const std::vector<uint16_t>& picture) {
 bool decode_next() {
     const uint32_t previous = movie.frame_ms;
     movie.frame_ready = plat::movie_next_frame(movie.decoder.get(), movie.frame.data(),
-                                               screen_buffer_width * 2, &movie.frame_ms);
+                                               SCREEN_BUFFER_WIDTH * 2, &movie.frame_ms);
     // The last picture stays as long as the one before it did.
     if (movie.frame_ready)
         movie.end_ms =
@@ -70,12 +72,12 @@ int movie_open_play(const char* path, plat::Window*) {
     std::string why = "missing";
     if (host_path)
         movie.decoder =
-            plat::movie_open(*host_path, screen_buffer_width, screen_buffer_height, &why);
+            plat::movie_open(*host_path, SCREEN_BUFFER_WIDTH, SCREEN_BUFFER_HEIGHT, &why);
     if (!movie.decoder) {
         plat::report_data_file(path, why);
         return -1;
     }
-    movie.frame.assign(static_cast<std::size_t>(screen_buffer_width) * screen_buffer_height, 0);
+    movie.frame.assign(static_cast<std::size_t>(SCREEN_BUFFER_WIDTH) * SCREEN_BUFFER_HEIGHT, 0);
     if (!decode_next()) {
         plat::report_data_file(path, "no picture can be decoded");
         movie_close();

@@ -13,7 +13,7 @@
 namespace {
 
 // The smallest directory entry: name length, an empty name's zero, the unused u8 and three u32.
-constexpr long kMinEntrySize = 2 + 1 + 1 + 4 + 4 + 4;
+constexpr long MIN_ENTRY_SIZE = 2 + 1 + 1 + 4 + 4 + 4;
 
 bool read_bytes(std::FILE* f, void* dest, size_t n) { return std::fread(dest, 1, n, f) == n; }
 
@@ -66,7 +66,7 @@ const PackEntry* find_entry(const PackArchive& archive, const char* name) {
 // unpacks to more than 128 bytes per packed byte. Keeps a lying size from a huge allocation.
 bool member_fits(const PackEntry& e, long file_length) {
     if (file_length < 0 || e.offset > static_cast<unsigned long>(file_length)) return false;
-    const uint64_t blocks = (static_cast<uint64_t>(e.size) + kPackChunkSize - 1) / kPackChunkSize;
+    const uint64_t blocks = (static_cast<uint64_t>(e.size) + PACK_CHUNK_SIZE - 1) / PACK_CHUNK_SIZE;
     const uint64_t least = 3 * blocks + (static_cast<uint64_t>(e.size) + 127) / 128;
     return least <= static_cast<uint64_t>(file_length) - e.offset;
 }
@@ -77,15 +77,15 @@ bool load_block(std::FILE* f, uint8_t* packed, uint8_t* out, uint32_t chunk) {
     block_method = head.in.u8();
     const uint16_t packed_length = head.in.le16();
     if (!head.in.ok()) return false;
-    if (packed_length > kPackMaxBlockSize) return false;
+    if (packed_length > PACK_MAX_BLOCK_SIZE) return false;
     if (!read_bytes(f, packed, packed_length)) return false;
     const int32_t in_length = packed_length;
     int32_t out_length = static_cast<int32_t>(chunk);
     int32_t status;
     switch (block_method) {
-    case kBlockStored: status = block_unpack_stored(packed, &in_length, out, &out_length); break;
-    case kBlockRunLength: status = block_unpack_rle(packed, &in_length, out, &out_length); break;
-    case kBlockHuffman: status = block_unpack_huffman(packed, &in_length, out, &out_length); break;
+    case BLOCK_STORED: status = block_unpack_stored(packed, &in_length, out, &out_length); break;
+    case BLOCK_RUN_LENGTH: status = block_unpack_rle(packed, &in_length, out, &out_length); break;
+    case BLOCK_HUFFMAN: status = block_unpack_huffman(packed, &in_length, out, &out_length); break;
     default: return false;
     }
     return status == 0 && out_length == static_cast<int32_t>(chunk);
@@ -109,7 +109,7 @@ int32_t pack_open(PackArchive& archive, const char* path) {
     if (length < 7 || !head.in.ok()) {
         refusal =
             "too short for an archive (" + std::to_string(length < 0 ? 0 : length) + " bytes)";
-    } else if (archive.member_count > static_cast<unsigned long>((length - 7) / kMinEntrySize)) {
+    } else if (archive.member_count > static_cast<unsigned long>((length - 7) / MIN_ENTRY_SIZE)) {
         // A count the file cannot hold is refused before anything is allocated for it.
         refusal = "damaged archive directory (" + std::to_string(archive.member_count) +
                   " members, more than the file holds)";
@@ -155,13 +155,13 @@ PackMember pack_load(PackArchive& archive, const char* name) {
     };
     if (!member_fits(*e, open_file_length(f))) return damaged();
     if (std::fseek(f, static_cast<long>(e->offset), SEEK_SET) != 0) return damaged();
-    std::vector<uint8_t> packed(kPackMaxBlockSize);
+    std::vector<uint8_t> packed(PACK_MAX_BLOCK_SIZE);
     PackMember result(static_cast<uint8_t*>(std::malloc(e->size)));
     bool ok = result != nullptr;
     // Blocks unpack straight into their place in the result; the chunk bounds every write.
     for (uint32_t done = 0; ok && done < e->size;) {
         const uint32_t left = e->size - done;
-        const uint32_t chunk = left < kPackChunkSize ? left : kPackChunkSize;
+        const uint32_t chunk = left < PACK_CHUNK_SIZE ? left : PACK_CHUNK_SIZE;
         ok = load_block(f, packed.data(), result.get() + done, chunk);
         done += chunk;
     }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-inline constexpr uint32_t kPackChunkSize = 20000;     // unpacked bytes per block
-inline constexpr uint32_t kPackMaxBlockSize = 25000;  // largest packed length of a block
+inline constexpr uint32_t PACK_CHUNK_SIZE = 20000;      // unpacked bytes per block
+inline constexpr uint32_t PACK_MAX_BLOCK_SIZE = 25000;  // largest packed length of a block
 
 struct PackEntry {
     uint16_t name_length = 0;

@@ -12,11 +12,11 @@
 #include "media/pack_archive.h"
 #include "platform/files.h"
 
-uint8_t* blend_tables[blend_table_count] = {};
+std::unique_ptr<uint8_t[]> blend_tables[BLEND_TABLE_COUNT];
 
 namespace {
 
-constexpr size_t kBlendTableSize = 65536;
+constexpr size_t BLEND_TABLE_SIZE = 65536;
 
 // The entries of the range, held inside the table.
 void range_of(const Palette* pal, int* first, int* last) {
@@ -165,22 +165,19 @@ void pal_commit(Palette* pal) {
 }
 
 void blend_tables_alloc() {
-    for (uint8_t*& t : blend_tables)
-        if (!t) t = new (std::nothrow) uint8_t[kBlendTableSize]();
+    for (std::unique_ptr<uint8_t[]>& t : blend_tables)
+        if (!t) t.reset(new (std::nothrow) uint8_t[BLEND_TABLE_SIZE]());
 }
 
 void blend_tables_free() {
-    for (uint8_t*& t : blend_tables) {
-        delete[] t;
-        t = nullptr;
-    }
+    for (std::unique_ptr<uint8_t[]>& t : blend_tables) t.reset();
 }
 
 void blend_tables_build(const Palette* pal) {
     if (!pal) return;
     blend_tables_alloc();
-    for (int i = 0; i < blend_table_count; ++i) {
-        uint8_t* table = blend_tables[i];
+    for (int i = 0; i < BLEND_TABLE_COUNT; ++i) {
+        uint8_t* table = blend_tables[i].get();
         if (!table) continue;
         for (int j = 0; j < 256; ++j) {
             const uint8_t* a = pal->colours + j * 3;
@@ -201,8 +198,8 @@ int blend_tables_load(const char* path) {
     if (!f) return 255;
     blend_tables_alloc();
     bool ok = true;
-    for (uint8_t* t : blend_tables)
-        ok = ok && t && std::fread(t, 1, kBlendTableSize, f) == kBlendTableSize;
+    for (const std::unique_ptr<uint8_t[]>& t : blend_tables)
+        ok = ok && t && std::fread(t.get(), 1, BLEND_TABLE_SIZE, f) == BLEND_TABLE_SIZE;
     std::fclose(f);
     return ok ? 0 : 255;
 }
@@ -212,8 +209,8 @@ int blend_tables_save(const char* path) {
     std::FILE* f = plat::open_file(path, "wb");
     if (!f) return 255;
     bool ok = true;
-    for (const uint8_t* t : blend_tables)
-        ok = ok && t && std::fwrite(t, 1, kBlendTableSize, f) == kBlendTableSize;
+    for (const std::unique_ptr<uint8_t[]>& t : blend_tables)
+        ok = ok && t && std::fwrite(t.get(), 1, BLEND_TABLE_SIZE, f) == BLEND_TABLE_SIZE;
     ok = std::fclose(f) == 0 && ok;
     return ok ? 0 : 255;
 }

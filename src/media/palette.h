@@ -3,6 +3,7 @@
 // touch, and a work copy that receives the palette effects. The PCX loader reads the palette of a
 // loose 8-bit picture through it. Blend tables mix two palette entries in 16 steps.
 #include <cstdint>
+#include <memory>
 
 struct MemFile;
 
@@ -46,8 +47,8 @@ void pal_commit(Palette* pal);
 
 // 16 tables of 65536 bytes, indexed by (source index x 256 + destination index); null until
 // allocated.
-inline constexpr int blend_table_count = 16;
-extern uint8_t* blend_tables[blend_table_count];
+inline constexpr int BLEND_TABLE_COUNT = 16;
+extern std::unique_ptr<uint8_t[]> blend_tables[BLEND_TABLE_COUNT];
 void blend_tables_alloc();
 void blend_tables_free();
 // Table i maps (j, k) to the entry nearest to (colour j x (15 - i) + colour k x i) / 15.

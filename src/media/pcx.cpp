@@ -13,6 +13,7 @@
 #include "media/palette.h"
 #include "media/picture16.h"
 #include "media/picture8.h"
+#include "media/pixel_buffer.h"
 #include "media/pixel_format.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"
@@ -22,9 +23,9 @@ uint16_t palette16[256] = {};
 
 namespace {
 
-constexpr int kHeaderSize = 128;
-constexpr int kPaletteSize = 768;
-constexpr int kMaxRun = 63;
+constexpr int HEADER_SIZE = 128;
+constexpr int PALETTE_SIZE = 768;
+constexpr int MAX_RUN = 63;
 
 // The header fields the loaders read; ok is false when fewer than the header's bytes are given.
 struct HeadFields {
@@ -38,7 +39,7 @@ struct HeadFields {
 HeadFields read_head(const uint8_t* data, size_t size) {
     HeadFields h;
     plat::ByteReader in(data, size);
-    if (in.size() < static_cast<size_t>(kHeaderSize)) return h;
+    if (in.size() < static_cast<size_t>(HEADER_SIZE)) return h;
     in.seek(3);
     h.bits_per_pixel = in.u8();
     in.seek(8);
@@ -51,7 +52,7 @@ HeadFields read_head(const uint8_t* data, size_t size) {
 }
 
 bool header_over_limit(const HeadFields& h) {
-    return h.width > pcx_size_limit || h.height > pcx_size_limit;
+    return h.width > PCX_SIZE_LIMIT || h.height > PCX_SIZE_LIMIT;
 }
 
 // The state a picture is left in by an 8-bit load over the size limit: 0 x 0, no pixels.
@@ -67,13 +68,13 @@ bool stream_open(const MemFile* stream) { return stream && stream->data && strea
 // the pixels. The stream is closed. Callers have checked the header.
 void load_indexed_stream(Picture16* pic, MemFile* stream) {
     Palette pal;
-    mf_seek(stream, -kPaletteSize, 2);
-    uint8_t bytes[kPaletteSize];
-    if (mf_read(bytes, 1, kPaletteSize, stream) != kPaletteSize) {
+    mf_seek(stream, -PALETTE_SIZE, 2);
+    uint8_t bytes[PALETTE_SIZE];
+    if (mf_read(bytes, 1, PALETTE_SIZE, stream) != PALETTE_SIZE) {
         mf_close(stream);
         return;
     }
-    for (int i = 0; i < kPaletteSize; ++i) pal.colours[i] = static_cast<uint8_t>(bytes[i] >> 2);
+    for (int i = 0; i < PALETTE_SIZE; ++i) pal.colours[i] = static_cast<uint8_t>(bytes[i] >> 2);
     pal.colours[0] = pal.colours[1] = pal.colours[2] = 0;
     mf_seek(stream, 0, 0);
     Picture8 indexed;
@@ -89,7 +90,7 @@ std::string header_refusal(const HeadFields& head, long size) {
         return "not a PCX picture of 8 bits a plane (" + std::to_string(head.bits_per_pixel) + ")";
     if (head.planes != 1 && head.planes != 3)
         return "PCX picture of " + std::to_string(head.planes) + " planes (1 or 3 are read)";
-    if (head.planes == 1 && size < kHeaderSize + kPaletteSize)
+    if (head.planes == 1 && size < HEADER_SIZE + PALETTE_SIZE)
         return "PCX picture without its palette";
     if (head.planes == 1 && header_over_limit(head))
         return "PCX picture of " + std::to_string(head.width) + " x " +
@@ -109,7 +110,7 @@ void load_from_stream(Picture16* pic, MemFile* stream, const char* archive_path,
         return;
     }
     if (head.planes == 1) {
-        if (stream->size < kHeaderSize + kPaletteSize) {
+        if (stream->size < HEADER_SIZE + PALETTE_SIZE) {
             mf_close(stream);
         } else if (header_over_limit(head)) {
             mf_close(stream);
@@ -162,17 +163,17 @@ void pic_load_pack(Picture16* pic, const char* member, const char* archive_path)
 
 void pic_load_pcx(Picture16* pic, const char* path) {
     if (!pic || !path) return;
-    uint8_t bytes[kHeaderSize];
+    uint8_t bytes[HEADER_SIZE];
     std::FILE* f = plat::open_data_file(path);
     if (!f) return;
-    size_t got = std::fread(bytes, 1, kHeaderSize, f);
+    size_t got = std::fread(bytes, 1, HEADER_SIZE, f);
     std::fclose(f);
     const HeadFields head = read_head(bytes, got);
     const std::string refusal = header_refusal(head, plat::file_length(path));
     if (!refusal.empty()) plat::report_data_file(path, refusal);
     if (!head.ok || head.bits_per_pixel != 8) return;
     if (head.planes == 1) {
-        if (plat::file_length(path) < kHeaderSize + kPaletteSize) return;
+        if (plat::file_length(path) < HEADER_SIZE + PALETTE_SIZE) return;
         if (header_over_limit(head)) {
             make_empty(pic);
             return;
@@ -194,7 +195,7 @@ int pcx8_decode(Picture8* pic, MemFile* stream) {
         mf_close(stream);
         return -1;
     }
-    if (!pic || stream->size < kHeaderSize + kPaletteSize) {
+    if (!pic || stream->size < HEADER_SIZE + PALETTE_SIZE) {
         mf_close(stream);
         return -1;
     }
@@ -216,8 +217,8 @@ int pcx8_decode(Picture8* pic, MemFile* stream) {
     }
     // Pixels a short data stream does not reach stay transparent.
     std::memset(pic->pixels, 0, total);
-    plat::ByteReader in(data, static_cast<size_t>(stream->size) - kPaletteSize);
-    in.seek(kHeaderSize);
+    plat::ByteReader in(data, static_cast<size_t>(stream->size) - PALETTE_SIZE);
+    in.seek(HEADER_SIZE);
     uint8_t* out = pic->pixels;
     size_t written = 0;
     int count = 0;
@@ -240,7 +241,7 @@ int pcx8_decode(Picture8* pic, MemFile* stream) {
 }
 
 void pcx24_decode(Picture16* pic, MemFile* stream) {
-    if (!stream_open(stream) || !pic || stream->size < kHeaderSize) {
+    if (!stream_open(stream) || !pic || stream->size < HEADER_SIZE) {
         mf_close(stream);
         return;
     }
@@ -265,7 +266,7 @@ void pcx24_decode(Picture16* pic, MemFile* stream) {
     const int shift[3] = {red_shift, green_shift, 0};
     const int down[3] = {3, is565 ? 2 : 3, 3};
     plat::ByteReader in(data, static_cast<size_t>(stream->size));
-    in.seek(kHeaderSize);
+    in.seek(HEADER_SIZE);
     bool complete = true;
     for (int y = 0; y < height && complete; ++y) {
         uint16_t* row = pixels + static_cast<size_t>(y) * width;
@@ -356,7 +357,7 @@ int pcx_encode_row(const uint8_t* bytes, int count, std::FILE* file) {
     uint8_t value = bytes[0];
     int run = 1;
     for (int i = 1; i < count; ++i) {
-        if (bytes[i] == value && run < kMaxRun) {
+        if (bytes[i] == value && run < MAX_RUN) {
             ++run;
             continue;
         }
@@ -371,7 +372,7 @@ int pcx_encode_row(const uint8_t* bytes, int count, std::FILE* file) {
 }
 
 int pcx_put_run(uint8_t value, int length, std::FILE* file) {
-    if (length <= 0 || length > kMaxRun || !file) return 0;
+    if (length <= 0 || length > MAX_RUN || !file) return 0;
     if (length == 1 && value < 0xC0) return std::fputc(value, file) == EOF ? 0 : 1;
     if (std::fputc(0xC0 + length, file) == EOF || std::fputc(value, file) == EOF) return 0;
     return 2;
@@ -386,9 +387,9 @@ int pcx8_save(const char* path, const Picture8* pic, const uint8_t* colours768) 
     bool ok = write_header(make_header(w, pic->height, 1), f);
     for (int y = 0; ok && y < pic->height; ++y)
         ok = pcx_encode_row(pic->pixels + static_cast<size_t>(y) * w, w, f) != 0;
-    uint8_t tail[1 + kPaletteSize];
+    uint8_t tail[1 + PALETTE_SIZE];
     tail[0] = 12;
-    for (int i = 0; i < kPaletteSize; ++i) tail[1 + i] = static_cast<uint8_t>(colours768[i] << 2);
+    for (int i = 0; i < PALETTE_SIZE; ++i) tail[1 + i] = static_cast<uint8_t>(colours768[i] << 2);
     ok = ok && std::fwrite(tail, 1, sizeof tail, f) == sizeof tail;
     ok = std::fclose(f) == 0 && ok;
     return ok ? 0 : -1;

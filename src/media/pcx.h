@@ -39,7 +39,7 @@ static_assert(offsetof(PcxHeader, planes) == 65);
 static_assert(offsetof(PcxHeader, bytes_per_line) == 66);
 
 // Largest width and height either decoder accepts.
-inline constexpr int pcx_size_limit = 5000;
+inline constexpr int PCX_SIZE_LIMIT = 5000;
 
 // The palette of the picture converted last, as pixel values.
 extern uint16_t palette16[256];

@@ -6,17 +6,19 @@
 #include <utility>
 
 #include "media/picture_storage.h"
+#include "media/pixel_buffer.h"
 #include "media/pixel_format.h"
 #include "media/vector_rows.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
+#include "platform/cpu_features.h"
 #include "platform/files.h"
 
 namespace {
 
 using namespace picture_storage;
 
-constexpr int kRawSizeLimit = 5000;
+constexpr int RAW_SIZE_LIMIT = 5000;
 
 bool rect_inside(const Picture16* src, int x1, int y1, int x2, int y2) {
     return x1 >= 0 && y1 >= 0 && x1 <= x2 && y1 <= y2 && x2 < src->width && y2 < src->height;
@@ -274,7 +276,7 @@ int pic_load_raw16(Picture16* pic, const char* path) {
     if (!f) return -1;
     int32_t w = 0, h = 0, xo = 0, yo = 0;
     bool ok = read_i32(f, &w) && read_i32(f, &h) && read_i32(f, &xo) && read_i32(f, &yo) &&
-              w >= 0 && h >= 0 && w <= kRawSizeLimit && h <= kRawSizeLimit;
+              w >= 0 && h >= 0 && w <= RAW_SIZE_LIMIT && h <= RAW_SIZE_LIMIT;
     PixelBuffer<uint16_t> p;
     size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (ok && n > 0) {

@@ -15,6 +15,7 @@
 #include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/picture_storage.h"
+#include "media/pixel_buffer.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 #include "platform/files.h"
@@ -25,9 +26,9 @@ namespace {
 
 using namespace picture_storage;
 
-constexpr int kTargetWidth = 640;
-constexpr int kTargetHeight = 480;
-constexpr size_t kRecordHeader = 16;
+constexpr int TARGET_WIDTH = 640;
+constexpr int TARGET_HEIGHT = 480;
+constexpr size_t RECORD_HEADER = 16;
 
 void put_u32(uint8_t* p, uint32_t v) { plat::ByteWriter(p, 4).le32(v); }
 
@@ -47,8 +48,8 @@ struct Span {
 bool clip_span(long long x, long long y, int w, int h, int x1, int y1, int x2, int y2, Span* s) {
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
-    x2 = std::min(x2, kTargetWidth);
-    y2 = std::min(y2, kTargetHeight);
+    x2 = std::min(x2, TARGET_WIDTH);
+    y2 = std::min(y2, TARGET_HEIGHT);
     long long lx = x, ly = y;
     long long left = std::max<long long>(lx, x1), top = std::max<long long>(ly, y1);
     long long right = std::min<long long>(lx + w, x2), bottom = std::min<long long>(ly + h, y2);
@@ -73,7 +74,7 @@ bool clip_to_rect(const Picture8* pic, int x, int y, Span* s) {
 // Limited to the 640 x 480 target, no offsets.
 bool clip_to_target(const Picture8* pic, int x, int y, Span* s) {
     if (!draw_target8 || !has_pixels(pic)) return false;
-    return clip_span(x, y, pic->width, pic->height, 0, 0, kTargetWidth, kTargetHeight, s);
+    return clip_span(x, y, pic->width, pic->height, 0, 0, TARGET_WIDTH, TARGET_HEIGHT, s);
 }
 
 const uint8_t* src_row(const Picture8* pic, const Span& s, int r) {
@@ -105,7 +106,7 @@ bool parse_record(const uint8_t* rec, size_t size, Picture8* out) {
     const uint32_t w = in.le32(), h = in.le32();
     const int32_t xo = in.sle32(), yo = in.sle32();
     if (!in.ok()) return false;
-    if (w > static_cast<uint32_t>(pic8_size_limit) || h > static_cast<uint32_t>(pic8_size_limit))
+    if (w > static_cast<uint32_t>(PIC8_SIZE_LIMIT) || h > static_cast<uint32_t>(PIC8_SIZE_LIMIT))
         return false;
     const auto body = in.bytes(static_cast<size_t>(w) * h);
     if (!in.ok()) return false;
@@ -123,20 +124,20 @@ bool parse_record(const uint8_t* rec, size_t size, Picture8* out) {
 }
 
 bool write_record(const Picture8* pic, std::FILE* f, bool* size_ok) {
-    uint8_t head[kRecordHeader];
+    uint8_t head[RECORD_HEADER];
     bool pix = has_pixels(pic);
     put_u32(head, static_cast<uint32_t>(pix ? pic->width : 0));
     put_u32(head + 4, static_cast<uint32_t>(pix ? pic->height : 0));
     put_u32(head + 8, static_cast<uint32_t>(pic->x_offset));
     put_u32(head + 12, static_cast<uint32_t>(pic->y_offset));
-    if (std::fwrite(head, 1, kRecordHeader, f) != kRecordHeader) return false;
-    *size_ok = !pix || (pic->width <= pic8_size_limit && pic->height <= pic8_size_limit);
+    if (std::fwrite(head, 1, RECORD_HEADER, f) != RECORD_HEADER) return false;
+    *size_ok = !pix || (pic->width <= PIC8_SIZE_LIMIT && pic->height <= PIC8_SIZE_LIMIT);
     if (!*size_ok) return false;
     return !pix || std::fwrite(pic->pixels, 1, pixel_count(pic), f) == pixel_count(pic);
 }
 
 size_t record_length(const Picture8* pic) {
-    return kRecordHeader + (has_pixels(pic) ? pixel_count(pic) : 0);
+    return RECORD_HEADER + (has_pixels(pic) ? pixel_count(pic) : 0);
 }
 
 }  // namespace
@@ -212,7 +213,7 @@ int pic8_load_raw_pcx(Picture8* pic, const char* path) {
     plat::ByteReader in(bytes, 8);
     const int w = in.le16(), h = in.le16();
     if (!in.ok()) return -1;
-    if (w > pic8_size_limit || h > pic8_size_limit) return -1;
+    if (w > PIC8_SIZE_LIMIT || h > PIC8_SIZE_LIMIT) return -1;
     size_t n = static_cast<size_t>(w) * h;
     if (bytes.size() < n) return -1;
     if (n == 0) {
@@ -274,7 +275,7 @@ void pic8_cut_cells(const Picture8* src, Picture8* cells, int cell_width, int ce
 
 void pic8_grab(Picture8* pic, int x1, int y1, int x2, int y2) {
     if (!pic || !draw_target8) return;
-    if (x1 < 0 || y1 < 0 || x1 > x2 || y1 > y2 || x2 >= kTargetWidth || y2 >= kTargetHeight) return;
+    if (x1 < 0 || y1 < 0 || x1 > x2 || y1 > y2 || x2 >= TARGET_WIDTH || y2 >= TARGET_HEIGHT) return;
     int w = x2 - x1 + 1, h = y2 - y1 + 1;
     pic->x_offset = pic->y_offset = 0;
     if (!replace_pixels(pic, w, h)) return;
@@ -359,7 +360,7 @@ void pic8_put_key_to(const Picture8* pic, uint8_t* buffer, int x, int y, int thr
 
 void pic8_put_cell16(const Picture8* pic, int x, int y) {
     if (!draw_target8 || !has_pixels(pic) || pic->width < 16) return;
-    if (x < 0 || y < 0 || x > kTargetWidth - 16 || pic->height > kTargetHeight - y) return;
+    if (x < 0 || y < 0 || x > TARGET_WIDTH - 16 || pic->height > TARGET_HEIGHT - y) return;
     for (int r = 0; r < pic->height; ++r)
         std::memcpy(draw_target8 + static_cast<size_t>(y + r) * draw_pitch + x,
                     pic->pixels + static_cast<size_t>(r) * pic->width, 16);
@@ -375,8 +376,8 @@ void pic8_put_key_into(const Picture8* src, Picture8* dest, int x, int y, int th
 
 void pic8_put_scaled(const Picture8* pic, int x1, int y1, int x2, int y2) {
     if (!draw_target8 || !has_pixels(pic)) return;
-    if (x1 < 0 || x1 >= kTargetWidth || x2 < 0 || x2 >= kTargetWidth || y1 < 0 ||
-        y1 >= kTargetHeight || y2 < 0 || y2 >= kTargetHeight || x1 > x2 || y1 > y2)
+    if (x1 < 0 || x1 >= TARGET_WIDTH || x2 < 0 || x2 >= TARGET_WIDTH || y1 < 0 ||
+        y1 >= TARGET_HEIGHT || y2 < 0 || y2 >= TARGET_HEIGHT || x1 > x2 || y1 > y2)
         return;
     const int n = x2 - x1 + 1, m = y2 - y1 + 1;
     int src_y = 0, row_acc = 0;
@@ -401,7 +402,7 @@ void pic8_put_scaled(const Picture8* pic, int x1, int y1, int x2, int y2) {
 }
 
 void pic8_put_table(const Picture8* pic, uint8_t* const* tables, int x, int y, int table) {
-    if (!tables || table < 0 || table >= blend_table_count || !tables[table]) return;
+    if (!tables || table < 0 || table >= BLEND_TABLE_COUNT || !tables[table]) return;
     const uint8_t* t = tables[table];
     Span s;
     if (!clip_to_rect(pic, x, y, &s)) return;
@@ -427,7 +428,7 @@ void pic8_put_table_map(const Picture8* pic, const Picture8* map, uint8_t* const
             int mx = s.sx + i;
             if (!src[i] || mx >= map->width) continue;
             int table = map->pixels[static_cast<size_t>(my) * map->width + mx];
-            if (table >= blend_table_count || !tables[table]) continue;
+            if (table >= BLEND_TABLE_COUNT || !tables[table]) continue;
             dst[i] = tables[table][src[i] * 256 + dst[i]];
         }
     }
@@ -435,7 +436,7 @@ void pic8_put_table_map(const Picture8* pic, const Picture8* map, uint8_t* const
 
 void fill_rect8_table(uint8_t* const* tables, int x1, int y1, int x2, int y2, uint8_t colour,
                       int table) {
-    if (!draw_target8 || colour == 0 || !tables || table < 0 || table >= blend_table_count ||
+    if (!draw_target8 || colour == 0 || !tables || table < 0 || table >= BLEND_TABLE_COUNT ||
         !tables[table])
         return;
     if (x1 > x2 || y1 > y2) return;
@@ -496,9 +497,9 @@ int pic_load_raw8(Picture16* pic, const char* path) {
     if (!read_whole_file(path, &bytes)) return -1;
     plat::ByteReader in(bytes);
     const uint32_t w = in.le32(), h = in.le32();
-    in.skip(kRecordHeader - 8);
+    in.skip(RECORD_HEADER - 8);
     if (!in.ok()) return -1;
-    if (w > static_cast<uint32_t>(pic8_size_limit) || h > static_cast<uint32_t>(pic8_size_limit))
+    if (w > static_cast<uint32_t>(PIC8_SIZE_LIMIT) || h > static_cast<uint32_t>(PIC8_SIZE_LIMIT))
         return -1;
     const auto body = in.bytes(static_cast<size_t>(w) * h);
     if (!in.ok()) return -1;
@@ -537,7 +538,7 @@ int pset_load(PictureSet* set, const char* path) {
     plat::ByteReader in(bytes);
     const uint32_t n = in.le32();
     // Every frame needs its offset and at least a record header.
-    if (!in.ok() || n > in.remaining() / (4 + kRecordHeader)) return -1;
+    if (!in.ok() || n > in.remaining() / (4 + RECORD_HEADER)) return -1;
     plat::ByteReader offsets(in.bytes(static_cast<size_t>(n) * 4));
     const size_t base = in.pos();
     const size_t data_len = in.remaining();

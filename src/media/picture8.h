@@ -30,7 +30,7 @@ struct Picture8 {
 extern uint8_t* draw_target8;
 
 // Largest width and height of the 8-bit picture files.
-inline constexpr int pic8_size_limit = 5000;
+inline constexpr int PIC8_SIZE_LIMIT = 5000;
 
 // Life and files.
 // Empty picture; with a path, loaded with pic8_load; with a buffer, that becomes draw_target8.

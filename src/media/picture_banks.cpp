@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "media/pcx.h"
+#include "media/picture16.h"
 
 Picture16 ui_pictures[UI_PICTURE_COUNT];
 Picture16 font16_cells[FONT16_CELL_COUNT];

@@ -10,15 +10,16 @@
 #include "media/draw_target.h"
 #include "media/picture16.h"
 #include "media/picture8.h"
+#include "media/pixel_buffer.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 #include "platform/files.h"
 
 namespace {
 
-constexpr int kMaxCount = 64000;
-constexpr int kTargetWidth = 640;
-constexpr int kTargetHeight = 480;
+constexpr int MAX_COUNT = 64000;
+constexpr int TARGET_WIDTH = 640;
+constexpr int TARGET_HEIGHT = 480;
 
 // The packed form of either picture: 8-bit data stores counts as two bytes, 16-bit data as one
 // unit.
@@ -39,22 +40,22 @@ template <typename Pixel>
 std::vector<Pixel> pack_pixels(const Pixel* pixels, int width, int height) {
     Packer<Pixel> p;
     if (!pixels || width <= 0 || height <= 0) return {};
-    const int w = std::min(width, run_frame_width), h = std::min(height, run_frame_height);
-    const long total = static_cast<long>(run_frame_width) * h;
+    const int w = std::min(width, RUN_FRAME_WIDTH), h = std::min(height, RUN_FRAME_HEIGHT);
+    const long total = static_cast<long>(RUN_FRAME_WIDTH) * h;
     auto at = [&](long i) -> Pixel {
-        long fx = i % run_frame_width, fy = i / run_frame_width;
+        long fx = i % RUN_FRAME_WIDTH, fy = i / RUN_FRAME_WIDTH;
         return fx < w ? pixels[fy * width + fx] : Pixel{0};
     };
     size_t kept = 0;  // length up to the last literal: trailing skips are left off
     long i = 0;
     while (i < total) {
         int skip = 0;
-        while (i < total && at(i) == 0 && skip < kMaxCount) ++skip, ++i;
+        while (i < total && at(i) == 0 && skip < MAX_COUNT) ++skip, ++i;
         if (i >= total) break;
         p.count(skip);
         int lit = 0;
         long start = i;
-        while (i < total && at(i) != 0 && lit < kMaxCount) ++lit, ++i;
+        while (i < total && at(i) != 0 && lit < MAX_COUNT) ++lit, ++i;
         p.count(lit);
         for (long k = start; k < start + lit; ++k) p.out.push_back(at(k));
         if (lit > 0) kept = p.out.size();
@@ -93,11 +94,11 @@ void draw(const Run* run, int x, int y, Pixel* target) {
     if (!run || !run->data || !target || run->packed_length <= 0) return;
     long long X = static_cast<long long>(x) + run->x_offset,
               Y = static_cast<long long>(y) + run->y_offset;
-    if (X >= kTargetWidth || Y >= kTargetHeight || X + run->width <= 0 || Y + run->height <= 0)
+    if (X >= TARGET_WIDTH || Y >= TARGET_HEIGHT || X + run->width <= 0 || Y + run->height <= 0)
         return;
     walk<Unit>(run->data, run->packed_length, [&](long pos, Unit v) {
-        long long dx = X + pos % run_frame_width, dy = Y + pos / run_frame_width;
-        if (dx >= 0 && dx < kTargetWidth && dy >= 0 && dy < kTargetHeight)
+        long long dx = X + pos % RUN_FRAME_WIDTH, dy = Y + pos / RUN_FRAME_WIDTH;
+        if (dx >= 0 && dx < TARGET_WIDTH && dy >= 0 && dy < TARGET_HEIGHT)
             target[dy * draw_pitch + dx] = static_cast<Pixel>(v);
     });
 }

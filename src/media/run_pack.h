@@ -30,8 +30,8 @@ struct RunPicture16 {
 };
 
 // Width of the rows the packed data is laid into.
-inline constexpr int run_frame_width = 1024;
-inline constexpr int run_frame_height = 480;
+inline constexpr int RUN_FRAME_WIDTH = 1024;
+inline constexpr int RUN_FRAME_HEIGHT = 480;
 
 // Packs the picture, drawn at the top left of a cleared 1024 x 480 frame (parts beyond it are
 // cut): 0, or -1 when the data cannot be allocated (the run picture is then emptied).

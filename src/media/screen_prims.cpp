@@ -5,15 +5,16 @@
 
 #include "media/blit.h"
 #include "media/dd_context.h"
+#include "media/draw_target.h"
 #include "media/pixel_format.h"
 
 namespace {
 
 // The screen buffer: 640 x 480 pixels, rows 640 pixels apart.
-constexpr int kBufferWidth = 640;
-constexpr int kBufferHeight = 480;
+constexpr int BUFFER_WIDTH = 640;
+constexpr int BUFFER_HEIGHT = 480;
 
-constexpr int kCell = 16;
+constexpr int CELL = 16;
 
 uint16_t pen_color = 0;
 int last_x = 0;
@@ -25,10 +26,9 @@ struct CellSpan {
 };
 
 bool clip_cell(int x, int y, CellSpan& c) {
-    if (x <= -kCell || y <= -kCell || x >= game_area_width || y >= game_area_height) return false;
-    const int w = x < 0 ? kCell + x : (x + kCell >= game_area_width ? game_area_width - x : kCell);
-    const int h =
-        y < 0 ? kCell + y : (y + kCell >= game_area_height ? game_area_height - y : kCell);
+    if (x <= -CELL || y <= -CELL || x >= GAME_AREA_WIDTH || y >= GAME_AREA_HEIGHT) return false;
+    const int w = x < 0 ? CELL + x : (x + CELL >= GAME_AREA_WIDTH ? GAME_AREA_WIDTH - x : CELL);
+    const int h = y < 0 ? CELL + y : (y + CELL >= GAME_AREA_HEIGHT ? GAME_AREA_HEIGHT - y : CELL);
     c = {std::max(x, 0), std::max(y, 0), w / 2, h};
     return c.pairs > 0 && screen_buffer != nullptr;
 }
@@ -40,7 +40,7 @@ void for_cell_pairs(int x, int y, Pair pair) {
     CellSpan c;
     if (!clip_cell(x, y, c)) return;
     for (int r = 0; r < c.rows; ++r) {
-        uint16_t* row = screen_buffer + (c.y + r) * kBufferWidth + c.x;
+        uint16_t* row = screen_buffer + (c.y + r) * BUFFER_WIDTH + c.x;
         for (int k = 0; k < c.pairs; ++k) {
             uint32_t p =
                 static_cast<uint32_t>(row[2 * k]) | (static_cast<uint32_t>(row[2 * k + 1]) << 16);
@@ -60,15 +60,15 @@ void add_to_cell(int x, int y, int red, int green, int blue) {
 }
 
 void plot(int64_t x, int64_t y) {
-    if (screen_buffer && x >= 0 && x < kBufferWidth && y >= 0 && y < kBufferHeight)
-        screen_buffer[y * kBufferWidth + x] = pen_color;
+    if (screen_buffer && x >= 0 && x < BUFFER_WIDTH && y >= 0 && y < BUFFER_HEIGHT)
+        screen_buffer[y * BUFFER_WIDTH + x] = pen_color;
 }
 
 }  // namespace
 
 void fill_game_area(uint16_t value) {
     if (!screen_buffer) return;
-    fill_words16(screen_buffer, game_area_width * game_area_height, value);
+    fill_words16(screen_buffer, GAME_AREA_WIDTH * GAME_AREA_HEIGHT, value);
 }
 
 void fill_words16(uint16_t* dst, int count, uint16_t value) {
@@ -104,18 +104,18 @@ void set_pen_color(uint16_t value) { pen_color = value; }
 void put_pixel(int x, int y) { plot(x, y); }
 
 void vline(int x, int y1, int y2) {
-    if (!screen_buffer || x < 0 || x >= kBufferWidth) return;
+    if (!screen_buffer || x < 0 || x >= BUFFER_WIDTH) return;
     const int lo = std::max(std::min(y1, y2), 0);
-    const int hi = std::min(std::max(y1, y2), kBufferHeight - 1);
-    for (int y = lo; y <= hi; ++y) screen_buffer[y * kBufferWidth + x] = pen_color;
+    const int hi = std::min(std::max(y1, y2), BUFFER_HEIGHT - 1);
+    for (int y = lo; y <= hi; ++y) screen_buffer[y * BUFFER_WIDTH + x] = pen_color;
 }
 
 void hline(int x1, int x2, int y) {
-    if (!screen_buffer || y < 0 || y >= kBufferHeight) return;
+    if (!screen_buffer || y < 0 || y >= BUFFER_HEIGHT) return;
     const int lo = std::max(std::min(x1, x2), 0);
-    const int hi = std::min(std::max(x1, x2), kBufferWidth - 1);
+    const int hi = std::min(std::max(x1, x2), BUFFER_WIDTH - 1);
     if (lo <= hi)
-        std::fill(screen_buffer + y * kBufferWidth + lo, screen_buffer + y * kBufferWidth + hi + 1,
+        std::fill(screen_buffer + y * BUFFER_WIDTH + lo, screen_buffer + y * BUFFER_WIDTH + hi + 1,
                   pen_color);
 }
 

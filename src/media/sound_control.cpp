@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "media/cd_player.h"
+#include "media/sound_manager.h"
 
 uint8_t bgm_number = 0;
 uint8_t music_request = 0;

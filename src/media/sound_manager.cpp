@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/pack_archive.h"
+#include "platform/audio.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
@@ -19,16 +20,16 @@ DsfResult dsf_parse(std::span<const uint8_t> bytes, DsfSound* out) {
     s.pan = static_cast<int32_t>(r.le32());
     s.frequency = r.le32();
     r.copy(&s.format, sizeof s.format);
-    if (!r.ok()) return DsfResult::truncated;
-    if (s.data_size == 0) return DsfResult::empty;
+    if (!r.ok()) return DsfResult::TRUNCATED;
+    if (s.data_size == 0) return DsfResult::EMPTY;
     // A sample block the bytes do not hold is refused rather than played half unset.
-    if (s.data_size > r.remaining()) return DsfResult::truncated;
+    if (s.data_size > r.remaining()) return DsfResult::TRUNCATED;
     s.samples = r.bytes(s.data_size);
     const plat::PcmFormat f{static_cast<int>(std::min<uint32_t>(s.frequency, 0x7FFFFFFF)),
                             s.format.channels, s.format.bits_per_sample};
-    if (s.format.format_tag != 1 || !plat::pcm_format_valid(f)) return DsfResult::bad_format;
+    if (s.format.format_tag != 1 || !plat::pcm_format_valid(f)) return DsfResult::BAD_FORMAT;
     if (out) *out = s;
-    return DsfResult::ok;
+    return DsfResult::OK;
 }
 
 DsfResult wav_parse(std::span<const uint8_t> bytes, DsfSound* out) {
@@ -36,17 +37,17 @@ DsfResult wav_parse(std::span<const uint8_t> bytes, DsfSound* out) {
     const std::string riff = r.name(4);
     r.skip(4);
     const std::string form = r.name(4);
-    if (!r.ok() || riff != "RIFF" || form != "WAVE") return DsfResult::truncated;
+    if (!r.ok() || riff != "RIFF" || form != "WAVE") return DsfResult::TRUNCATED;
     DsfSound s;
     bool have_format = false;
     bool have_data = false;
     while (r.remaining() >= 8 && !(have_format && have_data)) {
         const std::string id = r.name(4);
         const uint32_t size = r.le32();
-        if (size > r.remaining()) return DsfResult::truncated;
+        if (size > r.remaining()) return DsfResult::TRUNCATED;
         plat::ByteReader chunk(r.bytes(size));
         if (id == "fmt ") {
-            if (size < 16) return DsfResult::truncated;
+            if (size < 16) return DsfResult::TRUNCATED;
             s.format.format_tag = chunk.le16();
             s.format.channels = chunk.le16();
             s.format.samples_per_second = chunk.le32();
@@ -62,23 +63,23 @@ DsfResult wav_parse(std::span<const uint8_t> bytes, DsfSound* out) {
         // Chunks are padded to an even length.
         if (size % 2 && r.remaining()) r.skip(1);
     }
-    if (!have_format || !have_data) return DsfResult::truncated;
-    if (s.samples.empty()) return DsfResult::empty;
+    if (!have_format || !have_data) return DsfResult::TRUNCATED;
+    if (s.samples.empty()) return DsfResult::EMPTY;
     s.data_size = static_cast<uint32_t>(s.samples.size());
     s.frequency = s.format.samples_per_second;
     const plat::PcmFormat f{static_cast<int>(std::min<uint32_t>(s.frequency, 0x7FFFFFFF)),
                             s.format.channels, s.format.bits_per_sample};
-    if (s.format.format_tag != 1 || !plat::pcm_format_valid(f)) return DsfResult::bad_format;
+    if (s.format.format_tag != 1 || !plat::pcm_format_valid(f)) return DsfResult::BAD_FORMAT;
     if (out) *out = s;
-    return DsfResult::ok;
+    return DsfResult::OK;
 }
 
 const char* dsf_result_text(DsfResult result) {
     switch (result) {
-    case DsfResult::ok: return "read";
-    case DsfResult::empty: return "refused: no sound data";
-    case DsfResult::truncated: return "refused: shorter than its header says";
-    case DsfResult::bad_format: return "refused: not a playable PCM format";
+    case DsfResult::OK: return "read";
+    case DsfResult::EMPTY: return "refused: no sound data";
+    case DsfResult::TRUNCATED: return "refused: shorter than its header says";
+    case DsfResult::BAD_FORMAT: return "refused: not a playable PCM format";
     }
     return "refused";
 }
@@ -107,7 +108,7 @@ int read_sound_bytes(SoundBuffer& s, std::span<const uint8_t> bytes, const char*
                      const char* name, DsfResult (*parse)(std::span<const uint8_t>, DsfSound*)) {
     DsfSound d;
     const DsfResult r = parse(bytes, &d);
-    if (r != DsfResult::ok) {
+    if (r != DsfResult::OK) {
         if (archive)
             plat::report_data_member(archive, name, dsf_result_text(r));
         else

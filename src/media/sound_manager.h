@@ -40,7 +40,7 @@ enum : int32_t { SOUND_MODE_NONE = 0, SOUND_MODE_ONCE = 1, SOUND_MODE_LOOP = 3 }
 // sbuf_status flags.
 enum : int32_t { SOUND_STATUS_PLAYING = 1, SOUND_STATUS_LOOPING = 4 };
 
-enum class DsfResult { ok, empty, truncated, bad_format };
+enum class DsfResult { OK, EMPTY, TRUNCATED, BAD_FORMAT };
 
 // A parsed ".dsf": the header fields and the samples, a view into the parsed bytes.
 struct DsfSound {

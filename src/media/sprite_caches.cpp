@@ -4,6 +4,7 @@
 
 #include "media/pack_archive.h"
 #include "media/pcx.h"
+#include "media/picture16.h"
 
 MapSpriteCache map_sprite_cache;
 EffectSpriteCache effect_sprite_cache;

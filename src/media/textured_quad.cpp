@@ -5,15 +5,16 @@
 
 #include "media/dd_context.h"
 #include "media/draw_target.h"
+#include "media/picture16.h"
 
 namespace {
 
 // Rows of the screen buffer are 640 pixels apart.
-constexpr int kBufferWidth = 640;
+constexpr int BUFFER_WIDTH = 640;
 
 // Texture coordinates of the four corners.
-constexpr float kCornerU[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-constexpr float kCornerV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+constexpr float corner_u[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+constexpr float corner_v[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 
 // Truncation toward zero of a value held well inside the int range, whatever the edges
 // extrapolated to.
@@ -32,16 +33,16 @@ struct Edge {
     void start(int from, int to, const int32_t* xs, const int32_t* ys) {
         target = to;
         x = static_cast<float>(xs[from]);
-        u = kCornerU[from];
-        v = kCornerV[from];
+        u = corner_u[from];
+        v = corner_v[from];
         const int64_t dy = int64_t{ys[to]} - ys[from];
         if (dy == 0) {
             dx = du = dv = 0.0f;
         } else {
             const float fdy = static_cast<float>(dy);
             dx = static_cast<float>(int64_t{xs[to]} - xs[from]) / fdy;
-            du = (kCornerU[to] - u) / fdy;
-            dv = (kCornerV[to] - v) / fdy;
+            du = (corner_u[to] - u) / fdy;
+            dv = (corner_v[to] - v) / fdy;
         }
     }
     void step() {
@@ -61,7 +62,7 @@ void draw_textured_quad(const Picture16* pic, const int32_t xs[4], const int32_t
         if (ys[i] > ys[bottom]) bottom = i;
     }
     if (top == bottom) return;
-    const int64_t last_row = std::min<int64_t>(ys[bottom], game_area_height);
+    const int64_t last_row = std::min<int64_t>(ys[bottom], GAME_AREA_HEIGHT);
 
     // The left edge walks to lower corner indices, the right edge to higher ones.
     Edge left, right;
@@ -85,7 +86,7 @@ void draw_textured_quad(const Picture16* pic, const int32_t xs[4], const int32_t
 void draw_textured_span(const Picture16* pic, int x_start, int x_end, int row, float u_start,
                         float v_start, float u_end, float v_end) {
     if (!pic || !pic->pixels || !screen_buffer || pic->width <= 0 || pic->height <= 0) return;
-    if (row < 0 || row >= game_area_height || x_start == x_end) return;
+    if (row < 0 || row >= GAME_AREA_HEIGHT || x_start == x_end) return;
     const int64_t dir = x_start < x_end ? 1 : -1;
     const int64_t denom = int64_t{x_end} - x_start + 1;
     const float du = denom == 0 ? 0.0f : (u_end - u_start) / static_cast<float>(denom);
@@ -95,9 +96,9 @@ void draw_textured_span(const Picture16* pic, int x_start, int x_end, int row, f
     const int64_t count = (int64_t{x_end} - x_start) * dir;
     int64_t first = 0;
     if (dir > 0 && x_start < 0) first = -int64_t{x_start};
-    if (dir < 0 && x_start >= game_area_width) first = int64_t{x_start} - (game_area_width - 1);
+    if (dir < 0 && x_start >= GAME_AREA_WIDTH) first = int64_t{x_start} - (GAME_AREA_WIDTH - 1);
     int64_t last = count;  // exclusive
-    if (dir > 0 && x_end > game_area_width) last = game_area_width - int64_t{x_start};
+    if (dir > 0 && x_end > GAME_AREA_WIDTH) last = GAME_AREA_WIDTH - int64_t{x_start};
     if (dir < 0 && x_end < -1) last = int64_t{x_start} + 1;
     if (first >= last) return;
 
@@ -108,7 +109,7 @@ void draw_textured_span(const Picture16* pic, int x_start, int x_end, int row, f
     const float sv = static_cast<float>(h - 1);
     float u = u_start + du * static_cast<float>(first);
     float v = v_start + dv * static_cast<float>(first);
-    uint16_t* dst = screen_buffer + static_cast<int64_t>(row) * kBufferWidth;
+    uint16_t* dst = screen_buffer + static_cast<int64_t>(row) * BUFFER_WIDTH;
     for (int64_t k = first; k < last; ++k, u += du, v += dv) {
         const int64_t x = x_start + k * dir;
         const int64_t idx = int64_t{trunc_to_int(u * su)} + w * trunc_to_int(v * sv);

@@ -13,6 +13,7 @@
 #include "media/picture16.h"
 #include "media/picture_storage.h"
 #include "media/pixel_format.h"
+#include "platform/cpu_features.h"
 
 namespace {
 
@@ -233,13 +234,13 @@ void key_rows_at(plat::VectorLevel level, const uint16_t* src, int src_pitch, ui
                  int dst_pitch, int n, int rows) {
     switch (level) {
 #if defined(KORVANE_VECTOR_DISPATCH)
-    case plat::VectorLevel::Avx512:
+    case plat::VectorLevel::AVX512:
         key_rows_avx512(src, src_pitch, dst, dst_pitch, n, rows);
         return;
-    case plat::VectorLevel::Avx2: key_rows_avx2(src, src_pitch, dst, dst_pitch, n, rows); return;
+    case plat::VectorLevel::AVX2: key_rows_avx2(src, src_pitch, dst, dst_pitch, n, rows); return;
 #endif
 #if defined(__SSE2__)
-    case plat::VectorLevel::Sse2: key_rows_sse2(src, src_pitch, dst, dst_pitch, n, rows); return;
+    case plat::VectorLevel::SSE2: key_rows_sse2(src, src_pitch, dst, dst_pitch, n, rows); return;
 #endif
     default: key_rows_scalar(src, src_pitch, dst, dst_pitch, n, rows); return;
     }
@@ -249,13 +250,13 @@ void half_rows_at(plat::VectorLevel level, const uint16_t* src, int src_pitch, u
                   int dst_pitch, int n, int rows) {
     switch (level) {
 #if defined(KORVANE_VECTOR_DISPATCH)
-    case plat::VectorLevel::Avx512:
+    case plat::VectorLevel::AVX512:
         half_rows_avx512(src, src_pitch, dst, dst_pitch, n, rows);
         return;
-    case plat::VectorLevel::Avx2: half_rows_avx2(src, src_pitch, dst, dst_pitch, n, rows); return;
+    case plat::VectorLevel::AVX2: half_rows_avx2(src, src_pitch, dst, dst_pitch, n, rows); return;
 #endif
 #if defined(__SSE2__)
-    case plat::VectorLevel::Sse2: half_rows_sse2(src, src_pitch, dst, dst_pitch, n, rows); return;
+    case plat::VectorLevel::SSE2: half_rows_sse2(src, src_pitch, dst, dst_pitch, n, rows); return;
 #endif
     default: half_rows_scalar(src, src_pitch, dst, dst_pitch, n, rows); return;
     }

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include "media/picture16.h"
 
 Picture16 window_layer;
 SavedRect window_saves;
-
-SavedRect::~SavedRect() { delete nested; }
 
 int alloc_screen_picture() {
     pic_create(&window_layer, WINDOW_LAYER_WIDTH, WINDOW_LAYER_HEIGHT);
@@ -17,11 +16,11 @@ void save_rect(int x, int y, int w, int h) {
     SavedRect* level = &window_saves;
     while (level->held) {
         if (!level->nested) {
-            level->nested = new (std::nothrow) SavedRect;
+            level->nested.reset(new (std::nothrow) SavedRect);
             // Without memory for a level the save is dropped; the stack stays as it was.
             if (!level->nested) return;
         }
-        level = level->nested;
+        level = level->nested.get();
     }
     // A rectangle reaching outside the layer keeps only its inside part, put back where it was
     // cut; one wholly outside is a save of no pixels, so its restore still pops one level.
@@ -36,10 +35,7 @@ namespace {
 int restore_level(SavedRect* level) {
     if (!level->held) return 0;
     if (level->nested && level->nested->held) {
-        if (restore_level(level->nested) == 1) {
-            delete level->nested;
-            level->nested = nullptr;
-        }
+        if (restore_level(level->nested.get()) == 1) level->nested.reset();
         return 0;
     }
     if (!level->picture.empty()) pic_put_into(&level->picture, &window_layer, level->x, level->y);
@@ -53,8 +49,7 @@ int restore_level(SavedRect* level) {
 int restore_rect() { return restore_level(&window_saves); }
 
 void drop_saved_rects() {
-    delete window_saves.nested;
-    window_saves.nested = nullptr;
+    window_saves.nested.reset();
     pic_release(&window_saves.picture);
     window_saves.held = 0;
 }

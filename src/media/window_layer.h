@@ -3,6 +3,7 @@
 // with colour key while a window is open, and its save-under stack. Opening a window saves the
 // layer's rectangle under it; closing the window writes the most recent save back.
 #include <cstdint>
+#include <memory>
 
 #include "media/picture16.h"
 
@@ -11,13 +12,8 @@ struct SavedRect {
     Picture16 picture;  // the saved pixels; none when the rectangle lay outside the layer
     int32_t x = 0;      // where the saved pixels go back in the layer
     int32_t y = 0;
-    int32_t held = 0;             // 1 while this level holds a save, even one of no pixels
-    SavedRect* nested = nullptr;  // the next, more recent level; owned
-
-    SavedRect() = default;
-    ~SavedRect();
-    SavedRect(const SavedRect&) = delete;
-    SavedRect& operator=(const SavedRect&) = delete;
+    int32_t held = 0;                   // 1 while this level holds a save, even one of no pixels
+    std::unique_ptr<SavedRect> nested;  // the next, more recent level
 };
 
 inline constexpr int WINDOW_LAYER_WIDTH = 640;

@@ -13,12 +13,13 @@ namespace plat {
 
 namespace {
 
-constexpr int channel_count = 64;
+constexpr int CHANNEL_COUNT = 64;
 bool device_open = false;
+std::string open_error;
 int device_frequency = 0;
 int device_channels = 0;
 Uint16 device_format = 0;
-std::array<Sound*, channel_count> channel_owner{};
+std::array<Sound*, CHANNEL_COUNT> channel_owner{};
 
 }  // namespace
 
@@ -36,16 +37,23 @@ struct Sound {
 
 bool audio_open() {
     if (device_open) return true;
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
+    const auto failed = [] {
+        const char* e = SDL_GetError();
+        open_error = e && *e ? e : "no reason given";
+        return false;
+    };
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failed();
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return failed();
     int frequency = 0;
     int channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+        failed();
         Mix_CloseAudio();
         return false;
     }
-    Mix_AllocateChannels(channel_count);
+    open_error.clear();
+    Mix_AllocateChannels(CHANNEL_COUNT);
     device_frequency = frequency;
     device_channels = channels;
     device_format = format;
@@ -54,12 +62,13 @@ bool audio_open() {
 }
 
 bool audio_is_open() { return device_open; }
+std::string audio_open_error() { return open_error; }
 int audio_frequency() { return device_open ? device_frequency : 0; }
 int audio_channels() { return device_open ? device_channels : 0; }
 
 bool pcm_format_valid(const PcmFormat& f) {
     return (f.channels == 1 || f.channels == 2) && (f.bits == 8 || f.bits == 16) &&
-           f.frequency >= sound_frequency_min && f.frequency <= sound_frequency_max;
+           f.frequency >= SOUND_FREQUENCY_MIN && f.frequency <= SOUND_FREQUENCY_MAX;
 }
 
 namespace {
@@ -72,7 +81,7 @@ bool convert(Sound& s) {
                           device_format, static_cast<Uint8>(device_channels), device_frequency) < 0)
         return false;
     if (cvt.len_mult <= 0 ||
-        s.pcm.size() > sound_converted_limit / static_cast<std::size_t>(cvt.len_mult))
+        s.pcm.size() > SOUND_CONVERTED_LIMIT / static_cast<std::size_t>(cvt.len_mult))
         return false;
     std::vector<uint8_t> out(s.pcm.size() * static_cast<std::size_t>(cvt.len_mult) + 64);
     std::memcpy(out.data(), s.pcm.data(), s.pcm.size());
@@ -142,7 +151,7 @@ void sound_stop(Sound* s) {
 bool sound_playing(const Sound* s) { return s && plays_here(*s); }
 
 bool sound_set_frequency(Sound* s, int frequency) {
-    if (!s || frequency < sound_frequency_min || frequency > sound_frequency_max) return false;
+    if (!s || frequency < SOUND_FREQUENCY_MIN || frequency > SOUND_FREQUENCY_MAX) return false;
     if (frequency == s->frequency) return true;
     const int kept = s->frequency;
     sound_stop(s);

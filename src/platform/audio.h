@@ -6,23 +6,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace plat {
 
 // Opens the audio device once; later calls only report whether it is open.
 bool audio_open();
 bool audio_is_open();
+// Why the last open failed (SDL's error); empty when the device is open or was never asked for.
+std::string audio_open_error();
 // The device's frequency and channel count (0 when closed).
 int audio_frequency();
 int audio_channels();
 
 // Playback frequencies a sound accepts.
-inline constexpr int sound_frequency_min = 100;
-inline constexpr int sound_frequency_max = 100000;
+inline constexpr int SOUND_FREQUENCY_MIN = 100;
+inline constexpr int SOUND_FREQUENCY_MAX = 100000;
 
 // The most bytes one sound may take once converted to the device's format (about 15 minutes of
 // CD-quality sound); a longer or slower one is refused rather than exhausting memory.
-inline constexpr std::size_t sound_converted_limit = std::size_t{160} << 20;
+inline constexpr std::size_t SOUND_CONVERTED_LIMIT = std::size_t{160} << 20;
 
 struct PcmFormat {
     int frequency = 0;  // samples per second
@@ -41,7 +44,7 @@ bool pcm_format_valid(const PcmFormat& format);
 
 // A sound holding a copy of the PCM (whole sample frames only). Null when the device is closed,
 // the format is invalid, there are no whole frames, it would convert to more than
-// sound_converted_limit bytes, or every mixer channel is taken.
+// SOUND_CONVERTED_LIMIT bytes, or every mixer channel is taken.
 SoundPtr sound_create(const uint8_t* pcm, std::size_t size, const PcmFormat& format);
 // Plays from the start (again from the start when it already plays), looping when asked.
 bool sound_play(Sound* sound, bool loop);

@@ -8,13 +8,13 @@ VectorLevel detect() {
 #if defined(KORVANE_VECTOR_DISPATCH)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-        return VectorLevel::Avx512;
-    if (__builtin_cpu_supports("avx2")) return VectorLevel::Avx2;
+        return VectorLevel::AVX512;
+    if (__builtin_cpu_supports("avx2")) return VectorLevel::AVX2;
 #endif
 #if defined(__SSE2__)
-    return VectorLevel::Sse2;
+    return VectorLevel::SSE2;
 #else
-    return VectorLevel::Scalar;
+    return VectorLevel::SCALAR;
 #endif
 }
 
@@ -45,7 +45,7 @@ VectorLevel set_vector_level(VectorLevel level) {
 const char* vector_level_name(VectorLevel level) {
     static const char* const names[] = {"scalar", "sse2", "avx2", "avx512"};
     const int v = static_cast<int>(level);
-    return v >= 0 && v <= static_cast<int>(VectorLevel::Avx512) ? names[v] : "unknown";
+    return v >= 0 && v <= static_cast<int>(VectorLevel::AVX512) ? names[v] : "unknown";
 }
 
 }  // namespace plat

@@ -12,10 +12,10 @@
 namespace plat {
 
 enum class VectorLevel : int {
-    Scalar = 0,  // one pixel at a time
-    Sse2 = 1,    // 128-bit vectors: 8 pixels of 16 bits a step
-    Avx2 = 2,    // 256-bit vectors: 16 pixels a step
-    Avx512 = 3,  // 512-bit vectors with per-lane masks (AVX-512F and BW): 32 pixels a step
+    SCALAR = 0,  // one pixel at a time
+    SSE2 = 1,    // 128-bit vectors: 8 pixels of 16 bits a step
+    AVX2 = 2,    // 256-bit vectors: 16 pixels a step
+    AVX512 = 3,  // 512-bit vectors with per-lane masks (AVX-512F and BW): 32 pixels a step
 };
 
 // The widest level the processor and this build support.

@@ -2,9 +2,18 @@
 
 #include <SDL.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -38,6 +47,8 @@ struct Display {
     bool software = false;  // SDL's software renderer: it draws into the window surface
     bool vsync = false;
     bool headless = false;
+    bool pacing_set = false;  // tests chose the pacing
+    Pacing pacing = Pacing::NONE;
     int width = 0;
     int height = 0;
     // The renderer's output size the logical scaling was last worked out for.
@@ -216,11 +227,11 @@ void convert_565_to_xrgb8888_at(VectorLevel level, const uint16_t* src, uint32_t
     int done = 0;
     switch (level) {
 #if defined(KORVANE_VECTOR_DISPATCH)
-    case VectorLevel::Avx512: done = convert_avx512(src, dst, n); break;
-    case VectorLevel::Avx2: done = convert_avx2(src, dst, n); break;
+    case VectorLevel::AVX512: done = convert_avx512(src, dst, n); break;
+    case VectorLevel::AVX2: done = convert_avx2(src, dst, n); break;
 #endif
 #if defined(__SSE2__)
-    case VectorLevel::Sse2: done = convert_sse2(src, dst, n); break;
+    case VectorLevel::SSE2: done = convert_sse2(src, dst, n); break;
 #endif
     default: break;
     }
@@ -229,6 +240,96 @@ void convert_565_to_xrgb8888_at(VectorLevel level, const uint16_t* src, uint32_t
 
 void convert_565_to_xrgb8888(const uint16_t* src, uint32_t* dst, int n) {
     convert_565_to_xrgb8888_at(vector_level(), src, dst, n);
+}
+
+namespace {
+
+bool gl_probed = false;
+std::string gl_probe_answer;
+
+using GlGetString = const unsigned char* (*)(unsigned int);
+constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+
+// In the child: the renderer string of a hidden window's OpenGL context.
+std::string child_gl_renderer() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return {};
+    SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = w ? SDL_GL_CreateContext(w) : nullptr;
+    if (!context) return {};
+    const auto get = reinterpret_cast<GlGetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(GL_RENDERER_NAME) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+}  // namespace
+
+void probe_gl_renderer() {
+    if (gl_probed || SDL_WasInit(SDL_INIT_VIDEO)) return;
+    gl_probed = true;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
+        return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string name = child_gl_renderer();
+        if (write(fds[1], name.data(), name.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return;
+    }
+    // A child that hangs (a display that does not answer) is given two seconds.
+    std::string answer;
+    const uint32_t until = SDL_GetTicks() + 2000;
+    bool ended = false;
+    while (!ended) {
+        const int left = static_cast<int>(until - SDL_GetTicks());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, left) <= 0) break;
+        char buf[256];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n > 0)
+            answer.append(buf, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            ended = true;
+    }
+    close(fds[0]);
+    if (!ended) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) gl_probe_answer = answer;
+}
+
+std::string probed_gl_renderer() { return gl_probe_answer; }
+
+namespace {
+
+// GL_RENDERER of an OpenGL renderer's context (current once the renderer is made); empty for
+// any other renderer.
+std::string gl_renderer_string(const SDL_RendererInfo& info) {
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    const auto get = reinterpret_cast<GlGetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(GL_RENDERER_NAME) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+}  // namespace
+
+bool renderer_is_software(const char* renderer_name, uint32_t renderer_flags,
+                          const char* gl_renderer) {
+    if (renderer_flags & SDL_RENDERER_SOFTWARE) return true;
+    if (renderer_name && std::strcmp(renderer_name, "software") == 0) return true;
+    if (!gl_renderer) return false;
+    std::string name(gl_renderer);
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* rasterizer : {"llvmpipe", "softpipe", "swrast"})
+        if (name.find(rasterizer) != std::string::npos) return true;
+    return false;
 }
 
 Display* display_create(Window* window) {
@@ -240,7 +341,15 @@ Display* display_create(Window* window) {
     const char* driver = SDL_GetCurrentVideoDriver();
     d->headless = driver && std::strcmp(driver, "dummy") == 0;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    const uint32_t flags = d->headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
+    // OpenGL that rasterizes on the CPU spends most of a core on each scaled present; SDL's
+    // software renderer does the same work in a fraction of it. Known from the probe, the
+    // software renderer is made at once; else a renderer found to be one is replaced.
+    const bool soft_gl =
+        !d->headless && renderer_is_software(nullptr, 0, probed_gl_renderer().c_str());
+    const uint32_t flags =
+        d->headless || soft_gl ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
+    // The window surface is then the X11 image itself, not one more OpenGL texture.
+    if (soft_gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     d->renderer = SDL_CreateRenderer(w, -1, flags);
     if (!d->renderer && !d->headless) d->renderer = SDL_CreateRenderer(w, -1, 0);
     if (!d->renderer) {
@@ -248,6 +357,17 @@ Display* display_create(Window* window) {
         return nullptr;
     }
     SDL_RendererInfo info{};
+    if (!d->headless && SDL_GetRendererInfo(d->renderer, &info) == 0 &&
+        !(info.flags & SDL_RENDERER_SOFTWARE) &&
+        renderer_is_software(info.name, info.flags, gl_renderer_string(info).c_str())) {
+        SDL_DestroyRenderer(d->renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        d->renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+        if (!d->renderer) {
+            delete d;
+            return nullptr;
+        }
+    }
     if (!d->headless && SDL_GetRendererInfo(d->renderer, &info) == 0)
         d->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     // Every duration of the game is a count of frames, so only a display known to refresh at about
@@ -272,16 +392,16 @@ void display_destroy(Display* display) {
 }
 
 DisplayResult display_set_mode(Display* display, int width, int height, int bits_per_pixel) {
-    if (!display) return DisplayResult::no_device;
+    if (!display) return DisplayResult::NO_DEVICE;
     if (bits_per_pixel != 16 || width <= 0 || height <= 0 || width > 4096 || height > 4096)
-        return DisplayResult::invalid_mode;
+        return DisplayResult::INVALID_MODE;
     display->width = width;
     display->height = height;
     // The renderer letterboxes the logical size into the window, keeping its proportions, and maps
     // mouse positions back into it.
     SDL_RenderSetLogicalSize(display->renderer, width, height);
     SDL_SetRenderDrawColor(display->renderer, 0, 0, 0, 255);
-    return make_texture(display) ? DisplayResult::ok : DisplayResult::out_of_memory;
+    return make_texture(display) ? DisplayResult::OK : DisplayResult::OUT_OF_MEMORY;
 }
 
 Surface* surface_create(Display* display, int width, int height) {
@@ -299,9 +419,9 @@ Surface* surface_create(Display* display, int width, int height) {
 DisplayResult display_create_flip_chain(Display* display, Surface** front, Surface** back) {
     *front = nullptr;
     *back = nullptr;
-    if (!display || display->width == 0) return DisplayResult::no_device;
+    if (!display || display->width == 0) return DisplayResult::NO_DEVICE;
     if (device_lost) {
-        if (!make_texture(display)) return DisplayResult::lost;
+        if (!make_texture(display)) return DisplayResult::LOST;
         device_lost = false;
     }
     Surface* f = surface_create(display, display->width, display->height);
@@ -309,14 +429,14 @@ DisplayResult display_create_flip_chain(Display* display, Surface** front, Surfa
     if (!f || !b) {
         delete f;
         delete b;
-        return DisplayResult::out_of_memory;
+        return DisplayResult::OUT_OF_MEMORY;
     }
     f->page = b->page = true;
     display->front = f;
     display->back = b;
     *front = f;
     *back = b;
-    return DisplayResult::ok;
+    return DisplayResult::OK;
 }
 
 void surface_destroy(Surface* surface) {
@@ -335,14 +455,14 @@ int surface_height(const Surface* surface) { return surface ? surface->height : 
 DisplayResult surface_lock(Surface* surface, uint16_t** pixels, int32_t* pitch) {
     *pixels = nullptr;
     *pitch = 0;
-    if (!surface) return DisplayResult::no_device;
-    if (device_lost) return DisplayResult::lost;
-    if (surface->locked) return DisplayResult::busy;
+    if (!surface) return DisplayResult::NO_DEVICE;
+    if (device_lost) return DisplayResult::LOST;
+    if (surface->locked) return DisplayResult::BUSY;
     keep_presented(surface);
     surface->locked = true;
     *pixels = surface->pixels.data();
     *pitch = surface->pitch;
-    return DisplayResult::ok;
+    return DisplayResult::OK;
 }
 
 void surface_unlock(Surface* surface) {
@@ -350,8 +470,8 @@ void surface_unlock(Surface* surface) {
 }
 
 DisplayResult surface_fill(Surface* surface, const Rect* rect, uint16_t value) {
-    if (!surface) return DisplayResult::no_device;
-    if (device_lost) return DisplayResult::lost;
+    if (!surface) return DisplayResult::NO_DEVICE;
+    if (device_lost) return DisplayResult::LOST;
     keep_presented(surface);
     Rect r{0, 0, surface->width, surface->height};
     if (rect) {
@@ -364,7 +484,7 @@ DisplayResult surface_fill(Surface* surface, const Rect* rect, uint16_t value) {
         uint16_t* row = surface->pixels.data() + static_cast<size_t>(y) * surface->width;
         if (r.right > r.left) std::fill(row + r.left, row + r.right, value);
     }
-    return DisplayResult::ok;
+    return DisplayResult::OK;
 }
 
 uint16_t color_to_pixel(uint32_t colour) {
@@ -373,8 +493,8 @@ uint16_t color_to_pixel(uint32_t colour) {
 }
 
 DisplayResult display_flip(Display* display) {
-    if (!display || !display->front || !display->back) return DisplayResult::no_device;
-    if (device_lost) return DisplayResult::lost;
+    if (!display || !display->front || !display->back) return DisplayResult::NO_DEVICE;
+    if (device_lost) return DisplayResult::LOST;
     std::swap(display->front->pixels, display->back->pixels);
     const Surface* f = display->front;
     display->presented_is_front = true;
@@ -400,8 +520,8 @@ DisplayResult display_flip(Display* display) {
             SDL_UnlockSurface(out);
             SDL_UpdateWindowSurface(display->window);
             ++display->present_count;
-            if (display_pacing(display) == Pacing::limiter) display->limiter.wait();
-            return DisplayResult::ok;
+            if (display_pacing(display) == Pacing::LIMITER) display->limiter.wait();
+            return DisplayResult::OK;
         }
     }
     void* dst = nullptr;
@@ -417,8 +537,8 @@ DisplayResult display_flip(Display* display) {
     if (display->texture) SDL_RenderCopy(display->renderer, display->texture, nullptr, nullptr);
     SDL_RenderPresent(display->renderer);
     ++display->present_count;
-    if (display_pacing(display) == Pacing::limiter) display->limiter.wait();
-    return DisplayResult::ok;
+    if (display_pacing(display) == Pacing::LIMITER) display->limiter.wait();
+    return DisplayResult::OK;
 }
 
 bool refresh_paces_frames(int refresh_hz) { return refresh_hz >= 59 && refresh_hz <= 61; }
@@ -426,9 +546,22 @@ bool refresh_paces_frames(int refresh_hz) { return refresh_hz >= 59 && refresh_h
 void display_note_device_reset() { device_lost = true; }
 
 Pacing display_pacing(const Display* display) {
-    if (!display || display->headless) return Pacing::none;
-    return display->vsync ? Pacing::vsync : Pacing::limiter;
+    if (display && display->pacing_set) return display->pacing;
+    if (!display || display->headless) return Pacing::NONE;
+    return display->vsync ? Pacing::VSYNC : Pacing::LIMITER;
 }
+
+void display_set_pacing(Display* display, Pacing pacing) {
+    if (!display) return;
+    display->pacing_set = true;
+    display->pacing = pacing;
+}
+
+void display_skip_frame(Display* display) {
+    if (display_pacing(display) != Pacing::NONE) display->limiter.wait();
+}
+
+bool display_is_software(const Display* display) { return display && display->software; }
 
 void FrameLimiter::wait() {
     const uint32_t now = clock_ms();

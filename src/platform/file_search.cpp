@@ -76,8 +76,8 @@ std::vector<FoundFile> find_files(std::string_view pattern) {
         f.name = e->d_name;
         bool is_dir = S_ISDIR(st.st_mode);
         f.size = is_dir ? 0 : static_cast<uint32_t>(std::min<long long>(st.st_size, 0xFFFFFFFFll));
-        f.attributes = is_dir ? file_attr_directory : file_attr_archive;
-        if (::access(full.c_str(), W_OK) != 0) f.attributes |= file_attr_read_only;
+        f.attributes = is_dir ? FILE_ATTR_DIRECTORY : FILE_ATTR_ARCHIVE;
+        if (::access(full.c_str(), W_OK) != 0) f.attributes |= FILE_ATTR_READ_ONLY;
         found.push_back(std::move(f));
     }
     ::closedir(d);

@@ -9,9 +9,9 @@
 namespace plat {
 
 // Attribute bits of a found file, as the original platform reports them.
-inline constexpr uint32_t file_attr_read_only = 0x01;
-inline constexpr uint32_t file_attr_directory = 0x10;
-inline constexpr uint32_t file_attr_archive = 0x20;
+inline constexpr uint32_t FILE_ATTR_READ_ONLY = 0x01;
+inline constexpr uint32_t FILE_ATTR_DIRECTORY = 0x10;
+inline constexpr uint32_t FILE_ATTR_ARCHIVE = 0x20;
 
 struct FoundFile {
     std::string name;  // the name alone, without its directory

@@ -67,10 +67,10 @@ Matrix4 matrix_multiply(const Matrix4& a, const Matrix4& b) {
 
 int matrix_look_at(Matrix4* out, Vec3 eye, Vec3 at, Vec3 up) {
     Vec3 f = sub(at, eye);
-    if (!normalise(&f)) return kMatrixRefused;
+    if (!normalise(&f)) return MATRIX_REFUSED;
     const float along = dot(up, f);
     Vec3 u{up.x - f.x * along, up.y - f.y * along, up.z - f.z * along};
-    if (!normalise(&u)) return kMatrixRefused;
+    if (!normalise(&u)) return MATRIX_REFUSED;
     const Vec3 r = cross(u, f);
     Matrix4 m = matrix_identity();
     m.m[0][0] = r.x;
@@ -86,13 +86,13 @@ int matrix_look_at(Matrix4* out, Vec3 eye, Vec3 at, Vec3 up) {
     m.m[3][1] = -dot(eye, u);
     m.m[3][2] = -dot(eye, f);
     *out = m;
-    return kMatrixOk;
+    return MATRIX_OK;
 }
 
 int matrix_perspective(Matrix4* out, float fov, float aspect, float near_plane, float far_plane) {
-    if (std::fabs(far_plane - near_plane) < 0.01f) return kMatrixRefused;
+    if (std::fabs(far_plane - near_plane) < 0.01f) return MATRIX_REFUSED;
     const float s = std::sin(fov / 2);
-    if (std::fabs(s) < 0.01f) return kMatrixRefused;
+    if (std::fabs(s) < 0.01f) return MATRIX_REFUSED;
     const float c = std::cos(fov / 2) / s;
     const float q = far_plane / (far_plane - near_plane);
     Matrix4 m;
@@ -102,7 +102,7 @@ int matrix_perspective(Matrix4* out, float fov, float aspect, float near_plane, 
     m.m[2][3] = 1.0f;
     m.m[3][2] = -near_plane * q;
     *out = m;
-    return kMatrixOk;
+    return MATRIX_OK;
 }
 
 int transform_point(Vec3* out, Vec3 in, const Matrix4& m) {
@@ -110,9 +110,9 @@ int transform_point(Vec3* out, Vec3 in, const Matrix4& m) {
     const float y = in.x * m.m[0][1] + in.y * m.m[1][1] + in.z * m.m[2][1] + m.m[3][1];
     const float z = in.x * m.m[0][2] + in.y * m.m[1][2] + in.z * m.m[2][2] + m.m[3][2];
     const float w = in.x * m.m[0][3] + in.y * m.m[1][3] + in.z * m.m[2][3] + m.m[3][3];
-    if (!(std::fabs(w) >= 0.00001f)) return kMatrixRefused;
+    if (!(std::fabs(w) >= 0.00001f)) return MATRIX_REFUSED;
     *out = {x / w, y / w, z / w};
-    return kMatrixOk;
+    return MATRIX_OK;
 }
 
 }  // namespace plat

@@ -15,8 +15,8 @@ struct Matrix4 {
 };
 
 // Result codes of the operations that can refuse.
-inline constexpr int kMatrixOk = 0;
-inline constexpr int kMatrixRefused = -1;
+inline constexpr int MATRIX_OK = 0;
+inline constexpr int MATRIX_REFUSED = -1;
 
 Matrix4 matrix_identity();
 Matrix4 matrix_translation(float x, float y, float z);

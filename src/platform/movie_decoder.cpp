@@ -141,7 +141,7 @@ std::vector<int16_t> movie_sound(const std::string& host_path, int rate, int cha
         swr_free(&resampler);
         return out;
     }
-    const std::size_t limit = static_cast<std::size_t>(rate) * movie_sound_limit_seconds * channels;
+    const std::size_t limit = static_cast<std::size_t>(rate) * MOVIE_SOUND_LIMIT_SECONDS * channels;
     while (out.size() < limit && audio.next()) {
         const AVFrame* f = audio.frame;
         const int room = swr_get_out_samples(resampler, f->nb_samples);

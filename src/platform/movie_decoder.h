@@ -16,7 +16,7 @@ struct MovieDecoderDeleter {
 using MoviePtr = std::unique_ptr<MovieDecoder, MovieDecoderDeleter>;
 
 // Sound longer than this is cut off, so a damaged length cannot exhaust memory.
-inline constexpr uint32_t movie_sound_limit_seconds = 600;
+inline constexpr uint32_t MOVIE_SOUND_LIMIT_SECONDS = 600;
 
 // Opens the movie at a host path for pictures of width x height. Null when the file cannot be
 // opened or holds no decodable video stream; `why` then tells the reason.

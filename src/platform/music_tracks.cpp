@@ -23,7 +23,7 @@ struct TrackFile {
     uint32_t length_ms = 0;
 };
 
-std::array<TrackFile, music_track_limit + 1> tracks;
+std::array<TrackFile, MUSIC_TRACK_LIMIT + 1> tracks;
 Mix_Music* stream = nullptr;
 int current = 0;
 uint32_t started_ms = 0;   // clock time of the start of playback (or resume)
@@ -63,7 +63,7 @@ int music_tracks_scan() {
     int highest = 0;
     for (const FoundFile& f : find_files("music\\track*.*")) {
         const int n = track_of_name(f.name);
-        if (n < 1 || n > music_track_limit || !tracks[static_cast<std::size_t>(n)].path.empty())
+        if (n < 1 || n > MUSIC_TRACK_LIMIT || !tracks[static_cast<std::size_t>(n)].path.empty())
             continue;
         const std::string game_path = "music\\" + f.name;
         const auto host = resolve_path(game_path);
@@ -83,7 +83,7 @@ int music_tracks_scan() {
 }
 
 uint32_t music_track_length_ms(int track) {
-    if (track < 1 || track > music_track_limit) return 0;
+    if (track < 1 || track > MUSIC_TRACK_LIMIT) return 0;
     return tracks[static_cast<std::size_t>(track)].length_ms;
 }
 
@@ -111,7 +111,7 @@ void music_stop() {
 }
 
 void music_pause() {
-    if (music_mode() != MusicMode::playing) return;
+    if (music_mode() != MusicMode::PLAYING) return;
     paused_pos_ms = music_position_ms();
     paused = true;
     Mix_PauseMusic();
@@ -126,15 +126,15 @@ void music_resume() {
 }
 
 MusicMode music_mode() {
-    if (!stream) return MusicMode::stopped;
-    if (paused) return MusicMode::paused;
+    if (!stream) return MusicMode::STOPPED;
+    if (paused) return MusicMode::PAUSED;
     const uint32_t elapsed = clock_ms() - started_ms;
     if (!Mix_PlayingMusic() ||
         from_pos_ms + static_cast<uint64_t>(elapsed) >= music_track_length_ms(current)) {
         music_stop();
-        return MusicMode::stopped;
+        return MusicMode::STOPPED;
     }
-    return MusicMode::playing;
+    return MusicMode::PLAYING;
 }
 
 int music_current_track() { return stream ? current : 0; }

@@ -9,7 +9,7 @@
 namespace plat {
 
 // The highest track number a file can stand for.
-inline constexpr int music_track_limit = 39;
+inline constexpr int MUSIC_TRACK_LIMIT = 39;
 
 // Looks for the track files (the audio device is opened for them) and measures each: the
 // highest track number found, 0 when there is none or no audio device. A file that cannot be
@@ -26,7 +26,7 @@ void music_stop();
 void music_pause();
 void music_resume();
 
-enum class MusicMode { stopped, playing, paused };
+enum class MusicMode { STOPPED, PLAYING, PAUSED };
 MusicMode music_mode();
 // The track last played and the time into it (0, 0 when stopped).
 int music_current_track();

@@ -9,18 +9,18 @@ namespace plat {
 
 namespace {
 
-constexpr std::size_t kChunkHeader = 6;
+constexpr std::size_t CHUNK_HEADER = 6;
 
 // Calls f(id, body) for each chunk of a run of chunks; false when a chunk's length is below its
 // header or runs past the run (or f refuses).
 template <typename F>
 bool for_each_chunk(std::span<const uint8_t> run, F f) {
     ByteReader in(run);
-    while (in.remaining() >= kChunkHeader) {
+    while (in.remaining() >= CHUNK_HEADER) {
         const uint16_t id = in.le16();
         const uint32_t len = in.le32();
-        if (len < kChunkHeader || len - kChunkHeader > in.remaining()) return false;
-        auto body = in.bytes(len - kChunkHeader);
+        if (len < CHUNK_HEADER || len - CHUNK_HEADER > in.remaining()) return false;
+        auto body = in.bytes(len - CHUNK_HEADER);
         if (!f(id, body)) return false;
     }
     return true;
@@ -191,7 +191,7 @@ bool read_keyframer(std::span<const uint8_t> body, StudioFile* out) {
             return in.ok();
         }
         if (id != STUDIO_KF_OBJECT) return true;
-        if (out->motions.size() >= kStudioCountLimit) return false;
+        if (out->motions.size() >= STUDIO_COUNT_LIMIT) return false;
         StudioMotion motion;
         int node_id = static_cast<int>(out->motions.size());
         uint16_t parent = 0xFFFF;
@@ -247,28 +247,28 @@ bool studio_parse(std::span<const uint8_t> bytes, StudioFile* out) {
     ByteReader in(bytes);
     const uint16_t id = in.le16();
     const uint32_t len = in.le32();
-    if (!in.ok() || id != STUDIO_MAIN || len < kChunkHeader || len > bytes.size()) return false;
+    if (!in.ok() || id != STUDIO_MAIN || len < CHUNK_HEADER || len > bytes.size()) return false;
     StudioFile file;
-    const bool ok = for_each_chunk(bytes.subspan(kChunkHeader, len - kChunkHeader),
-                                   [&](uint16_t cid, std::span<const uint8_t> c) {
-                                       if (cid == STUDIO_EDITOR)
-                                           return for_each_chunk(
-                                               c, [&](uint16_t eid, std::span<const uint8_t> e) {
-                                                   if (file.materials.size() >= kStudioCountLimit ||
-                                                       file.meshes.size() >= kStudioCountLimit)
-                                                       return false;
-                                                   if (eid == STUDIO_MATERIAL) {
-                                                       StudioMaterial m;
-                                                       if (!read_material(e, &m)) return false;
-                                                       file.materials.push_back(std::move(m));
-                                                   } else if (eid == STUDIO_OBJECT) {
-                                                       return read_object(e, &file);
-                                                   }
-                                                   return true;
-                                               });
-                                       if (cid == STUDIO_KEYFRAMER) return read_keyframer(c, &file);
-                                       return true;
-                                   });
+    const bool ok = for_each_chunk(
+        bytes.subspan(CHUNK_HEADER, len - CHUNK_HEADER),
+        [&](uint16_t cid, std::span<const uint8_t> c) {
+            if (cid == STUDIO_EDITOR)
+                return for_each_chunk(c, [&](uint16_t eid, std::span<const uint8_t> e) {
+                    if (file.materials.size() >= STUDIO_COUNT_LIMIT ||
+                        file.meshes.size() >= STUDIO_COUNT_LIMIT)
+                        return false;
+                    if (eid == STUDIO_MATERIAL) {
+                        StudioMaterial m;
+                        if (!read_material(e, &m)) return false;
+                        file.materials.push_back(std::move(m));
+                    } else if (eid == STUDIO_OBJECT) {
+                        return read_object(e, &file);
+                    }
+                    return true;
+                });
+            if (cid == STUDIO_KEYFRAMER) return read_keyframer(c, &file);
+            return true;
+        });
     if (!ok) return false;
     *out = std::move(file);
     return true;

@@ -103,10 +103,10 @@ enum StudioChunk : uint16_t {
 };
 
 // Most materials, meshes and object nodes a file may hold.
-inline constexpr std::size_t kStudioCountLimit = 65535;
+inline constexpr std::size_t STUDIO_COUNT_LIMIT = 65535;
 
 // Parses a whole file: true, or false for bytes that are not a 3D Studio file, whose chunks
-// overrun their parent or that holds more than kStudioCountLimit of a kind (out is then empty).
+// overrun their parent or that holds more than STUDIO_COUNT_LIMIT of a kind (out is then empty).
 bool studio_parse(std::span<const uint8_t> bytes, StudioFile* out);
 
 }  // namespace plat

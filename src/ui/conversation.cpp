@@ -3,11 +3,15 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "core/draw_lists.h"
+#include "core/input_state.h"
 #include "media/glyphs.h"
 #include "media/picture_banks.h"
 #include "media/sound_control.h"
+#include "media/sound_manager.h"
 #include "media/window_layer.h"
 #include "platform/clock.h"
+#include "platform/table_rows.h"
 #include "ui/faces.h"
 #include "ui/options.h"
 #include "ui/result_reports.h"
@@ -63,8 +67,7 @@ constexpr StateShape state_shapes[TALK_STATE_COUNT] = {
 };
 
 void draw_open_sides() {
-    const StateShape& s =
-        state_shapes[talk_state < TALK_STATE_COUNT ? talk_state : uint16_t{TALK_ST_CLOSED}];
+    const StateShape& s = plat::row_or_first(state_shapes, talk_state);
     for (int w = 0; w < 2; ++w) {
         if (!(s.open & (1 << w))) continue;
         FACE_Disp(talk_face[w], static_cast<uint8_t>(talk_expression[w]), talk_variant[w],

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
 #include "media/pcx.h"
 #include "media/picture16.h"
 #include "platform/byte_reader.h"

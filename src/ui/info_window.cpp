@@ -6,6 +6,7 @@
 #include "combat/item_table.h"
 
 #include "core/core.h"
+#include "core/emu_memory.h"
 #include "platform/byte_reader.h"
 #include "ui/message_window.h"
 #include "ui/options.h"

@@ -4,6 +4,9 @@
 #include <span>
 
 #include "core/core.h"
+#include "core/draw_lists.h"
+#include "core/input_state.h"
+#include "core/main_loop.h"
 #include "media/picture_banks.h"
 #include "media/sound_control.h"
 #include "platform/byte_reader.h"

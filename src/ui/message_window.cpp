@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "combat/item_table.h"
-#include "map/map.h"
+#include "map/unit_records.h"
 #include "media/sound_control.h"
 #include "ui/options.h"
 #include "ui/text_tables.h"

@@ -1,6 +1,7 @@
 #include "ui/options.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/core.h"
 

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "combat/item_table.h"
-#include "map/map.h"
+#include "map/unit_records.h"
 #include "media/sound_control.h"
+#include "platform/table_rows.h"
 #include "ui/conversation.h"
 #include "ui/message_window.h"
 #include "ui/talk_choices.h"
@@ -25,8 +26,8 @@ const char* const result_phrases[RESULT_PHRASE_COUNT] = {
     "\xc0\xc7 \xbd\xba\xc5\xb3\xc0\xbb \xb9\xe8\xbf\xfc\xb4\xd9!",  // 3 "의 스킬을 배웠다!"
     "\xb7\xce \xc5\xac\xb7\xa1\xbd\xba\xbe\xf7 \xc7\xdf\xb4\xd9!",  // 4 "로 클래스업 했다!"
     ",\xb0\xed\xbf\xeb\xc7\xcf\xb0\xd4 \xb5\xc7\xbe\xfa\xb4\xd9!",  // 5 ",고용하게 되었다!"
-    ", \xc5\xac\xb7\xa1\xbd\xba \xc3\xbc\xc0\xce\xc1\xf6\xb0\xa1\n\xb0\xa1\xb4\xc9 "
-    "\xc7\xcf\xb0\xd4 \xb5\xc7\xbe\xfa\xb4\xd9!",  // 6 ", 클래스 체인지가\n가능 하게 되었다!"
+    (", \xc5\xac\xb7\xa1\xbd\xba \xc3\xbc\xc0\xce\xc1\xf6\xb0\xa1\n\xb0\xa1\xb4\xc9 "
+     "\xc7\xcf\xb0\xd4 \xb5\xc7\xbe\xfa\xb4\xd9!"),  // 6 ", 클래스 체인지가\n가능 하게 되었다!"
     ", \xb7\xb9\xba\xa7\xc0\xcc %d \xb3\xbb\xb7\xc1\xb0\xac\xb4\xd9.",  // 7 ", 레벨이 %d 내려갔다."
     ", \xbb\xe7\xbf\xeb\xc7\xdf\xb4\xd9!",                              // 8 ", 사용했다!"
     ",\xbc\xd5\xbf\xa1 \xb3\xd6\xbe\xfa\xb4\xd9!",                      // 9 ",손에 넣었다!"
@@ -219,7 +220,7 @@ WindowItem result_hero_items[17];
 int32_t result_shown_unit = -1;
 
 void result_hero_fill() {
-    const HeroRecord& h = hero_table[result_hero < HERO_MAX ? result_hero : 0];
+    const HeroRecord& h = plat::row_or_first(hero_table, result_hero);
     sheet_values[0] = h.level;
     sheet_values[1] = h.base_at;
     sheet_values[2] = h.base_df;

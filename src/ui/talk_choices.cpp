@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
+#include "core/input_state.h"
+#include "core/main_loop.h"
 #include "media/glyphs.h"
 #include "media/sound_control.h"
 #include "media/window_layer.h"

@@ -45,21 +45,16 @@ TextTable<SPARE_TEXT_COUNT> spare_texts;
 TextLink text_links[TEXT_LINK_COUNT];
 char message_text[MESSAGE_TEXT_SIZE];
 
-TextString::~TextString() { delete[] text_; }
-
 int text_string_assign(TextString& entry, const char* source) {
     text_string_clear(entry);
     if (!source) return -1;
     const std::size_t n = std::strlen(source) + 1;
-    entry.text_ = new char[n];
-    std::memcpy(entry.text_, source, n);
+    entry.text_ = std::make_unique<char[]>(n);
+    std::memcpy(entry.text_.get(), source, n);
     return 0;
 }
 
-void text_string_clear(TextString& entry) {
-    delete[] entry.text_;
-    entry.text_ = nullptr;
-}
+void text_string_clear(TextString& entry) { entry.text_.reset(); }
 
 int clean_text_line(char* line) {
     for (unsigned char* p = reinterpret_cast<unsigned char*>(line); *p; ++p) {

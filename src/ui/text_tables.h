@@ -4,22 +4,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // One owned heap copy of a NUL-terminated text, or no text.
 class TextString {
 public:
-    TextString() = default;
-    ~TextString();
-    TextString(const TextString&) = delete;
-    TextString& operator=(const TextString&) = delete;
-
     // The text, or null.
-    const char* text() const { return text_; }
+    const char* text() const { return text_.get(); }
 
 private:
     friend int text_string_assign(TextString& entry, const char* source);
     friend void text_string_clear(TextString& entry);
-    char* text_ = nullptr;
+    std::unique_ptr<char[]> text_;
 };
 
 // Replaces the entry's text with a copy of the source; a null source leaves the entry empty and

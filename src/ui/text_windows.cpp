@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-#include "core/core.h"
+#include "core/emu_memory.h"
 #include "media/glyphs.h"
+#include "media/picture16.h"
 #include "media/window_layer.h"
 #include "platform/byte_reader.h"
+#include "platform/table_rows.h"
 #include "ui/window_boxes.h"
 #include "ui/window_prims.h"
 
@@ -19,7 +21,7 @@ namespace {
 
 constexpr int FONT_GLYPH_BYTES = 32;
 
-MessageWindow& window_of(int window) { return mes_windows[window == 1 ? 1 : 0]; }
+MessageWindow& window_of(int window) { return plat::row_or_first(mes_windows, window); }
 
 bool fits_last_cell(uint16_t code) {
     return code == 3 || code == 4 || code == 5 || code == 6 || code == 103;
@@ -115,7 +117,7 @@ void MES_DrawGlyph(int window, uint16_t code, int column, uint32_t line) {
             glyph.pixels[y * 32 + x] = nibble ? 0xFFFF : 0;
         }
     pic_outline(&glyph, glyph_outline_color);
-    const MesOrigin& o = mes_origin[window == 1 ? 1 : 0];
+    const MesOrigin& o = plat::row_or_first(mes_origin, window);
     const int line_on_screen = static_cast<int>(line % MES_LINE_SLOTS);
     pic_put_key_into(&glyph, &window_layer, column * 32 + o.x * WIN_CELL + 16,
                      line_on_screen * 32 + o.y * WIN_CELL + 16);

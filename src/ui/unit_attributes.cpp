@@ -1,11 +1,16 @@
 #include "ui/unit_attributes.h"
 
 #include <algorithm>
-
-#include "combat/combat.h"
-#include "core/core.h"
-#include "map/map.h"
-#include "ui/ui.h"
+#include "battle_scene/behaviour.h"
+#include "combat/item_table.h"
+#include "core/scenario_flow.h"
+#include "map/class_tables.h"
+#include "map/unit_params.h"
+#include "map/unit_records.h"
+#include "platform/table_rows.h"
+#include "ui/hero_setup.h"
+#include "ui/text_tables.h"
+#include "ui/window_prims.h"
 
 const char* const summon_names[SUMMON_NAME_COUNT] = {
     "\xc7\xcf\xc0\xcc\xbf\xa4\xc7\xc1",                  // 0
@@ -146,7 +151,7 @@ bool is_hero(const UnitRecord& u) { return u.character_id < HERO_MAX; }
 
 // Stance rows past the table (from a save) read as the normal stance.
 int stance_percent(const UnitRecord& u, int column) {
-    return stance_percent_table[u.stance < 3 ? u.stance : 0][column];
+    return plat::row_or_first(stance_percent_table, u.stance)[column];
 }
 
 // Adds the first pair of each equipped item whose code is the stat; code 9's stat is a percentage.

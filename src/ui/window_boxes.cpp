@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/picture16.h"
 #include "media/window_layer.h"
 #include "ui/options.h"
 #include "ui/window_prims.h"
@@ -228,6 +229,7 @@ void WIN_Update() {}
 
 int window_save_depth() {
     int n = 0;
-    for (const SavedRect* level = &window_saves; level && level->held; level = level->nested) ++n;
+    for (const SavedRect* level = &window_saves; level && level->held; level = level->nested.get())
+        ++n;
     return n;
 }

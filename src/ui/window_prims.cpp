@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "media/glyphs.h"
+#include "media/picture16.h"
 #include "media/picture_banks.h"
 #include "media/pixel_format.h"
 #include "media/window_layer.h"

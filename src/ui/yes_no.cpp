@@ -1,11 +1,12 @@
 #include "ui/yes_no.h"
 
 #include "core/core.h"
+#include "core/input_state.h"
 #include "media/sound_control.h"
+#include "platform/table_rows.h"
 #include "ui/menu_cursor.h"
 #include "ui/options.h"
 #include "ui/text_tables.h"
-#include "ui/ui.h"
 #include "ui/window_boxes.h"
 
 uint16_t yesno_step = YESNO_OPENING;
@@ -30,9 +31,7 @@ WindowItem yesno_items[3];
 WindowBox yesno_box = {1, 6, 7, 10, 6, yesno_items, 0, 128};
 const MenuLayout yesno_layout = {&yesno_box, 1, 2, yesno_cells};
 
-const YesNoPlace& place_of(int layout) {
-    return yesno_places[layout >= 0 && layout < YESNO_LAYOUT_COUNT ? layout : 0];
-}
+const YesNoPlace& place_of(int layout) { return plat::row_or_first(yesno_places, layout); }
 
 }  // namespace
 

@@ -11,14 +11,18 @@
 #include "datakit/battle_scene_writer.h"
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
+#include "media/draw_target.h"
 #include "media/pcx.h"
+#include "media/picture16.h"
+#include "media/pixel_format.h"
+#include "media/sound_manager.h"
 #include "platform/data_report.h"
 #include "scene_fixture.h"
 #include "test_support.h"
 
 using datakit::Bytes;
 using datakit::QkMember;
-using scenetest::kBackground;
+using scenetest::BACKGROUND;
 
 namespace {
 
@@ -75,7 +79,7 @@ TEST_F(SceneFiles, SpriteListCommentPlainMirroredEnd) {
     pic_load_pack(&plain, "two.pcx", "BTSRC\\battle.qk");
     ASSERT_FALSE(plain.empty());
     for (int x = 0; x < 4; ++x) EXPECT_EQ(sprite_slots[1].pixels[x], plain.pixels[3 - x]) << x;
-    for (int s = 2; s < kSpriteSlots; ++s) EXPECT_TRUE(sprite_slots[s].empty()) << s;
+    for (int s = 2; s < SPRITE_SLOTS; ++s) EXPECT_TRUE(sprite_slots[s].empty()) << s;
 }
 
 TEST(SpriteListParse, LinesAndNames) {
@@ -208,7 +212,7 @@ TEST_F(SceneFiles, TerrainPicturesAndTileCount) {
     m.push_back(tagged("back31.pcx", 131));
     archive(join(m, terrain_members(17, 13, 15, false)));
     load_terrain_pictures(3);
-    EXPECT_EQ(width(kSkySlot), 103);
+    EXPECT_EQ(width(SKY_SLOT), 103);
     EXPECT_EQ(width(80), 60);
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(width(80 + k), 60 + k);
     EXPECT_EQ(width(85), 0);
@@ -218,7 +222,7 @@ TEST_F(SceneFiles, TerrainPicturesAndTileCount) {
     EXPECT_EQ(width(52), 0);
     // Terrain 17: sky 31 with its own textures, all 13 object textures and 15 ground tiles.
     load_terrain_pictures(17);
-    EXPECT_EQ(width(kSkySlot), 131);
+    EXPECT_EQ(width(SKY_SLOT), 131);
     EXPECT_EQ(width(93), 73);
     EXPECT_EQ(tile_count, 14);
     EXPECT_EQ(width(64), 44);
@@ -261,7 +265,7 @@ TEST_F(SceneFiles, SkyNumberRules) {
     for (auto r : rows) {
         scenario_number = static_cast<uint8_t>(r.scenario);
         load_terrain_pictures(r.terrain);
-        EXPECT_EQ(width(kSkySlot), r.sky) << "scenario " << r.scenario << " terrain " << r.terrain;
+        EXPECT_EQ(width(SKY_SLOT), r.sky) << "scenario " << r.scenario << " terrain " << r.terrain;
     }
 }
 
@@ -270,7 +274,7 @@ TEST_F(SceneFiles, TerrainWithoutSkyOrGroundFallsBackToTerrainZero) {
                  join(terrain_members(9, 1, 0), terrain_members(6, 1, 1, false))));
     // A full terrain first, so the slots hold pictures when the next ones are loaded.
     load_terrain_pictures(8);
-    EXPECT_EQ(width(kSkySlot), 108);
+    EXPECT_EQ(width(SKY_SLOT), 108);
     EXPECT_EQ(width(50), 30);
     // Terrain 9 has no ground tiles: terrain 0's pictures, although slot 50 was not empty, and
     // one line for the player; the end of a run of numbered pictures is no fault and says nothing.
@@ -290,7 +294,7 @@ TEST_F(SceneFiles, TerrainWithoutSkyOrGroundFallsBackToTerrainZero) {
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_NE(lines()[0].find("BTSRC/battle.qk"), std::string::npos);
     EXPECT_NE(lines()[0].find("terrain 9"), std::string::npos);
-    EXPECT_EQ(width(kSkySlot), 300);
+    EXPECT_EQ(width(SKY_SLOT), 300);
     EXPECT_EQ(width(50), 230);
     EXPECT_EQ(width(52), 232);
     EXPECT_EQ(width(81), 261);
@@ -298,7 +302,7 @@ TEST_F(SceneFiles, TerrainWithoutSkyOrGroundFallsBackToTerrainZero) {
     // Terrain 6 has no sky.
     load_terrain_pictures(8);
     load_terrain_pictures(6);
-    EXPECT_EQ(width(kSkySlot), 300);
+    EXPECT_EQ(width(SKY_SLOT), 300);
     EXPECT_EQ(width(50), 230);
     // A terrain with everything keeps its own.
     load_terrain_pictures(8);
@@ -316,7 +320,7 @@ TEST_F(SceneFiles, MissingDirectoryLoadsNothingAndCrashesNothing) {
     load_terrain_pictures(-1);
     load_terrain_pictures(1000);
     battle_grid_load(btsrc_path("MAP00.dat"));
-    for (int s = 0; s < kSpriteSlots; ++s) EXPECT_TRUE(sprite_slots[s].empty());
+    for (int s = 0; s < SPRITE_SLOTS; ++s) EXPECT_TRUE(sprite_slots[s].empty());
     EXPECT_EQ(battle_grid_get(0, 0), 0);
     EXPECT_EQ(tile_count, 1);
 }
@@ -366,33 +370,33 @@ TEST_F(ScaledBlit, KeyedNeedsTheRectangleInsideTheClip) {
         {50, 50, 60, 50, false},   {50, 50, 51, 51, true},
     };
     for (auto r : rows) {
-        std::fill(screen.begin(), screen.end(), kBackground);
+        std::fill(screen.begin(), screen.end(), BACKGROUND);
         pic_key_scaled(&pic, r.x1, r.y1, r.x2, r.y2);
-        EXPECT_EQ(at(r.x1 < 10 ? 10 : r.x1, r.y1 < 20 ? 20 : r.y1) != kBackground, r.drawn)
+        EXPECT_EQ(at(r.x1 < 10 ? 10 : r.x1, r.y1 < 20 ? 20 : r.y1) != BACKGROUND, r.drawn)
             << r.x1 << "," << r.y1 << "-" << r.x2 << "," << r.y2;
         if (!r.drawn) {
-            EXPECT_EQ(std::count(screen.begin(), screen.end(), kBackground), 640 * 480);
+            EXPECT_EQ(std::count(screen.begin(), screen.end(), BACKGROUND), 640 * 480);
         }
     }
     // Nothing is written outside the clip rectangle at the widest allowed rectangle.
-    std::fill(screen.begin(), screen.end(), kBackground);
+    std::fill(screen.begin(), screen.end(), BACKGROUND);
     pic_key_scaled(&pic, 10, 20, 109, 119);
-    for (int x = 0; x < 640; ++x) EXPECT_EQ(at(x, 120), kBackground);
-    for (int y = 0; y < 480; ++y) EXPECT_EQ(at(110, y), kBackground);
+    for (int x = 0; x < 640; ++x) EXPECT_EQ(at(x, 120), BACKGROUND);
+    for (int y = 0; y < 480; ++y) EXPECT_EQ(at(110, y), BACKGROUND);
     EXPECT_EQ(at(109, 119), 0x0021);
 }
 
 TEST_F(ScaledBlit, KeyedStretchesByNearestPixelAndSkipsZero) {
     // 2 x 2 to 4 x 4: each source pixel covers a 2 x 2 block; the zero pixel leaves its block.
     pic_key_scaled(&pic, 20, 30, 23, 33);
-    const uint16_t expect[4][4] = {{1, 1, kBackground, kBackground},
-                                   {1, 1, kBackground, kBackground},
+    const uint16_t expect[4][4] = {{1, 1, BACKGROUND, BACKGROUND},
+                                   {1, 1, BACKGROUND, BACKGROUND},
                                    {0x0800, 0x0800, 0x0021, 0x0021},
                                    {0x0800, 0x0800, 0x0021, 0x0021}};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(at(20 + x, 30 + y), expect[y][x]) << x << "," << y;
-    EXPECT_EQ(at(24, 30), kBackground);
-    EXPECT_EQ(at(20, 34), kBackground);
+    EXPECT_EQ(at(24, 30), BACKGROUND);
+    EXPECT_EQ(at(20, 34), BACKGROUND);
 }
 
 TEST_F(ScaledBlit, AdditiveIsCutToTheClipAndSaturates) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "battle_scene/battle_field.h"
+#include "battle_scene/camera.h"
+#include "battle_scene/scene_records.h"
+#include "combat/battle_scene_input.h"
 #include "fight_scene.h"
 
 namespace {
@@ -48,9 +52,9 @@ TEST_F(Behaviour, SetUpPlacesTroopsByRankWithoutGapsAndOnTheField) {
     EXPECT_EQ(rec(4).row, 9);
     EXPECT_EQ(rec(1).figures, 5);
     EXPECT_EQ(rec(0).figures, 0);
-    for (int k = 0; k < kSceneSoldiers; ++k) {
+    for (int k = 0; k < SCENE_SOLDIERS; ++k) {
         EXPECT_GE(rec(k).row, 0) << k;
-        EXPECT_LT(rec(k).row, kGridRows) << k;
+        EXPECT_LT(rec(k).row, GRID_ROWS) << k;
     }
     // Side B's four troops stand in rows 4, 6, 8, 10, in columns 2-5, walking one column on.
     for (int u = 0; u < 4; ++u) {
@@ -64,10 +68,10 @@ TEST_F(Behaviour, SetUpPlacesTroopsByRankWithoutGapsAndOnTheField) {
         EXPECT_GE(rec(u).col, 13);
         EXPECT_LE(rec(u).col, 16);
     }
-    EXPECT_EQ(rec(kLeaderA).row, 8);
-    EXPECT_EQ(rec(kLeaderA).col, 12);
-    EXPECT_EQ(rec(kLeaderB).col, 6);
-    EXPECT_EQ(rec(kLeaderA).figures, 30);
+    EXPECT_EQ(rec(LEADER_A).row, 8);
+    EXPECT_EQ(rec(LEADER_A).col, 12);
+    EXPECT_EQ(rec(LEADER_B).col, 6);
+    EXPECT_EQ(rec(LEADER_A).figures, 30);
     EXPECT_EQ(s->a_troops_after[1], 2);
     EXPECT_GE(s->a_special_start, 5);
     EXPECT_LE(s->a_special_start, 14);
@@ -79,15 +83,15 @@ TEST_F(Behaviour, CountsFromTheInputAreKeptWithinTheFigureArrays) {
     side(battle_input_block.side_a, {200, 10, 11}, {150, 12, 3}, 5000, 6000);
     side(battle_input_block.side_b, {1}, {1}, 10, 4);
     setup();
-    EXPECT_EQ(s->a_troops_before[0], kTroopFigureLimit);
-    EXPECT_EQ(s->a_troops_after[0], kTroopFigureLimit);
+    EXPECT_EQ(s->a_troops_before[0], TROOP_FIGURE_LIMIT);
+    EXPECT_EQ(s->a_troops_after[0], TROOP_FIGURE_LIMIT);
     EXPECT_EQ(s->a_troops_before[1], 10);
     EXPECT_EQ(s->a_troops_after[1],
               10);  // an after count above the before count is the before count
     EXPECT_EQ(s->a_troops_before[2], 10);
     EXPECT_EQ(s->a_troops_after[2], 3);
-    EXPECT_EQ(s->a_leader_before, kLeaderFigureLimit);
-    EXPECT_EQ(s->a_leader_after, kLeaderFigureLimit);
+    EXPECT_EQ(s->a_leader_before, LEADER_FIGURE_LIMIT);
+    EXPECT_EQ(s->a_leader_after, LEADER_FIGURE_LIMIT);
     EXPECT_EQ(s->b_leader_after, 4);
 }
 
@@ -102,7 +106,7 @@ TEST_F(Behaviour, TheFirstFrameStandsOnTheStartingCells) {
     }
     setup();
     battle_scene_update(*s);
-    for (int k : {0, 1, 10, kLeaderA, kLeaderB}) {
+    for (int k : {0, 1, 10, LEADER_A, LEADER_B}) {
         EXPECT_EQ(rec(k).pos.x, cell_x(rec(k).prev_row)) << k;
         EXPECT_EQ(rec(k).pos.z, cell_z(rec(k).prev_col)) << k;
     }
@@ -115,7 +119,7 @@ TEST_F(Behaviour, ARecordNeverPassesTheCellItStepsTo) {
     for (SoldierRecord& r : s->soldiers) r.prev_row = r.prev_col = 0;
     setup();
     // The walk starts from the starting cell, not from one left by an earlier fight.
-    for (int k : {0, 1, 10, kLeaderA, kLeaderB}) {
+    for (int k : {0, 1, 10, LEADER_A, LEADER_B}) {
         EXPECT_EQ(rec(k).prev_row, rec(k).row) << k;
         EXPECT_EQ(rec(k).prev_col, rec(k).col) << k;
     }
@@ -143,10 +147,10 @@ TEST_F(Behaviour, ASideWithoutSoldiersIsFoughtThroughItsCommander) {
     side(battle_input_block.side_b, {}, {}, 30, 20);
     setup();
     battle_scene_update(*s);
-    EXPECT_EQ(rec(0).target, kLeaderB);
-    EXPECT_EQ(rec(1).target, kLeaderB);
-    EXPECT_EQ(rec(kLeaderA).target, kLeaderB);
-    EXPECT_EQ(rec(kLeaderB).target, 0);
+    EXPECT_EQ(rec(0).target, LEADER_B);
+    EXPECT_EQ(rec(1).target, LEADER_B);
+    EXPECT_EQ(rec(LEADER_A).target, LEADER_B);
+    EXPECT_EQ(rec(LEADER_B).target, 0);
     for (int k = 10; k < 20; ++k) EXPECT_EQ(rec(k).figures, 0);
 }
 
@@ -157,10 +161,10 @@ TEST_F(Behaviour, TargetsAreTheTroopsAboveTheirAfterCountsFromTheFacingOneDown) 
     battle_scene_update(*s);
     // Only side B's record 11 can still lose figures: every troop of side A goes for it.
     for (int k = 0; k < 4; ++k) EXPECT_EQ(rec(k).target, 11) << k;
-    EXPECT_EQ(rec(kLeaderA).target, 11);
+    EXPECT_EQ(rec(LEADER_A).target, 11);
     // Side A is final everywhere: side B's troops have no troop target and its commander is final.
     for (int k = 10; k < 14; ++k) EXPECT_EQ(rec(k).target, -1) << k;
-    EXPECT_EQ(rec(kLeaderB).target, kLeaderA);
+    EXPECT_EQ(rec(LEADER_B).target, LEADER_A);
 }
 
 TEST_F(Behaviour, EveryCountFinalStartsTheCountdownAndTheFiftiethUpdateFinishes) {
@@ -193,8 +197,8 @@ TEST_F(Behaviour, TheSceneEndsAtTickSixtyFiveWithTheResolvedCounts) {
         EXPECT_EQ(rec(k).figures, 1);
         EXPECT_EQ(rec(10 + k).figures, 2);
     }
-    EXPECT_EQ(rec(kLeaderA).figures, 10);
-    EXPECT_EQ(rec(kLeaderB).figures, 10);
+    EXPECT_EQ(rec(LEADER_A).figures, 10);
+    EXPECT_EQ(rec(LEADER_B).figures, 10);
 }
 
 TEST_F(Behaviour, ACommanderAtZeroEndsTheScene) {
@@ -203,7 +207,7 @@ TEST_F(Behaviour, ACommanderAtZeroEndsTheScene) {
     setup();
     battle_scene_update(*s);
     EXPECT_EQ(battle_input_block.finished, 0u);
-    rec(kLeaderB).figures = 0;
+    rec(LEADER_B).figures = 0;
     battle_scene_update(*s);
     EXPECT_EQ(battle_input_block.finished, 1u);
 }
@@ -212,11 +216,11 @@ TEST_F(Behaviour, AStrongerOrEqualSpecialBringsTheVictimsToTheirFinalCounts) {
     struct Case {
         int level_a, level_b, side, want_b0, want_b1, want_a0;
     } cases[] = {
-        {10, 10, kLeaderA, 2, 5, 9},  // equal: straight to the after counts
-        {11, 10, kLeaderA, 2, 5, 9},
-        {9, 10, kLeaderA, 8, 5, 9},  // weaker: one figure from each troop above its after count
-        {10, 10, kLeaderB, 9, 5, 1},
-        {10, 9, kLeaderB, 9, 5, 8},
+        {10, 10, LEADER_A, 2, 5, 9},  // equal: straight to the after counts
+        {11, 10, LEADER_A, 2, 5, 9},
+        {9, 10, LEADER_A, 8, 5, 9},  // weaker: one figure from each troop above its after count
+        {10, 10, LEADER_B, 9, 5, 1},
+        {10, 9, LEADER_B, 9, 5, 8},
     };
     for (const Case& c : cases) {
         side(battle_input_block.side_a, {9}, {1}, 30, 12);
@@ -226,16 +230,16 @@ TEST_F(Behaviour, AStrongerOrEqualSpecialBringsTheVictimsToTheirFinalCounts) {
         EXPECT_EQ(rec(10).figures, c.want_b0) << c.level_a << " " << c.level_b << " " << c.side;
         EXPECT_EQ(rec(11).figures, c.want_b1);
         EXPECT_EQ(rec(0).figures, c.want_a0);
-        if (c.side == kLeaderA) {
-            EXPECT_EQ(rec(kLeaderB).figures, 20);
-            EXPECT_EQ(rec(kLeaderB).flash, -5);
-            EXPECT_EQ(rec(kLeaderA).figures, 30);
+        if (c.side == LEADER_A) {
+            EXPECT_EQ(rec(LEADER_B).figures, 20);
+            EXPECT_EQ(rec(LEADER_B).flash, -5);
+            EXPECT_EQ(rec(LEADER_A).figures, 30);
             EXPECT_EQ(rec(10).fig_state[0], -5);
             EXPECT_EQ(rec(10).fig_state[c.want_b0], 0);  // past the survivors: no flash
             EXPECT_EQ(rec(11).fig_state[0], 0);          // already final: untouched
         } else {
-            EXPECT_EQ(rec(kLeaderA).figures, 12);
-            EXPECT_EQ(rec(kLeaderA).flash, -5);
+            EXPECT_EQ(rec(LEADER_A).figures, 12);
+            EXPECT_EQ(rec(LEADER_A).flash, -5);
         }
     }
 }
@@ -322,14 +326,14 @@ TEST_F(Behaviour, OccupancyMarksTheCurrentCellOnlyPastStepFrameFive) {
         battle_scene_update(*s);
         // The marks are rebuilt at the start of the next update; read them there.
         const bool current = sf > 5;
-        EXPECT_EQ((battle_grid_get(3, 3) & kCellMarkSideA) != 0, current) << sf;
-        EXPECT_EQ((battle_grid_get(3, 4) & kCellMarkSideA) != 0, !current) << sf;
+        EXPECT_EQ((battle_grid_get(3, 3) & CELL_MARK_SIDE_A) != 0, current) << sf;
+        EXPECT_EQ((battle_grid_get(3, 4) & CELL_MARK_SIDE_A) != 0, !current) << sf;
         a.row = 3;
         a.col = 3;
         a.prev_row = 3;
         a.prev_col = 4;
     }
-    EXPECT_NE(battle_grid_get(8, 12) & kCellMarkLeaderA, 0);
+    EXPECT_NE(battle_grid_get(8, 12) & CELL_MARK_LEADER_A, 0);
 }
 
 TEST_F(Behaviour, TheCameraFocusIsReleasedEveryFiftyFrames) {

@@ -8,6 +8,7 @@
 
 #include "battle_scene/model_packs.h"
 #include "battle_scene/scene_records.h"
+#include "platform/matrix3d.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(CameraTest, NewLegEndValues) {
         rec.mode = r.mode;
         rec.target = r.target;
         rec.engaged = r.engaged;
-        if (r.target >= 0 && r.target < kSceneSoldiers)
+        if (r.target >= 0 && r.target < SCENE_SOLDIERS)
             scene->soldiers[r.target].pos = r.target_pos;
         scene->a_special_active = r.a_special_active;
         camera_focus = 3;

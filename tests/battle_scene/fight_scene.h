@@ -12,7 +12,7 @@
 #include "battle_scene/particles.h"
 #include "battle_scene/scene_records.h"
 #include "combat/battle_scene_input.h"
-#include "core/core.h"
+#include "core/emu_memory.h"
 #include "scene_fixture.h"
 
 namespace scenetest {

@@ -50,9 +50,9 @@ TEST_F(GridWalk, DirectionCodeOfEveryOffsetAndTheFieldClamp) {
 }
 
 TEST_F(GridWalk, ProbeBlocksByObjectsAlwaysAndByMarksOnlyWithATarget) {
-    battle_grid[8][8] = 0x13;                   // ground 3 and an object: direction 1
-    battle_grid[9][9] = 0x02 | kCellMarkSideB;  // an enemy: direction 3
-    battle_grid[7][9] = kCellMarkSideA;         // an ally: direction 7
+    battle_grid[8][8] = 0x13;                     // ground 3 and an object: direction 1
+    battle_grid[9][9] = 0x02 | CELL_MARK_SIDE_B;  // an enemy: direction 3
+    battle_grid[7][9] = CELL_MARK_SIDE_A;         // an ally: direction 7
     r.target = -1;
     EXPECT_EQ(soldier_probe(r, 1), 0x10);
     EXPECT_EQ(r.probe_row, 8);
@@ -61,8 +61,8 @@ TEST_F(GridWalk, ProbeBlocksByObjectsAlwaysAndByMarksOnlyWithATarget) {
     EXPECT_EQ(soldier_probe(r, 7), 0);
     EXPECT_EQ(soldier_probe(r, 5), 0);
     r.target = 0;
-    EXPECT_EQ(soldier_probe(r, 3), kCellMarkSideB);
-    EXPECT_EQ(soldier_probe(r, 7), kCellMarkSideA);
+    EXPECT_EQ(soldier_probe(r, 3), CELL_MARK_SIDE_B);
+    EXPECT_EQ(soldier_probe(r, 7), CELL_MARK_SIDE_A);
     // Any other value probes the record's own cell.
     EXPECT_EQ(soldier_probe(r, 9), 0);
     EXPECT_EQ(r.probe_row, 8);
@@ -193,7 +193,7 @@ TEST_F(GridWalk, ARecordBoxedInKeepsTurningEveryTwoFrames) {
 TEST_F(GridWalk, WithoutATargetTroopsPassThroughMarksAndStopAtObjectsAndTheEdge) {
     r.target = -1;
     r.facing = 7;
-    battle_grid[7][9] = kCellMarkSideA | kCellMarkSideB;
+    battle_grid[7][9] = CELL_MARK_SIDE_A | CELL_MARK_SIDE_B;
     soldier_dir_to(r, 0, 9);
     for (int i = 0; i < 12; ++i) battle_soldier_walk_step(r);
     EXPECT_EQ(r.row, 0);

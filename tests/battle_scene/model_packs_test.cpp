@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "battle_scene/battle_field.h"
 #include "battle_scene/camera.h"
+#include "battle_scene/rasterizer.h"
 #include "datakit/battle_scene_writer.h"
+#include "platform/byte_reader.h"
 #include "platform/data_report.h"
 #include "scene_fixture.h"
 #include "test_support.h"
 
 using datakit::Bytes;
 using datakit::PackMesh;
-using scenetest::kBackground;
+using scenetest::BACKGROUND;
 using scenetest::test_texel;
 
 namespace {
@@ -46,8 +49,8 @@ protected:
     int parse(const Bytes& b) { return model_pack_parse(&pack, b, "BTSRC\\BBG01.k"); }
     // The screen column of world x on the plane z = 0.
     static int column(float x) { return battle_project_point(x, 0, 0).x; }
-    bool drawn_at(float x) { return at(column(x), 240) != kBackground; }
-    void clear() { std::fill(screen.begin(), screen.end(), kBackground); }
+    bool drawn_at(float x) { return at(column(x), 240) != BACKGROUND; }
+    void clear() { std::fill(screen.begin(), screen.end(), BACKGROUND); }
     ModelPack pack;
 };
 
@@ -152,7 +155,7 @@ TEST_F(ModelPackTest, CountZeroHoldsOneEmptyMeshAndDrawsNothing) {
     model_pack_draw_mesh(&pack, 1, 0, 0, 0);
     model_pack_draw_all_local(&pack);
     model_pack_draw_one_local(&pack, 0);
-    EXPECT_EQ(std::count(screen.begin(), screen.end(), kBackground), 640 * 480);
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), BACKGROUND), 640 * 480);
 }
 
 TEST_F(ModelPackTest, MeshNumbersCountFromOne) {
@@ -222,7 +225,7 @@ TEST_F(ModelPackTest, TrianglesNearOrBehindTheEyeAreDropped) {
         ASSERT_EQ(parse(datakit::model_pack_file({r.m})), 0);
         clear();
         model_pack_draw_mesh(&pack, 1, 0, 0, 0);
-        EXPECT_EQ(std::count(screen.begin(), screen.end(), kBackground) != 640 * 480, r.drawn)
+        EXPECT_EQ(std::count(screen.begin(), screen.end(), BACKGROUND) != 640 * 480, r.drawn)
             << r.name;
     }
 }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "battle_scene/battle_field.h"
+#include "battle_scene/scene_records.h"
 #include "fight_scene.h"
+#include "media/picture16.h"
 
 namespace {
 
@@ -17,7 +20,7 @@ protected:
         SoldierRecord& r = rec(k);
         r.figures = figures;
         r.pos = {x, z, 0};
-        for (int f = 0; f < kSoldierFigures; ++f) {
+        for (int f = 0; f < SOLDIER_FIGURES; ++f) {
             r.fig_x[f] = x;
             r.fig_z[f] = z;
             r.fig_y[f] = 0;
@@ -29,7 +32,7 @@ protected:
     }
     // A homing shot of `kind` in slot 0 at (x, z, y), aimed at figure 0 of record `t`.
     SoldierRecord& shot(int kind, int t, float x, float z, float y) {
-        for (int i = 0; i < kSceneEffects; ++i) effect_park(*s, i);
+        for (int i = 0; i < SCENE_EFFECTS; ++i) effect_park(*s, i);
         SoldierRecord& e = s->effects[0];
         e.figures = kind;
         e.target = t;
@@ -87,8 +90,8 @@ TEST_F(Particles, EachKindKeepsItsOwnLife) {
 }
 
 TEST_F(Particles, ASparkRisesAndShrinksWithItsLife) {
-    pic_create(&sprite_slots[kSparkSlot], 20, 20);
-    std::fill_n(&sprite_slots[kSparkSlot].pixels[0], 20 * 20, uint16_t{0x0001});
+    pic_create(&sprite_slots[SPARK_SLOT], 20, 20);
+    std::fill_n(&sprite_slots[SPARK_SLOT].pixels[0], 20 * 20, uint16_t{0x0001});
     ParticleSystem& p = *s->sprite_particles;
     p.particles_emit(0, 10, 0, PARTICLE_SPARK, 10);
     int last_lit = 1 << 30;
@@ -153,20 +156,20 @@ TEST_F(Particles, AHitAtTheAfterCountFlashesButRemovesNothing) {
             EXPECT_EQ(rec(3).fig_state[2], -5);
             EXPECT_EQ(rec(3).fig_state[1], 0);
         }
-        EXPECT_EQ(e.fig_x[0], kTrailParked);
+        EXPECT_EQ(e.fig_x[0], TRAIL_PARKED);
     }
 }
 
 TEST_F(Particles, ACommandersShotsNeverReadPastTheFigureArrays) {
-    SoldierRecord& leader = rec(kLeaderA);
+    SoldierRecord& leader = rec(LEADER_A);
     leader.figures = 99;
     leader.pos = {123, -45, 30};
-    for (int f = 0; f < kSoldierFigures; ++f)
+    for (int f = 0; f < SOLDIER_FIGURES; ++f)
         leader.fig_x[f] = leader.fig_z[f] = leader.fig_y[f] = -777;
     troop(15, 4, 0, 300, 0);
-    for (int i = 0; i < kSceneEffects; ++i) effect_park(*s, i);
+    for (int i = 0; i < SCENE_EFFECTS; ++i) effect_park(*s, i);
     for (int n = 0; n < 40; ++n) {
-        ASSERT_EQ(battle_effect_spawn(*s, kLeaderA, 15, 1, EFFECT_SHOT), 1);
+        ASSERT_EQ(battle_effect_spawn(*s, LEADER_A, 15, 1, EFFECT_SHOT), 1);
         const SoldierRecord& e = s->effects[n];
         EXPECT_EQ(e.pos.x, 123.0f);
         EXPECT_EQ(e.pos.z, -45.0f);
@@ -174,9 +177,9 @@ TEST_F(Particles, ACommandersShotsNeverReadPastTheFigureArrays) {
         EXPECT_LT(e.engaged, 4);
     }
     // A shot at a commander flies at its position whatever figure index it drew.
-    rec(kLeaderB).figures = 80;
-    rec(kLeaderB).pos = {9, 8, 7};
-    ASSERT_EQ(battle_effect_spawn(*s, 15, kLeaderB, 0, EFFECT_SHOT), 1);
+    rec(LEADER_B).figures = 80;
+    rec(LEADER_B).pos = {9, 8, 7};
+    ASSERT_EQ(battle_effect_spawn(*s, 15, LEADER_B, 0, EFFECT_SHOT), 1);
     EXPECT_EQ(s->effects[40].aim.x, 9.0f);
     EXPECT_EQ(s->effects[40].aim.y, 7.0f);
 }
@@ -188,7 +191,7 @@ TEST_F(Particles, ASwarmShotMarksNoFigure) {
     const int32_t timer_before = rec(4).attack_timer[0];
     battle_effect_update(*s);
     EXPECT_EQ(rec(4).figures, 5);
-    for (int f = 0; f < kSoldierFigures; ++f) EXPECT_EQ(rec(4).fig_state[f], 0) << f;
+    for (int f = 0; f < SOLDIER_FIGURES; ++f) EXPECT_EQ(rec(4).fig_state[f], 0) << f;
     EXPECT_EQ(rec(4).attack_timer[0], timer_before);
     EXPECT_EQ(rec(4).flash, -5);
 }
@@ -204,13 +207,13 @@ TEST_F(Particles, SpawnRefusesInvalidRecordsAndAFullTable) {
             << c.from << " " << c.to;
     EXPECT_EQ(battle_effect_spawn(*s, 21, 0, 1, EFFECT_SHOT), 0);  // record 0 has no figures
     EXPECT_EQ(s->effects[0].figures, EFFECT_FREE);
-    for (int i = 0; i < kSceneEffects; ++i)
+    for (int i = 0; i < SCENE_EFFECTS; ++i)
         EXPECT_EQ(battle_effect_spawn(*s, 2, 12, 1, EFFECT_SHOT), 1) << i;
     EXPECT_EQ(battle_effect_spawn(*s, 2, 12, 1, EFFECT_SHOT), 0);
 }
 
 TEST_F(Particles, FreeFlyingEffectsLiveTwentyOneFramesAndTakeShotSlots) {
-    for (int i = 0; i < kSceneEffects; ++i) effect_park(*s, i);
+    for (int i = 0; i < SCENE_EFFECTS; ++i) effect_park(*s, i);
     s->effects[0].figures = EFFECT_SHOT;
     s->effects[0].target = 3;
     battle_effect_start(*s, 10, 20, 5, 1, 2, 0.5f, 2);
@@ -224,10 +227,10 @@ TEST_F(Particles, FreeFlyingEffectsLiveTwentyOneFramesAndTakeShotSlots) {
         EXPECT_EQ(e.figures, frame <= 20 ? EFFECT_STARTED : EFFECT_FREE) << frame;
     }
     // Every slot a free-flying effect: the next one is dropped.
-    for (int i = 0; i < kSceneEffects; ++i) battle_effect_start(*s, 0, 0, 0, 0, 0, 0, 1);
-    for (int i = 0; i < kSceneEffects; ++i) ASSERT_EQ(s->effects[i].figures, EFFECT_STARTED);
+    for (int i = 0; i < SCENE_EFFECTS; ++i) battle_effect_start(*s, 0, 0, 0, 0, 0, 0, 1);
+    for (int i = 0; i < SCENE_EFFECTS; ++i) ASSERT_EQ(s->effects[i].figures, EFFECT_STARTED);
     battle_effect_start(*s, 50, 50, 50, 0, 0, 0, 0);
-    for (int i = 0; i < kSceneEffects; ++i) EXPECT_NE(s->effects[i].pos.x, 50.0f);
+    for (int i = 0; i < SCENE_EFFECTS; ++i) EXPECT_NE(s->effects[i].pos.x, 50.0f);
 }
 
 TEST_F(Particles, AShotWithAnInvalidTargetIsFreedWithItsTrail) {
@@ -240,7 +243,7 @@ TEST_F(Particles, AShotWithAnInvalidTargetIsFreedWithItsTrail) {
     rec(5).figures = 0;
     battle_effect_update(*s);
     EXPECT_EQ(f.figures, EFFECT_FREE);
-    EXPECT_EQ(f.fig_x[0], kTrailParked);
+    EXPECT_EQ(f.fig_x[0], TRAIL_PARKED);
 }
 
 TEST_F(Particles, AShotHomesAtItsSpeedAndStopsRenewingItsAimAfterOneHundredFrames) {

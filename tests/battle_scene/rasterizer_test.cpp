@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "battle_scene/battle_field.h"
+#include "media/picture16.h"
+#include "media/pixel_format.h"
+#include "media/sound_manager.h"
 #include "scene_fixture.h"
 
-using scenetest::kBackground;
+using scenetest::BACKGROUND;
 using scenetest::SceneTarget;
 using scenetest::test_texel;
 
@@ -18,10 +22,10 @@ namespace {
 // ---- A per-pixel model of the fill, written step by step from the rules: walkers step row by
 // row from the top vertex, spans are cut and interpolated with the same divisions. ----
 
-enum class Kind { Textured, Key, Light, Rgb, Gouraud, GouraudAdd };
+enum class Kind { TEXTURED, KEY, LIGHT, RGB, GOURAUD, GOURAUD_ADD };
 
 bool is_textured(Kind k) {
-    return k == Kind::Textured || k == Kind::Key || k == Kind::Light || k == Kind::Rgb;
+    return k == Kind::TEXTURED || k == Kind::KEY || k == Kind::LIGHT || k == Kind::RGB;
 }
 
 struct Poly {
@@ -43,7 +47,7 @@ uint16_t model_add(uint16_t base, int64_t r, int64_t g, int64_t b, bool f565) {
 }
 
 struct Model {
-    std::vector<uint16_t> px = std::vector<uint16_t>(640 * 480, kBackground);
+    std::vector<uint16_t> px = std::vector<uint16_t>(640 * 480, BACKGROUND);
     std::vector<uint16_t> tex;
     int top = 40, bottom = 400, left = 40, right = 600;
     bool f565 = true;
@@ -62,14 +66,14 @@ struct Model {
             for (size_t i = 0; i < n_attr; ++i)
                 a[i] = b[i] - static_cast<int64_t>(static_cast<__int128>(xb - left) *
                                                    (b[i] - a[i]) / (xb - xa));
-            if (k == Kind::Textured) a[0] = sat(a[0], 0, 255), a[1] = sat(a[1], 0, 255);
+            if (k == Kind::TEXTURED) a[0] = sat(a[0], 0, 255), a[1] = sat(a[1], 0, 255);
             xa = left;
         }
         if (xb > right) {
             for (size_t i = 0; i < n_attr; ++i)
                 b[i] = a[i] + static_cast<int64_t>(static_cast<__int128>(right - xa) *
                                                    (b[i] - a[i]) / (xb - xa));
-            if (k == Kind::Textured) b[0] = sat(b[0], 0, 255), b[1] = sat(b[1], 0, 255);
+            if (k == Kind::TEXTURED) b[0] = sat(b[0], 0, 255), b[1] = sat(b[1], 0, 255);
             xb = right;
         }
         const int64_t n = xb - xa;
@@ -92,23 +96,23 @@ struct Model {
             uint16_t t = 0;
             if (is_textured(k)) t = tex[(vrow >> 24) * 256 + ((val[0] >> 16) & 255)];
             switch (k) {
-            case Kind::Textured: p = t; break;
-            case Kind::Key:
+            case Kind::TEXTURED: p = t; break;
+            case Kind::KEY:
                 if (t) p = t;
                 break;
-            case Kind::Light: {
+            case Kind::LIGHT: {
                 const int64_t l = val[2] >> 16;
                 p = model_add(t, l, l * gs, l, f565);
                 break;
             }
-            case Kind::Rgb:
+            case Kind::RGB:
                 p = model_add(t, val[2] >> 16, (val[3] >> 16) * gs, val[4] >> 16, f565);
                 break;
-            case Kind::Gouraud:
+            case Kind::GOURAUD:
                 p = static_cast<uint16_t>((val[2] >> 16) | ((val[1] >> 16) * gs) << 5 |
                                           (val[0] >> 16) << (f565 ? 11 : 10));
                 break;
-            case Kind::GouraudAdd:
+            case Kind::GOURAUD_ADD:
                 p = model_add(p, val[0] >> 16, (val[1] >> 16) * gs, val[2] >> 16, f565);
                 break;
             }
@@ -134,7 +138,7 @@ struct Model {
             maxx = std::max<int64_t>(maxx, p.x[i]);
         }
         if (maxy < top || miny >= bottom) return;
-        if ((k == Kind::Textured || k == Kind::Key) && (maxx < left || minx >= right)) return;
+        if ((k == Kind::TEXTURED || k == Kind::KEY) && (maxx < left || minx >= right)) return;
         const size_t na = p.attr.size();
         auto value = [&](int v, size_t c) -> int64_t { return c == 0 ? p.x[v] : p.attr[c - 1][v]; };
         struct W {
@@ -174,14 +178,14 @@ void run(Kind k, const Poly& p, int slot) {
     const int n = static_cast<int>(p.x.size());
     auto A = [&](size_t i) { return p.attr[i].data(); };
     switch (k) {
-    case Kind::Textured: poly_textured(n, p.x.data(), p.y.data(), A(0), A(1), slot); break;
-    case Kind::Key: poly_textured_key(n, p.x.data(), p.y.data(), A(0), A(1), slot); break;
-    case Kind::Light: poly_textured_light(n, p.x.data(), p.y.data(), A(0), A(1), A(2), slot); break;
-    case Kind::Rgb:
+    case Kind::TEXTURED: poly_textured(n, p.x.data(), p.y.data(), A(0), A(1), slot); break;
+    case Kind::KEY: poly_textured_key(n, p.x.data(), p.y.data(), A(0), A(1), slot); break;
+    case Kind::LIGHT: poly_textured_light(n, p.x.data(), p.y.data(), A(0), A(1), A(2), slot); break;
+    case Kind::RGB:
         poly_textured_rgb(n, p.x.data(), p.y.data(), A(0), A(1), A(2), A(3), A(4), slot);
         break;
-    case Kind::Gouraud: poly_gouraud(n, p.x.data(), p.y.data(), A(0), A(1), A(2)); break;
-    case Kind::GouraudAdd: poly_gouraud_add(n, p.x.data(), p.y.data(), A(0), A(1), A(2)); break;
+    case Kind::GOURAUD: poly_gouraud(n, p.x.data(), p.y.data(), A(0), A(1), A(2)); break;
+    case Kind::GOURAUD_ADD: poly_gouraud_add(n, p.x.data(), p.y.data(), A(0), A(1), A(2)); break;
     }
 }
 
@@ -267,15 +271,15 @@ protected:
 
 TEST_F(RasterizerTest, TexturedPolygonsMatchThePerPixelModel) {
     for (int cull : {1, 0})
-        for (Kind k : {Kind::Textured, Kind::Key}) {
+        for (Kind k : {Kind::TEXTURED, Kind::KEY}) {
             backface_cull = cull;
             model.cull = cull != 0;
             for (const auto& c : textured_cases()) {
-                std::fill(screen.begin(), screen.end(), kBackground);
-                std::fill(model.px.begin(), model.px.end(), kBackground);
+                std::fill(screen.begin(), screen.end(), BACKGROUND);
+                std::fill(model.px.begin(), model.px.end(), BACKGROUND);
                 run(k, c.poly, 5);
                 model.poly(k, c.poly);
-                expect_model(std::string(c.name) + (k == Kind::Key ? " (key)" : "") +
+                expect_model(std::string(c.name) + (k == Kind::KEY ? " (key)" : "") +
                              (cull ? "" : " (no culling)"));
             }
         }
@@ -283,9 +287,9 @@ TEST_F(RasterizerTest, TexturedPolygonsMatchThePerPixelModel) {
 
 TEST_F(RasterizerTest, EveryCaseDrawsOrNotAsItsNameSays) {
     for (const auto& c : textured_cases()) {
-        std::fill(screen.begin(), screen.end(), kBackground);
-        run(Kind::Textured, c.poly, 5);
-        const bool drawn = std::count(screen.begin(), screen.end(), kBackground) != 640 * 480;
+        std::fill(screen.begin(), screen.end(), BACKGROUND);
+        run(Kind::TEXTURED, c.poly, 5);
+        const bool drawn = std::count(screen.begin(), screen.end(), BACKGROUND) != 640 * 480;
         const std::string n = c.name;
         const bool empty = n.rfind("wholly", 0) == 0 || n == "all on one row" ||
                            n == "all on one column" || n == "anticlockwise (culled)" ||
@@ -296,37 +300,37 @@ TEST_F(RasterizerTest, EveryCaseDrawsOrNotAsItsNameSays) {
 
 TEST_F(RasterizerTest, NothingOutsideTheViewportIsWritten) {
     for (const auto& c : textured_cases()) {
-        std::fill(screen.begin(), screen.end(), kBackground);
-        run(Kind::Textured, c.poly, 5);
+        std::fill(screen.begin(), screen.end(), BACKGROUND);
+        run(Kind::TEXTURED, c.poly, 5);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
                 if (y < 40 || y >= 400 || x < 40 || x >= 600) {
-                    ASSERT_EQ(at(x, y), kBackground) << c.name << " " << x << "," << y;
+                    ASSERT_EQ(at(x, y), BACKGROUND) << c.name << " " << x << "," << y;
                 }
     }
 }
 
 TEST_F(RasterizerTest, ViewportEdgesAreExactlyInclusiveAndExclusive) {
     // A quad over the whole screen (u, v constant) covers exactly columns 40-599 and rows 40-399.
-    run(Kind::Textured, tq({-10, 700, 700, -10}, {-10, -10, 500, 500}, {3, 3, 3, 3}, {1, 1, 1, 1}),
+    run(Kind::TEXTURED, tq({-10, 700, 700, -10}, {-10, -10, 500, 500}, {3, 3, 3, 3}, {1, 1, 1, 1}),
         5);
     const uint16_t t = test_texel(3, 1);
     EXPECT_EQ(at(40, 40), t);
     EXPECT_EQ(at(599, 399), t);
-    EXPECT_EQ(at(39, 200), kBackground);
-    EXPECT_EQ(at(600, 200), kBackground);
-    EXPECT_EQ(at(300, 39), kBackground);
-    EXPECT_EQ(at(300, 400), kBackground);
+    EXPECT_EQ(at(39, 200), BACKGROUND);
+    EXPECT_EQ(at(600, 200), BACKGROUND);
+    EXPECT_EQ(at(300, 39), BACKGROUND);
+    EXPECT_EQ(at(300, 400), BACKGROUND);
 }
 
 TEST_F(RasterizerTest, TheLowestRowIsNeverDrawnAndTheHighestIs) {
     // Rows 100..199 of a right triangle: row 100 has a span, row 200 (the lowest vertex) not.
-    run(Kind::Textured, tq({100, 300, 100}, {100, 200, 200}, {1, 1, 1}, {2, 2, 2}), 5);
+    run(Kind::TEXTURED, tq({100, 300, 100}, {100, 200, 200}, {1, 1, 1}, {2, 2, 2}), 5);
     int row100 = 0, row199 = 0, row200 = 0;
     for (int x = 0; x < 640; ++x) {
-        row100 += at(x, 100) != kBackground;
-        row199 += at(x, 199) != kBackground;
-        row200 += at(x, 200) != kBackground;
+        row100 += at(x, 100) != BACKGROUND;
+        row199 += at(x, 199) != BACKGROUND;
+        row200 += at(x, 200) != BACKGROUND;
     }
     EXPECT_GT(row100, 0);
     EXPECT_GT(row199, 0);
@@ -342,10 +346,10 @@ TEST_F(RasterizerTest, BackFaceTestFollowsTheFlag) {
         bool drawn;
     } rows[] = {{1, &cw, true}, {1, &acw, false}, {0, &cw, true}, {0, &acw, true}};
     for (const auto& r : rows) {
-        std::fill(screen.begin(), screen.end(), kBackground);
+        std::fill(screen.begin(), screen.end(), BACKGROUND);
         backface_cull = r.cull;
-        run(Kind::Textured, *r.p, 5);
-        EXPECT_EQ(at(190, 120) != kBackground, r.drawn) << "cull " << r.cull;
+        run(Kind::TEXTURED, *r.p, 5);
+        EXPECT_EQ(at(190, 120) != BACKGROUND, r.drawn) << "cull " << r.cull;
     }
 }
 
@@ -369,7 +373,7 @@ TEST_F(RasterizerTest, SpanEndsAreClippedToTheViewport) {
     span_textured(200, 30, 700, 0, 0, 0, 0, sprite_slots[5].pixels);
     const uint16_t t0 = test_texel(0, 0);
     for (int x = 0; x < 640; ++x)
-        EXPECT_EQ(at(x, 200), (x >= 40 && x < 600) ? t0 : kBackground) << x;
+        EXPECT_EQ(at(x, 200), (x >= 40 && x < 600) ? t0 : BACKGROUND) << x;
     // Rows 399 and 40 are drawn; 400 and 39 not.
     struct {
         int y;
@@ -377,7 +381,7 @@ TEST_F(RasterizerTest, SpanEndsAreClippedToTheViewport) {
     } rows[] = {{39, false}, {40, true}, {399, true}, {400, false}, {-1, false}, {480, false}};
     for (auto r : rows) {
         span_gouraud(r.y, 100, 102, 1, 1, 1, 1, 1, 1);
-        EXPECT_EQ(r.y >= 0 && r.y < 480 && at(100, r.y) != kBackground, r.drawn) << r.y;
+        EXPECT_EQ(r.y >= 0 && r.y < 480 && at(100, r.y) != BACKGROUND, r.drawn) << r.y;
     }
 }
 
@@ -415,7 +419,7 @@ TEST_F(RasterizerTest, ZeroTexelWrittenOpaqueSkippedKeyed) {
     span_textured(100, 100, 101, 4, 4, 4, 4, sprite_slots[5].pixels);
     span_textured_key(101, 100, 101, 4, 4, 4, 4, sprite_slots[5].pixels);
     EXPECT_EQ(at(100, 100), 0);
-    EXPECT_EQ(at(100, 101), kBackground);
+    EXPECT_EQ(at(100, 101), BACKGROUND);
 }
 
 TEST_F(RasterizerTest, TextureRowRunsTheShortWayRound) {
@@ -441,17 +445,17 @@ TEST_F(RasterizerTest, MissingOrSmallTextureDrawsNothing) {
     } rows[] = {
         {256, 256, true}, {255, 256, false}, {256, 255, false}, {300, 300, true}, {16, 16, false}};
     for (auto r : rows) {
-        std::fill(screen.begin(), screen.end(), kBackground);
+        std::fill(screen.begin(), screen.end(), BACKGROUND);
         scenetest::fill_texture(sprite_slots[7], r.w, r.h);
-        run(Kind::Textured, p, 7);
-        EXPECT_EQ(std::count(screen.begin(), screen.end(), kBackground) != 640 * 480, r.drawn)
+        run(Kind::TEXTURED, p, 7);
+        EXPECT_EQ(std::count(screen.begin(), screen.end(), BACKGROUND) != 640 * 480, r.drawn)
             << r.w << "x" << r.h;
     }
     pic_release(&sprite_slots[7]);
-    run(Kind::Textured, p, 7);
-    run(Kind::Textured, p, -1);
-    run(Kind::Textured, p, 128);
-    EXPECT_EQ(std::count(screen.begin(), screen.end(), kBackground), 640 * 480);
+    run(Kind::TEXTURED, p, 7);
+    run(Kind::TEXTURED, p, -1);
+    run(Kind::TEXTURED, p, 128);
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), BACKGROUND), 640 * 480);
 }
 
 TEST_F(RasterizerTest, FewerThanThreeVerticesDrawNothing) {
@@ -459,7 +463,7 @@ TEST_F(RasterizerTest, FewerThanThreeVerticesDrawNothing) {
     poly_gouraud(2, x, y, c, c, c);
     poly_gouraud(0, x, y, c, c, c);
     poly_gouraud(-1, x, y, c, c, c);
-    EXPECT_EQ(std::count(screen.begin(), screen.end(), kBackground), 640 * 480);
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), BACKGROUND), 640 * 480);
 }
 
 struct AddCase {
@@ -501,19 +505,19 @@ TEST_F(RasterizerTest, OtherVariantsMatchTheModelInBothFormats) {
         Kind k;
         Poly p;
     } rows[] = {
-        {Kind::Light, P({u, v, {0, 31, 10, 5}})},
-        {Kind::Light, P({u, v, {-31, 0, 40, -5}})},
-        {Kind::Rgb, P({u, v, {0, 31, 3, 9}, {31, 0, 15, 2}, {5, 5, 31, 0}})},
-        {Kind::Gouraud, P({{0, 31, 10, 5}, {31, 0, 15, 2}, {5, 5, 31, 0}})},
-        {Kind::GouraudAdd, P({{0, 31, 10, 5}, {31, 0, 15, 2}, {5, 5, 31, 0}})},
-        {Kind::GouraudAdd, P({{-9, 60, 0, 5}, {0, 0, -100, 99}, {31, 31, 31, 31}})},
+        {Kind::LIGHT, P({u, v, {0, 31, 10, 5}})},
+        {Kind::LIGHT, P({u, v, {-31, 0, 40, -5}})},
+        {Kind::RGB, P({u, v, {0, 31, 3, 9}, {31, 0, 15, 2}, {5, 5, 31, 0}})},
+        {Kind::GOURAUD, P({{0, 31, 10, 5}, {31, 0, 15, 2}, {5, 5, 31, 0}})},
+        {Kind::GOURAUD_ADD, P({{0, 31, 10, 5}, {31, 0, 15, 2}, {5, 5, 31, 0}})},
+        {Kind::GOURAUD_ADD, P({{-9, 60, 0, 5}, {0, 0, -100, 99}, {31, 31, 31, 31}})},
     };
     for (bool f565 : {true, false}) {
         set_pixel_format(f565 ? 0xF800 : 0x7C00, f565 ? 0x07E0 : 0x03E0, 0x1F);
         model.f565 = f565;
         for (const auto& r : rows) {
-            std::fill(screen.begin(), screen.end(), kBackground);
-            std::fill(model.px.begin(), model.px.end(), kBackground);
+            std::fill(screen.begin(), screen.end(), BACKGROUND);
+            std::fill(model.px.begin(), model.px.end(), BACKGROUND);
             run(r.k, r.p, 5);
             model.poly(r.k, r.p);
             expect_model("variant " + std::to_string(static_cast<int>(r.k)) +
@@ -544,8 +548,8 @@ TEST_F(RasterizerTest, ViewportLargerThanTheTargetIsCut) {
     model.top = 0, model.bottom = 480, model.left = 0, model.right = 640;
     const Poly p =
         tq({-500, 900, 900, -500}, {-500, -500, 900, 900}, {0, 255, 255, 0}, {0, 0, 255, 255});
-    run(Kind::Textured, p, 5);
-    model.poly(Kind::Textured, p);
+    run(Kind::TEXTURED, p, 5);
+    model.poly(Kind::TEXTURED, p);
     expect_model("viewport beyond the target");
 }
 

@@ -6,8 +6,14 @@
 #include <array>
 #include <cmath>
 
+#include "battle_scene/battle_field.h"
 #include "battle_scene/model_packs.h"
+#include "battle_scene/particles.h"
+#include "battle_scene/scene_records.h"
 #include "fight_scene.h"
+#include "media/draw_target.h"
+#include "media/picture16.h"
+#include "media/pixel_format.h"
 
 namespace {
 
@@ -35,7 +41,7 @@ protected:
         pic_create(&p, w, h);
         std::fill_n(&p.pixels[0], w * h, colour);
     }
-    // Sprite sets whose pose p pictures are all of colour kPoseColour[p].
+    // Sprite sets whose pose p pictures are all of colour pose_colour(p).
     void sets() {
         for (int set = 0; set < 4; ++set) {
             for (int i = 0; i < 48; ++i) solid(set_pics[set][i], 8, 10, pose_colour(i / 12));
@@ -56,8 +62,8 @@ protected:
 };
 
 TEST_F(SceneDraw, GroundTileSlotFallsBackToTileZero) {
-    solid(sprite_slots[kGroundSlot + 3], 4, 4, 1);
-    solid(sprite_slots[kGroundSlot + 14], 4, 4, 1);
+    solid(sprite_slots[GROUND_SLOT + 3], 4, 4, 1);
+    solid(sprite_slots[GROUND_SLOT + 14], 4, 4, 1);
     struct Case {
         int t, slot;
     } cases[] = {{0, 50}, {3, 53}, {4, 50}, {14, 64}, {15, 50}, {-1, 50}};
@@ -86,8 +92,8 @@ TEST_F(SceneDraw, PanelsShowTwoDigitsCappedAtNinetyNine) {
     for (int k = 0; k < 10; ++k) rec(k).figures = k < 5 ? 21 : 0;  // 105
     rec(13).figures = 4;
     rec(14).figures = 6;  // 10
-    rec(kLeaderA).figures = 7;
-    rec(kLeaderB).figures = 0;
+    rec(LEADER_A).figures = 7;
+    rec(LEADER_B).figures = 0;
     battle_hud_draw(*s);
     const int ly = 448 - 140, rx = 640 - 160, ry = ly;
     const auto digit_at = [&](int x, int y) {
@@ -113,7 +119,7 @@ TEST_F(SceneDraw, SideBsCommanderStandsHalfAPictureHigher) {
     for (int side = 0; side < 2; ++side) {
         screen.assign(640 * 480, 0);
         for (SoldierRecord& r : s->soldiers) r.figures = 0;
-        SoldierRecord& r = rec(side ? kLeaderB : kLeaderA);
+        SoldierRecord& r = rec(side ? LEADER_B : LEADER_A);
         r.figures = 10;
         r.row = r.prev_row = 8;
         r.col = r.prev_col = 9;
@@ -145,7 +151,7 @@ TEST_F(SceneDraw, ADyingFigurePastTheCountIsDrawnHitWithItsSmoke) {
     SoldierRecord& r = rec(2);
     r.figures = 1;
     r.col = 9;
-    for (int f = 0; f < kSoldierFigures; ++f) {
+    for (int f = 0; f < SOLDIER_FIGURES; ++f) {
         r.fig_x[f] = static_cast<float>(f * 4 - 20);
         r.fig_z[f] = 0;
         r.fig_y[f] = 0;
@@ -163,7 +169,7 @@ TEST_F(SceneDraw, ADyingFigurePastTheCountIsDrawnHitWithItsSmoke) {
 }
 
 TEST_F(SceneDraw, TheGroundCoversTheViewBelowTheHorizon) {
-    Picture16& tile = sprite_slots[kGroundSlot];
+    Picture16& tile = sprite_slots[GROUND_SLOT];
     pic_create(&tile, 256, 256);
     std::fill_n(&tile.pixels[0], 256 * 256, uint16_t{0x0421});
     screen.assign(640 * 480, 0);
@@ -176,7 +182,7 @@ TEST_F(SceneDraw, TheGroundCoversTheViewBelowTheHorizon) {
 }
 
 TEST_F(SceneDraw, ShotTrailsAreCappedAtHalfTheirPictureAndHalvedForFlyingEffects) {
-    solid(sprite_slots[kEffectPictureSlot], 20, 20, 0x0001);
+    solid(sprite_slots[EFFECT_PICTURE_SLOT], 20, 20, 0x0001);
     set_clip_rect(0, 0, 640, 448);
     // A point five units in front of the eye: uncapped its scale would be 0.595.
     const float ex = 0, ey = 20, ez = 50;
@@ -187,7 +193,7 @@ TEST_F(SceneDraw, ShotTrailsAreCappedAtHalfTheirPictureAndHalvedForFlyingEffects
     } cases[] = {{EFFECT_SHOT, 21}, {EFFECT_FAST_SHOT, 21}, {EFFECT_STARTED, 11}};
     for (const Case& c : cases) {
         for (SoldierRecord& r : s->soldiers) r.figures = 0;
-        for (int i = 0; i < kSceneEffects; ++i) effect_park(*s, i);
+        for (int i = 0; i < SCENE_EFFECTS; ++i) effect_park(*s, i);
         s->effects[0].figures = c.kind;
         s->effects[0].mode = 0;
         s->effects[0].pos = {px, pz, py};
@@ -201,7 +207,7 @@ TEST_F(SceneDraw, ShotTrailsAreCappedAtHalfTheirPictureAndHalvedForFlyingEffects
         }
         EXPECT_EQ(widest, c.width) << c.kind;
         EXPECT_EQ(s->effects[0].fig_x[0], px);
-        EXPECT_EQ(s->effects[0].fig_x[1], kTrailParked);
+        EXPECT_EQ(s->effects[0].fig_x[1], TRAIL_PARKED);
     }
 }
 
@@ -210,7 +216,7 @@ TEST_F(SceneDraw, ACommanderSteppingBackIsDrawnOnce) {
     set_clip_rect(0, 0, 640, 448);
     solid(sprite_slots[4], 6, 6, 0x0001);  // the smoke frame of flash -4, added once per draw
     for (SoldierRecord& r : s->soldiers) r.figures = 0;
-    SoldierRecord& r = rec(kLeaderA);
+    SoldierRecord& r = rec(LEADER_A);
     r.figures = 10;
     r.flash = -4;
     // It stepped from column 8 to column 7: drawn at 7 and put back on 8.

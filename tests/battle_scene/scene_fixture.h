@@ -13,7 +13,7 @@
 
 namespace scenetest {
 
-inline constexpr uint16_t kBackground = 0x0842;
+inline constexpr uint16_t BACKGROUND = 0x0842;
 
 // Texel (u, v) of the test texture: distinct for most texels, 0 where u ^ v is 0 (the diagonal).
 inline uint16_t test_texel(int u, int v) {
@@ -30,7 +30,7 @@ class SceneTarget : public ::testing::Test {
 protected:
     void SetUp() override {
         set_pixel_format(0xF800, 0x07E0, 0x001F);
-        screen.assign(640 * 480, kBackground);
+        screen.assign(640 * 480, BACKGROUND);
         set_draw_target(screen.data());
         set_clip_rect(0, 0, 640, 480);
         sprite_slots_alloc();

@@ -4,10 +4,16 @@
 
 #include <algorithm>
 
+#include "battle_scene/battle_field.h"
 #include "battle_scene/battle_scene.h"
+#include "battle_scene/behaviour.h"
+#include "battle_scene/camera.h"
+#include "battle_scene/scene_records.h"
+#include "combat/battle_scene_input.h"
 #include "fight_scene.h"
 #include "media/cd_player.h"
 #include "media/dd_context.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "test_support.h"
 #include "ui/options.h"
@@ -103,7 +109,7 @@ TEST_F(SceneLife, TheFirstFrameWipesInOverFifteenRendersAndTheLastWipesOut) {
     // The presentation's skip: the counts are the resolved ones.
     EXPECT_EQ(rec(0).figures, 2);
     EXPECT_EQ(rec(10).figures, 1);
-    EXPECT_EQ(rec(kLeaderA).figures, 20);
+    EXPECT_EQ(rec(LEADER_A).figures, 20);
 }
 
 TEST_F(SceneLife, AfterAFlashTheNextRenderStartsFromBlack) {
@@ -132,14 +138,14 @@ TEST_F(SceneLife, TerrainPicturesAreReloadedOnlyForAnotherTerrainOrAMissingPictu
                  {"no ground tile", 0, true, false, false}};
     for (const Case& c : cases) {
         s->terrain = c.scene_terrain;
-        pic_free(&sprite_slots[kSkySlot]);
-        pic_free(&sprite_slots[kGroundSlot]);
-        if (c.sky) pic_create(&sprite_slots[kSkySlot], 7, 7);
-        if (c.ground) pic_create(&sprite_slots[kGroundSlot], 256, 256);
+        pic_free(&sprite_slots[SKY_SLOT]);
+        pic_free(&sprite_slots[GROUND_SLOT]);
+        if (c.sky) pic_create(&sprite_slots[SKY_SLOT], 7, 7);
+        if (c.ground) pic_create(&sprite_slots[GROUND_SLOT], 256, 256);
         battle_input_block.background = 0;
         battle_scene_begin();
         // There is no scene directory here: a reload leaves the slots empty.
-        EXPECT_EQ(!sprite_slots[kSkySlot].empty(), c.kept) << c.name;
+        EXPECT_EQ(!sprite_slots[SKY_SLOT].empty(), c.kept) << c.name;
         EXPECT_EQ(s->terrain, 0) << c.name;
     }
 }
@@ -169,8 +175,8 @@ TEST_F(SceneLife, TheBattleTrackFollowsTheMusicOptionAndStopsAtTheEnd) {
 
 TEST_F(SceneLife, StartupMakesTheResidentPicturesAndShutdownFreesThem) {
     battle_scene_startup();
-    EXPECT_EQ(sprite_slots.size(), static_cast<std::size_t>(kSpriteSlots));
-    EXPECT_EQ(battle_grid.size(), static_cast<std::size_t>(kGridRows));
+    EXPECT_EQ(sprite_slots.size(), static_cast<std::size_t>(SPRITE_SLOTS));
+    EXPECT_EQ(battle_grid.size(), static_cast<std::size_t>(GRID_ROWS));
     EXPECT_NEAR(deg_cos(60), 0.5f, 1e-5);
     EXPECT_EQ(load_resident_pictures(), 0);
     BattleScene* first = battle_scene;
@@ -181,7 +187,7 @@ TEST_F(SceneLife, StartupMakesTheResidentPicturesAndShutdownFreesThem) {
     EXPECT_TRUE(battle_grid.empty());
     // A fight after the shutdown starts the module again rather than drawing into freed slots.
     battle_scene_begin();
-    EXPECT_EQ(sprite_slots.size(), static_cast<std::size_t>(kSpriteSlots));
+    EXPECT_EQ(sprite_slots.size(), static_cast<std::size_t>(SPRITE_SLOTS));
     battle_scene_frame();
 }
 

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "battle_scene/model_packs.h"
 #include "datakit/battle_scene_writer.h"
 #include "platform/data_report.h"
+#include "platform/matrix3d.h"
+#include "platform/studio_file.h"
 #include "test_support.h"
 
 namespace {
@@ -36,7 +39,7 @@ TEST(SceneNode, AddChildFindAndFullParent) {
     // 64 children fill a node; the 65th is refused and reported so.
     SceneNode full;
     std::vector<std::unique_ptr<Mesh>> kids;
-    for (int i = 0; i < kNodeChildren; ++i) {
+    for (int i = 0; i < NODE_CHILDREN; ++i) {
         kids.push_back(named("k" + std::to_string(i)));
         ASSERT_EQ(scene_node_add_child(&full, "", kids.back().get()), 1) << i;
     }
@@ -244,7 +247,7 @@ TEST(ModelPose, FrameIsClampedAndKeysInterpolated) {
 }
 
 TEST(ModelImport, MeshCountsOutsideTheLimitSkipTheMeshes) {
-    for (int n : {kImportCountLimit, kImportCountLimit + 1}) {
+    for (int n : {IMPORT_COUNT_LIMIT, IMPORT_COUNT_LIMIT + 1}) {
         plat::StudioFile f;
         plat::StudioMesh m;
         m.name = "M";
@@ -252,8 +255,8 @@ TEST(ModelImport, MeshCountsOutsideTheLimitSkipTheMeshes) {
         f.meshes.assign(static_cast<std::size_t>(n), m);
         ModelPack pack;
         model_pack_import_3ds(&pack, f);
-        EXPECT_EQ(pack.mesh_count, n == kImportCountLimit ? n : 0);
-        EXPECT_EQ(pack.first != nullptr, n == kImportCountLimit);
+        EXPECT_EQ(pack.mesh_count, n == IMPORT_COUNT_LIMIT ? n : 0);
+        EXPECT_EQ(pack.first != nullptr, n == IMPORT_COUNT_LIMIT);
     }
 }
 

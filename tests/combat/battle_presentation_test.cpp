@@ -1,9 +1,22 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "combat/battle_presentation.h"
+#include "combat/battle_scene_input.h"
+#include "combat/battle_sides.h"
+#include "combat/fight_context.h"
+#include "combat/spell_table.h"
+#include "core/action_table.h"
+#include "core/core.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "core/scenario_flow.h"
+#include "map/action_selection.h"
+#include "map/unit_records.h"
+#include "media/picture16.h"
 #include "media/picture_banks.h"
 #include "spell_fixture.h"
-#include "ui/ui.h"
+#include "ui/options.h"
 
 namespace {
 

@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#include "combat/battle_scene_input.h"
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
 #include "spell_fixture.h"
 
 namespace {

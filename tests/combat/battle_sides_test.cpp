@@ -4,7 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include "combat/battle_sides.h"
+#include "combat/fight.h"
+#include "combat/fight_context.h"
+#include "combat/item_table.h"
 #include "fight_fixture.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
+#include "platform/window.h"
 
 namespace {
 

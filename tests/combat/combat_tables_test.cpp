@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
-
-#include "combat/combat.h"
+#include "combat/battle_sides.h"
+#include "combat/item_store.h"
+#include "combat/item_table.h"
+#include "combat/spell_table.h"
 
 namespace {
 
@@ -30,22 +32,22 @@ TEST_F(BattleTables, AllocZeroFillsEveryBlock) {
     ASSERT_NE(battle_groups[0], nullptr);
     ASSERT_NE(battle_groups[1], nullptr);
     ASSERT_NE(battle_figures, nullptr);
-    EXPECT_TRUE(all_zero(battle_groups[0], BATTLE_GROUP_TABLE_BYTES));
-    EXPECT_TRUE(all_zero(battle_groups[1], BATTLE_GROUP_TABLE_BYTES));
-    EXPECT_TRUE(all_zero(battle_figures, BATTLE_FIGURE_TABLE_BYTES));
+    EXPECT_TRUE(all_zero(battle_groups[0].get(), BATTLE_GROUP_TABLE_BYTES));
+    EXPECT_TRUE(all_zero(battle_groups[1].get(), BATTLE_GROUP_TABLE_BYTES));
+    EXPECT_TRUE(all_zero(battle_figures.get(), BATTLE_FIGURE_TABLE_BYTES));
 }
 
 // A second allocation frees the first tables (the leak checker sees any left over) and hands out
 // zeroed ones again.
 TEST_F(BattleTables, SecondAllocReplacesUsedTables) {
     ASSERT_EQ(AT_AllocTables(), 0);
-    std::fill_n(battle_groups[0], BATTLE_GROUP_TABLE_BYTES, 0xAA);
-    std::fill_n(battle_groups[1], BATTLE_GROUP_TABLE_BYTES, 0xBB);
-    std::fill_n(battle_figures, BATTLE_FIGURE_TABLE_BYTES, 0xCC);
+    std::fill_n(battle_groups[0].get(), BATTLE_GROUP_TABLE_BYTES, 0xAA);
+    std::fill_n(battle_groups[1].get(), BATTLE_GROUP_TABLE_BYTES, 0xBB);
+    std::fill_n(battle_figures.get(), BATTLE_FIGURE_TABLE_BYTES, 0xCC);
     ASSERT_EQ(AT_AllocTables(), 0);
-    EXPECT_TRUE(all_zero(battle_groups[0], BATTLE_GROUP_TABLE_BYTES));
-    EXPECT_TRUE(all_zero(battle_groups[1], BATTLE_GROUP_TABLE_BYTES));
-    EXPECT_TRUE(all_zero(battle_figures, BATTLE_FIGURE_TABLE_BYTES));
+    EXPECT_TRUE(all_zero(battle_groups[0].get(), BATTLE_GROUP_TABLE_BYTES));
+    EXPECT_TRUE(all_zero(battle_groups[1].get(), BATTLE_GROUP_TABLE_BYTES));
+    EXPECT_TRUE(all_zero(battle_figures.get(), BATTLE_FIGURE_TABLE_BYTES));
 }
 
 TEST_F(BattleTables, FreeClearsPointersAndMayRepeat) {

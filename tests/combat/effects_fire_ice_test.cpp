@@ -1,4 +1,9 @@
+#include "combat/effects_fire_ice.h"
+#include "combat/magic_effects.h"
 #include "effects_fixture.h"
+#include "map/action_selection.h"
+#include "map/map_view.h"
+#include "map/unit_records.h"
 
 namespace {
 

@@ -14,9 +14,16 @@
 #include "combat/effects_status.h"
 #include "combat/effects_support_heal.h"
 #include "combat/magic_effects.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
 #include "core/scenario_flow.h"
+#include "map/action_selection.h"
+#include "map/map_view.h"
+#include "map/move_range.h"
+#include "map/unit_records.h"
 #include "media/picture16.h"
 #include "media/sprite_caches.h"
+#include "platform/window.h"
 #include "spell_fixture.h"
 
 namespace effecttest {

@@ -1,4 +1,7 @@
+#include "combat/effects_gates.h"
+#include "combat/magic_effects.h"
 #include "effects_fixture.h"
+#include "map/action_selection.h"
 
 namespace {
 

@@ -1,4 +1,10 @@
+#include "combat/effects_holy_drain_blast.h"
+#include "combat/magic_effects.h"
+#include "core/data_prepare.h"
 #include "effects_fixture.h"
+#include "map/action_selection.h"
+#include "map/move_range.h"
+#include "map/unit_records.h"
 
 namespace {
 

@@ -1,4 +1,9 @@
+#include "combat/effects_lightning_wind_earth.h"
+#include "combat/magic_effects.h"
+#include "core/core.h"
 #include "effects_fixture.h"
+#include "map/action_selection.h"
+#include "map/map_view.h"
 
 namespace {
 

@@ -1,4 +1,9 @@
+#include "combat/effects_shot.h"
+#include "combat/magic_effects.h"
+#include "combat/spell_table.h"
 #include "effects_fixture.h"
+#include "map/action_selection.h"
+#include "map/unit_records.h"
 
 namespace {
 

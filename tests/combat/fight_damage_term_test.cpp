@@ -4,7 +4,12 @@
 #include <ostream>
 #include <string>
 
+#include "combat/battle_sides.h"
+#include "combat/fight.h"
+#include "combat/fight_context.h"
 #include "fight_fixture.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
 
 namespace {
 

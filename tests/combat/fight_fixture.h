@@ -3,13 +3,19 @@
 // tables and the unit table are restored after each test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 
-#include "combat/combat.h"
-#include "core/core.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "combat/battle_sides.h"
+#include "combat/fight_context.h"
+#include "core/emu_memory.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
 #include "rule_table_snapshot.h"
 
 namespace fight_fixture {
@@ -100,15 +106,17 @@ protected:
         u.max_hp = max_hp;
         u.hp[0] = hp;
         u.troop_class = troop;
-        int k = 1;
-        for (int h : soldiers) {
-            if (h >= 0) {
+        // hp[0] is the commander's; a unit has room for std::size(u.hp) - 1 soldiers.
+        const std::size_t count = std::min(soldiers.size(), std::size(u.hp) - 1);
+        EXPECT_EQ(count, soldiers.size()) << "more soldiers than a unit holds";
+        const int* h = soldiers.begin();
+        for (std::size_t k = 1; k <= count; ++k, ++h) {
+            if (*h >= 0) {
                 u.alive_mask |= member_bit_table[k];
-                u.hp[k] = static_cast<uint8_t>(h);
+                u.hp[k] = static_cast<uint8_t>(*h);
             }
-            ++k;
         }
-        u.soldier_count = troop == NO_TROOP ? 0 : static_cast<uint8_t>(soldiers.size());
+        u.soldier_count = troop == NO_TROOP ? 0 : static_cast<uint8_t>(count);
         return u;
     }
 

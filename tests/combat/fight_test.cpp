@@ -3,7 +3,13 @@
 #include <array>
 #include <vector>
 
+#include "combat/battle_sides.h"
+#include "combat/fight.h"
+#include "core/emu_memory.h"
 #include "fight_fixture.h"
+#include "map/unit_records.h"
+#include "map/unit_values.h"
+#include "platform/display.h"
 
 namespace {
 

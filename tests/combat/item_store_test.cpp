@@ -3,10 +3,13 @@
 #include <cstring>
 #include <vector>
 
-#include "combat/combat.h"
+#include "combat/item_store.h"
+#include "combat/item_table.h"
 #include "core/core.h"
 #include "globals_snapshot.h"
-#include "map/map.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
+#include "map/unit_values.h"
 #include "rule_table_snapshot.h"
 
 namespace {

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "combat/combat.h"
+#include "combat/item_table.h"
 
 namespace {
 

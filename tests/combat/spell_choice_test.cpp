@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "combat/spell_choice.h"
+#include "combat/spell_targets.h"
+#include "core/emu_memory.h"
+#include "map/ai_planning.h"
+#include "map/move_range.h"
+#include "map/unit_records.h"
 #include "spell_fixture.h"
 
 namespace {

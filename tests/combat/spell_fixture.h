@@ -6,12 +6,22 @@
 
 #include <cstring>
 
-#include "combat/combat.h"
+#include "combat/magic_effects.h"
+#include "combat/spell_exec.h"
 #include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "core/scenario_flow.h"
 #include "globals_snapshot.h"
-#include "map/map.h"
+#include "map/action_selection.h"
+#include "map/ai_planning.h"
+#include "map/class_tables.h"
 #include "map/map_fixture.h"
-#include "map/map_services.h"
+#include "map/map_view.h"
+#include "map/move_range.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
 #include "media/sprite_caches.h"
 
 namespace spelltest {

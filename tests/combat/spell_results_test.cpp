@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include "combat/spell_exec.h"
+#include "combat/spell_results.h"
+#include "core/action_table.h"
+#include "core/core.h"
+#include "core/draw_lists.h"
+#include "map/action_selection.h"
 #include "media/picture_banks.h"
 #include "spell_fixture.h"
 

@@ -2,9 +2,8 @@
 
 #include <cstring>
 #include <string>
-
-#include "combat/combat.h"
-#include "map/map.h"
+#include "combat/spell_table.h"
+#include "map/unit_records.h"
 
 namespace {
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "combat/spell_targets.h"
+#include "map/ai_planning.h"
+#include "map/move_range.h"
+#include "map/unit_records.h"
 #include "spell_fixture.h"
 
 namespace {

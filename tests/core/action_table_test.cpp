@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/core.h"
-#include "map/map.h"
+#include "map/map_cursor.h"
 #include "test_support.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "core/core.h"
+#include "core/action_table.h"
+#include "core/emu_memory.h"
 
 namespace {
 

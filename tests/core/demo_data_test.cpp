@@ -6,12 +6,18 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "core/data_loader.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
 #include "core/event_actions_messages.h"
+#include "core/event_interpreter.h"
 #include "demo_data.h"
 #include "globals_snapshot.h"
-#include "media/media.h"
+#include "media/pcx.h"
+#include "media/picture16.h"
 #include "test_support.h"
-#include "ui/ui.h"
+#include "ui/conversation.h"
+#include "ui/text_tables.h"
 
 namespace {
 

@@ -4,7 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "combat/item_store.h"
+#include "core/core.h"
+#include "core/event_actions_items.h"
+#include "core/event_interpreter.h"
+#include "core/scenario_flow.h"
 #include "event_fixture.h"
+#include "map/class_tables.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
 
 namespace {
 

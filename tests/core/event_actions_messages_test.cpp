@@ -5,9 +5,19 @@
 #include <cstring>
 #include <string>
 
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
+#include "core/event_actions_messages.h"
+#include "core/event_interpreter.h"
+#include "core/scenario_flow.h"
 #include "event_fixture.h"
+#include "map/map_cursor.h"
+#include "map/map_objects.h"
+#include "map/unit_records.h"
 #include "media/sound_control.h"
+#include "ui/status_sheet.h"
 #include "ui/text_tables.h"
+#include "ui/text_windows.h"
 
 namespace {
 

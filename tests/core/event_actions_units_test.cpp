@@ -4,7 +4,12 @@
 
 #include <cstring>
 
+#include "core/core.h"
+#include "core/event_actions_units.h"
+#include "core/event_interpreter.h"
 #include "event_fixture.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
 
 namespace {
 

@@ -4,7 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "core/data_prepare.h"
+#include "core/event_interpreter.h"
+#include "core/scenario_flow.h"
 #include "event_fixture.h"
+#include "map/action_selection.h"
+#include "map/unit_records.h"
 
 namespace {
 

@@ -4,8 +4,16 @@
 
 #include <string>
 
+#include "combat/item_store.h"
+#include "core/action_table.h"
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/event_interpreter.h"
 #include "event_fixture.h"
+#include "map/map_cursor.h"
+#include "map/unit_records.h"
 #include "platform/byte_writer.h"
+#include "ui/hero_setup.h"
 
 namespace {
 

@@ -5,10 +5,20 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/color_fade.h"
 #include "core/core.h"
 #include "core/data_loader.h"
-#include "media/media.h"
-#include "ui/ui.h"
+#include "core/emu_memory.h"
+#include "core/input_state.h"
+#include "core/main_loop.h"
+#include "media/cd_player.h"
+#include "media/dd_context.h"
+#include "media/draw_target.h"
+#include "media/picture16.h"
+#include "media/picture_banks.h"
+#include "media/sound_control.h"
+#include "platform/music_tracks.h"
+#include "ui/options.h"
 
 namespace {
 
@@ -175,7 +185,7 @@ TEST(MousePointer, FivePicturesInTheFirstFiveFramesOfEveryForty) {
     ASSERT_EQ(alloc_screen_buffer(), 0);
     uint16_t* const old_target = draw_target;
     set_draw_target(screen_buffer);
-    set_clip_rect(0, 0, game_area_width, game_area_height);
+    set_clip_rect(0, 0, GAME_AREA_WIDTH, GAME_AREA_HEIGHT);
     // One lit pixel of its own colour for each picture of the pointer.
     Picture16 kept[5];
     for (int k = 0; k < 5; ++k) {

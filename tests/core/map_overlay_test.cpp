@@ -5,9 +5,12 @@
 #include <filesystem>
 
 #include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
-#include "media/media.h"
+#include "media/picture16.h"
 #include "test_support.h"
 
 namespace {

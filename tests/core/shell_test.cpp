@@ -1,7 +1,8 @@
 // The debug text of the shell: where each character goes and which cell of the debug font it is.
 #include <gtest/gtest.h>
 
-#include "core/core.h"
+#include "core/draw_lists.h"
+#include "core/shell.h"
 #include "media/picture16.h"
 
 namespace {

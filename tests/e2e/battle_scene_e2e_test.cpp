@@ -6,19 +6,24 @@
 #include "battle_scene/battle_field.h"
 #include "battle_scene/scene_life.h"
 #include "battle_scene/scene_records.h"
-#include "combat/combat.h"
+#include "combat/battle_presentation.h"
+#include "combat/battle_scene_input.h"
+#include "combat/fight_context.h"
+#include "core/emu_memory.h"
 #include "game_harness.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
+#include "platform/display.h"
 #include "rule_table_snapshot.h"
-#include "ui/ui.h"
+#include "ui/options.h"
 
 namespace e2e {
 namespace {
 
-constexpr uint16_t kFootClass = 1, kTroopClass = 3;
+constexpr uint16_t FOOT_CLASS = 1, TROOP_CLASS = 3;
 // The wipe-in, one frame for each of the 650 updates a scene may last, and the wipe-out.
-constexpr int kMostPresents = 15 + 650 + 16;
+constexpr int MOST_PRESENTS = 15 + 650 + 16;
 
 class BattleSceneGame : public Game {
 protected:
@@ -36,10 +41,10 @@ protected:
     }
     // Two units of a commander and eight soldiers of ten hit points each, side A the player's.
     void two_armies() {
-        ClassRecord& c = class_table[kFootClass];
+        ClassRecord& c = class_table[FOOT_CLASS];
         c = ClassRecord{};
         c.exp_value = 20;
-        TroopClassRecord& t = troop_class_table[kTroopClass];
+        TroopClassRecord& t = troop_class_table[TROOP_CLASS];
         t = TroopClassRecord{};
         t.combat_kind = 7;
         t.figure_hp = 10;
@@ -50,7 +55,7 @@ protected:
             u.index = static_cast<uint8_t>(i);
             u.side = i == 0 ? 1 : 2;
             u.character_id = static_cast<uint16_t>(100 + i);
-            u.class_code = kFootClass;
+            u.class_code = FOOT_CLASS;
             u.category = i == 0 ? 13 : 1;  // a mounted charge against a glow burst
             u.level = static_cast<uint8_t>(10 + 5 * i);
             u.at = 30;
@@ -60,7 +65,7 @@ protected:
             u.strike_base = 20;
             u.max_hp = 60;
             u.hp[0] = 60;
-            u.troop_class = kTroopClass;
+            u.troop_class = TROOP_CLASS;
             for (int k = 1; k <= 8; ++k) {
                 u.alive_mask |= member_bit_table[k];
                 u.hp[k] = 10;
@@ -109,8 +114,8 @@ protected:
         }
         EXPECT_EQ(s[8].figures, 0);
         EXPECT_EQ(s[19].figures, 0);
-        EXPECT_EQ(s[kLeaderA].figures, static_cast<int32_t>(in.side_a.leader_hp_after));
-        EXPECT_EQ(s[kLeaderB].figures, static_cast<int32_t>(in.side_b.leader_hp_after));
+        EXPECT_EQ(s[LEADER_A].figures, static_cast<int32_t>(in.side_a.leader_hp_after));
+        EXPECT_EQ(s[LEADER_B].figures, static_cast<int32_t>(in.side_b.leader_hp_after));
     }
     int lit_frames = 0;
     int pumps = 0;
@@ -131,7 +136,7 @@ TEST_F(BattleSceneGame, AResolvedFightIsShownToItsEndWithTheResolvedCounts) {
     expect_resolved_counts();
     // Sixteen pictures with the first call, then one a call, and the sixteen of the wipe-out.
     EXPECT_GE(shown, 16 + 1 + 16);
-    EXPECT_LE(shown, kMostPresents);
+    EXPECT_LE(shown, MOST_PRESENTS);
     EXPECT_LE(battle_scene->tick, 65);
     // Every turn shows the field but the last, after the wipe-out.
     EXPECT_GT(pumps, 1);
@@ -148,7 +153,7 @@ TEST_F(BattleSceneGame, WithoutTheSceneDirectoryTheFightStillRunsToItsEnd) {
     run_fight();
     expect_resolved_counts();
     EXPECT_GE(shown, 16 + 1 + 16);
-    EXPECT_LE(shown, kMostPresents);
+    EXPECT_LE(shown, MOST_PRESENTS);
 }
 
 }  // namespace

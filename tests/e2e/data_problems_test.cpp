@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/emu_memory.h"
 #include "game_harness.h"
 #include "platform/data_report.h"
 

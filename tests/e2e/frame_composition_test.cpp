@@ -4,15 +4,21 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/core.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "core/map_overlay.h"
 #include "game_harness.h"
-#include "ui/ui.h"
+#include "media/picture16.h"
+#include "media/window_layer.h"
+#include "ui/faces.h"
 
 namespace e2e {
 namespace {
 
-constexpr uint16_t window_colour = 0x1234;
-constexpr uint16_t front_colour = 0x07E0;
-constexpr uint16_t back_colour = 0xF800;
+constexpr uint16_t WINDOW_COLOUR = 0x1234;
+constexpr uint16_t FRONT_COLOUR = 0x07E0;
+constexpr uint16_t BACK_COLOUR = 0xF800;
 
 // A 16 x 16 square of one colour.
 struct Square {
@@ -35,7 +41,7 @@ protected:
     static void open_window() {
         save_rect(200, 100, 60, 40);
         ASSERT_EQ(window_saves.held, 1);
-        window_layer.pixels[120 * WINDOW_LAYER_WIDTH + 230] = window_colour;
+        window_layer.pixels[120 * WINDOW_LAYER_WIDTH + 230] = WINDOW_COLOUR;
     }
     // Whether every pixel of the 16 x 16 square at (x, y) was presented as the colour.
     static bool square_shown(int x, int y, uint16_t colour) {
@@ -44,8 +50,8 @@ protected:
                 if (presented_pixel(x + i, y + j) != colour) return false;
         return true;
     }
-    Square front{front_colour};
-    Square back{back_colour};
+    Square front{FRONT_COLOUR};
+    Square back{BACK_COLOUR};
 };
 
 TEST_F(FrameComposition, DissolveDarkensTheFrameUnderTheWindowsAndTheInOrderList) {
@@ -53,11 +59,11 @@ TEST_F(FrameComposition, DissolveDarkensTheFrameUnderTheWindowsAndTheInOrderList
     draw_list_add(&front.picture, 300, 200, 0, 0);
     depth_list_add(&back.picture, 400, 300, 0, 0);
     // A window pixel under the in-order picture, which lies over the windows.
-    window_layer.pixels[205 * WINDOW_LAYER_WIDTH + 305] = window_colour;
+    window_layer.pixels[205 * WINDOW_LAYER_WIDTH + 305] = WINDOW_COLOUR;
     fade_level = -255;
     step();
-    EXPECT_EQ(presented_pixel(230, 120), window_colour);
-    EXPECT_TRUE(square_shown(300, 200, front_colour));
+    EXPECT_EQ(presented_pixel(230, 120), WINDOW_COLOUR);
+    EXPECT_TRUE(square_shown(300, 200, FRONT_COLOUR));
     // The priority list lies under the dissolve; the window's transparent pixels show black.
     EXPECT_TRUE(square_shown(400, 300, 0));
     EXPECT_TRUE(square_shown(210, 104, 0));
@@ -81,9 +87,9 @@ TEST_F(FrameComposition, SkippedFrameDiscardsBothListsAndAddsNoOverlayButShowsTh
         frame_skip_count = c.skip;
         step();
         EXPECT_EQ(frame_skip_count, std::max(0, c.skip - 1)) << c.skip;
-        EXPECT_EQ(presented_pixel(230, 120), window_colour) << c.skip;
-        EXPECT_EQ(square_shown(300, 200, front_colour), c.lists_drawn) << c.skip;
-        EXPECT_EQ(square_shown(400, 300, back_colour), c.lists_drawn) << c.skip;
+        EXPECT_EQ(presented_pixel(230, 120), WINDOW_COLOUR) << c.skip;
+        EXPECT_EQ(square_shown(300, 200, FRONT_COLOUR), c.lists_drawn) << c.skip;
+        EXPECT_EQ(square_shown(400, 300, BACK_COLOUR), c.lists_drawn) << c.skip;
         if (!c.lists_drawn) {
             EXPECT_TRUE(square_shown(300, 200, 0)) << c.skip;
             EXPECT_TRUE(square_shown(400, 300, 0)) << c.skip;

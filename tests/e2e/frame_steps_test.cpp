@@ -2,8 +2,12 @@
 // shake, the range refresh two frames after its request, and the sound update from the title on.
 #include <algorithm>
 
+#include "core/core.h"
+#include "core/data_loader.h"
+#include "core/data_prepare.h"
 #include "game_harness.h"
-#include "map/map.h"
+#include "map/map_view.h"
+#include "media/sound_control.h"
 
 namespace e2e {
 namespace {

@@ -1,6 +1,17 @@
 #include "game_harness.h"
 
 #include <cstring>
+#include "core/input_state.h"
+#include "core/main_loop.h"
+#include "core/shell.h"
+#include "media/cd_player.h"
+#include "media/dd_context.h"
+#include "media/draw_target.h"
+#include "media/picture16.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
 
 namespace e2e {
 
@@ -15,12 +26,12 @@ std::deque<Cue> cues;
 
 // A blocking screen that never ends would hang the test: past this many presents in one step the
 // window is closed, which ends every screen.
-constexpr int presents_per_step_limit = 5000;
+constexpr int PRESENTS_PER_STEP_LIMIT = 5000;
 int step_start_presents = 0;
 bool step_overran = false;
 
 void pump_hook() {
-    if (!step_overran && Game::presents() - step_start_presents > presents_per_step_limit) {
+    if (!step_overran && Game::presents() - step_start_presents > PRESENTS_PER_STEP_LIMIT) {
         step_overran = true;
         ADD_FAILURE() << "a frame did not end";
         plat::post_message(main_window, plat::MSG_CLOSE, 0, 0);
@@ -116,7 +127,7 @@ uint16_t Game::presented_pixel(int x, int y) {
     const uint16_t* frame =
         dd_context ? plat::display_presented_frame(dd_context->draw, &pitch) : nullptr;
     if (!frame) return 0;
-    return frame[static_cast<size_t>(y + game_area_top) * (pitch / 2) + x];
+    return frame[static_cast<size_t>(y + GAME_AREA_TOP) * (pitch / 2) + x];
 }
 
 bool Game::presented_equals(const Picture16& picture) {
@@ -124,10 +135,10 @@ bool Game::presented_equals(const Picture16& picture) {
     const uint16_t* frame =
         dd_context ? plat::display_presented_frame(dd_context->draw, &pitch) : nullptr;
     if (!frame || picture.empty()) return false;
-    for (int y = 0; y < picture.height && y < game_area_height; ++y) {
-        const uint16_t* row = frame + static_cast<size_t>(y + game_area_top) * (pitch / 2);
+    for (int y = 0; y < picture.height && y < GAME_AREA_HEIGHT; ++y) {
+        const uint16_t* row = frame + static_cast<size_t>(y + GAME_AREA_TOP) * (pitch / 2);
         if (std::memcmp(row, picture.pixels + static_cast<size_t>(y) * picture.width,
-                        static_cast<size_t>(std::min(picture.width, game_area_width)) * 2) != 0)
+                        static_cast<size_t>(std::min(picture.width, GAME_AREA_WIDTH)) * 2) != 0)
             return false;
     }
     return true;

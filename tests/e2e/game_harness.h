@@ -12,7 +12,7 @@
 
 #include "core/core.h"
 #include "demo_data.h"
-#include "media/media.h"
+#include "media/picture16.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "test_support.h"

@@ -3,10 +3,26 @@
 // in the real frame loop; presented pixels are compared with the pictures at their known places.
 #include <cstring>
 
+#include "core/action_table.h"
+#include "core/color_fade.h"
+#include "core/core.h"
+#include "core/data_loader.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "core/scenario_flow.h"
 #include "demo_map.h"
 #include "game_harness.h"
-#include "map/map.h"
+#include "map/map_cursor.h"
 #include "map/map_objects.h"
+#include "map/map_view.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
+#include "media/char_sprites.h"
+#include "media/picture16.h"
+#include "media/sprite_caches.h"
+#include "platform/window.h"
 
 namespace e2e {
 namespace {
@@ -65,10 +81,10 @@ protected:
 };
 
 TEST_F(MapDisplay, TheDemoMapItsObjectsAndAUnitArePresentedWhereTheyStand) {
-    ASSERT_EQ(map_width, demo::demo_map_width);
-    ASSERT_EQ(map_height, demo::demo_map_height);
+    ASSERT_EQ(map_width, demo::DEMO_MAP_WIDTH);
+    ASSERT_EQ(map_height, demo::DEMO_MAP_HEIGHT);
     ASSERT_NE(screen_picture, nullptr);
-    ASSERT_EQ(screen_picture->width, demo::demo_map_width * 16);
+    ASSERT_EQ(screen_picture->width, demo::DEMO_MAP_WIDTH * 16);
     ASSERT_NE(map_sprite_cache_find(2), nullptr);
     UNIT_TableClear();
     UNIT_MapOccupyInit(0, 0);

@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "demo_media.h"
 #include "game_harness.h"
+#include "media/opening_movie.h"
+#include "media/sound_manager.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 namespace e2e {
 namespace {
@@ -17,7 +22,7 @@ int frame_on_screen() {
         const uint16_t p = Game::presented_pixel(x, 240 - 16);
         if ((p >> 11) > 26 && (p >> 5 & 63) > 52 && (p & 31) > 26) {
             const double movie_x = x / 2.0;
-            return static_cast<int>(movie_x * (demo::movie_frames - 1) / (demo::movie_width - 40) +
+            return static_cast<int>(movie_x * (demo::MOVIE_FRAMES - 1) / (demo::MOVIE_WIDTH - 40) +
                                     0.5);
         }
     }
@@ -37,12 +42,12 @@ TEST_F(Game, TheMovieFollowsTheMakerLogoAndTheTitleFollowsTheMovie) {
     EXPECT_TRUE(boxes.empty());
     ASSERT_TRUE(run_to_title());
     // Every picture was shown, in order.
-    EXPECT_EQ(movie_frames_shown(), demo::movie_frames);
+    EXPECT_EQ(movie_frames_shown(), demo::MOVIE_FRAMES);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), 0);
-    EXPECT_EQ(seen.back(), demo::movie_frames - 1);
+    EXPECT_EQ(seen.back(), demo::MOVIE_FRAMES - 1);
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(demo::movie_frames));
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(demo::MOVIE_FRAMES));
     // The sound manager is back for the title.
     EXPECT_EQ(smgr_is_ready(), 1);
 }
@@ -58,7 +63,7 @@ TEST_F(Game, EscapeHeldSkipsTheMovie) {
     ASSERT_TRUE(start());
     const uint32_t started = plat::clock_ms();
     ASSERT_TRUE(run_to_title());
-    EXPECT_LT(movie_frames_shown(), demo::movie_frames / 2);
+    EXPECT_LT(movie_frames_shown(), demo::MOVIE_FRAMES / 2);
     EXPECT_LT(plat::clock_ms() - started, 3000u + 34u * 40u + 2000u + 2000u);
 }
 
@@ -88,9 +93,9 @@ TEST_P(MovieSkip, CtrlHeldOrARightClickSkipsTheMovieAndALeftClickDoesNot) {
     ASSERT_TRUE(run_to_title());
     ASSERT_TRUE(given);
     if (c.skips) {
-        EXPECT_LT(movie_frames_shown(), demo::movie_frames / 2);
+        EXPECT_LT(movie_frames_shown(), demo::MOVIE_FRAMES / 2);
     } else {
-        EXPECT_EQ(movie_frames_shown(), demo::movie_frames);
+        EXPECT_EQ(movie_frames_shown(), demo::MOVIE_FRAMES);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/core.h"
+#include "core/data_loader.h"
 #include "game_harness.h"
 
 namespace e2e {

@@ -1,9 +1,15 @@
 // Windows on the real frame loop and the demo data: a conversation from the demo message texts
 // in the upper speaker window, advanced by the confirm key, and a one-line message, each seen on
 // the presented frames and gone with a balanced save stack.
+#include "core/input_state.h"
 #include "game_harness.h"
+#include "media/glyphs.h"
 #include "media/pixel_format.h"
-#include "ui/ui.h"
+#include "media/window_layer.h"
+#include "ui/conversation.h"
+#include "ui/message_window.h"
+#include "ui/options.h"
+#include "ui/text_tables.h"
 
 namespace e2e {
 namespace {

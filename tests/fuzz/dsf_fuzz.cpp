@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DsfSound sound;
     const DsfResult result = dsf_parse(std::span<const uint8_t>(data, size), &sound);
-    if (result != DsfResult::ok) return 0;
+    if (result != DsfResult::OK) return 0;
     // An accepted sound lies wholly inside the input and has a playable format.
     if (sound.data_size == 0 || sound.samples.size() != sound.data_size ||
         sound.samples.data() + sound.samples.size() > data + size)

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
 #include "core/event_actions_messages.h"
 #include "core/event_interpreter.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "map/action_selection.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "ui/conversation.h"
 
 namespace {
 

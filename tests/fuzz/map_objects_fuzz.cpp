@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/core.h"
-#include "map/map.h"
+#include "core/action_table.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "core/event_interpreter.h"
 #include "map/map_objects.h"
+#include "map/map_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!emu_work_ram && alloc_console_memory() != 0) return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "battle_scene/model_packs.h"
 #include "battle_scene/scene_nodes.h"
 #include "platform/studio_file.h"
 

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DsfSound sound;
-    if (wav_parse(std::span<const uint8_t>(data, size), &sound) != DsfResult::ok) return 0;
+    if (wav_parse(std::span<const uint8_t>(data, size), &sound) != DsfResult::OK) return 0;
     // An accepted sound lies wholly inside the input.
     if (sound.samples.empty() || sound.samples.data() < data ||
         sound.samples.data() + sound.samples.size() > data + size)

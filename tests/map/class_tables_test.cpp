@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "map/rule_tables_text.h"
+#include "map/unit_records.h"
 #include "map_fixture.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 #include "map_stage.h"
 
+#include "combat/item_table.h"
 #include "map/item_use.h"
 #include "map/unit_params.h"
+#include "map/unit_records.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -1,4 +1,17 @@
+#include "map/map_cursor.h"
+#include "core/action_table.h"
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/event_interpreter.h"
+#include "core/input_state.h"
+#include "map/map_view.h"
+#include "map/move_range.h"
+#include "map/unit_placement.h"
 #include "map_stage.h"
+#include "media/picture_banks.h"
+#include "platform/window.h"
+#include "ui/options.h"
 
 namespace {
 

@@ -7,10 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "combat/combat.h"
-#include "core/core.h"
-#include "map/map.h"
-#include "map/map_services.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
+#include "map/class_tables.h"
+#include "map/map_view.h"
+#include "map/move_range.h"
+#include "map/stage_setup.h"
+#include "map/unit_params.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
 #include "rule_table_snapshot.h"
 
 namespace maptest {

@@ -1,6 +1,16 @@
 #include "map_stage.h"
 
+#include "core/action_table.h"
+#include "core/color_fade.h"
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/event_interpreter.h"
+#include "map/map_objects.h"
+#include "map/map_view.h"
+#include "media/picture16.h"
 #include "media/sprite_caches.h"
+#include "platform/window.h"
 
 namespace {
 

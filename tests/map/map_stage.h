@@ -3,15 +3,24 @@
 // fields set by the test, the map size, a cleared action table and the cursor at rest.
 #include <cstring>
 
+#include "core/action_table.h"
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "core/event_interpreter.h"
+#include "core/input_state.h"
 #include "map/map_cursor.h"
 #include "map/map_objects.h"
 #include "map/map_view.h"
+#include "map/stage_setup.h"
+#include "map/unit_placement.h"
 #include "map/unit_sprites.h"
 #include "map_fixture.h"
 #include "media/char_sprites.h"
 #include "media/picture_banks.h"
 #include "platform/byte_writer.h"
-#include "ui/ui.h"
+#include "ui/options.h"
 
 namespace maptest {
 

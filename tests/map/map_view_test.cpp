@@ -1,4 +1,13 @@
+#include "map/map_view.h"
+#include "core/action_table.h"
+#include "core/color_fade.h"
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/fixed_point.h"
+#include "map/map_cursor.h"
+#include "map/map_objects.h"
 #include "map_stage.h"
+#include "platform/window.h"
 
 namespace {
 

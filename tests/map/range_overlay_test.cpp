@@ -4,12 +4,15 @@
 #include <array>
 #include <vector>
 
+#include "core/core.h"
 #include "map_fixture.h"
 #include "media/dd_context.h"
 #include "media/draw_target.h"
 #include "media/picture16.h"
+#include "media/picture_banks.h"
 #include "media/pixel_format.h"
-#include "ui/ui.h"
+#include "platform/window.h"
+#include "ui/options.h"
 
 namespace {
 

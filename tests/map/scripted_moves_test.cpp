@@ -1,6 +1,17 @@
 #include "map_stage.h"
 
+#include "core/action_table.h"
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "map/move_range.h"
 #include "map/scripted_moves.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
+#include "media/picture16.h"
+#include "media/picture_banks.h"
+#include "platform/window.h"
 
 namespace {
 

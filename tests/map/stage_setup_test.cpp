@@ -2,9 +2,19 @@
 
 #include <cstring>
 
+#include "combat/spell_table.h"
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
 #include "datakit/console_data_writer.h"
 #include "datakit/unit_data_writer.h"
+#include "map/class_tables.h"
+#include "map/move_range.h"
+#include "map/unit_params.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
 #include "map_fixture.h"
+#include "platform/window.h"
 
 namespace {
 

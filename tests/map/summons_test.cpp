@@ -2,8 +2,18 @@
 
 #include <cstring>
 
+#include "battle_scene/behaviour.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/move_range.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
 #include "map_fixture.h"
 #include "platform/byte_writer.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -1,6 +1,15 @@
 #include "map_stage.h"
 
+#include "core/action_table.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "map/map_view.h"
+#include "map/move_range.h"
 #include "map/unit_destruction.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
+#include "media/picture_banks.h"
 
 namespace {
 

@@ -1,6 +1,11 @@
 #include "map_stage.h"
 
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
+#include "core/scenario_flow.h"
 #include "map/unit_graphic_refresh.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
 #include "platform/byte_writer.h"
 
 namespace {

@@ -3,7 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "combat/spell_table.h"
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
+#include "map/action_selection.h"
+#include "map/class_tables.h"
+#include "map/move_range.h"
+#include "map/stage_setup.h"
+#include "map/summons.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
 #include "map_fixture.h"
+#include "platform/window.h"
 
 namespace {
 

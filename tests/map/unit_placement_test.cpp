@@ -3,7 +3,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/data_prepare.h"
+#include "map/move_range.h"
+#include "map/stage_setup.h"
+#include "map/unit_records.h"
 #include "map_fixture.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
-#include "combat/combat.h"
+#include "combat/item_store.h"
+#include "core/core.h"
 #include "datakit/unit_data_writer.h"
+#include "map/class_tables.h"
 #include "map_fixture.h"
 
 namespace {

@@ -1,7 +1,21 @@
 #include "map_stage.h"
 
+#include "core/action_table.h"
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
+#include "map/map_cursor.h"
 #include "map/move_phase.h"
+#include "map/stage_setup.h"
+#include "map/unit_records.h"
+#include "map/unit_sprites.h"
+#include "media/char_sprites.h"
+#include "media/picture16.h"
+#include "media/picture_banks.h"
 #include "platform/byte_writer.h"
+#include "platform/window.h"
+#include "ui/options.h"
 
 namespace {
 

@@ -4,6 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "combat/item_table.h"
+#include "core/core.h"
+#include "map/move_range.h"
+#include "map/stage_setup.h"
+#include "map/unit_placement.h"
+#include "map/unit_records.h"
 #include "map_fixture.h"
 
 namespace {

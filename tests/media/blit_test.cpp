@@ -12,14 +12,16 @@
 #include "media/draw_target.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
+#include "media/sound_manager.h"
 #include "media/vector_rows.h"
+#include "platform/cpu_features.h"
 #include "test_support.h"
 
 namespace {
 
-constexpr int kW = 640;
-constexpr int kH = 480;
-constexpr uint16_t kBackground = 0x1234;
+constexpr int SCREEN_W = 640;
+constexpr int SCREEN_H = 480;
+constexpr uint16_t BACKGROUND = 0x1234;
 
 // A picture whose pixels are distinct and non-zero, except where holes is set: there every fifth
 // diagonal is 0.
@@ -42,7 +44,7 @@ class BlitTest : public ::testing::TestWithParam<Format> {
 protected:
     void SetUp() override {
         set_pixel_format(GetParam().red, GetParam().green, GetParam().blue);
-        target.assign(kW * kH, kBackground);
+        target.assign(SCREEN_W * SCREEN_H, BACKGROUND);
         saved_draw_target = draw_target;
         draw_target = target.data();
         set_clip_rect(0, 0, 640, 448);
@@ -52,18 +54,18 @@ protected:
         set_clip_rect(0, 0, 640, 448);
         set_pixel_format(0xF800, 0x07E0, 0x001F);
     }
-    uint16_t at(int x, int y) const { return target[y * kW + x]; }
+    uint16_t at(int x, int y) const { return target[y * SCREEN_W + x]; }
     // Counts target pixels that differ from the background.
     int changed() const {
         return static_cast<int>(std::count_if(target.begin(), target.end(),
-                                              [](uint16_t v) { return v != kBackground; }));
+                                              [](uint16_t v) { return v != BACKGROUND; }));
     }
 
     std::vector<uint16_t> target;
     uint16_t* saved_draw_target = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, BlitTest, ::testing::ValuesIn(kFormats),
+INSTANTIATE_TEST_SUITE_P(Formats, BlitTest, ::testing::ValuesIn(pixel_format_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Per-pixel model of a clipped draw: every source pixel lands at its position plus offsets when
@@ -72,13 +74,13 @@ using PixelOp = std::function<uint16_t(uint16_t src, uint16_t dst)>;
 std::vector<uint16_t> model_clipped(std::vector<uint16_t> t, const Picture16& pic, int x, int y,
                                     int cx1, int cy1, int cx2, int cy2, const PixelOp& op) {
     if (!pic.pixels) return t;
-    const int64_t lx = std::max(cx1, 0), ly = std::max(cy1, 0), hx = std::min(cx2, kW),
-                  hy = std::min(cy2, kH);
+    const int64_t lx = std::max(cx1, 0), ly = std::max(cy1, 0), hx = std::min(cx2, SCREEN_W),
+                  hy = std::min(cy2, SCREEN_H);
     for (int64_t j = 0; j < pic.height; ++j)
         for (int64_t i = 0; i < pic.width; ++i) {
             const int64_t dx = int64_t{x} + pic.x_offset + i, dy = int64_t{y} + pic.y_offset + j;
             if (dx < lx || dx >= hx || dy < ly || dy >= hy) continue;
-            uint16_t& d = t[dy * kW + dx];
+            uint16_t& d = t[dy * SCREEN_W + dx];
             d = op(src_at(pic, i, j), d);
         }
     return t;
@@ -97,7 +99,7 @@ struct ClipCase {
     int w, h, x_offset, y_offset, x, y;
     int cx1, cy1, cx2, cy2;
 };
-const ClipCase kClipCases[] = {
+const ClipCase clip_cases[] = {
     {"inside", 20, 10, 0, 0, 100, 50, 0, 0, 640, 448},
     {"negative position", 32, 32, 0, 0, -10, -5, 0, 0, 640, 448},
     {"offsets", 32, 32, -16, -16, 16, 16, 0, 0, 640, 448},
@@ -126,15 +128,15 @@ struct ClippedBlit {
     void (*blit)(Picture16*, int, int);
     uint16_t (*op)(uint16_t, uint16_t);
 };
-const ClippedBlit kClippedBlits[] = {{"pic_put", pic_put, op_copy},
+const ClippedBlit clipped_blits[] = {{"pic_put", pic_put, op_copy},
                                      {"pic_put_key", pic_put_key, op_key},
                                      {"pic_put_half", pic_put_half, op_half}};
 
 TEST_P(BlitTest, ClippedBlitsDrawExactlyTheVisiblePart) {
-    for (const ClippedBlit& b : kClippedBlits)
-        for (const ClipCase& c : kClipCases) {
+    for (const ClippedBlit& b : clipped_blits)
+        for (const ClipCase& c : clip_cases) {
             SCOPED_TRACE(std::string(b.name) + ": " + c.name);
-            std::fill(target.begin(), target.end(), kBackground);
+            std::fill(target.begin(), target.end(), BACKGROUND);
             set_clip_rect(c.cx1, c.cy1, c.cx2, c.cy2);
             Picture16 pic;
             make_picture(pic, c.w, c.h, true);
@@ -228,7 +230,7 @@ TEST_P(BlitTest, OneColumnAtTheLeftEdgeIsTheSourcesLastColumn) {
     make_picture(pic, 32, 4);
     pic_put(&pic, -31, 0);
     for (int y = 0; y < 4; ++y) EXPECT_EQ(at(0, y), src_at(pic, 31, y));
-    EXPECT_EQ(at(1, 0), kBackground);
+    EXPECT_EQ(at(1, 0), BACKGROUND);
 }
 
 TEST_P(BlitTest, HalfBlendAveragesEachChannelRoundingDown) {
@@ -270,7 +272,7 @@ std::vector<uint16_t> model_flip(std::vector<uint16_t> t, const Picture16& pic, 
             const int64_t sx = (mode & 1) ? pic.width - 1 - i : i;
             const int64_t sy = (mode & 2) ? pic.height - 1 - j : j;
             const uint16_t v = src_at(pic, sx, sy);
-            if (v) t[dy * kW + dx] = v;
+            if (v) t[dy * SCREEN_W + dx] = v;
         }
     return t;
 }
@@ -288,7 +290,7 @@ TEST_P(BlitTest, MirroredBlitsIgnoreOffsetsAndClipAndStayInTheGameArea) {
         for (const Case& c : cases) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " at " + std::to_string(c.x) + "," +
                          std::to_string(c.y));
-            std::fill(target.begin(), target.end(), kBackground);
+            std::fill(target.begin(), target.end(), BACKGROUND);
             Picture16 pic;
             make_picture(pic, c.w, c.h, true);
             pic.x_offset = 50;
@@ -296,8 +298,8 @@ TEST_P(BlitTest, MirroredBlitsIgnoreOffsetsAndClipAndStayInTheGameArea) {
             const auto expected = model_flip(target, pic, c.x, c.y, mode);
             pic_put_flip(&pic, c.x, c.y, mode);
             EXPECT_TRUE(target == expected);
-            for (int y = 448; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) ASSERT_EQ(at(x, y), kBackground);
+            for (int y = 448; y < SCREEN_H; ++y)
+                for (int x = 0; x < SCREEN_W; ++x) ASSERT_EQ(at(x, y), BACKGROUND);
         }
 }
 
@@ -309,7 +311,7 @@ TEST_P(BlitTest, MirroredLeftToRightAtMinusTwoSkipsTwoPixelsPerRow) {
         EXPECT_EQ(at(0, y), src_at(pic, 2, y));
         EXPECT_EQ(at(1, y), src_at(pic, 1, y));
         EXPECT_EQ(at(2, y), src_at(pic, 0, y));
-        EXPECT_EQ(at(3, y), kBackground);
+        EXPECT_EQ(at(3, y), BACKGROUND);
     }
 }
 
@@ -326,7 +328,7 @@ TEST_P(BlitTest, FlipModeZeroIsTheClippedKeyBlitAndOtherModesDrawNothing) {
     pic_put_flip(&pic, 590, 10, 0);
     EXPECT_TRUE(target == keyed);
 
-    std::fill(target.begin(), target.end(), kBackground);
+    std::fill(target.begin(), target.end(), BACKGROUND);
     for (int mode : {-1, 4, 16, 48}) pic_put_flip(&pic, 10, 10, mode);
     EXPECT_EQ(changed(), 0);
 }
@@ -341,7 +343,7 @@ std::vector<uint16_t> model_scaled(std::vector<uint16_t> t, const Picture16& pic
     for (int64_t i = 0; i < m; ++i)
         for (int64_t j = 0; j < n; ++j) {
             const uint16_t v = src_at(pic, j * pic.width / n, i * pic.height / m);
-            if (v) t[(y1 + i) * kW + x1 + j] = v;
+            if (v) t[(y1 + i) * SCREEN_W + x1 + j] = v;
         }
     return t;
 }
@@ -360,7 +362,7 @@ TEST_P(BlitTest, ScaledBlitMapsTheWholePictureOntoTheRectangle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + "-" +
                      std::to_string(c.x2) + "," + std::to_string(c.y2));
-        std::fill(target.begin(), target.end(), kBackground);
+        std::fill(target.begin(), target.end(), BACKGROUND);
         Picture16 pic;
         make_picture(pic, c.w, c.h, true);
         pic.x_offset = 7;
@@ -376,7 +378,7 @@ TEST_P(BlitTest, ScaledBlitDoublesAndHalves) {
     pic_put_scaled(&pic, 0, 0, 19, 19);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(at(x, y), src_at(pic, x / 2, y / 2));
-    std::fill(target.begin(), target.end(), kBackground);
+    std::fill(target.begin(), target.end(), BACKGROUND);
     pic_put_scaled(&pic, 0, 0, 4, 4);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x) ASSERT_EQ(at(x, y), src_at(pic, 2 * x, 2 * y));
@@ -384,7 +386,7 @@ TEST_P(BlitTest, ScaledBlitDoublesAndHalves) {
 }
 
 TEST_P(BlitTest, GrabCopiesTheRectangleOfTheTarget) {
-    for (int i = 0; i < kW * kH; ++i) target[i] = static_cast<uint16_t>(i * 3 + 1);
+    for (int i = 0; i < SCREEN_W * SCREEN_H; ++i) target[i] = static_cast<uint16_t>(i * 3 + 1);
     Picture16 pic;
     pic.x_offset = 5;
     pic.y_offset = 6;
@@ -518,10 +520,10 @@ TEST_P(BlitTest, ChannelAdjustingBlitsSaturateInEachChannel) {
         pic.red_adjust = c.ra;
         pic.green_adjust = c.ga;
         pic.blue_adjust = c.ba;
-        target[0] = target[1] = kBackground;
+        target[0] = target[1] = BACKGROUND;
         c.blit(&pic, 0, 0);
         EXPECT_EQ(at(0, 0), c.expect_base);
-        EXPECT_EQ(at(1, 0), c.zero_changes ? c.expect_zero : kBackground);
+        EXPECT_EQ(at(1, 0), c.zero_changes ? c.expect_zero : BACKGROUND);
     }
 }
 
@@ -558,8 +560,9 @@ struct VectorRow {
     RowOp scalar;      // the pixel-at-a-time reference
     void (*blit)(Picture16*, int, int);
 };
-const VectorRow kVectorRows[] = {{"keyed copy", key_rows_at, row_copy16_key_scalar, pic_put_key},
-                                 {"half blend", half_rows_at, row_blend_half_scalar, pic_put_half}};
+const VectorRow vector_row_cases[] = {
+    {"keyed copy", key_rows_at, row_copy16_key_scalar, pic_put_key},
+    {"half blend", half_rows_at, row_blend_half_scalar, pic_put_half}};
 
 // Widths up to past four steps of the widest vectors, every width around the step sizes of 8,
 // 16 and 32 pixels, and a full row.
@@ -604,9 +607,9 @@ std::vector<uint16_t> row_pixels(size_t n, uint32_t seed) {
 // a full row, every misalignment of source and destination, and guard pixels on both sides that
 // must stay as they were.
 TEST_P(BlitTest, VectorRowsMatchTheScalarRows) {
-    constexpr int kGuard = 40;
+    constexpr int GUARD = 40;
     for (plat::VectorLevel level : testsupport::vector_levels())
-        for (const VectorRow& row : kVectorRows)
+        for (const VectorRow& row : vector_row_cases)
             for (int w : vector_widths())
                 for (int so = 0; so < 32; so += (w % 8 == 0 ? 1 : 7))
                     for (int dof = 0; dof < 32; dof += (w > 133 ? 1 : 5)) {
@@ -616,12 +619,12 @@ TEST_P(BlitTest, VectorRowsMatchTheScalarRows) {
                                      std::to_string(dof));
                         const auto src = row_pixels(static_cast<size_t>(w + 32),
                                                     static_cast<uint32_t>(w * 8 + so));
-                        auto fast = row_pixels(static_cast<size_t>(w + 2 * kGuard),
+                        auto fast = row_pixels(static_cast<size_t>(w + 2 * GUARD),
                                                static_cast<uint32_t>(999 + w));
                         auto slow = fast;
-                        row.at_level(level, src.data() + so, w, fast.data() + kGuard + dof - 16, w,
+                        row.at_level(level, src.data() + so, w, fast.data() + GUARD + dof - 16, w,
                                      w, 1);
-                        row.scalar(src.data() + so, slow.data() + kGuard + dof - 16, w);
+                        row.scalar(src.data() + so, slow.data() + GUARD + dof - 16, w);
                         ASSERT_EQ(fast, slow);
                     }
 }
@@ -629,7 +632,7 @@ TEST_P(BlitTest, VectorRowsMatchTheScalarRows) {
 // Rows that share memory copy in the scalar loop's order, whatever the distance between them.
 TEST_P(BlitTest, OverlappingRowsMatchTheScalarRows) {
     for (plat::VectorLevel level : testsupport::vector_levels())
-        for (const VectorRow& row : kVectorRows)
+        for (const VectorRow& row : vector_row_cases)
             for (int w : {8, 9, 16, 17, 32, 33, 64, 640})
                 for (int shift = -33; shift <= 33; ++shift) {
                     SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + row.name +
@@ -649,8 +652,8 @@ TEST_P(BlitTest, ClippedVectorBlitsMatchTheScalarRows) {
     const auto background = row_pixels(target.size(), 77);
     for (plat::VectorLevel level : testsupport::vector_levels()) {
         const testsupport::ScopedVectorLevel held(level);
-        for (const VectorRow& row : kVectorRows)
-            for (const ClipCase& c : kClipCases) {
+        for (const VectorRow& row : vector_row_cases)
+            for (const ClipCase& c : clip_cases) {
                 SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + row.name + ": " +
                              c.name);
                 target = background;
@@ -674,12 +677,12 @@ TEST_P(BlitTest, ClippedVectorBlitsMatchTheScalarRows) {
 // memory, up to one destination starting inside the source's last row and one ending inside its
 // first, with either pitch.
 TEST_P(BlitTest, VectorBlocksMatchTheScalarRows) {
-    constexpr int kPitch = 72, kRows = 3;
+    constexpr int PITCH = 72, ROWS = 3;
     for (plat::VectorLevel level : testsupport::vector_levels())
-        for (const VectorRow& b : kVectorRows)
+        for (const VectorRow& b : vector_row_cases)
             for (int w : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 72})
-                for (int dst_pitch : {kPitch, kPitch + 3})
-                    for (int shift = -kPitch * kRows - 8; shift <= kPitch * kRows + 8;
+                for (int dst_pitch : {PITCH, PITCH + 3})
+                    for (int shift = -PITCH * ROWS - 8; shift <= PITCH * ROWS + 8;
                          shift += (shift % 8 == 0 ? 1 : 5)) {
                         SCOPED_TRACE(std::string(plat::vector_level_name(level)) + " " + b.name +
                                      " width " + std::to_string(w) + " pitch " +
@@ -687,11 +690,11 @@ TEST_P(BlitTest, VectorBlocksMatchTheScalarRows) {
                         auto fast = row_pixels(1000, static_cast<uint32_t>(w * 100 + shift + 500));
                         auto slow = fast;
                         const int s0 = 300, d0 = 300 + shift;
-                        b.at_level(level, fast.data() + s0, kPitch, fast.data() + d0, dst_pitch, w,
-                                   kRows);
-                        for (int r = 0; r < kRows; ++r)
-                            b.scalar(slow.data() + s0 + r * kPitch,
-                                     slow.data() + d0 + r * dst_pitch, w);
+                        b.at_level(level, fast.data() + s0, PITCH, fast.data() + d0, dst_pitch, w,
+                                   ROWS);
+                        for (int r = 0; r < ROWS; ++r)
+                            b.scalar(slow.data() + s0 + r * PITCH, slow.data() + d0 + r * dst_pitch,
+                                     w);
                         ASSERT_EQ(fast, slow);
                     }
 }
@@ -703,7 +706,7 @@ TEST_P(BlitTest, PlainRowsUseTheLevelSet) {
     for (plat::VectorLevel level : testsupport::vector_levels()) {
         const testsupport::ScopedVectorLevel held(level);
         EXPECT_EQ(plat::vector_level(), level);
-        for (const VectorRow& row : kVectorRows) {
+        for (const VectorRow& row : vector_row_cases) {
             auto plain = row_pixels(100, 9), at = plain;
             if (row.at_level == key_rows_at)
                 rows_copy16_key(src.data(), 50, plain.data(), 50, 45, 2);

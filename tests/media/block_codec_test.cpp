@@ -223,9 +223,9 @@ TEST_P(PackerRoundTrip, PaysAsExpectedAndUnpacksToTheInput) {
         bool pays;
     };
     for (const Method& m :
-         {Method{block_pack_stored, block_unpack_stored, kBlockStored, true},
-          Method{block_pack_rle, block_unpack_rle, kBlockRunLength, c.rle_pays},
-          Method{block_pack_huffman, block_unpack_huffman, kBlockHuffman, c.huffman_pays}}) {
+         {Method{block_pack_stored, block_unpack_stored, BLOCK_STORED, true},
+          Method{block_pack_rle, block_unpack_rle, BLOCK_RUN_LENGTH, c.rle_pays},
+          Method{block_pack_huffman, block_unpack_huffman, BLOCK_HUFFMAN, c.huffman_pays}}) {
         SCOPED_TRACE(int(m.method));
         block_method = 0;
         const Packed p = pack(m.packer, c.data, 25000);
@@ -400,19 +400,19 @@ int32_t unpack(const uint8_t* packed, int32_t length, uint8_t* out, int32_t want
     if (length < 1) return -1;
     const int32_t count = packed[0];
     if (1 + 3 * count > length) return -1;
-    std::vector<HuffNode> nodes(kHuffNodeCount, HuffNode{});
+    std::vector<HuffNode> nodes(HUFF_NODE_COUNT, HuffNode{});
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* rec = packed + 1 + 3 * i;
         nodes[i] = HuffNode{1, rec[0], rec[1], rec[2] & 0x0F, rec[2] >> 4, 0, 0, 0};
     }
-    bool referenced[kHuffNodeCount] = {};
+    bool referenced[HUFF_NODE_COUNT] = {};
     for (const HuffNode& n : nodes) {
         if (!n.used) continue;
-        if (n.left_kind == kHuffNode) referenced[n.left_value] = true;
-        if (n.right_kind == kHuffNode) referenced[n.right_value] = true;
+        if (n.left_kind == HUFF_NODE) referenced[n.left_value] = true;
+        if (n.right_kind == HUFF_NODE) referenced[n.right_value] = true;
     }
     int root = -1;
-    for (int i = 0; i < kHuffNodeCount && root < 0; ++i)
+    for (int i = 0; i < HUFF_NODE_COUNT && root < 0; ++i)
         if (!referenced[i]) root = i;
     if (root < 0 || root > 256) return -1;
     const uint8_t* next = packed + 1 + 3 * count;
@@ -433,7 +433,7 @@ int32_t unpack(const uint8_t* packed, int32_t length, uint8_t* out, int32_t want
             const int bit = (current >> bits_left) & 1;
             const int32_t kind = bit ? n.right_kind : n.left_kind;
             const int32_t value = bit ? n.right_value : n.left_value;
-            if (kind == kHuffLeaf) {
+            if (kind == HUFF_LEAF) {
                 out[i] = static_cast<uint8_t>(value);
                 break;
             }

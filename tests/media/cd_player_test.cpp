@@ -6,7 +6,7 @@
 
 #include "datakit/datakit.h"
 #include "datakit/sound_writer.h"
-#include "media/media.h"
+#include "media/cd_player.h"
 #include "platform/clock.h"
 #include "platform/data_report.h"
 #include "platform/music_tracks.h"

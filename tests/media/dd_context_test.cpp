@@ -73,7 +73,7 @@ TEST_F(DisplayTest, OnlyTheGameAreaIsPresentedSixteenRowsDown) {
     EXPECT_EQ(present_screen(), 1);
     EXPECT_EQ(flip_parity, 0);
     EXPECT_EQ(plat::display_present_count(dd_context->draw), 2);
-    EXPECT_EQ(plat::display_pacing(dd_context->draw), plat::Pacing::none);
+    EXPECT_EQ(plat::display_pacing(dd_context->draw), plat::Pacing::NONE);
 }
 
 TEST_F(DisplayTest, BordersKeepTheLastFillOfTheSurface) {
@@ -99,17 +99,17 @@ TEST_F(DisplayTest, FillTakesTheRectangleOrTheWholeSurface) {
     ASSERT_EQ(fill_surface(dd_context->back, &r, 0xFFFFFF), 1);
     uint16_t* p = nullptr;
     int32_t pitch = 0;
-    ASSERT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::ok);
+    ASSERT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::OK);
     EXPECT_EQ(p[1 * 640 + 2], 0xFFFF);
     EXPECT_EQ(p[2 * 640 + 3], 0xFFFF);
     EXPECT_EQ(p[1 * 640 + 4], 0);
     EXPECT_EQ(p[3 * 640 + 2], 0);
     uint16_t* again = nullptr;
-    EXPECT_EQ(plat::surface_lock(dd_context->back, &again, &pitch), plat::DisplayResult::busy);
+    EXPECT_EQ(plat::surface_lock(dd_context->back, &again, &pitch), plat::DisplayResult::BUSY);
     EXPECT_EQ(again, nullptr);
     plat::surface_unlock(dd_context->back);
     ASSERT_EQ(fill_surface(dd_context->back, nullptr, 0), 1);
-    ASSERT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::ok);
+    ASSERT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::OK);
     EXPECT_EQ(p[1 * 640 + 2], 0);
     plat::surface_unlock(dd_context->back);
 }
@@ -176,7 +176,7 @@ TEST_F(DisplayTest, PhysicalColourLeavesTheSurfacesFirstPixelAsItWas) {
     auto first_pixel = [](uint16_t* set) {
         uint16_t* p = nullptr;
         int32_t pitch = 0;
-        EXPECT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::ok);
+        EXPECT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::OK);
         if (!p) return uint16_t{0};
         if (set) p[0] = *set;
         const uint16_t v = p[0];
@@ -237,7 +237,7 @@ TEST_F(DisplayTest, AShortDisplayShowsTheGameRowsThatFit) {
 TEST_F(DisplayTest, BlackFillsALockedPage) {
     uint16_t* p = nullptr;
     int32_t pitch = 0;
-    ASSERT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::ok);
+    ASSERT_EQ(plat::surface_lock(dd_context->back, &p, &pitch), plat::DisplayResult::OK);
     EXPECT_EQ(fill_surface(dd_context->back, nullptr, 0), 1);
     EXPECT_EQ(fill_surface(dd_context->back, nullptr, 0xFFFFFF), 0);
     plat::surface_unlock(dd_context->back);
@@ -370,7 +370,7 @@ TEST_F(DisplayTest, PresentedFrameOutlivesWritesToTheFrontPage) {
     ASSERT_EQ(present_screen(), 1);
     int32_t pitch = 0;
     ASSERT_EQ(presented(&pitch)[100 * 640 + 5], 0x1234);
-    ASSERT_EQ(plat::surface_fill(dd_context->primary, nullptr, 0xFFFF), plat::DisplayResult::ok);
+    ASSERT_EQ(plat::surface_fill(dd_context->primary, nullptr, 0xFFFF), plat::DisplayResult::OK);
     EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x1234);
     EXPECT_EQ(presented(&pitch)[5], 0);
     ASSERT_EQ(fill_surface(dd_context->primary, nullptr, 0xFFFFFF), 1);
@@ -379,7 +379,7 @@ TEST_F(DisplayTest, PresentedFrameOutlivesWritesToTheFrontPage) {
     std::fill(screen_buffer, screen_buffer + 640 * 448, 0x4321);
     ASSERT_EQ(present_screen(), 1);
     uint16_t* pixels = nullptr;
-    ASSERT_EQ(plat::surface_lock(dd_context->primary, &pixels, &pitch), plat::DisplayResult::ok);
+    ASSERT_EQ(plat::surface_lock(dd_context->primary, &pixels, &pitch), plat::DisplayResult::OK);
     std::fill(pixels, pixels + 640 * 480, 0x7777);
     plat::surface_unlock(dd_context->primary);
     EXPECT_EQ(presented(&pitch)[100 * 640 + 5], 0x4321);

@@ -32,15 +32,15 @@ TEST_F(DirListTest, ListsMatchesWithACursor) {
     ASSERT_EQ(list.count, 3);  // the directory old.dat matches too
     EXPECT_STREQ(dir_name(&list), "SLOT2.dat");
     EXPECT_EQ(dir_size(&list), static_cast<int32_t>(std::string("Save/SLOT2.dat").size()));
-    EXPECT_STREQ(dir_move_name(&list, dir_next), "old.dat");
-    EXPECT_EQ(dir_attributes(&list) & plat::file_attr_directory, plat::file_attr_directory);
-    EXPECT_STREQ(dir_move_name(&list, dir_next), "slot1.DAT");
-    EXPECT_EQ(dir_move_attributes(&list, dir_next) & plat::file_attr_directory, 0);
+    EXPECT_STREQ(dir_move_name(&list, DIR_NEXT), "old.dat");
+    EXPECT_EQ(dir_attributes(&list) & plat::FILE_ATTR_DIRECTORY, plat::FILE_ATTR_DIRECTORY);
+    EXPECT_STREQ(dir_move_name(&list, DIR_NEXT), "slot1.DAT");
+    EXPECT_EQ(dir_move_attributes(&list, DIR_NEXT) & plat::FILE_ATTR_DIRECTORY, 0);
     EXPECT_STREQ(dir_name(&list), "slot1.DAT");  // never past the last
-    EXPECT_STREQ(dir_move_name(&list, dir_first), "SLOT2.dat");
-    dir_move(&list, dir_prev);
+    EXPECT_STREQ(dir_move_name(&list, DIR_FIRST), "SLOT2.dat");
+    dir_move(&list, DIR_PREV);
     EXPECT_STREQ(dir_name(&list), "SLOT2.dat");  // never before the first
-    EXPECT_EQ(dir_move_size(&list, dir_last),
+    EXPECT_EQ(dir_move_size(&list, DIR_LAST),
               static_cast<int32_t>(std::string("Save/slot1.DAT").size()));
 
     // A cursor at the count is past the list.
@@ -61,7 +61,7 @@ TEST_F(DirListTest, NothingMatches) {
     EXPECT_STREQ(dir_name(&list), "ERROR");
     EXPECT_EQ(dir_size(&list), 0);
     EXPECT_EQ(dir_attributes(&list), 0);
-    dir_move(&list, dir_next);
+    dir_move(&list, DIR_NEXT);
     EXPECT_STREQ(dir_name(&list), "ERROR");
     EXPECT_EQ(dir_list(&list, "..\\*"), 0);
     EXPECT_EQ(dir_list(&list, "nodir\\*"), 0);

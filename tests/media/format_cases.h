@@ -11,8 +11,8 @@ struct Format {
     uint32_t red, green, blue;
 };
 inline void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
-inline const Format kFormats[] = {{"rgb565", 0xF800, 0x07E0, 0x001F},
-                                  {"rgb555", 0x7C00, 0x03E0, 0x001F}};
+inline const Format pixel_format_cases[] = {{"rgb565", 0xF800, 0x07E0, 0x001F},
+                                            {"rgb555", 0x7C00, 0x03E0, 0x001F}};
 
 inline uint16_t px(int r, int g, int b) {
     return static_cast<uint16_t>((r << red_shift) | (g << green_shift) | (b << blue_shift));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "media/dd_context.h"
 #include "media/draw_target.h"
 #include "media/glyphs.h"
+#include "media/picture16.h"
 #include "platform/byte_writer.h"
 #include "platform/display.h"
 #include "platform/text_raster.h"
@@ -167,13 +169,12 @@ TEST_F(GlyphTest, ScaledDrawingStretchesAcross) {
 }
 
 TEST_F(GlyphTest, LabelIsTheMeasuredWidthPlusOneBySeventeen) {
-    Picture16* label = glyph_render_string("Lv 12");
+    const std::unique_ptr<Picture16> label = glyph_render_string("Lv 12");
     ASSERT_NE(label, nullptr);
     const int measured = plat::text_measure(glyph_fonts[0], "Lv 12", 5).width;
     EXPECT_EQ(label->width, measured + 1);
     EXPECT_EQ(label->height, 17);
     EXPECT_EQ(values(*label), (std::set<uint16_t>{0, 10, 0xFFFF}));
-    delete label;
     EXPECT_EQ(glyph_render_string(nullptr), nullptr);
 }
 
@@ -183,7 +184,7 @@ TEST_F(GlyphTest, ALockedSurfaceLeavesTheGlyphAsItWasButCountsIt) {
     glyph_clear();
     uint16_t* memory = nullptr;
     int32_t pitch = 0;
-    ASSERT_EQ(plat::surface_lock(text_surface, &memory, &pitch), plat::DisplayResult::ok);
+    ASSERT_EQ(plat::surface_lock(text_surface, &memory, &pitch), plat::DisplayResult::OK);
     glyph_put_char(40, 8, 0xA1B0);
     plat::surface_unlock(text_surface);
     EXPECT_EQ(glyph_list.count, 1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "media/pack_archive.h"
 #include "test_support.h"
 
 namespace {
@@ -36,7 +37,7 @@ protected:
 
 TEST_F(MemFileTest, SixteenSlotsThenNoneUntilOneIsClosed) {
     std::vector<MemFile*> open;
-    for (int i = 0; i < kMemFileSlots; ++i) {
+    for (int i = 0; i < MEM_FILE_SLOTS; ++i) {
         open.push_back(mf_wrap(block_of({1, 2, 3}), 3));
         ASSERT_EQ(open.back(), &mem_files[static_cast<size_t>(i)]);
     }
@@ -73,7 +74,7 @@ TEST_F(MemFileTest, WrappedMembersAreTakenOverOrFreed) {
         mf_close(m);
     }
     EXPECT_EQ(mf_wrap_member(nullptr, 4), nullptr);
-    for (int i = 0; i < kMemFileSlots; ++i)
+    for (int i = 0; i < MEM_FILE_SLOTS; ++i)
         ASSERT_NE(mf_wrap_member(PackMember(block_of({1})), 1), nullptr);
     EXPECT_EQ(mf_wrap_member(PackMember(block_of({1})), 1), nullptr);  // no slot: freed
 }

@@ -12,7 +12,9 @@
 #include "datakit/datakit.h"
 #include "demo_data.h"
 #include "demo_media.h"
-#include "media/media.h"
+#include "media/dd_context.h"
+#include "media/opening_movie.h"
+#include "media/sound_manager.h"
 #include "platform/clock.h"
 #include "platform/data_report.h"
 #include "platform/display.h"
@@ -58,15 +60,15 @@ protected:
 };
 
 // The last picture stays for one frame time too.
-constexpr uint32_t movie_ms = demo::movie_frames * 1000u / demo::movie_fps;
+constexpr uint32_t MOVIE_MS = demo::MOVIE_FRAMES * 1000u / demo::MOVIE_FPS;
 
 TEST_F(OpeningMovieTest, PlaysEveryPictureAtItsTimeAndReturnsWithTheSoundManagerBack) {
     const uint32_t start = plat::clock_ms();
     play_opening_movie();
-    EXPECT_EQ(movie_frames_shown(), demo::movie_frames);
+    EXPECT_EQ(movie_frames_shown(), demo::MOVIE_FRAMES);
     const uint32_t took = plat::clock_ms() - start;
-    EXPECT_GE(took, 800u + movie_ms);
-    EXPECT_LE(took, 800u + movie_ms + 20u);
+    EXPECT_GE(took, 800u + MOVIE_MS);
+    EXPECT_LE(took, 800u + MOVIE_MS + 20u);
     EXPECT_GE(focus_waits, 30);
     EXPECT_EQ(typed_cleared, 1);
     EXPECT_EQ(smgr_is_ready(), 1);
@@ -112,7 +114,7 @@ TEST_F(OpeningMovieTest, SkipHeldAtTheStartEndsItAtTheFirstPoll) {
     play_opening_movie();
     EXPECT_EQ(skip_polls, 1);
     // Only the pictures due during the 300 ms settling pause were shown.
-    EXPECT_LE(movie_frames_shown(), 300 * demo::movie_fps / 1000 + 1);
+    EXPECT_LE(movie_frames_shown(), 300 * demo::MOVIE_FPS / 1000 + 1);
     EXPECT_LE(plat::clock_ms() - start, 1100u + 10u);
     EXPECT_EQ(movie_is_playing(), 0);
 }
@@ -122,7 +124,7 @@ TEST_F(OpeningMovieTest, AQuitEndsTheLoopAfterThePollAndClosesTheMovie) {
     play_opening_movie();
     EXPECT_EQ(skip_polls, 1);
     EXPECT_EQ(movie_is_playing(), 0);
-    EXPECT_LT(movie_frames_shown(), demo::movie_frames);
+    EXPECT_LT(movie_frames_shown(), demo::MOVIE_FRAMES);
 }
 
 TEST_F(OpeningMovieTest, TheMovieShutsTheSoundManagerDownWhileItPlays) {
@@ -199,7 +201,7 @@ TEST_F(OpeningMovieTest, PicturesFillTheWholeDisplay) {
     EXPECT_EQ(movie_frames_shown(), 2);
     for (plat::Surface* page : {dd_context->primary, dd_context->back}) {
         uint16_t* pixels = nullptr;
-        ASSERT_EQ(plat::surface_lock(page, &pixels, &pitch), plat::DisplayResult::ok);
+        ASSERT_EQ(plat::surface_lock(page, &pixels, &pitch), plat::DisplayResult::OK);
         EXPECT_EQ(std::count(pixels, pixels + 640 * 480, uint16_t{0}), 640 * 480);
         plat::surface_unlock(page);
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/emu_memory.h"
 #include "datakit/qk_writer.h"
 #include "media/block_codec.h"
 #include "platform/byte_writer.h"
@@ -75,9 +76,9 @@ TEST_P(ArchiveRoundTrip, MemberComesBackWhole) {
     EXPECT_EQ(methods, c.methods);
 
     // A neighbour before and after, so that offsets matter.
-    write(datakit::qk_archive({{"before.pcx", mixed_data(300, 9), QkBlockKind::Stored},
+    write(datakit::qk_archive({{"before.pcx", mixed_data(300, 9), QkBlockKind::STORED},
                                {"member.dat", data, c.kind},
-                               {"after.pcx", mixed_data(25000, 8), QkBlockKind::Huffman}}));
+                               {"after.pcx", mixed_data(25000, 8), QkBlockKind::HUFFMAN}}));
     PackArchive a;
     ASSERT_EQ(pack_open(a, "cs\\cs.qk"), 0);
     EXPECT_EQ(pack_member_size(a, "member.dat"), c.size);
@@ -97,30 +98,30 @@ TEST_P(ArchiveRoundTrip, MemberComesBackWhole) {
     EXPECT_EQ(Bytes(p.get(), p.get() + 25000), mixed_data(25000, 8));
 }
 
-constexpr uint8_t S = kBlockStored, R = kBlockRunLength, H = kBlockHuffman;
+constexpr uint8_t S = BLOCK_STORED, R = BLOCK_RUN_LENGTH, H = BLOCK_HUFFMAN;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveRoundTrip,
-    testing::Values(RoundTripCase{"StoredEmpty", QkBlockKind::Stored, 0, {}},
-                    RoundTripCase{"Stored1", QkBlockKind::Stored, 1, {S}},
-                    RoundTripCase{"Stored20000", QkBlockKind::Stored, 20000, {S}},
-                    RoundTripCase{"Stored20001", QkBlockKind::Stored, 20001, {S, S}},
+    testing::Values(RoundTripCase{"StoredEmpty", QkBlockKind::STORED, 0, {}},
+                    RoundTripCase{"Stored1", QkBlockKind::STORED, 1, {S}},
+                    RoundTripCase{"Stored20000", QkBlockKind::STORED, 20000, {S}},
+                    RoundTripCase{"Stored20001", QkBlockKind::STORED, 20001, {S, S}},
                     // A 1-byte block does not pay with either packer and is stored.
-                    RoundTripCase{"Rle1", QkBlockKind::RunLength, 1, {S}},
-                    RoundTripCase{"Rle20000", QkBlockKind::RunLength, 20000, {R}},
-                    RoundTripCase{"Rle20001", QkBlockKind::RunLength, 20001, {R, S}},
-                    RoundTripCase{"Rle65000", QkBlockKind::RunLength, 65000, {R, R, R, R}},
-                    RoundTripCase{"Huffman1", QkBlockKind::Huffman, 1, {S}},
-                    RoundTripCase{"Huffman20000", QkBlockKind::Huffman, 20000, {H}},
-                    RoundTripCase{"Huffman20001", QkBlockKind::Huffman, 20001, {H, S}},
-                    RoundTripCase{"Huffman41000", QkBlockKind::Huffman, 41000, {H, H, H}},
-                    RoundTripCase{"BestEmpty", QkBlockKind::Best, 0, {}}),
+                    RoundTripCase{"Rle1", QkBlockKind::RUN_LENGTH, 1, {S}},
+                    RoundTripCase{"Rle20000", QkBlockKind::RUN_LENGTH, 20000, {R}},
+                    RoundTripCase{"Rle20001", QkBlockKind::RUN_LENGTH, 20001, {R, S}},
+                    RoundTripCase{"Rle65000", QkBlockKind::RUN_LENGTH, 65000, {R, R, R, R}},
+                    RoundTripCase{"Huffman1", QkBlockKind::HUFFMAN, 1, {S}},
+                    RoundTripCase{"Huffman20000", QkBlockKind::HUFFMAN, 20000, {H}},
+                    RoundTripCase{"Huffman20001", QkBlockKind::HUFFMAN, 20001, {H, S}},
+                    RoundTripCase{"Huffman41000", QkBlockKind::HUFFMAN, 41000, {H, H, H}},
+                    RoundTripCase{"BestEmpty", QkBlockKind::BEST, 0, {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(PackArchiveTest, NamesMatchCaseOnlyInPlainLetters) {
-    write(datakit::qk_archive({{"face01.pcx", {1}, QkBlockKind::Stored},
-                               {"\xb0\xa1.pcx", {2}, QkBlockKind::Stored},
-                               {"FACE01.PCX", {3}, QkBlockKind::Stored}}));
+    write(datakit::qk_archive({{"face01.pcx", {1}, QkBlockKind::STORED},
+                               {"\xb0\xa1.pcx", {2}, QkBlockKind::STORED},
+                               {"FACE01.PCX", {3}, QkBlockKind::STORED}}));
     EXPECT_EQ(load("FACE01.PCX"), Bytes{1});  // the first of two equal names
     EXPECT_EQ(load("Face01.Pcx"), Bytes{1});
     EXPECT_EQ(load("\xb0\xa1.PCX"), Bytes{2});
@@ -132,7 +133,7 @@ TEST_F(PackArchiveTest, NamesMatchCaseOnlyInPlainLetters) {
 
 // An absent member and a file too short for an archive are named to the player, once each.
 TEST_F(PackArchiveTest, AbsentMembersAndShortFilesAreReported) {
-    write(datakit::qk_archive({{"face01.pcx", {1}, QkBlockKind::Stored}}));
+    write(datakit::qk_archive({{"face01.pcx", {1}, QkBlockKind::STORED}}));
     testsupport::LogCapture log;
     EXPECT_EQ(load("face02.pcx"), std::nullopt);
     EXPECT_EQ(load("face02.pcx"), std::nullopt);
@@ -158,9 +159,9 @@ TEST(PackNameCompare, EqualOnlyWhenBothEndTogether) {
 }
 
 TEST_F(PackArchiveTest, DirectoryIsWalkedInFileOrder) {
-    write(datakit::qk_archive({{"b", {1}, QkBlockKind::Stored},
-                               {"a", {1, 2}, QkBlockKind::Stored},
-                               {"c", {}, QkBlockKind::Stored}}));
+    write(datakit::qk_archive({{"b", {1}, QkBlockKind::STORED},
+                               {"a", {1, 2}, QkBlockKind::STORED},
+                               {"c", {}, QkBlockKind::STORED}}));
     PackArchive a;
     ASSERT_EQ(pack_open(a, "cs\\cs.qk"), 0);
     ASSERT_EQ(a.member_count, 3u);
@@ -186,14 +187,14 @@ TEST_F(PackArchiveTest, DirectoryIsWalkedInFileOrder) {
 
 // A small archive with two members: "one" (30 bytes, stored) and "two" (45000 bytes, Huffman).
 Bytes small_archive() {
-    return datakit::qk_archive({{"one", mixed_data(30, 1), QkBlockKind::Stored},
-                                {"two", mixed_data(45000, 2), QkBlockKind::Huffman}});
+    return datakit::qk_archive({{"one", mixed_data(30, 1), QkBlockKind::STORED},
+                                {"two", mixed_data(45000, 2), QkBlockKind::HUFFMAN}});
 }
 // Offsets in small_archive: the directory starts at 7; "one" has a 3-byte name.
-constexpr size_t kOneEntry = 7;
-constexpr size_t kOneSize = kOneEntry + 2 + 4 + 1 + 4;
-constexpr size_t kTwoEntry = kOneEntry + 2 + 4 + 1 + 12;
-constexpr size_t kOneData = kTwoEntry + 2 + 4 + 1 + 12;
+constexpr size_t ONE_ENTRY = 7;
+constexpr size_t ONE_SIZE = ONE_ENTRY + 2 + 4 + 1 + 4;
+constexpr size_t TWO_ENTRY = ONE_ENTRY + 2 + 4 + 1 + 12;
+constexpr size_t ONE_DATA = TWO_ENTRY + 2 + 4 + 1 + 12;
 
 // Every prefix of an archive: a cut directory fails to open, a cut member fails to load, and
 // no load ever returns a member other than the whole one.
@@ -205,13 +206,13 @@ TEST_F(PackArchiveTest, TruncatedAnywhere) {
         write(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)));
         PackArchive a;
         const int32_t opened = pack_open(a, "cs\\cs.qk");
-        EXPECT_EQ(opened == 0, n >= kOneData);
+        EXPECT_EQ(opened == 0, n >= ONE_DATA);
         if (opened != 0) {
             expect_closed(a);
             continue;
         }
         PackMember p = pack_load(a, "one");
-        EXPECT_EQ(p != nullptr, n >= kOneData + 3 + 30);
+        EXPECT_EQ(p != nullptr, n >= ONE_DATA + 3 + 30);
         p = pack_load(a, "two");
         EXPECT_EQ(p, nullptr);
     }
@@ -254,28 +255,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "damaged archive directory (4294967295 members, more than the file holds)"},
         DamageCase{"CountOneTooMany", 3, 4, 3, false,
                    "damaged archive directory (entry 2 cut short or unterminated)"},
-        DamageCase{"NameLengthHuge", kOneEntry, 2, 0xFFFF, false,
+        DamageCase{"NameLengthHuge", ONE_ENTRY, 2, 0xFFFF, false,
                    "damaged archive directory (entry 0 cut short or unterminated)"},
         // The terminating zero of "one" becomes a letter.
-        DamageCase{"NameUnterminated", kOneEntry + 2 + 3, 1, 'x', false,
+        DamageCase{"NameUnterminated", ONE_ENTRY + 2 + 3, 1, 'x', false,
                    "damaged archive directory (entry 0 cut short or unterminated)"},
         // The name runs into the fields behind it: its zero is not where it belongs.
-        DamageCase{"NameLengthIntoTheEntry", kOneEntry, 2, 9, false,
+        DamageCase{"NameLengthIntoTheEntry", ONE_ENTRY, 2, 9, false,
                    "damaged archive directory (entry 0 cut short or unterminated)"},
-        DamageCase{"SizeHuge", kOneSize, 4, 0xFFFFFFFF, true,
+        DamageCase{"SizeHuge", ONE_SIZE, 4, 0xFFFFFFFF, true,
                    "damaged archive directory (member 0 past the end of the file)"},
-        DamageCase{"SizeLargerThanItsBlock", kOneSize, 4, 31, true, "one: damaged"},
-        DamageCase{"SizeSmallerThanItsBlock", kOneSize, 4, 29, true, "one: damaged"},
-        DamageCase{"OffsetPastTheEnd", kOneSize + 4, 4, 0x7FFFFFF0, true,
+        DamageCase{"SizeLargerThanItsBlock", ONE_SIZE, 4, 31, true, "one: damaged"},
+        DamageCase{"SizeSmallerThanItsBlock", ONE_SIZE, 4, 29, true, "one: damaged"},
+        DamageCase{"OffsetPastTheEnd", ONE_SIZE + 4, 4, 0x7FFFFFF0, true,
                    "damaged archive directory (member 0 past the end of the file)"},
-        DamageCase{"OffsetHuge", kOneSize + 4, 4, 0xFFFFFFFF, true,
+        DamageCase{"OffsetHuge", ONE_SIZE + 4, 4, 0xFFFFFFFF, true,
                    "damaged archive directory (member 0 past the end of the file)"},
-        DamageCase{"OffsetIntoTheDirectory", kOneSize + 4, 4, 3, true, "one: damaged"},
+        DamageCase{"OffsetIntoTheDirectory", ONE_SIZE + 4, 4, 3, true, "one: damaged"},
         // 30 bytes need at least one block head and one packed byte: 4 bytes left
         // before the end may hold them, 3 cannot.
-        DamageCase{"OffsetFourBeforeTheEnd", kOneSize + 4, 4,
+        DamageCase{"OffsetFourBeforeTheEnd", ONE_SIZE + 4, 4,
                    static_cast<uint32_t>(small_archive().size() - 4), true, "one: damaged"},
-        DamageCase{"OffsetThreeBeforeTheEnd", kOneSize + 4, 4,
+        DamageCase{"OffsetThreeBeforeTheEnd", ONE_SIZE + 4, 4,
                    static_cast<uint32_t>(small_archive().size() - 3), true,
                    "damaged archive directory (member 0 past the end of the file)"}),
     [](const auto& info) { return info.param.name; });
@@ -385,7 +386,7 @@ TEST_F(PackArchiveTest, CountOfEmptyEntriesUpToWhatTheFileHolds) {
 // An empty member last in the file has its offset at the file's end, which is no damage.
 TEST_F(PackArchiveTest, EmptyLastMemberOpensWithoutAReport) {
     write(
-        datakit::qk_archive({{"a", {1, 2}, QkBlockKind::Stored}, {"z", {}, QkBlockKind::Stored}}));
+        datakit::qk_archive({{"a", {1, 2}, QkBlockKind::STORED}, {"z", {}, QkBlockKind::STORED}}));
     testsupport::LogCapture log;
     PackArchive a;
     ASSERT_EQ(pack_open(a, "cs\\cs.qk"), 0);

@@ -83,7 +83,7 @@ TEST_F(PaletteTest, LoadsByExtension) {
     pal8[3] = 200;
     Bytes pcx = datakit::pcx8(1, 1, {1}, pal8);
     ASSERT_TRUE(datakit::write_file("pic.pcx", pcx));
-    ASSERT_TRUE(datakit::write_qk("a.qk", {{"PIC.PCX", pcx, datakit::QkBlockKind::Best}}));
+    ASSERT_TRUE(datakit::write_qk("a.qk", {{"PIC.PCX", pcx, datakit::QkBlockKind::BEST}}));
 
     Palette pal;
     pal_load(&pal, "GAME.COL");
@@ -198,7 +198,7 @@ TEST_F(PaletteTest, BlendTables) {
         pal.colours[i * 3] = pal.colours[i * 3 + 1] = pal.colours[i * 3 + 2] =
             static_cast<uint8_t>(i / 4);
     blend_tables_build(&pal);
-    for (int i = 0; i < blend_table_count; ++i) ASSERT_NE(blend_tables[i], nullptr);
+    for (int i = 0; i < BLEND_TABLE_COUNT; ++i) ASSERT_NE(blend_tables[i], nullptr);
     EXPECT_EQ(blend_tables[0][200 * 256 + 8], 200);  // all of j
     EXPECT_EQ(blend_tables[15][200 * 256 + 8], 8);   // all of k
     EXPECT_EQ(blend_tables[5][(60 * 4) * 256 + 0],

@@ -84,12 +84,12 @@ protected:
     void put_file(const Bytes& pcx) {
         ASSERT_TRUE(datakit::write_file("pic.pcx", pcx));
         ASSERT_TRUE(
-            datakit::write_qk("pics.qk", {{"FACE01.PCX", pcx, datakit::QkBlockKind::Best}}));
+            datakit::write_qk("pics.qk", {{"FACE01.PCX", pcx, datakit::QkBlockKind::BEST}}));
     }
     testsupport::TempWorkDir dir;
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, PcxTest, ::testing::ValuesIn(kFormats),
+INSTANTIATE_TEST_SUITE_P(Formats, PcxTest, ::testing::ValuesIn(pixel_format_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // How one colour comes out, per format. 8-bit colours are given as stored in the file (8 bits per
@@ -100,7 +100,7 @@ struct ColourCase {
     uint8_t r, g, b;
     uint16_t want565, want555;
 };
-const ColourCase kColourCases[] = {
+const ColourCase colour_cases[] = {
     {"index 0 is transparent whatever its colour", 0, 255, 255, 255, 0x0000, 0x0000},
     {"black entry stays visible", 5, 0, 0, 0, 0x0001, 0x0001},
     {"near black keeps its green on 5-6-5 only", 9, 4, 4, 4, 0x0020, 0x0001},
@@ -117,7 +117,7 @@ const ColourCase kColourCases[] = {
 };
 
 TEST_P(PcxTest, ColoursConvertToTheDisplayFormat) {
-    for (const ColourCase& c : kColourCases) {
+    for (const ColourCase& c : colour_cases) {
         SCOPED_TRACE(c.name);
         Bytes pcx;
         if (c.index >= 0) {
@@ -216,14 +216,14 @@ struct HeaderCase {
     uint8_t bits, planes;
     bool loads;
 };
-const HeaderCase kHeaderCases[] = {
+const HeaderCase header_cases[] = {
     {"8 bits 3 planes", 8, 3, true},  {"8 bits 4 planes", 8, 4, false},
     {"8 bits 2 planes", 8, 2, false}, {"4 bits 1 plane", 4, 1, false},
     {"1 bit 3 planes", 1, 3, false},
 };
 
 TEST_P(PcxTest, HeaderChoosesThePath) {
-    for (const HeaderCase& c : kHeaderCases) {
+    for (const HeaderCase& c : header_cases) {
         SCOPED_TRACE(c.name);
         Bytes pcx = datakit::pcx24(2, 2, Bytes(12, 0xFF));
         pcx[3] = c.bits;
@@ -266,7 +266,7 @@ struct RleCase {
     Bytes data;
     Bytes want;
 };
-const RleCase kRleCases[] = {
+const RleCase rle_cases[] = {
     {"0xC0 is a literal", 2, 1, {0xC0, 0x05}, {192, 5}},
     {"0xFF is a run of 63", 63, 1, {0xFF, 0x07}, Bytes(63, 7)},
     {"0xC1 is a run of one", 2, 1, {0xC1, 0xC5, 0x03}, {0xC5, 3}},
@@ -290,7 +290,7 @@ Bytes raw_pcx8(int w, int h, const Bytes& data, const Bytes& palette = Bytes(768
 }
 
 TEST_P(PcxTest, EightBitRunLengthDecoding) {
-    for (const RleCase& c : kRleCases) {
+    for (const RleCase& c : rle_cases) {
         SCOPED_TRACE(c.name);
         Picture8 pic;
         // The byte 12 before the palette is image data to the decoder; drop it here so that the
@@ -401,7 +401,7 @@ TEST_P(PcxTest, SavingAnEmptyPictureWritesNothing) {
 
 // Outside input that is refused or cut. "Unchanged" keeps the picture as it was, "Empty" leaves it
 // 0 x 0 without pixels (an 8-bit picture over the size limit).
-enum class Outcome { Unchanged, Empty };
+enum class Outcome { UNCHANGED, EMPTY };
 struct BadCase {
     const char* name;
     std::function<Bytes()> make;
@@ -423,30 +423,30 @@ Bytes with_u16(Bytes b, size_t at, int v) {
     return b;
 }
 
-const BadCase kBadCases[] = {
-    {"8-bit shorter than its header", [] { return cut(good8(), 60); }, Outcome::Unchanged},
-    {"8-bit ends before byte 65", [] { return cut(good8(), 20); }, Outcome::Unchanged},
-    {"8-bit shorter than its palette", [] { return cut(good8(), 128 + 700); }, Outcome::Unchanged},
-    {"8-bit width over the limit", [] { return with_u16(good8(), 8, 5000); }, Outcome::Empty},
-    {"8-bit height over the limit", [] { return with_u16(good8(), 10, 65535); }, Outcome::Empty},
-    {"24-bit shorter than its header", [] { return cut(good24(), 127); }, Outcome::Unchanged},
-    {"24-bit header alone", [] { return cut(good24(), 128); }, Outcome::Unchanged},
-    {"24-bit ends early", [] { return cut(good24(), good24().size() - 3); }, Outcome::Unchanged},
+const BadCase bad_cases[] = {
+    {"8-bit shorter than its header", [] { return cut(good8(), 60); }, Outcome::UNCHANGED},
+    {"8-bit ends before byte 65", [] { return cut(good8(), 20); }, Outcome::UNCHANGED},
+    {"8-bit shorter than its palette", [] { return cut(good8(), 128 + 700); }, Outcome::UNCHANGED},
+    {"8-bit width over the limit", [] { return with_u16(good8(), 8, 5000); }, Outcome::EMPTY},
+    {"8-bit height over the limit", [] { return with_u16(good8(), 10, 65535); }, Outcome::EMPTY},
+    {"24-bit shorter than its header", [] { return cut(good24(), 127); }, Outcome::UNCHANGED},
+    {"24-bit header alone", [] { return cut(good24(), 128); }, Outcome::UNCHANGED},
+    {"24-bit ends early", [] { return cut(good24(), good24().size() - 3); }, Outcome::UNCHANGED},
     {"24-bit ends between a count and its value",
      [] {
          Bytes b = cut(datakit::pcx24(2, 1, Bytes(6, 0xF0)), 128 + 5);
          return b;
      },
-     Outcome::Unchanged},
-    {"24-bit width over the limit", [] { return with_u16(good24(), 8, 5000); }, Outcome::Unchanged},
+     Outcome::UNCHANGED},
+    {"24-bit width over the limit", [] { return with_u16(good24(), 8, 5000); }, Outcome::UNCHANGED},
     {"24-bit height over the limit", [] { return with_u16(good24(), 10, 65535); },
-     Outcome::Unchanged},
+     Outcome::UNCHANGED},
     {"24-bit huge size claimed by a short file",
-     [] { return with_u16(with_u16(good24(), 8, 4999), 10, 4999); }, Outcome::Unchanged},
+     [] { return with_u16(with_u16(good24(), 8, 4999), 10, 4999); }, Outcome::UNCHANGED},
 };
 
 TEST_P(PcxTest, BadInputIsRefusedWithoutTouchingMemoryOutside) {
-    for (const BadCase& c : kBadCases) {
+    for (const BadCase& c : bad_cases) {
         SCOPED_TRACE(c.name);
         put_file(c.make());
         Picture16 a, b;
@@ -456,7 +456,7 @@ TEST_P(PcxTest, BadInputIsRefusedWithoutTouchingMemoryOutside) {
         pic_load_pcx(&b, "pic.pcx");
         EXPECT_TRUE(all_streams_free());
         for (const Picture16* p : {&a, &b}) {
-            if (c.outcome == Outcome::Unchanged) {
+            if (c.outcome == Outcome::UNCHANGED) {
                 expect_sentinel(*p);
             } else {
                 EXPECT_EQ(p->pixels, nullptr);

@@ -12,6 +12,7 @@
 #include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "platform/byte_writer.h"
+#include "platform/window.h"
 #include "test_support.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct Format {
     uint32_t half_mask, quarter_grey;
 };
 void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
-const Format kFormats[] = {
+const Format pixel_format_cases[] = {
     {"rgb565", 0xF800, 0x07E0, 0x001F, 11, 5, 6, 0xF7DEF7DE, 0x42084208},
     {"rgb555", 0x7C00, 0x03E0, 0x001F, 10, 5, 5, 0xFBDEFBDE, 0x21082108},
 };
@@ -34,7 +35,7 @@ protected:
     void TearDown() override { set_pixel_format(0xF800, 0x07E0, 0x001F); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, PixelFormatTest, ::testing::ValuesIn(kFormats),
+INSTANTIATE_TEST_SUITE_P(Formats, PixelFormatTest, ::testing::ValuesIn(pixel_format_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(PixelFormatTest, GlobalsFollowTheMasks) {
@@ -134,7 +135,7 @@ struct CutCase {
     bool changes;
     int w, h, first_x, first_y;  // result size and the source pixel at its top left
 };
-const CutCase kCutCases[] = {
+const CutCase cut_cases[] = {
     {"inside", 1, 1, 2, 2, true, 2, 2, 1, 1},
     {"negative corner", -2, -2, 1, 1, true, 2, 2, 0, 0},
     {"past the right and bottom", 2, 3, 9, 9, true, 2, 1, 2, 3},
@@ -152,7 +153,7 @@ const CutCase kCutCases[] = {
 TEST(Picture16, Cut) {
     Picture16 src;
     numbered(src, 4, 4);
-    for (const CutCase& c : kCutCases) {
+    for (const CutCase& c : cut_cases) {
         SCOPED_TRACE(c.name);
         Picture16 dst;
         pic_create(&dst, 1, 1);
@@ -198,7 +199,7 @@ struct PutIntoCase {
     const char* name;
     int x, y;
 };
-const PutIntoCase kPutIntoCases[] = {
+const PutIntoCase put_into_cases[] = {
     {"origin", 0, 0},       {"inside", 3, 2},         {"negative", -4, -3},
     {"last column", 8, 0},  {"at width - 1", 9, 0},   {"at height - 1", 0, 9},
     {"left of it", -10, 0}, {"far off", 1000, -1000},
@@ -209,7 +210,7 @@ TEST(Picture16, PutIntoNeverWritesTheLastColumnOrRow) {
     numbered(src, 10, 10);
     for (int k = 0; k < 4; ++k) src.pixels[k * 11] = 0;  // holes for the keyed form
     for (bool keyed : {false, true})
-        for (const PutIntoCase& c : kPutIntoCases) {
+        for (const PutIntoCase& c : put_into_cases) {
             SCOPED_TRACE(std::string(c.name) + (keyed ? " keyed" : " opaque"));
             Picture16 dst;
             pic_create(&dst, 10, 10);

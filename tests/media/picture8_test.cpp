@@ -20,15 +20,16 @@
 #include "media/pixel_format.h"
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
+#include "platform/window.h"
 #include "test_support.h"
 
 namespace {
 
 using datakit::Bytes;
 
-constexpr int kW = 640;
-constexpr int kH = 480;
-constexpr uint8_t kBack = 0xEE;
+constexpr int SCREEN_W = 640;
+constexpr int SCREEN_H = 480;
+constexpr uint8_t BACK = 0xEE;
 
 Bytes read_host_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -57,7 +58,7 @@ void numbered(Picture8& pic, int w, int h) {
 class Picture8Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        target.assign(kW * kH, kBack);
+        target.assign(SCREEN_W * SCREEN_H, BACK);
         draw_target8 = target.data();
         set_clip_rect(0, 0, 640, 448);
     }
@@ -65,10 +66,10 @@ protected:
         draw_target8 = nullptr;
         set_clip_rect(0, 0, 640, 448);
     }
-    uint8_t at(int x, int y) const { return target[y * kW + x]; }
+    uint8_t at(int x, int y) const { return target[y * SCREEN_W + x]; }
     int changed() const {
         int n = 0;
-        for (uint8_t v : target) n += v != kBack;
+        for (uint8_t v : target) n += v != BACK;
         return n;
     }
     std::vector<uint8_t> target;
@@ -196,11 +197,11 @@ TEST_F(Picture8Test, KeyThresholds) {
     Picture8 pic;
     numbered(pic, 20, 1);
     pic8_put_key(&pic, 0, 0, 1);
-    EXPECT_EQ(at(0, 0), kBack);
+    EXPECT_EQ(at(0, 0), BACK);
     EXPECT_EQ(at(1, 0), 1);
-    target.assign(kW * kH, kBack);
+    target.assign(SCREEN_W * SCREEN_H, BACK);
     pic8_put_key(&pic, 0, 0, 16);
-    for (int x = 0; x < 16; ++x) EXPECT_EQ(at(x, 0), kBack) << x;
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(at(x, 0), BACK) << x;
     EXPECT_EQ(at(16, 0), 16);
     EXPECT_EQ(at(19, 0), 19);
 }
@@ -209,7 +210,7 @@ struct ClipCase {
     const char* name;
     int w, h, xo, yo, x, y;
 };
-const ClipCase kClipCases[] = {
+const ClipCase clip_cases[] = {
     {"inside", 8, 4, 0, 0, 10, 10},
     {"offsets", 8, 8, -4, -4, 4, 4},
     {"left edge", 8, 4, 0, 0, -5, 0},
@@ -228,9 +229,9 @@ const ClipCase kClipCases[] = {
 };
 
 TEST_F(Picture8Test, OpaqueBlitClipsToTheClipRectangle) {
-    for (const ClipCase& c : kClipCases) {
+    for (const ClipCase& c : clip_cases) {
         SCOPED_TRACE(c.name);
-        target.assign(kW * kH, kBack);
+        target.assign(SCREEN_W * SCREEN_H, BACK);
         Picture8 pic;
         pic8_create(&pic, c.w, c.h);
         std::memset(pic.pixels, 3, static_cast<size_t>(c.w) * c.h);
@@ -254,19 +255,19 @@ TEST_F(Picture8Test, TargetLimitedBlits) {
     Picture8 pic;
     numbered(pic, 4, 4);
     pic.x_offset = 100;  // not used by the target-limited blits
-    std::vector<uint8_t> other(kW * kH, 0);
+    std::vector<uint8_t> other(SCREEN_W * SCREEN_H, 0);
     pic8_put_key_to(&pic, other.data(), 638, 478, 1);
     EXPECT_EQ(draw_target8, other.data());
-    EXPECT_EQ(other[478 * kW + 639], 1);
-    EXPECT_EQ(other[479 * kW + 639], 5);
-    EXPECT_EQ(other[478 * kW + 638], 0);  // index 0 below the threshold
+    EXPECT_EQ(other[478 * SCREEN_W + 639], 1);
+    EXPECT_EQ(other[479 * SCREEN_W + 639], 5);
+    EXPECT_EQ(other[478 * SCREEN_W + 638], 0);  // index 0 below the threshold
     pic8_put_to(&pic, target.data(), -2, 0);
     EXPECT_EQ(at(0, 0), 2);
     EXPECT_EQ(at(1, 3), 15);
-    target.assign(kW * kH, kBack);
+    target.assign(SCREEN_W * SCREEN_H, BACK);
     pic8_put_shape(&pic, 0, 470, 8, 0x55);
-    EXPECT_EQ(at(0, 471), kBack);  // index 4
-    EXPECT_EQ(at(0, 472), 0x55);   // index 8
+    EXPECT_EQ(at(0, 471), BACK);  // index 4
+    EXPECT_EQ(at(0, 472), 0x55);  // index 8
     EXPECT_EQ(changed(), 8);
 }
 
@@ -275,7 +276,7 @@ TEST_F(Picture8Test, CellScaledAndGrab) {
     numbered(cell, 16, 3);
     pic8_put_cell16(&cell, 624, 0);
     EXPECT_EQ(at(639, 2), 47);
-    target.assign(kW * kH, kBack);
+    target.assign(SCREEN_W * SCREEN_H, BACK);
     pic8_put_cell16(&cell, 625, 0);  // would cross the right edge
     pic8_put_cell16(&cell, 0, 478);  // would cross the bottom
     EXPECT_EQ(changed(), 0);
@@ -285,7 +286,7 @@ TEST_F(Picture8Test, CellScaledAndGrab) {
     pic8_put_scaled(&pic, 0, 0, 4, 4);
     for (int j = 0; j < 5; ++j)
         for (int i = 0; i < 5; ++i) EXPECT_EQ(at(i, j), (2 * j) * 10 + 2 * i);
-    target.assign(kW * kH, kBack);
+    target.assign(SCREEN_W * SCREEN_H, BACK);
     pic8_put_scaled(&pic, 600, 0, 640, 10);
     EXPECT_EQ(changed(), 0);
     pic8_put_scaled(&pic, 0, 0, 19, 19);
@@ -311,11 +312,11 @@ TEST_F(Picture8Test, CellScaledAndGrab) {
     // Scaled in each direction by its own ratio: 4 x 2 onto 4 x 4 doubles the rows only.
     Picture8 wide;
     numbered(wide, 4, 2);
-    target.assign(kW * kH, kBack);
+    target.assign(SCREEN_W * SCREEN_H, BACK);
     pic8_put_scaled(&wide, 0, 20, 3, 23);
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i) EXPECT_EQ(at(i, 20 + j), (j / 2) * 4 + i) << i << " " << j;
-    EXPECT_EQ(at(4, 20), kBack);
+    EXPECT_EQ(at(4, 20), BACK);
 }
 
 TEST_F(Picture8Test, TableBlits) {
@@ -325,26 +326,26 @@ TEST_F(Picture8Test, TableBlits) {
             t0[s * 256 + d] = static_cast<uint8_t>(s ^ d);
             t1[s * 256 + d] = static_cast<uint8_t>(s + d);
         }
-    uint8_t* tables[blend_table_count] = {t0.data(), t1.data()};
+    uint8_t* tables[BLEND_TABLE_COUNT] = {t0.data(), t1.data()};
     Picture8 pic;
     numbered(pic, 3, 1);  // 0, 1, 2
     pic8_put_table(&pic, tables, 0, 0, 1);
-    EXPECT_EQ(at(0, 0), kBack);  // index 0 is not drawn
-    EXPECT_EQ(at(1, 0), static_cast<uint8_t>(1 + kBack));
-    EXPECT_EQ(at(2, 0), static_cast<uint8_t>(2 + kBack));
+    EXPECT_EQ(at(0, 0), BACK);  // index 0 is not drawn
+    EXPECT_EQ(at(1, 0), static_cast<uint8_t>(1 + BACK));
+    EXPECT_EQ(at(2, 0), static_cast<uint8_t>(2 + BACK));
     Picture8 map;
     pic8_create(&map, 3, 1);
     map.pixels[2] = 1;
     pic8_put_table_map(&pic, &map, tables, 0, 1);
-    EXPECT_EQ(at(1, 1), 1 ^ kBack);
-    EXPECT_EQ(at(2, 1), static_cast<uint8_t>(2 + kBack));
+    EXPECT_EQ(at(1, 1), 1 ^ BACK);
+    EXPECT_EQ(at(2, 1), static_cast<uint8_t>(2 + BACK));
     fill_rect8_table(tables, 10, 10, 11, 10, 3, 0);
-    EXPECT_EQ(at(10, 10), 3 ^ kBack);
-    EXPECT_EQ(at(11, 10), 3 ^ kBack);
-    EXPECT_EQ(at(12, 10), kBack);
+    EXPECT_EQ(at(10, 10), 3 ^ BACK);
+    EXPECT_EQ(at(11, 10), 3 ^ BACK);
+    EXPECT_EQ(at(12, 10), BACK);
     fill_rect8_table(tables, 20, 20, 21, 21, 0, 0);  // colour 0 changes nothing
     fill_rect8_table(tables, 20, 20, 21, 21, 1, 7);  // no such table
-    EXPECT_EQ(at(20, 20), kBack);
+    EXPECT_EQ(at(20, 20), BACK);
 
     // Tables are indexed source first: a table giving its source shows the picture.
     std::vector<uint8_t> t2(65536);
@@ -354,12 +355,12 @@ TEST_F(Picture8Test, TableBlits) {
     EXPECT_EQ(at(1, 2), 1);
     EXPECT_EQ(at(2, 2), 2);
     // The last table is used; one past the list draws nothing.
-    tables[blend_table_count - 1] = t2.data();
-    pic8_put_table(&pic, tables, 0, 3, blend_table_count - 1);
+    tables[BLEND_TABLE_COUNT - 1] = t2.data();
+    pic8_put_table(&pic, tables, 0, 3, BLEND_TABLE_COUNT - 1);
     EXPECT_EQ(at(2, 3), 2);
-    pic8_put_table(&pic, tables, 0, 4, blend_table_count);
-    EXPECT_EQ(at(1, 4), kBack);
-    EXPECT_EQ(at(2, 4), kBack);
+    pic8_put_table(&pic, tables, 0, 4, BLEND_TABLE_COUNT);
+    EXPECT_EQ(at(1, 4), BACK);
+    EXPECT_EQ(at(2, 4), BACK);
 
     // A table map smaller than the picture leaves the pixels past it alone.
     Picture8 tall;
@@ -369,9 +370,9 @@ TEST_F(Picture8Test, TableBlits) {
     small_map.pixels[0] = small_map.pixels[1] = 2;
     pic8_put_table_map(&tall, &small_map, tables, 0, 5);
     EXPECT_EQ(at(1, 5), 1);
-    EXPECT_EQ(at(2, 5), kBack);  // past the map's width
-    EXPECT_EQ(at(0, 6), kBack);  // past the map's height
-    EXPECT_EQ(at(1, 6), kBack);
+    EXPECT_EQ(at(2, 5), BACK);  // past the map's width
+    EXPECT_EQ(at(0, 6), BACK);  // past the map's height
+    EXPECT_EQ(at(1, 6), BACK);
 }
 
 TEST_F(Picture8Test, PutIntoCutTrim) {
@@ -413,7 +414,7 @@ TEST_F(Picture8Test, PutIntoCutTrim) {
 struct TrimOffsetCase {
     int32_t xo, yo, want_xo, want_yo;
 };
-const TrimOffsetCase kTrimOffsetCases[] = {
+const TrimOffsetCase trim_offset_cases[] = {
     {0, 0, 1, 2},
     {INT32_MAX - 2, INT32_MAX - 3, INT32_MAX - 1, INT32_MAX - 1},
     {INT32_MAX - 1, INT32_MAX - 2, INT32_MAX, INT32_MAX},
@@ -423,7 +424,7 @@ const TrimOffsetCase kTrimOffsetCases[] = {
 };
 
 TEST_F(Picture8Test, TrimMovesOffsetsWithoutOverflow) {
-    for (const TrimOffsetCase& c : kTrimOffsetCases) {
+    for (const TrimOffsetCase& c : trim_offset_cases) {
         SCOPED_TRACE(testing::Message() << c.xo << "," << c.yo);
         Picture8 pic;
         pic8_create(&pic, 4, 4);
@@ -512,7 +513,7 @@ TEST_F(Picture8Test, PcxLoaders) {
     Bytes pal(768, 0);
     Bytes pcx = datakit::pcx8(3, 1, {4, 5, 6}, pal);
     ASSERT_TRUE(datakit::write_file("p.pcx", pcx));
-    ASSERT_TRUE(datakit::write_qk("a.qk", {{"P.PCX", pcx, datakit::QkBlockKind::Best}}));
+    ASSERT_TRUE(datakit::write_qk("a.qk", {{"P.PCX", pcx, datakit::QkBlockKind::BEST}}));
     Picture8 a, b;
     EXPECT_EQ(pic8_load(&a, "P.PCX"), 1);
     EXPECT_EQ(a.pixels[2], 6);

@@ -18,14 +18,14 @@ namespace {
 
 using datakit::Bytes;
 
-constexpr int kW = 640;
-constexpr int kH = 480;
+constexpr int SCREEN_W = 640;
+constexpr int SCREEN_H = 480;
 
 class RunPackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        target16.assign(kW * kH, 0xAAAA);
-        target8.assign(kW * kH, 0xAA);
+        target16.assign(SCREEN_W * SCREEN_H, 0xAAAA);
+        target8.assign(SCREEN_W * SCREEN_H, 0xAA);
         draw_target = target16.data();
         draw_target8 = target8.data();
     }
@@ -105,7 +105,7 @@ TEST_F(RunPackTest, LongSkipsAreCutAt64000) {
     const std::vector<uint16_t> want = {64000, 0, 1024 * 99 + 5 - 64000, 1, 3};
     EXPECT_EQ(std::vector<uint16_t>(run.data.get(), run.data + run.packed_length), want);
     run16_draw(&run, 0, 0);
-    EXPECT_EQ(target16[99 * kW + 5], 3);
+    EXPECT_EQ(target16[99 * SCREEN_W + 5], 3);
 }
 
 TEST_F(RunPackTest, DrawMatchesTheKeyedPicture) {
@@ -126,15 +126,15 @@ TEST_F(RunPackTest, DrawMatchesTheKeyedPicture) {
     EXPECT_EQ(run.x_offset, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        target16.assign(kW * kH, 0xAAAA);
+        target16.assign(SCREEN_W * SCREEN_H, 0xAAAA);
         run16_draw(&run, c.x, c.y);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
+        for (int y = 0; y < SCREEN_H; ++y)
+            for (int x = 0; x < SCREEN_W; ++x) {
                 int sx = x - c.x - 2, sy = y - c.y + 3;
                 uint16_t want = 0xAAAA;
                 if (sx >= 0 && sx < 40 && sy >= 0 && sy < 30 && pic.pixels[sy * 40 + sx])
                     want = pic.pixels[sy * 40 + sx];
-                ASSERT_EQ(target16[y * kW + x], want) << x << "," << y;
+                ASSERT_EQ(target16[y * SCREEN_W + x], want) << x << "," << y;
             }
     }
 }
@@ -151,8 +151,8 @@ TEST_F(RunPackTest, SaveLoadAndDamagedFiles) {
     ASSERT_EQ(back.packed_length, run.packed_length);
     EXPECT_EQ(std::memcmp(back.data, run.data, run.packed_length), 0);
     run8_draw(&back, 100, 100);
-    EXPECT_EQ(target8[100 * kW + 100], 1);
-    EXPECT_EQ(target8[101 * kW + 101], 7);
+    EXPECT_EQ(target8[100 * SCREEN_W + 100], 1);
+    EXPECT_EQ(target8[101 * SCREEN_W + 101], 7);
 
     // Size and offsets come back each in its own field.
     run.width = 5;
@@ -209,7 +209,7 @@ TEST_F(RunPackTest, DrawingDamagedDataStaysInsideItsBuffers) {
     ASSERT_TRUE(run.data.allocate(far.size()));
     std::memcpy(run.data, far.data(), far.size() * 2);
     run.packed_length = static_cast<int32_t>(far.size());
-    target16.assign(kW * kH, 0xAAAA);
+    target16.assign(SCREEN_W * SCREEN_H, 0xAAAA);
     run16_draw(&run, 600, 400);  // every pixel falls right of the target
     for (uint16_t v : target16) ASSERT_EQ(v, 0xAAAA);
 

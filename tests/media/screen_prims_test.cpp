@@ -12,19 +12,20 @@
 #include "media/dd_context.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
+#include "media/sound_manager.h"
 #include "media/textured_quad.h"
 
 namespace {
 
-constexpr int kW = 640;
-constexpr int kH = 480;
-constexpr uint16_t kBackground = 0x0C63;
+constexpr int SCREEN_W = 640;
+constexpr int SCREEN_H = 480;
+constexpr uint16_t BACKGROUND = 0x0C63;
 
 class ScreenPrimsTest : public ::testing::TestWithParam<Format> {
 protected:
     void SetUp() override {
         set_pixel_format(GetParam().red, GetParam().green, GetParam().blue);
-        buffer.assign(kW * kH, kBackground);
+        buffer.assign(SCREEN_W * SCREEN_H, BACKGROUND);
         saved_screen_buffer = screen_buffer;
         screen_buffer = buffer.data();
     }
@@ -32,42 +33,43 @@ protected:
         screen_buffer = saved_screen_buffer;
         set_pixel_format(0xF800, 0x07E0, 0x001F);
     }
-    uint16_t at(int x, int y) const { return buffer[y * kW + x]; }
+    uint16_t at(int x, int y) const { return buffer[y * SCREEN_W + x]; }
     // Every pixel a different mix of channel values, all valid in the current format.
     void fill_pattern() {
-        for (int i = 0; i < kW * kH; ++i)
-            buffer[i] = px((i * 7) % 32, (i * 13) % (green_max() + 1), (i * 29 + i / kW) % 32);
+        for (int i = 0; i < SCREEN_W * SCREEN_H; ++i)
+            buffer[i] =
+                px((i * 7) % 32, (i * 13) % (green_max() + 1), (i * 29 + i / SCREEN_W) % 32);
     }
     int changed() const {
         return static_cast<int>(std::count_if(buffer.begin(), buffer.end(),
-                                              [](uint16_t v) { return v != kBackground; }));
+                                              [](uint16_t v) { return v != BACKGROUND; }));
     }
 
     std::vector<uint16_t> buffer;
     uint16_t* saved_screen_buffer = nullptr;  // the program's own buffer, if it has one
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, ScreenPrimsTest, ::testing::ValuesIn(kFormats),
+INSTANTIATE_TEST_SUITE_P(Formats, ScreenPrimsTest, ::testing::ValuesIn(pixel_format_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(ScreenPrimsTest, FillGameAreaCoversTheTop448Rows) {
     fill_game_area(0x5555);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            ASSERT_EQ(at(x, y), y < 448 ? 0x5555 : kBackground) << x << "," << y;
+    for (int y = 0; y < SCREEN_H; ++y)
+        for (int x = 0; x < SCREEN_W; ++x)
+            ASSERT_EQ(at(x, y), y < 448 ? 0x5555 : BACKGROUND) << x << "," << y;
     screen_buffer = nullptr;
     fill_game_area(0);  // no buffer: nothing
 }
 
 TEST_P(ScreenPrimsTest, FillWordsStoresExactlyCount) {
     fill_words16(buffer.data() + 10, 5, 7);
-    EXPECT_EQ(at(9, 0), kBackground);
+    EXPECT_EQ(at(9, 0), BACKGROUND);
     for (int x = 10; x < 15; ++x) EXPECT_EQ(at(x, 0), 7);
-    EXPECT_EQ(at(15, 0), kBackground);
+    EXPECT_EQ(at(15, 0), BACKGROUND);
     fill_words16(buffer.data(), 0, 7);
     fill_words16(buffer.data(), -4, 7);
     fill_words16(nullptr, 5, 7);
-    EXPECT_EQ(at(0, 0), kBackground);
+    EXPECT_EQ(at(0, 0), BACKGROUND);
 }
 
 // Per-pixel models of the cell operations.
@@ -108,11 +110,11 @@ TEST_P(ScreenPrimsTest, CellOperationsClipToTheGameAreaInPixelPairs) {
             fill_pattern();
             const std::vector<uint16_t> before = buffer;
             op.run(c.x, c.y);
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) {
+            for (int y = 0; y < SCREEN_H; ++y)
+                for (int x = 0; x < SCREEN_W; ++x) {
                     const bool inside =
                         x >= c.cx && x < c.cx + c.cw && y >= c.cy && y < c.cy + c.ch;
-                    const uint16_t old = before[y * kW + x];
+                    const uint16_t old = before[y * SCREEN_W + x];
                     ASSERT_EQ(at(x, y), inside ? op.model(old) : old) << x << "," << y;
                 }
         }
@@ -127,7 +129,7 @@ TEST_P(ScreenPrimsTest, CellOnePastTheRightEdgeKeepsToWholePairs) {
     EXPECT_NE(at(625, 0), before[625]);
     EXPECT_NE(at(638, 0), before[638]);
     EXPECT_EQ(at(639, 0), before[639]);
-    EXPECT_EQ(at(0, 1), before[kW]);
+    EXPECT_EQ(at(0, 1), before[SCREEN_W]);
 }
 
 // A steep line steps across where twice its error meets the vertical distance exactly; a vertical
@@ -142,7 +144,7 @@ TEST_P(ScreenPrimsTest, LinesAtTheirEdges) {
     EXPECT_EQ(drawn, 5);
     for (const auto& [x, y] : want) EXPECT_EQ(at(x, y), 0x1234) << x << "," << y;
     vline(10, 470, 1000);
-    EXPECT_EQ(at(10, kH - 1), 0x1234);
+    EXPECT_EQ(at(10, SCREEN_H - 1), 0x1234);
     EXPECT_EQ(at(10, 470), 0x1234);
 }
 
@@ -216,26 +218,26 @@ TEST_P(ScreenPrimsTest, PenDrawsInsideTheWholeBufferWithBothEnds) {
     EXPECT_EQ(at(639, 479), 1);
     EXPECT_EQ(changed(), 1);
 
-    std::fill(buffer.begin(), buffer.end(), kBackground);
+    std::fill(buffer.begin(), buffer.end(), BACKGROUND);
     hline(5, 1, 2);  // reversed ends
     vline(7, 12, 10);
     for (int x = 1; x <= 5; ++x) EXPECT_EQ(at(x, 2), 1);
     for (int y = 10; y <= 12; ++y) EXPECT_EQ(at(7, y), 1);
     EXPECT_EQ(changed(), 8);
 
-    std::fill(buffer.begin(), buffer.end(), kBackground);
+    std::fill(buffer.begin(), buffer.end(), BACKGROUND);
     hline(-50, 5000, 479);
     vline(639, -7, 900);
     hline(0, 10, 480);
     vline(-1, 0, 10);
     EXPECT_EQ(changed(), 640 + 479);
 
-    std::fill(buffer.begin(), buffer.end(), kBackground);
+    std::fill(buffer.begin(), buffer.end(), BACKGROUND);
     draw_line(-3, -3, 3, 3);
     for (int i = 0; i <= 3; ++i) EXPECT_EQ(at(i, i), 1);
     EXPECT_EQ(changed(), 4);
 
-    std::fill(buffer.begin(), buffer.end(), kBackground);
+    std::fill(buffer.begin(), buffer.end(), BACKGROUND);
     move_to(1, 1);
     line_to(4, 1);
     line_to(4, 3);
@@ -246,14 +248,14 @@ TEST_P(ScreenPrimsTest, PenDrawsInsideTheWholeBufferWithBothEnds) {
 }
 
 // A picture whose every pixel is its own non-zero value; the last column and the last row hold
-// kMarker, which a quad never samples.
-constexpr uint16_t kMarker = 0x7BEF;
+// MARKER, which a quad never samples.
+constexpr uint16_t MARKER = 0x7BEF;
 void make_texture(Picture16& pic, int w, int h) {
     pic_create(&pic, w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             pic.pixels[y * w + x] =
-                (x == w - 1 || y == h - 1) ? kMarker : static_cast<uint16_t>(0x100 + y * w + x);
+                (x == w - 1 || y == h - 1) ? MARKER : static_cast<uint16_t>(0x100 + y * w + x);
 }
 
 TEST_P(ScreenPrimsTest, AxisAlignedQuadFillsItsRectangleWithoutTheLastColumnAndRow) {
@@ -264,8 +266,8 @@ TEST_P(ScreenPrimsTest, AxisAlignedQuadFillsItsRectangleWithoutTheLastColumnAndR
     for (int y = 40; y < 80; ++y)
         for (int x = 90; x < 140; ++x) {
             const bool inside = x >= 100 && x < 132 && y >= 50 && y < 66;
-            ASSERT_EQ(at(x, y) != kBackground, inside) << x << "," << y;
-            ASSERT_NE(at(x, y), kMarker) << x << "," << y;
+            ASSERT_EQ(at(x, y) != BACKGROUND, inside) << x << "," << y;
+            ASSERT_NE(at(x, y), MARKER) << x << "," << y;
         }
     EXPECT_EQ(changed(), 32 * 16);
     EXPECT_EQ(at(100, 50), pic.pixels[0]);
@@ -306,11 +308,11 @@ TEST_P(ScreenPrimsTest, QuadEdgesFromASingleTopCornerAndPastTwoFlatOnes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::fill(buffer.begin(), buffer.end(), kBackground);
+        std::fill(buffer.begin(), buffer.end(), BACKGROUND);
         draw_textured_quad(&pic, c.xs, c.ys);
         for (int y = 0; y < c.rows + 1; ++y) {
             const int drawn = static_cast<int>(
-                std::count_if(buffer.begin() + y * kW, buffer.begin() + (y + 1) * kW,
+                std::count_if(buffer.begin() + y * SCREEN_W, buffer.begin() + (y + 1) * SCREEN_W,
                               [](uint16_t v) { return v == 0x0123; }));
             EXPECT_EQ(drawn, y < c.rows ? c.width(y) : 0) << "row " << y;
         }
@@ -324,10 +326,10 @@ TEST_P(ScreenPrimsTest, QuadSkipsTransparentTexelsAndFlatQuads) {
     pic.pixels[0] = 0;
     const int32_t xs[4] = {10, 40, 40, 10}, ys[4] = {10, 10, 40, 40};
     draw_textured_quad(&pic, xs, ys);
-    EXPECT_EQ(at(10, 10), kBackground);
+    EXPECT_EQ(at(10, 10), BACKGROUND);
     EXPECT_EQ(at(39, 39), pic.pixels[4]);
 
-    std::fill(buffer.begin(), buffer.end(), kBackground);
+    std::fill(buffer.begin(), buffer.end(), BACKGROUND);
     const int32_t flat_y[4] = {20, 20, 20, 20};
     draw_textured_quad(&pic, xs, flat_y);
     draw_textured_quad(nullptr, xs, ys);
@@ -346,14 +348,14 @@ TEST_P(ScreenPrimsTest, QuadStopsAtTheGameAreaAndStepsThroughRowsAboveIt) {
     draw_textured_quad(&pic, xs, ys);
     EXPECT_EQ(at(0, 0), 0x11);
     EXPECT_EQ(at(5, 9), 0x12);
-    EXPECT_EQ(at(0, 10), kBackground);
+    EXPECT_EQ(at(0, 10), BACKGROUND);
 
-    std::fill(buffer.begin(), buffer.end(), kBackground);
+    std::fill(buffer.begin(), buffer.end(), BACKGROUND);
     const int32_t low_y[4] = {440, 440, 470, 470};
     draw_textured_quad(&pic, xs, low_y);
     EXPECT_EQ(changed(), 10 * 8);
-    EXPECT_NE(at(0, 447), kBackground);
-    EXPECT_EQ(at(0, 448), kBackground);
+    EXPECT_NE(at(0, 447), BACKGROUND);
+    EXPECT_EQ(at(0, 448), BACKGROUND);
 }
 
 TEST_P(ScreenPrimsTest, QuadsWithFarCornersStayInsideTheGameArea) {
@@ -367,8 +369,8 @@ TEST_P(ScreenPrimsTest, QuadsWithFarCornersStayInsideTheGameArea) {
     };
     for (const auto& c : cases) {
         draw_textured_quad(&pic, c, c + 4);
-        for (int y = 448; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) ASSERT_EQ(at(x, y), kBackground);
+        for (int y = 448; y < SCREEN_H; ++y)
+            for (int x = 0; x < SCREEN_W; ++x) ASSERT_EQ(at(x, y), BACKGROUND);
     }
 }
 
@@ -378,11 +380,11 @@ TEST_P(ScreenPrimsTest, SpanWalksTowardsItsEndWithoutDrawingIt) {
     // Walking left the denominator is negative (5 - 10 + 1), so u moves away from its end value.
     draw_textured_span(&pic, 10, 5, 3, 0.5f, 0.0f, 0.0f, 0.0f);
     for (int k = 0; k < 5; ++k) EXPECT_EQ(at(10 - k, 3), pic.pixels[4 + k]) << k;
-    EXPECT_EQ(at(5, 3), kBackground);
-    EXPECT_EQ(at(11, 3), kBackground);
+    EXPECT_EQ(at(5, 3), BACKGROUND);
+    EXPECT_EQ(at(11, 3), BACKGROUND);
     EXPECT_EQ(changed(), 5);
 
-    std::fill(buffer.begin(), buffer.end(), kBackground);
+    std::fill(buffer.begin(), buffer.end(), BACKGROUND);
     draw_textured_span(&pic, 20, 20, 3, 0.0f, 0.0f, 0.0f, 0.0f);
     draw_textured_span(&pic, 0, 20, -1, 0.0f, 0.0f, 0.0f, 0.0f);
     draw_textured_span(&pic, 0, 20, 448, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -398,11 +400,11 @@ TEST_P(ScreenPrimsTest, SpanSkipsTexelsOutsideThePictureAndColumnsOutsideTheBuff
 
     draw_textured_span(&pic, -5, 700, 2, 0.0f, 0.0f, 0.0f, 0.0f);
     draw_textured_span(&pic, 700, -5, 3, 0.0f, 0.0f, 0.0f, 0.0f);
-    for (int x = 0; x < kW; ++x) {
+    for (int x = 0; x < SCREEN_W; ++x) {
         EXPECT_EQ(at(x, 2), pic.pixels[0]);
         EXPECT_EQ(at(x, 3), pic.pixels[0]);
     }
-    EXPECT_EQ(changed(), 2 * kW);
+    EXPECT_EQ(changed(), 2 * SCREEN_W);
 
     // Cut at the buffer's left edge, a span starts at the u of its first pixel inside: from x -10
     // to 11, u rises by 1 / 22 a pixel, so x 0 takes column 9 of 20 and x 10 column 18.

@@ -7,7 +7,9 @@
 
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
-#include "media/media.h"
+#include "media/cd_player.h"
+#include "media/sound_control.h"
+#include "media/sound_manager.h"
 #include "platform/clock.h"
 #include "platform/data_report.h"
 #include "platform/music_tracks.h"

@@ -8,7 +8,8 @@
 #include "datakit/datakit.h"
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
-#include "media/media.h"
+#include "media/sound_manager.h"
+#include "platform/audio.h"
 #include "platform/byte_writer.h"
 #include "platform/data_report.h"
 #include "test_support.h"
@@ -41,7 +42,7 @@ TEST(DsfParse, RoundTripsEveryFieldAndTheSamples) {
     const Bytes pcm = samples(400);
     const Bytes file = datakit::dsf(f, pcm);
     DsfSound d;
-    ASSERT_EQ(dsf_parse(file, &d), DsfResult::ok);
+    ASSERT_EQ(dsf_parse(file, &d), DsfResult::OK);
     EXPECT_EQ(d.data_size, 400u);
     EXPECT_EQ(d.volume, -600);
     EXPECT_EQ(d.pan, 2500);
@@ -68,43 +69,43 @@ TEST(DsfParse, RefusesWhatItCannotPlayOrDoesNotHold) {
         return f;
     };
     const Case cases[] = {
-        {"whole", fields(), 10, 0, DsfResult::ok},
-        {"data size 0", with([](DsfFields& f) { f.data_size = 0; }), 10, 0, DsfResult::empty},
+        {"whole", fields(), 10, 0, DsfResult::OK},
+        {"data size 0", with([](DsfFields& f) { f.data_size = 0; }), 10, 0, DsfResult::EMPTY},
         {"data size one past the bytes", with([](DsfFields& f) { f.data_size = 11; }), 10, 0,
-         DsfResult::truncated},
+         DsfResult::TRUNCATED},
         {"data size short of the bytes", with([](DsfFields& f) { f.data_size = 9; }), 10, 0,
-         DsfResult::ok},
+         DsfResult::OK},
         {"huge data size", with([](DsfFields& f) { f.data_size = 0xFFFFFFFF; }), 10, 0,
-         DsfResult::truncated},
-        {"one sample byte missing", fields(), 10, 1, DsfResult::truncated},
-        {"header only", fields(), 0, 0, DsfResult::empty},
-        {"header cut by one", fields(), 0, 1, DsfResult::truncated},
+         DsfResult::TRUNCATED},
+        {"one sample byte missing", fields(), 10, 1, DsfResult::TRUNCATED},
+        {"header only", fields(), 0, 0, DsfResult::EMPTY},
+        {"header cut by one", fields(), 0, 1, DsfResult::TRUNCATED},
         {"format tag 2", with([](DsfFields& f) { f.format_tag = 2; }), 10, 0,
-         DsfResult::bad_format},
-        {"3 channels", with([](DsfFields& f) { f.channels = 3; }), 12, 0, DsfResult::bad_format},
-        {"0 channels", with([](DsfFields& f) { f.channels = 0; }), 10, 0, DsfResult::bad_format},
-        {"12 bits", with([](DsfFields& f) { f.bits = 12; }), 10, 0, DsfResult::bad_format},
+         DsfResult::BAD_FORMAT},
+        {"3 channels", with([](DsfFields& f) { f.channels = 3; }), 12, 0, DsfResult::BAD_FORMAT},
+        {"0 channels", with([](DsfFields& f) { f.channels = 0; }), 10, 0, DsfResult::BAD_FORMAT},
+        {"12 bits", with([](DsfFields& f) { f.bits = 12; }), 10, 0, DsfResult::BAD_FORMAT},
         {"frequency 99", with([](DsfFields& f) { f.frequency = 99; }), 10, 0,
-         DsfResult::bad_format},
-        {"frequency 100", with([](DsfFields& f) { f.frequency = 100; }), 10, 0, DsfResult::ok},
+         DsfResult::BAD_FORMAT},
+        {"frequency 100", with([](DsfFields& f) { f.frequency = 100; }), 10, 0, DsfResult::OK},
         {"frequency 100000", with([](DsfFields& f) { f.frequency = 100000; }), 10, 0,
-         DsfResult::ok},
+         DsfResult::OK},
         {"frequency 100001", with([](DsfFields& f) { f.frequency = 100001; }), 10, 0,
-         DsfResult::bad_format},
+         DsfResult::BAD_FORMAT},
         {"frequency 2^31", with([](DsfFields& f) { f.frequency = 0x80000000u; }), 10, 0,
-         DsfResult::bad_format},
+         DsfResult::BAD_FORMAT},
     };
     for (const Case& c : cases) {
         Bytes b = datakit::dsf(c.f, samples(c.samples));
         b.resize(b.size() - c.cut);
         DsfSound d;
         EXPECT_EQ(dsf_parse(b, &d), c.want) << c.what;
-        if (c.want != DsfResult::ok) continue;
+        if (c.want != DsfResult::OK) continue;
         const std::size_t held =
             c.f.data_size < 0 ? c.samples : static_cast<std::size_t>(c.f.data_size);
         EXPECT_EQ(d.samples.size(), held) << c.what;
     }
-    EXPECT_EQ(dsf_parse({}, nullptr), DsfResult::truncated);
+    EXPECT_EQ(dsf_parse({}, nullptr), DsfResult::TRUNCATED);
 }
 
 // A RIFF file of the given chunks (id, body), each padded to an even length.
@@ -131,7 +132,7 @@ TEST(WavParse, ReadsTheFormatAndDataChunksWhereverTheyLie) {
     const Bytes pcm = samples(101);
     const Bytes file = datakit::wav(11025, 1, 8, pcm);
     DsfSound d;
-    ASSERT_EQ(wav_parse(file, &d), DsfResult::ok);
+    ASSERT_EQ(wav_parse(file, &d), DsfResult::OK);
     EXPECT_EQ(d.frequency, 11025u);
     EXPECT_EQ(d.format.channels, 1);
     EXPECT_EQ(d.format.bits_per_sample, 8);
@@ -140,7 +141,7 @@ TEST(WavParse, ReadsTheFormatAndDataChunksWhereverTheyLie) {
     // Data first, an odd-sized chunk between, a 16-byte format.
     const Bytes odd =
         riff("WAVE", {{"data", pcm}, {"LIST", Bytes(3, 9)}, {"fmt ", fmt16(1, 1, 8000, 8)}});
-    ASSERT_EQ(wav_parse(odd, &d), DsfResult::ok);
+    ASSERT_EQ(wav_parse(odd, &d), DsfResult::OK);
     EXPECT_EQ(d.frequency, 8000u);
     EXPECT_EQ(Bytes(d.samples.begin(), d.samples.end()), pcm);
 }
@@ -156,25 +157,25 @@ TEST(WavParse, RefusesDamagedAndUnplayableFiles) {
         DsfResult want;
     };
     const Case cases[] = {
-        {"exact", exact, DsfResult::ok},
-        {"data size past the end", past, DsfResult::truncated},
+        {"exact", exact, DsfResult::OK},
+        {"data size past the end", past, DsfResult::TRUNCATED},
         {"not RIFF", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
-         DsfResult::truncated},
+         DsfResult::TRUNCATED},
         {"not WAVE", riff("AVI ", {{"fmt ", fmt16(1, 1, 8000, 8)}, {"data", pcm}}),
-         DsfResult::truncated},
-        {"no data", riff("WAVE", {{"fmt ", fmt16(1, 1, 8000, 8)}}), DsfResult::truncated},
-        {"no format", riff("WAVE", {{"data", pcm}}), DsfResult::truncated},
+         DsfResult::TRUNCATED},
+        {"no data", riff("WAVE", {{"fmt ", fmt16(1, 1, 8000, 8)}}), DsfResult::TRUNCATED},
+        {"no format", riff("WAVE", {{"data", pcm}}), DsfResult::TRUNCATED},
         {"format of 15 bytes", riff("WAVE", {{"fmt ", Bytes(15, 1)}, {"data", pcm}}),
-         DsfResult::truncated},
+         DsfResult::TRUNCATED},
         {"empty data", riff("WAVE", {{"fmt ", fmt16(1, 1, 8000, 8)}, {"data", {}}}),
-         DsfResult::empty},
+         DsfResult::EMPTY},
         {"format tag 3", riff("WAVE", {{"fmt ", fmt16(3, 1, 8000, 8)}, {"data", pcm}}),
-         DsfResult::bad_format},
+         DsfResult::BAD_FORMAT},
         {"rate 99", riff("WAVE", {{"fmt ", fmt16(1, 1, 99, 8)}, {"data", pcm}}),
-         DsfResult::bad_format},
+         DsfResult::BAD_FORMAT},
         {"header only", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'},
-         DsfResult::truncated},
-        {"nothing", {}, DsfResult::truncated},
+         DsfResult::TRUNCATED},
+        {"nothing", {}, DsfResult::TRUNCATED},
     };
     for (const Case& c : cases) EXPECT_EQ(wav_parse(c.file, nullptr), c.want) << c.what;
 }
@@ -183,13 +184,13 @@ TEST(WavParse, RefusesDamagedAndUnplayableFiles) {
 TEST(WavParse, KeepsTheExtraSizeOfAnEighteenByteFormat) {
     Bytes fmt = fmt16(1, 1, 8000, 8);
     DsfSound d;
-    ASSERT_EQ(wav_parse(riff("WAVE", {{"fmt ", fmt}, {"data", samples(8)}}), &d), DsfResult::ok);
+    ASSERT_EQ(wav_parse(riff("WAVE", {{"fmt ", fmt}, {"data", samples(8)}}), &d), DsfResult::OK);
     EXPECT_EQ(d.format.extra_size, 0);
     fmt.push_back(0x34);
     fmt.push_back(0x12);
     const Bytes file =
         riff("WAVE", {{"fmt ", fmt}, {"data", samples(8)}});  // the samples point into it
-    ASSERT_EQ(wav_parse(file, &d), DsfResult::ok);
+    ASSERT_EQ(wav_parse(file, &d), DsfResult::OK);
     EXPECT_EQ(d.format.extra_size, 0x1234);
     EXPECT_EQ(Bytes(d.samples.begin(), d.samples.end()), samples(8));
 }

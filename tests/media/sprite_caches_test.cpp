@@ -6,7 +6,8 @@
 
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
-#include "media/media.h"
+#include "media/picture16.h"
+#include "media/sprite_caches.h"
 #include "test_support.h"
 
 using datakit::Bytes;
@@ -78,7 +79,7 @@ TEST_F(SpriteCacheTest, MapCacheStopsAtItsSize) {
     for (int i = 0; i < MAP_SPRITE_CACHE_SIZE + 5; ++i) {
         char name[16];
         std::snprintf(name, sizeof(name), "m___%04x.pcx", i);
-        members.push_back({name, picture(1), datakit::QkBlockKind::Stored});
+        members.push_back({name, picture(1), datakit::QkBlockKind::STORED});
     }
     write_archive("mapsp/s001.qk", members);
     map_sprite_cache_load(1);
@@ -92,7 +93,7 @@ TEST_F(SpriteCacheTest, EffectFramesLoadOnceAndTheLastEntryIsReused) {
     for (int n = 0; n < EFFECT_SPRITE_CACHE_SIZE + 2; ++n) {
         char name[16];
         std::snprintf(name, sizeof(name), "%03d.pcx", n);
-        members.push_back({name, picture(1 + n % 7), datakit::QkBlockKind::Stored});
+        members.push_back({name, picture(1 + n % 7), datakit::QkBlockKind::STORED});
     }
     write_archive("mgsp/mgsp.qk", members);
 
@@ -129,7 +130,7 @@ TEST_F(SpriteCacheTest, ReusedEntryOfAMissingFrameIsEmpty) {
     for (int n = 0; n < EFFECT_SPRITE_CACHE_SIZE; ++n) {
         char name[16];
         std::snprintf(name, sizeof(name), "%03d.pcx", n);
-        members.push_back({name, picture(2), datakit::QkBlockKind::Stored});
+        members.push_back({name, picture(2), datakit::QkBlockKind::STORED});
     }
     write_archive("mgsp/mgsp.qk", members);
     for (int n = 0; n < EFFECT_SPRITE_CACHE_SIZE; ++n) effect_sprite_cache_get(n);

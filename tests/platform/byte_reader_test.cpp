@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr std::array<uint8_t, 6> kBytes{0x12, 0x34, 0x56, 0x78, 0x9A, 0x00};
+constexpr std::array<uint8_t, 6> sample_bytes{0x12, 0x34, 0x56, 0x78, 0x9A, 0x00};
 
 TEST(ByteReader, ReadsEachWidthInBothByteOrders) {
-    plat::ByteReader r(kBytes);
+    plat::ByteReader r(sample_bytes);
     EXPECT_EQ(r.le16(), 0x3412);
     EXPECT_EQ(r.be16(), 0x5678);
     r.seek(0);
@@ -33,7 +33,7 @@ TEST(ByteReader, ReadsPastTheEndFailAndGiveZero) {
     const Case cases[] = {{5, 1, true},  {6, 1, false}, {4, 2, true},
                           {5, 2, false}, {2, 4, true},  {3, 4, false}};
     for (const auto& c : cases) {
-        plat::ByteReader r(kBytes, c.start);
+        plat::ByteReader r(sample_bytes, c.start);
         uint32_t v = 0;
         if (c.width == 1) v = r.u8();
         if (c.width == 2) v = r.le16();
@@ -47,17 +47,17 @@ TEST(ByteReader, ReadsPastTheEndFailAndGiveZero) {
 }
 
 TEST(ByteReader, FailureIsStickyButInRangeReadsStillWork) {
-    plat::ByteReader r(kBytes);
+    plat::ByteReader r(sample_bytes);
     EXPECT_FALSE(r.skip(7));
     EXPECT_FALSE(r.ok());
     r.seek(0);
     EXPECT_EQ(r.u8(), 0x12);
     EXPECT_FALSE(r.ok());
-    EXPECT_FALSE(plat::ByteReader(kBytes, 7).ok());
+    EXPECT_FALSE(plat::ByteReader(sample_bytes, 7).ok());
 }
 
 TEST(ByteReader, BytesCopyAndNames) {
-    plat::ByteReader r(kBytes);
+    plat::ByteReader r(sample_bytes);
     auto s = r.bytes(2);
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[1], 0x34);

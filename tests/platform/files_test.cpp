@@ -6,6 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include "core/emu_memory.h"
+#include "media/sound_manager.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

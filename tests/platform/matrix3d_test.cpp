@@ -8,7 +8,7 @@ namespace {
 
 TEST(MatrixPerspective, SceneProjectionValues) {
     plat::Matrix4 m;
-    ASSERT_EQ(plat::matrix_perspective(&m, 0.75f, 0.75f, 1, 1000), plat::kMatrixOk);
+    ASSERT_EQ(plat::matrix_perspective(&m, 0.75f, 0.75f, 1, 1000), plat::MATRIX_OK);
     EXPECT_NEAR(m.m[0][0], 1.905359f, 1e-5);
     EXPECT_NEAR(m.m[1][1], 2.540479f, 1e-5);
     EXPECT_NEAR(m.m[2][2], 1000.0f / 999, 1e-6);
@@ -36,7 +36,7 @@ TEST(MatrixPerspective, RefusalsAtTheLimits) {
     for (auto r : rows) {
         plat::Matrix4 m = before;
         const int res = plat::matrix_perspective(&m, r.fov, 1, r.near_plane, r.far_plane);
-        EXPECT_EQ(res == plat::kMatrixOk, r.ok)
+        EXPECT_EQ(res == plat::MATRIX_OK, r.ok)
             << r.fov << " " << r.near_plane << " " << r.far_plane;
         if (!r.ok) {
             EXPECT_EQ(m.m[3][0], 1.0f);
@@ -48,7 +48,7 @@ TEST(TransformPoint, DividesByWAndRefusesANearZeroW) {
     plat::Matrix4 m = plat::matrix_identity();
     m.m[3][3] = 2;
     plat::Vec3 out{7, 7, 7};
-    ASSERT_EQ(plat::transform_point(&out, {2, 4, 6}, m), plat::kMatrixOk);
+    ASSERT_EQ(plat::transform_point(&out, {2, 4, 6}, m), plat::MATRIX_OK);
     EXPECT_FLOAT_EQ(out.x, 1);
     EXPECT_FLOAT_EQ(out.y, 2);
     EXPECT_FLOAT_EQ(out.z, 3);
@@ -60,7 +60,7 @@ TEST(TransformPoint, DividesByWAndRefusesANearZeroW) {
     for (auto r : rows) {
         m.m[3][3] = r.w;
         out = {7, 7, 7};
-        EXPECT_EQ(plat::transform_point(&out, {0, 0, 0}, m) == plat::kMatrixOk, r.ok) << r.w;
+        EXPECT_EQ(plat::transform_point(&out, {0, 0, 0}, m) == plat::MATRIX_OK, r.ok) << r.w;
         if (!r.ok) {
             EXPECT_EQ(out.x, 7);
         }
@@ -69,7 +69,7 @@ TEST(TransformPoint, DividesByWAndRefusesANearZeroW) {
 
 TEST(MatrixLookAt, MapsTheEyeToTheOriginAndTheTargetAlongZ) {
     plat::Matrix4 v;
-    ASSERT_EQ(plat::matrix_look_at(&v, {0, 20, 50}, {0, 10, 0}, {0, 1, 0}), plat::kMatrixOk);
+    ASSERT_EQ(plat::matrix_look_at(&v, {0, 20, 50}, {0, 10, 0}, {0, 1, 0}), plat::MATRIX_OK);
     plat::Vec3 p;
     plat::transform_point(&p, {0, 20, 50}, v);
     EXPECT_NEAR(p.x, 0, 1e-4);
@@ -86,8 +86,8 @@ TEST(MatrixLookAt, MapsTheEyeToTheOriginAndTheTargetAlongZ) {
     EXPECT_GT(p.y, 0);
     // Degenerate views are refused.
     const plat::Matrix4 keep = v;
-    EXPECT_EQ(plat::matrix_look_at(&v, {1, 1, 1}, {1, 1, 1}, {0, 1, 0}), plat::kMatrixRefused);
-    EXPECT_EQ(plat::matrix_look_at(&v, {0, 5, 0}, {0, 0, 0}, {0, 1, 0}), plat::kMatrixRefused);
+    EXPECT_EQ(plat::matrix_look_at(&v, {1, 1, 1}, {1, 1, 1}, {0, 1, 0}), plat::MATRIX_REFUSED);
+    EXPECT_EQ(plat::matrix_look_at(&v, {0, 5, 0}, {0, 0, 0}, {0, 1, 0}), plat::MATRIX_REFUSED);
     EXPECT_EQ(v.m[3][2], keep.m[3][2]);
 }
 

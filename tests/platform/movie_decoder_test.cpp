@@ -39,7 +39,7 @@ TEST_F(MovieDecoderTest, DecodesTheDemoMovieFrameByFrameAtItsTimes) {
     uint32_t ms = 0;
     int frames = 0;
     while (plat::movie_next_frame(movie.get(), pixels.data(), W * 2, &ms)) {
-        EXPECT_EQ(ms, static_cast<uint32_t>(frames * 1000 / demo::movie_fps)) << frames;
+        EXPECT_EQ(ms, static_cast<uint32_t>(frames * 1000 / demo::MOVIE_FPS)) << frames;
         // The background at the top left is the frame's own colour; the white square at the
         // frame's place.
         uint8_t want[3];
@@ -53,12 +53,12 @@ TEST_F(MovieDecoderTest, DecodesTheDemoMovieFrameByFrameAtItsTimes) {
         }
         ++frames;
     }
-    EXPECT_EQ(frames, demo::movie_frames);
+    EXPECT_EQ(frames, demo::MOVIE_FRAMES);
 }
 
 TEST_F(MovieDecoderTest, TheSoundTrackComesOutAtTheRateAskedFor) {
     const std::vector<int16_t> mono = plat::movie_sound("avi/korv.avi", 22050, 1);
-    const std::size_t want = 22050u * demo::movie_frames / demo::movie_fps;
+    const std::size_t want = 22050u * demo::MOVIE_FRAMES / demo::MOVIE_FPS;
     EXPECT_NEAR(static_cast<double>(mono.size()), static_cast<double>(want), 2048.0);
     const std::vector<int16_t> stereo = plat::movie_sound("avi/korv.avi", 44100, 2);
     EXPECT_NEAR(static_cast<double>(stereo.size()), 4.0 * want, 8192.0);
@@ -103,7 +103,7 @@ TEST_F(MovieDecoderTest, AMovieCutShortEndsEarlyWithoutHarm) {
     int frames = 0;
     while (frames < 1000 && plat::movie_next_frame(movie.get(), pixels.data(), W * 2, nullptr))
         ++frames;
-    EXPECT_LT(frames, demo::movie_frames);
+    EXPECT_LT(frames, demo::MOVIE_FRAMES);
     // A pitch too small for a row is refused.
     EXPECT_FALSE(plat::movie_next_frame(movie.get(), pixels.data(), W * 2 - 2, nullptr));
 }

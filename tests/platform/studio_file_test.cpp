@@ -210,15 +210,15 @@ TEST(StudioFile, FloatColoursAndPercentsAndUnknownChunks) {
 namespace {
 
 TEST(StudioFile, MaterialCountLimit) {
-    for (std::size_t n : {plat::kStudioCountLimit, plat::kStudioCountLimit + 1}) {
+    for (std::size_t n : {plat::STUDIO_COUNT_LIMIT, plat::STUDIO_COUNT_LIMIT + 1}) {
         datakit::Bytes editor;
         const auto one = datakit::studio_chunk(plat::STUDIO_MATERIAL, {});
         for (std::size_t i = 0; i < n; ++i) editor.insert(editor.end(), one.begin(), one.end());
         const auto file = datakit::studio_chunk(plat::STUDIO_MAIN,
                                                 datakit::studio_chunk(plat::STUDIO_EDITOR, editor));
         plat::StudioFile f;
-        EXPECT_EQ(plat::studio_parse(file, &f), n == plat::kStudioCountLimit) << n;
-        EXPECT_EQ(f.materials.size(), n == plat::kStudioCountLimit ? n : 0u);
+        EXPECT_EQ(plat::studio_parse(file, &f), n == plat::STUDIO_COUNT_LIMIT) << n;
+        EXPECT_EQ(f.materials.size(), n == plat::STUDIO_COUNT_LIMIT ? n : 0u);
     }
 }
 

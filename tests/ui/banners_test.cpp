@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/core.h"
+#include "ui/banners.h"
+#include "ui/message_window.h"
+#include "ui/window_boxes.h"
 #include "window_fixture.h"
 
 namespace {

@@ -1,7 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "core/core.h"
+#include "core/draw_lists.h"
+#include "core/input_state.h"
 #include "face_fixture.h"
-#include "map/map.h"
+#include "map/unit_records.h"
+#include "media/glyphs.h"
+#include "platform/clock.h"
+#include "ui/conversation.h"
+#include "ui/faces.h"
+#include "ui/result_reports.h"
+#include "ui/text_tables.h"
+#include "ui/text_windows.h"
+#include "ui/unit_attributes.h"
+#include "ui/window_boxes.h"
 
 namespace {
 

@@ -5,10 +5,16 @@
 // position offsets.
 #include <filesystem>
 
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
+#include "media/picture16.h"
 #include "platform/byte_writer.h"
 #include "test_support.h"
+#include "ui/faces.h"
+#include "ui/text_tables.h"
 #include "window_fixture.h"
 
 namespace uitest {

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
 #include "face_fixture.h"
+#include "media/picture16.h"
+#include "ui/faces.h"
+#include "ui/text_tables.h"
+#include "ui/window_boxes.h"
 
 namespace {
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "combat/item_table.h"
+#include "core/core.h"
+#include "core/emu_memory.h"
+#include "core/input_state.h"
+#include "ui/info_window.h"
+#include "ui/message_window.h"
+#include "ui/window_boxes.h"
 #include "window_fixture.h"
 
 namespace {

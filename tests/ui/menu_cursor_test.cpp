@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/core.h"
+#include "core/input_state.h"
+#include "core/main_loop.h"
+#include "ui/menu_cursor.h"
+#include "ui/window_boxes.h"
 #include "window_fixture.h"
 
 namespace {

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "combat/item_table.h"
-#include "map/map.h"
+#include "core/core.h"
+#include "map/unit_records.h"
+#include "media/glyphs.h"
+#include "platform/window.h"
+#include "ui/message_window.h"
+#include "ui/options.h"
+#include "ui/text_tables.h"
+#include "ui/text_windows.h"
+#include "ui/unit_attributes.h"
+#include "ui/window_boxes.h"
 #include "window_fixture.h"
 
 namespace {

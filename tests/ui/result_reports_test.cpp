@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "combat/item_table.h"
-#include "map/map.h"
+#include "core/core.h"
+#include "media/sound_manager.h"
+#include "platform/clock.h"
+#include "ui/conversation.h"
+#include "ui/message_window.h"
+#include "ui/result_reports.h"
+#include "ui/talk_choices.h"
+#include "ui/text_tables.h"
+#include "ui/text_windows.h"
+#include "ui/unit_attributes.h"
+#include "ui/window_boxes.h"
 #include "window_fixture.h"
 
 namespace {

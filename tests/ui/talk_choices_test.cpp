@@ -1,8 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "core/core.h"
+#include "core/data_prepare.h"
+#include "core/emu_memory.h"
+#include "core/main_loop.h"
 #include "face_fixture.h"
+#include "media/glyphs.h"
 #include "media/pixel_format.h"
 #include "platform/byte_writer.h"
+#include "ui/conversation.h"
+#include "ui/result_reports.h"
+#include "ui/talk_choices.h"
+#include "ui/text_tables.h"
+#include "ui/text_windows.h"
+#include "ui/window_boxes.h"
+#include "ui/yes_no.h"
 
 namespace {
 

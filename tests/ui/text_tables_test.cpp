@@ -13,6 +13,13 @@ namespace {
 
 using datakit::Bytes;
 
+// The prefix letter, then the number in decimal.
+std::string numbered(char prefix, int number) {
+    std::string s(1, prefix);
+    s += std::to_string(number);
+    return s;
+}
+
 std::string cp949(const std::string& utf8) {
     std::string out;
     EXPECT_TRUE(datakit::utf8_to_cp949(utf8, out)) << utf8;
@@ -93,7 +100,7 @@ TEST_F(TextTablesTest, NameTableFillsFromEntryZeroAndStopsWhenFull) {
     names.push_back("앞@뒤");
     names.push_back("");
     names.push_back("이\t름");
-    for (int i = 4; i < 401; ++i) names.push_back("n" + std::to_string(i));
+    for (int i = 4; i < 401; ++i) names.push_back(numbered('n', i));
     Bytes b;
     ASSERT_TRUE(datakit::tdt_lines(names, b));
     write("tdt/gt/sname.tdt", b);
@@ -173,7 +180,7 @@ TEST_F(TextTablesTest, MessageEntriesJoinTheirLines) {
 
 TEST_F(TextTablesTest, MessageFileStopsAt500AndMissingFileClears) {
     std::vector<std::string> entries;
-    for (int i = 0; i < 501; ++i) entries.push_back("m" + std::to_string(i));
+    for (int i = 0; i < 501; ++i) entries.push_back(numbered('m', i));
     Bytes b;
     ASSERT_TRUE(datakit::tdt_messages(entries, b));
     write("tdt/sibr/sibr002.tdt", b);
@@ -243,7 +250,7 @@ TEST_F(TextTablesTest, OverlongEntryCutAtEachLimit) {
 // The last message a link may name is number 500.
 TEST_F(TextTablesTest, LinkToTheLastMessage) {
     std::vector<std::string> texts;
-    for (int i = 1; i <= 500; ++i) texts.push_back("m" + std::to_string(i));
+    for (int i = 1; i <= 500; ++i) texts.push_back(numbered('m', i));
     Bytes m;
     ASSERT_TRUE(datakit::tdt_messages(texts, m));
     write("tdt/sibr/sibr007.tdt", m);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/emu_memory.h"
+#include "media/glyphs.h"
+#include "ui/text_windows.h"
+#include "ui/window_boxes.h"
 #include "window_fixture.h"
 
 namespace {

@@ -3,12 +3,15 @@
 #include <cstring>
 #include <string>
 
-#include "combat/combat.h"
-#include "core/core.h"
+#include "combat/item_table.h"
+#include "core/scenario_flow.h"
 #include "globals_snapshot.h"
-#include "map/map.h"
+#include "map/class_tables.h"
+#include "map/unit_records.h"
 #include "rule_table_snapshot.h"
-#include "ui/ui.h"
+#include "ui/hero_setup.h"
+#include "ui/text_tables.h"
+#include "ui/unit_attributes.h"
 
 namespace {
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/window.h"
+#include "ui/options.h"
+#include "ui/window_boxes.h"
+#include "ui/window_prims.h"
 #include "window_fixture.h"
 
 namespace {

@@ -12,16 +12,28 @@
 #include <string>
 
 #include "core/core.h"
+#include "core/draw_lists.h"
+#include "core/input_state.h"
 #include "media/blit.h"
 #include "media/dd_context.h"
 #include "media/draw_target.h"
 #include "media/glyphs.h"
+#include "media/picture16.h"
 #include "media/picture_banks.h"
 #include "media/window_layer.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/window.h"
-#include "ui/ui.h"
+#include "ui/banners.h"
+#include "ui/conversation.h"
+#include "ui/faces.h"
+#include "ui/info_window.h"
+#include "ui/menu_cursor.h"
+#include "ui/message_window.h"
+#include "ui/options.h"
+#include "ui/result_reports.h"
+#include "ui/window_boxes.h"
+#include "ui/yes_no.h"
 
 namespace uitest {
 

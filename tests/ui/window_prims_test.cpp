@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "media/glyphs.h"
 #include "media/pixel_format.h"
+#include "platform/window.h"
+#include "ui/window_boxes.h"
+#include "ui/window_prims.h"
 #include "window_fixture.h"
 
 namespace {

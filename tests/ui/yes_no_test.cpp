@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/core.h"
+#include "core/draw_lists.h"
+#include "core/input_state.h"
+#include "ui/menu_cursor.h"
+#include "ui/window_boxes.h"
+#include "ui/yes_no.h"
 #include "window_fixture.h"
 
 namespace {

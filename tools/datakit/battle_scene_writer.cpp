@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include "platform/studio_file.h"
 
 #include "platform/byte_writer.h"
 

@@ -1,6 +1,8 @@
 #include "datakit/console_data_writer.h"
 
 #include <algorithm>
+#include "core/data_prepare.h"
+#include "media/glyphs.h"
 
 #include "platform/byte_writer.h"
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/data_prepare.h"
 #include "datakit/datakit.h"
 
 namespace datakit {

@@ -12,13 +12,13 @@ namespace {
 
 // Packs one chunk with a packer; false when it refuses.
 bool try_pack(uint8_t method, const uint8_t* in, int32_t in_length, Bytes& out) {
-    out.assign(kPackMaxBlockSize, 0);
+    out.assign(PACK_MAX_BLOCK_SIZE, 0);
     int32_t out_length = static_cast<int32_t>(out.size());
     int32_t status = -1;
     switch (method) {
-    case kBlockStored: status = block_pack_stored(out.data(), &out_length, in, &in_length); break;
-    case kBlockRunLength: status = block_pack_rle(out.data(), &out_length, in, &in_length); break;
-    case kBlockHuffman: status = block_pack_huffman(out.data(), &out_length, in, &in_length); break;
+    case BLOCK_STORED: status = block_pack_stored(out.data(), &out_length, in, &in_length); break;
+    case BLOCK_RUN_LENGTH: status = block_pack_rle(out.data(), &out_length, in, &in_length); break;
+    case BLOCK_HUFFMAN: status = block_pack_huffman(out.data(), &out_length, in, &in_length); break;
     default: break;
     }
     if (status != 0) return false;
@@ -39,13 +39,13 @@ Bytes qk_pack_member(const Bytes& data, QkBlockKind kind, std::vector<uint8_t>* 
     Bytes packed;
     Bytes best;
     for (size_t done = 0; done < data.size();) {
-        const size_t chunk = std::min<size_t>(data.size() - done, kPackChunkSize);
+        const size_t chunk = std::min<size_t>(data.size() - done, PACK_CHUNK_SIZE);
         const uint8_t* in = data.data() + done;
         const auto n = static_cast<int32_t>(chunk);
-        uint8_t method = kBlockStored;
-        if (kind == QkBlockKind::Best) {
-            try_pack(kBlockStored, in, n, best);
-            for (uint8_t m : {kBlockRunLength, kBlockHuffman}) {
+        uint8_t method = BLOCK_STORED;
+        if (kind == QkBlockKind::BEST) {
+            try_pack(BLOCK_STORED, in, n, best);
+            for (uint8_t m : {BLOCK_RUN_LENGTH, BLOCK_HUFFMAN}) {
                 if (try_pack(m, in, n, packed) && packed.size() < best.size()) {
                     best.swap(packed);
                     method = m;
@@ -54,7 +54,7 @@ Bytes qk_pack_member(const Bytes& data, QkBlockKind kind, std::vector<uint8_t>* 
         } else {
             method = static_cast<uint8_t>(kind);
             if (!try_pack(method, in, n, best)) {
-                method = kBlockStored;
+                method = BLOCK_STORED;
                 try_pack(method, in, n, best);
             }
         }

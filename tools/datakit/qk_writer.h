@@ -12,16 +12,16 @@
 namespace datakit {
 
 enum class QkBlockKind : uint8_t {
-    Best = 0,  // the smallest of the three for each block
-    Stored = 1,
-    RunLength = 2,
-    Huffman = 4,
+    BEST = 0,  // the smallest of the three for each block
+    STORED = 1,
+    RUN_LENGTH = 2,
+    HUFFMAN = 4,
 };
 
 struct QkMember {
     std::string name;
     Bytes data;
-    QkBlockKind kind = QkBlockKind::Best;
+    QkBlockKind kind = QkBlockKind::BEST;
 };
 
 // A member whose blocks are given as written: for archives with damaged members.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/core.h"
 #include "core/data_prepare.h"
+#include "core/emu_memory.h"
 #include "map/unit_records.h"
 
 namespace datakit {

@@ -13,30 +13,31 @@ namespace demo {
 
 namespace {
 
-constexpr int kTexture = 256;
+constexpr int TEXTURE_SIDE = 256;
 
 struct TerrainLook {
     uint8_t ground, speck, object, sky_top, sky_bottom;
 };
 // Terrain 0 grass, terrain 1 sand.
-constexpr TerrainLook kLooks[2] = {
+constexpr TerrainLook terrain_looks[2] = {
     {DARK_GREEN, GREEN, BROWN, RAMP_START, RAMP_START + 90},
     {GOLD, ORANGE, GREY, RAMP_START + 40, RAMP_START + 200},
 };
 
 Canvas ground_tile(const TerrainLook& look, int variant) {
-    Canvas c(kTexture, kTexture, look.ground);
+    Canvas c(TEXTURE_SIDE, TEXTURE_SIDE, look.ground);
     for (int i = 0; i < 40 + variant * 25; ++i) {
-        const int x = (i * 97 + variant * 31) % kTexture, y = (i * 57 + variant * 71) % kTexture;
+        const int x = (i * 97 + variant * 31) % TEXTURE_SIDE,
+                  y = (i * 57 + variant * 71) % TEXTURE_SIDE;
         c.rect(x, y, 6, 6, look.speck);
     }
-    c.frame(0, 0, kTexture, kTexture, look.speck, 2);
+    c.frame(0, 0, TEXTURE_SIDE, TEXTURE_SIDE, look.speck, 2);
     return c;
 }
 
 Canvas object_texture(const TerrainLook& look, int k) {
-    Canvas c(kTexture, kTexture, look.object);
-    for (int y = 0; y < kTexture; y += 32) c.rect(0, y + (k * 8) % 32, kTexture, 6, BLACK);
+    Canvas c(TEXTURE_SIDE, TEXTURE_SIDE, look.object);
+    for (int y = 0; y < TEXTURE_SIDE; y += 32) c.rect(0, y + (k * 8) % 32, TEXTURE_SIDE, 6, BLACK);
     return c;
 }
 
@@ -128,7 +129,7 @@ std::vector<QkMember> battle_picture_members() {
     add(m, "atl.pcx", panel("A"));
     add(m, "atr.pcx", panel("B"));
     for (int t = 0; t < 2; ++t) {
-        const TerrainLook& look = kLooks[t];
+        const TerrainLook& look = terrain_looks[t];
         std::snprintf(name, sizeof name, "back%02d.pcx", t);
         add(m, name, sky(look));
         std::snprintf(name, sizeof name, "tile%02d.pcx", t);

@@ -9,6 +9,7 @@
 #include "battle_scene_data.h"
 #include "canvas.h"
 #include "combat/magic_effects.h"
+#include "core/data_prepare.h"
 #include "datakit/console_data_writer.h"
 #include "datakit/qk_writer.h"
 #include "datakit/tdt_writer.h"
@@ -64,7 +65,7 @@ std::string glyph_text(int code) {
 
 std::vector<QkMember> interface_members() {
     std::vector<QkMember> m;
-    auto add = [&](const char* name, const Canvas& c, QkBlockKind kind = QkBlockKind::Best) {
+    auto add = [&](const char* name, const Canvas& c, QkBlockKind kind = QkBlockKind::BEST) {
         m.push_back({name, c.pcx8(), kind});
     };
     // Cursor cells: five frames of the yellow hand swinging right, five of the page arrow bobbing
@@ -136,7 +137,7 @@ std::vector<QkMember> interface_members() {
     add("font2.pcx",
         cell_grid(256, 16, 16, 16,
                   [](Canvas& c, int code) { c.text(3, 1, glyph_text(code), WHITE, 2); }),
-        QkBlockKind::Huffman);
+        QkBlockKind::HUFFMAN);
     Canvas worm(32, 32);
     worm.disc(16, 16, 12, GREEN);
     worm.disc(12, 12, 3, BLACK);
@@ -152,7 +153,7 @@ std::vector<QkMember> interface_members() {
     answers.frame(0, 0, 160, 100, WHITE, 2);
     answers.text(56, 24, "YES", WHITE, 3);
     answers.text(56, 58, "NO", WHITE, 3);
-    add("exita.pcx", answers, QkBlockKind::RunLength);
+    add("exita.pcx", answers, QkBlockKind::RUN_LENGTH);
     return m;
 }
 
@@ -171,7 +172,7 @@ std::vector<QkMember> front_screen_members() {
     m.push_back({"logo.pcx", screen("KORVANE", "THANK YOU FOR PLAYING", 20, 120).pcx24()});
     m.push_back({"uxlogo.pcx", screen("DEMO WORKS", "PRESENTS", 16, 60).pcx8()});
     m.push_back(
-        {"title.pcx", screen("KORVANE", "PRESS ENTER", 40, 200).pcx24(), QkBlockKind::Huffman});
+        {"title.pcx", screen("KORVANE", "PRESS ENTER", 40, 200).pcx24(), QkBlockKind::HUFFMAN});
     m.push_back({"title1.pcx", screen("KORVANE", "", 40, 200).pcx8()});
     m.push_back({"title2.pcx", screen("", "", 60, 220).pcx8()});
     m.push_back({"gameover.pcx", screen("GAME OVER", "THE PARTY HAS FALLEN", 16, 40).pcx8()});
@@ -188,7 +189,7 @@ std::vector<QkMember> route_members() {
         Canvas c = screen("ROUTE END", sub, static_cast<uint8_t>(16 + p * 10),
                           static_cast<uint8_t>(60 + p * 10));
         c.disc(80 + p * 26, 360, 10, GOLD);
-        m.push_back({name, c.pcx8(), p % 2 ? QkBlockKind::Huffman : QkBlockKind::RunLength});
+        m.push_back({name, c.pcx8(), p % 2 ? QkBlockKind::HUFFMAN : QkBlockKind::RUN_LENGTH});
     }
     return m;
 }
@@ -237,7 +238,7 @@ std::vector<QkMember> effect_picture_members() {
         }
         char name[16];
         std::snprintf(name, sizeof name, "%03d.pcx", n);
-        m.push_back({name, c.pcx8(), n % 3 == 0 ? QkBlockKind::RunLength : QkBlockKind::Stored});
+        m.push_back({name, c.pcx8(), n % 3 == 0 ? QkBlockKind::RUN_LENGTH : QkBlockKind::STORED});
     }
     return m;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "canvas.h"
+#include "core/data_prepare.h"
 #include "datakit/qk_writer.h"
 #include "platform/byte_writer.h"
 
@@ -14,8 +15,8 @@ using datakit::Bytes;
 namespace demo {
 namespace {
 
-constexpr int cell_pixels = 16;  // a map cell on the PC picture
-constexpr int sprite_count = 6;
+constexpr int CELL_PIXELS = 16;  // a map cell on the PC picture
+constexpr int SPRITE_COUNT = 6;
 
 void header_be16(datakit::MapEntryDesc& m, std::size_t off, uint16_t v) {
     plat::ByteWriter(m.header, off).be16(v);
@@ -53,21 +54,21 @@ Bytes object_block(uint32_t base, uint32_t* objects, uint32_t* scripts, uint32_t
         int16_t x, y;
         uint8_t first_sprite, frames, duration;
     };
-    const Object list[demo_map_objects] = {
+    const Object list[DEMO_MAP_OBJECTS] = {
         {0, 1, 0, 2, 1, 24, 0, 96, 48, 1, 2, 8},   // banner
         {0, 0, 0, 1, 1, 0, 0, 200, 120, 3, 3, 6},  // torch
         {4, 0, 1, 1, 3, 0, 40, 260, 20, 6, 1, 0},  // bird, held on its one frame
     };
     // Sprite records first, then animations, then objects.
-    uint32_t sprite_at[sprite_count + 1] = {};
-    for (int s = 1; s <= sprite_count; ++s) {
+    uint32_t sprite_at[SPRITE_COUNT + 1] = {};
+    for (int s = 1; s <= SPRITE_COUNT; ++s) {
         sprite_at[s] = at();
         w.be16(static_cast<uint16_t>(s)).be16(0);
         w.be16(0x0210);  // 16 console pixels wide, 16 high
         w.be16(0).be16(0).be16(0);
     }
-    uint32_t anim_at[demo_map_objects];
-    for (int i = 0; i < demo_map_objects; ++i) {
+    uint32_t anim_at[DEMO_MAP_OBJECTS];
+    for (int i = 0; i < DEMO_MAP_OBJECTS; ++i) {
         anim_at[i] = at();
         w.be16(list[i].frames);
         for (int f = 0; f < list[i].frames; ++f)
@@ -75,8 +76,8 @@ Bytes object_block(uint32_t base, uint32_t* objects, uint32_t* scripts, uint32_t
                 .u8(1)
                 .be16(static_cast<uint16_t>(sprite_at[list[i].first_sprite + f]));
     }
-    uint32_t object_at[demo_map_objects];
-    for (int i = 0; i < demo_map_objects; ++i) {
+    uint32_t object_at[DEMO_MAP_OBJECTS];
+    for (int i = 0; i < DEMO_MAP_OBJECTS; ++i) {
         const Object& o = list[i];
         object_at[i] = at();
         w.be16(1).u8(o.kind).u8(0).s8(o.step_x).s8(o.step_y).u8(o.frames_x).u8(o.frames_y);
@@ -86,7 +87,7 @@ Bytes object_block(uint32_t base, uint32_t* objects, uint32_t* scripts, uint32_t
         w.be16(static_cast<uint16_t>(anim_at[i]));
     }
     *objects = at();
-    w.be16(demo_map_objects);
+    w.be16(DEMO_MAP_OBJECTS);
     for (uint32_t o : object_at) w.be16(static_cast<uint16_t>(o));
     // One script: shows the bird again and waits for it (started by the scenario's events).
     const uint32_t script = at();
@@ -94,17 +95,17 @@ Bytes object_block(uint32_t base, uint32_t* objects, uint32_t* scripts, uint32_t
     *scripts = at();
     w.be16(1).be16(static_cast<uint16_t>(script));
     *visibility = at();
-    w.u8(demo_map_objects).fill(demo_map_objects, 1);
+    w.u8(DEMO_MAP_OBJECTS).fill(DEMO_MAP_OBJECTS, 1);
     return b;
 }
 
 datakit::MapEntryDesc map_desc() {
     datakit::MapEntryDesc m;
-    m.width = demo_map_width;
-    m.height = demo_map_height;
+    m.width = DEMO_MAP_WIDTH;
+    m.height = DEMO_MAP_HEIGHT;
     m.terrain = true;
-    for (int y = 0; y < demo_map_height; ++y)
-        for (int x = 0; x < demo_map_width; ++x) m.terrain_bytes.push_back(terrain_at(x, y));
+    for (int y = 0; y < DEMO_MAP_HEIGHT; ++y)
+        for (int x = 0; x < DEMO_MAP_WIDTH; ++x) m.terrain_bytes.push_back(terrain_at(x, y));
     for (int p = 0; p < 6; ++p) {
         header_be16(m, 0x26 + 6 * p, 0x100);
         header_be16(m, 0x28 + 6 * p, 0x100);
@@ -118,20 +119,20 @@ datakit::MapEntryDesc map_desc() {
 }
 
 Bytes map_picture() {
-    Canvas c(demo_map_width * cell_pixels, demo_map_height * cell_pixels);
-    for (int y = 0; y < demo_map_height; ++y)
-        for (int x = 0; x < demo_map_width; ++x) {
-            c.rect(x * cell_pixels, y * cell_pixels, cell_pixels, cell_pixels,
+    Canvas c(DEMO_MAP_WIDTH * CELL_PIXELS, DEMO_MAP_HEIGHT * CELL_PIXELS);
+    for (int y = 0; y < DEMO_MAP_HEIGHT; ++y)
+        for (int x = 0; x < DEMO_MAP_WIDTH; ++x) {
+            c.rect(x * CELL_PIXELS, y * CELL_PIXELS, CELL_PIXELS, CELL_PIXELS,
                    terrain_colour(terrain_at(x, y)));
-            c.pixel(x * cell_pixels, y * cell_pixels, DARK_GREY);
+            c.pixel(x * CELL_PIXELS, y * CELL_PIXELS, DARK_GREY);
         }
     return c.pcx8();
 }
 
 std::vector<datakit::QkMember> map_sprites() {
     std::vector<datakit::QkMember> m;
-    const uint8_t colours[sprite_count] = {RED, MAGENTA, ORANGE, YELLOW, GOLD, WHITE};
-    for (int s = 1; s <= sprite_count; ++s) {
+    const uint8_t colours[SPRITE_COUNT] = {RED, MAGENTA, ORANGE, YELLOW, GOLD, WHITE};
+    for (int s = 1; s <= SPRITE_COUNT; ++s) {
         Canvas c(32, 32);
         c.disc(16, 16, 6 + 2 * (s % 3), colours[s - 1]);
         c.rect(14, 24, 4, 8, BROWN);

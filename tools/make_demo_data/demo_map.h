@@ -7,10 +7,10 @@
 
 namespace demo {
 
-inline constexpr int demo_map_width = 60;
-inline constexpr int demo_map_height = 40;
+inline constexpr int DEMO_MAP_WIDTH = 60;
+inline constexpr int DEMO_MAP_HEIGHT = 40;
 // Map objects: a banner moving back and forth, a torch looping in place, a bird flying down once.
-inline constexpr int demo_map_objects = 3;
+inline constexpr int DEMO_MAP_OBJECTS = 3;
 
 // The map entry as it lies in the work memory.
 datakit::Bytes demo_map_entry();

@@ -8,6 +8,7 @@
 #include "datakit/av_writer.h"
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
+#include "platform/movie_decoder.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;
@@ -18,9 +19,9 @@ namespace demo {
 
 namespace {
 
-constexpr uint32_t sound_rate = 22050;
+constexpr uint32_t SOUND_RATE = 22050;
 // Packing every block three ways costs more than these members gain from it.
-constexpr QkBlockKind stored = QkBlockKind::Stored;
+constexpr QkBlockKind STORED = QkBlockKind::STORED;
 
 bool put(const fs::path& p, const Bytes& data) {
     fs::create_directories(p.parent_path());
@@ -31,8 +32,8 @@ bool put(const fs::path& p, const Bytes& data) {
 
 Bytes effect(uint32_t hz, uint32_t ms) {
     datakit::DsfFields f;
-    f.frequency = sound_rate;
-    return datakit::dsf(f, datakit::tone16(sound_rate, hz, ms));
+    f.frequency = SOUND_RATE;
+    return datakit::dsf(f, datakit::tone16(SOUND_RATE, hz, ms));
 }
 
 // Effects: the menu sounds 0x100.. and the map sounds 0x001.., each a short tone of its own pitch.
@@ -41,9 +42,9 @@ std::vector<QkMember> effect_members() {
     char name[16];
     for (int i = 0; i < 8; ++i) {
         std::snprintf(name, sizeof name, "se%03x.dsf", 0x100 + i);
-        m.push_back({name, effect(440 + 110 * i, 120), stored});
+        m.push_back({name, effect(440 + 110 * i, 120), STORED});
         std::snprintf(name, sizeof name, "se%03x.dsf", 0x001 + i);
-        m.push_back({name, effect(220 + 55 * i, 200), stored});
+        m.push_back({name, effect(220 + 55 * i, 200), STORED});
     }
     return m;
 }
@@ -52,16 +53,16 @@ std::vector<QkMember> effect_members() {
 std::vector<QkMember> voice_members() {
     std::vector<QkMember> m;
     auto line = [](uint32_t a, uint32_t b) {
-        Bytes s = datakit::tone16(sound_rate, a, 300);
-        const Bytes t = datakit::tone16(sound_rate, b, 300);
+        Bytes s = datakit::tone16(SOUND_RATE, a, 300);
+        const Bytes t = datakit::tone16(SOUND_RATE, b, 300);
         s.insert(s.end(), t.begin(), t.end());
         datakit::DsfFields f;
-        f.frequency = sound_rate;
+        f.frequency = SOUND_RATE;
         return datakit::dsf(f, s);
     };
-    m.push_back({"s000001.dsf", line(300, 400), stored});
-    m.push_back({"s000001a.dsf", line(400, 300), stored});
-    m.push_back({"s000002.dsf", line(350, 450), stored});
+    m.push_back({"s000001.dsf", line(300, 400), STORED});
+    m.push_back({"s000001a.dsf", line(400, 300), STORED});
+    m.push_back({"s000002.dsf", line(350, 450), STORED});
     return m;
 }
 
@@ -70,7 +71,7 @@ std::vector<float> tune(int track) {
     static const uint32_t scale[] = {262, 294, 330, 349, 392, 440, 494, 523, 587};
     std::vector<float> out;
     for (int i = 0; i < 4; ++i) {
-        const auto note = datakit::tone_float(sound_rate, scale[(track + i) % 9], 500);
+        const auto note = datakit::tone_float(SOUND_RATE, scale[(track + i) % 9], 500);
         out.insert(out.end(), note.begin(), note.end());
     }
     return out;
@@ -79,9 +80,9 @@ std::vector<float> tune(int track) {
 }  // namespace
 
 void movie_frame_colour(int frame, uint8_t rgb[3]) {
-    rgb[0] = static_cast<uint8_t>(frame * 255 / (movie_frames - 1));
+    rgb[0] = static_cast<uint8_t>(frame * 255 / (MOVIE_FRAMES - 1));
     rgb[1] = 64;
-    rgb[2] = static_cast<uint8_t>(255 - frame * 255 / (movie_frames - 1));
+    rgb[2] = static_cast<uint8_t>(255 - frame * 255 / (MOVIE_FRAMES - 1));
 }
 
 namespace {
@@ -93,16 +94,16 @@ void draw_movie_frame(int n, std::vector<uint8_t>& rgb) {
     for (std::size_t i = 0; i < rgb.size(); i += 3)
         std::copy(c, c + 3, rgb.begin() + static_cast<long>(i));
     const int size = 40;
-    const int x0 = n * (movie_width - size) / (movie_frames - 1);
+    const int x0 = n * (MOVIE_WIDTH - size) / (MOVIE_FRAMES - 1);
     for (int y = 100; y < 100 + size; ++y)
         for (int x = x0; x < x0 + size; ++x) {
-            uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * movie_width + x) * 3;
+            uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * MOVIE_WIDTH + x) * 3;
             p[0] = p[1] = p[2] = 255;
         }
 }
 
 std::vector<int16_t> movie_sound() {
-    const Bytes bytes = datakit::tone16(sound_rate, 330, 1000 * movie_frames / movie_fps, 6000);
+    const Bytes bytes = datakit::tone16(SOUND_RATE, 330, 1000 * MOVIE_FRAMES / MOVIE_FPS, 6000);
     std::vector<int16_t> out(bytes.size() / 2);
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
@@ -133,7 +134,7 @@ std::vector<QkMember> sheets(const char* pattern, int first, int count, uint8_t 
     for (int i = 0; i < count; ++i) {
         std::snprintf(name, sizeof name, pattern, first + i);
         m.push_back(
-            {name, sprite_sheet(static_cast<uint8_t>(colour + i % 4)), QkBlockKind::RunLength});
+            {name, sprite_sheet(static_cast<uint8_t>(colour + i % 4)), QkBlockKind::RUN_LENGTH});
     }
     return m;
 }
@@ -146,21 +147,21 @@ bool write_demo_media(const std::string& directory) {
     ok = put(dir / "voice" / "v000.qk", datakit::qk_archive(voice_members())) && ok;
 
     fs::create_directories(dir / "music");
-    for (int t = music_first_track; t < music_first_track + music_track_count; ++t) {
+    for (int t = MUSIC_FIRST_TRACK; t < MUSIC_FIRST_TRACK + MUSIC_TRACK_COUNT; ++t) {
         char name[32];
         std::snprintf(name, sizeof name, "track%02d.ogg", t);
-        ok = datakit::write_ogg_vorbis((dir / "music" / name).string(), tune(t), sound_rate) && ok;
+        ok = datakit::write_ogg_vorbis((dir / "music" / name).string(), tune(t), SOUND_RATE) && ok;
     }
 
     fs::create_directories(dir / "avi");
     datakit::AviMovie movie;
-    movie.width = movie_width;
-    movie.height = movie_height;
-    movie.frames_per_second = movie_fps;
-    movie.frame_count = movie_frames;
+    movie.width = MOVIE_WIDTH;
+    movie.height = MOVIE_HEIGHT;
+    movie.frames_per_second = MOVIE_FPS;
+    movie.frame_count = MOVIE_FRAMES;
     movie.draw = draw_movie_frame;
     movie.sound = movie_sound();
-    movie.sound_rate = sound_rate;
+    movie.sound_rate = SOUND_RATE;
     ok = datakit::write_avi((dir / "avi" / "korv.avi").string(), movie) && ok;
 
     // Heroes' leader sheets p00a000.pcx.., their troops yh000.pcx.., summoned creatures and the

@@ -5,13 +5,13 @@
 namespace demo {
 
 // The opening movie's size, rate and length.
-inline constexpr int movie_width = 320;
-inline constexpr int movie_height = 240;
-inline constexpr int movie_fps = 15;
-inline constexpr int movie_frames = 45;
+inline constexpr int MOVIE_WIDTH = 320;
+inline constexpr int MOVIE_HEIGHT = 240;
+inline constexpr int MOVIE_FPS = 15;
+inline constexpr int MOVIE_FRAMES = 45;
 // The music tracks written, music/track02.ogg onwards.
-inline constexpr int music_first_track = 2;
-inline constexpr int music_track_count = 5;
+inline constexpr int MUSIC_FIRST_TRACK = 2;
+inline constexpr int MUSIC_TRACK_COUNT = 5;
 
 // The colour of the movie's picture n (the background it is filled with), as red, green, blue.
 void movie_frame_colour(int frame, uint8_t rgb[3]);

@@ -8,10 +8,11 @@
 #include "battle_scene/scene_life.h"
 #include "battle_scene/scene_records.h"
 #include "combat/battle_scene_input.h"
-#include "core/core.h"
+#include "core/emu_memory.h"
 #include "media/char_sprites.h"
 #include "media/dd_context.h"
 #include "media/pcx.h"
+#include "media/picture16.h"
 #include "media/pixel_format.h"
 
 namespace demo {

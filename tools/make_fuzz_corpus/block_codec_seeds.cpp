@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <vector>
+
 #include "datakit/qk_writer.h"
 #include "make_fuzz_corpus/seed_files.h"
 #include "make_fuzz_corpus/seeds.h"
@@ -24,9 +27,9 @@ KORVANE_FUZZ_SEEDS(block_codec) {
     const datakit::Bytes runs(500, 7);
     const datakit::Bytes mixed = fuzzseeds::ramp(40, 20);
     return {
-        {"stored", block_input(0, mixed, QkBlockKind::Stored)},
-        {"run_length", block_input(1, runs, QkBlockKind::RunLength)},
-        {"huffman", block_input(2, mixed, QkBlockKind::Huffman)},
-        {"huffman_runs", block_input(2, runs, QkBlockKind::Huffman)},
+        {"stored", block_input(0, mixed, QkBlockKind::STORED)},
+        {"run_length", block_input(1, runs, QkBlockKind::RUN_LENGTH)},
+        {"huffman", block_input(2, mixed, QkBlockKind::HUFFMAN)},
+        {"huffman_runs", block_input(2, runs, QkBlockKind::HUFFMAN)},
     };
 }

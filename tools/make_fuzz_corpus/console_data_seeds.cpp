@@ -1,4 +1,10 @@
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "core/data_loader.h"
+#include "core/data_prepare.h"
 #include "datakit/console_data_writer.h"
 #include "make_fuzz_corpus/seed_files.h"
 #include "make_fuzz_corpus/seeds.h"
@@ -7,8 +13,9 @@ namespace {
 
 // The load kind, then its file.
 std::vector<uint8_t> kind_input(int8_t kind, const datakit::Bytes& file) {
-    std::vector<uint8_t> out = {static_cast<uint8_t>(kind)};
-    out.insert(out.end(), file.begin(), file.end());
+    std::vector<uint8_t> out(1 + file.size());
+    out[0] = static_cast<uint8_t>(kind);
+    std::copy(file.begin(), file.end(), out.begin() + 1);
     return out;
 }
 

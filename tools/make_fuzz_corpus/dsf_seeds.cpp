@@ -1,5 +1,6 @@
 #include "datakit/sound_writer.h"
 #include "make_fuzz_corpus/seeds.h"
+#include "media/sound_manager.h"
 
 KORVANE_FUZZ_SEEDS(dsf) {
     datakit::DsfFields mono;

@@ -1,3 +1,4 @@
+#include "core/data_prepare.h"
 #include "datakit/console_data_writer.h"
 #include "make_fuzz_corpus/seeds.h"
 

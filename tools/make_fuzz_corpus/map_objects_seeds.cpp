@@ -1,5 +1,6 @@
 #include "demo_map.h"
 #include "make_fuzz_corpus/seeds.h"
+#include "media/sound_manager.h"
 
 KORVANE_FUZZ_SEEDS(map_objects) {
     const datakit::Bytes entry = demo::demo_map_entry();

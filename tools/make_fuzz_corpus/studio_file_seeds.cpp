@@ -1,5 +1,6 @@
 #include "datakit/battle_scene_writer.h"
 #include "make_fuzz_corpus/seeds.h"
+#include "platform/studio_file.h"
 
 KORVANE_FUZZ_SEEDS(studio_file) {
     plat::StudioFile f;

@@ -1,10 +1,6 @@
 #pragma once
-// Values of the stage and of the turn that the unit rules read but other modules own.
+// The units and the spell of the fight or spell in hand, chosen by the action selection.
 #include <cstdint>
-
-#include "core/data_prepare.h"
-#include "map/map_view.h"
-#include "map/unit_sprites.h"
 
 // Acting unit and member, target unit and member of the current fight or spell.
 extern uint8_t battle_pair[4];

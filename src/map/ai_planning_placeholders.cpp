@@ -1,4 +1,6 @@
-#include "map/map.h"
+#include "map/ai_planning.h"
+
+#include "map/unit_records.h"
 
 uint8_t ai_planning = 0;                         // placeholder: map planning
 uint8_t unit_turn_scratch[UNIT_MAX][2];          // placeholder: map planning

@@ -1,0 +1,17 @@
+#pragma once
+// Resets of the screens' steps and cursors, and the window screens' display hooks.
+#include <cstdint>
+
+// Resets the item-information window, the result reports, the talk windows and the face slots.
+void TALK_AllReset();
+void SYS_WindowReset();
+void SYS_MenuAllReset();
+// Resets the LOAD, SAVE, title and OPTION screens.
+void SYS_MenuStateInit();
+// Clears the story-name flags and the game-wide interface bytes (special_scene_flag among them).
+void SYS_ScenarioFlagClear();
+// Forgets the terrain last shown.
+void SYS_TerrainDispReset();
+// Console window registers of a shown window screen; no effect on the PC's picture.
+void SYS_WindowScreenSet();
+void SYS_WindowScreenReset();

@@ -1,0 +1,7 @@
+#pragma once
+// The map system menu.
+#include <cstdint>
+
+// Map system menu; out 7 start of operations, 2 interlude save loaded, 9 battle save loaded,
+// anything else cancelled.
+int SYS_MapMenu(int* out);

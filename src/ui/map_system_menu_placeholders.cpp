@@ -1,0 +1,7 @@
+#include "ui/map_system_menu.h"
+
+int SYS_MapMenu(int* out) {
+    // placeholder: ui map system menu
+    *out = 0;
+    return 1;
+}

@@ -1,0 +1,3 @@
+#include "ui/status_sheet.h"
+
+uint8_t status_sheet_hero;

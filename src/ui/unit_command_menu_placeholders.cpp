@@ -1,0 +1,8 @@
+#include "map/unit_records.h"
+#include "ui/unit_command_menu.h"
+
+int CMD_UnitMenu(UnitRecord*, int* out) {
+    // placeholder: ui unit command menu
+    *out = 0;
+    return 1;
+}
