@@ -511,7 +511,7 @@ void add_voices(std::vector<datakit::QkMember>& voices, uint8_t face_entry, std:
         f.frequency = 11025;
         const Bytes samples =
             datakit::tone16(f.frequency, static_cast<uint32_t>(300 + 40 * (i % 8)), 180);
-        voices.push_back({name, datakit::dsf(f, samples), datakit::QkBlockKind::Stored});
+        voices.push_back({name, datakit::dsf(f, samples), datakit::QkBlockKind::STORED});
     }
 }
 
