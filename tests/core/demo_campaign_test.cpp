@@ -181,8 +181,8 @@ const EventCase event_cases[] = {
      1,
      {0},
      COND_ALWAYS,
-     {OP_MUSIC, OP_FADE, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_WAIT_FRAMES, OP_ASK,
-      OP_GAME_FLAG, OP_JUMP, OP_GAME_FLAG, OP_CLOSE, OP_END}},
+     {OP_MUSIC, OP_FADE, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE,
+      OP_WAIT_FRAMES, OP_ASK, OP_GAME_FLAG, OP_JUMP, OP_GAME_FLAG, OP_CLOSE, OP_END}},
     {1, 1, 10, {0}, COND_ALWAYS, battle_start},
     {1, 1, 11, {8}, COND_TURN, {OP_MESSAGE, OP_CLOSE, OP_END}},
     {1, 1, 12, {4, 5}, COND_GONE, battle_won},
@@ -192,31 +192,39 @@ const EventCase event_cases[] = {
      20,
      {0},
      COND_ALWAYS,
-     {OP_MUSIC, OP_FADE, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_END}},
+     {OP_MUSIC, OP_FADE, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE,
+      OP_END}},
     {2,
      0,
      1,
      {0},
      COND_ALWAYS,
-     {OP_MUSIC, OP_FADE, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_END}},
+     {OP_MUSIC, OP_FADE, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE,
+      OP_END}},
     {2, 1, 10, {0}, COND_ALWAYS, battle_start},
     {2, 1, 11, {8}, COND_TURN, {OP_GOAL_POINT, OP_MESSAGE, OP_CLOSE, OP_END}},
     {2, 1, 12, {4, 5}, COND_GONE, battle_won},
     {2, 1, 13, {4, 5}, COND_GONE, battle_lost},
-    {2, 2, 20, {0}, COND_ALWAYS, {OP_MUSIC, OP_FADE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_END}},
+    {2,
+     2,
+     20,
+     {0},
+     COND_ALWAYS,
+     {OP_MUSIC, OP_FADE, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_END}},
     {41,
      0,
      1,
      {0},
      COND_ALWAYS,
-     {OP_MUSIC, OP_FADE, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_WAIT_FRAMES, OP_FADE,
-      OP_WAIT_FRAMES, OP_END}},
+     {OP_MUSIC, OP_FADE, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE,
+      OP_WAIT_FRAMES, OP_FADE, OP_WAIT_FRAMES, OP_END}},
     {43,
      0,
      1,
      {0},
      COND_ALWAYS,
-     {OP_MUSIC, OP_FADE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_FADE, OP_WAIT_FRAMES, OP_END}},
+     {OP_MUSIC, OP_FADE, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_FADE,
+      OP_WAIT_FRAMES, OP_END}},
 };
 
 // The events of every trigger list of the loaded script, as offsets in the event data.
@@ -473,9 +481,13 @@ int run_trigger(int trigger, int limit = 2000) {
 
 }  // namespace
 
-// The talk parts and epilogues tell their whole story in one run of trigger 0, and every event
-// of it fires.
+// The talk parts and epilogues tell their whole story in one run of trigger 0: every event of
+// it fires and the heroes come onto their points.
 TEST_F(DemoCampaign, StoriesRunToTheirEnd) {
+    saved.keep(unit_table);
+    saved.keep(hero_table);
+    saved.keep(deploy_units);
+    saved.keep(deploy_unit_count);
     saved.keep(event_window_ops);
     saved.keep(stage_result);
     saved.keep(music_request);
@@ -485,9 +497,27 @@ TEST_F(DemoCampaign, StoriesRunToTheirEnd) {
         if (c.part == 1) continue;
         SCOPED_TRACE(testing::Message() << "scenario " << c.scenario << " part " << c.part);
         ASSERT_EQ(load_part(c.scenario, c.part), "");
+        // The stage of a talk part: its heroes staged, then all of them off the map.
+        UNIT_GameInit();
+        UNIT_StageUnitSet(0);
+        for (UnitRecord& u : unit_table) {
+            u.flags |= UNIT_F_NOT_DEPLOYED | UNIT_F_LEADER_ONLY;
+            u.alive_mask = 0;
+        }
+        UNIT_MapOccupyInit(0, 0);
         EVT_Reset(1);
         stage_result = 0;
         EXPECT_GT(run_trigger(0), 0);
+        // The script brings heroes 0 and 1 onto their points.
+        for (uint16_t hero : {0, 1}) {
+            const int u = UNIT_IdSearch(hero);
+            ASSERT_GE(u, 0) << hero;
+            EXPECT_EQ(unit_table[u].flags & UNIT_F_NOT_DEPLOYED, 0u) << hero;
+            int x = 0, y = 0;
+            evt_point(static_cast<uint8_t>(20 + hero), &x, &y);
+            EXPECT_EQ(unit_table[u].cell_x[0], x) << hero;
+            EXPECT_EQ(unit_table[u].cell_y[0], y) << hero;
+        }
         EXPECT_EQ(stage_result, 0);
         // The part's music is the one its script asks for.
         EXPECT_EQ(music_request, campaign_part(c.scenario, c.part).music);

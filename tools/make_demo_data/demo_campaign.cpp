@@ -52,8 +52,8 @@ datakit::DeploymentDesc story_heroes() {
 
 // ---- Scenario 1: the border ford ----
 
-// The talk part: the hero and a messenger meet in the village; the hero's answer to the question
-// is kept in lasting flag 100.
+// The talk part: the hero and a companion come onto the village square and meet a messenger; the
+// hero's answer to the question is kept in lasting flag 100.
 constexpr const char* S1_TALK = R"(
 base 0
 condtexts 0 1
@@ -61,6 +61,8 @@ event 1 trigger 0
   always
   music 0
   fade 0 30 0
+  enter_at 20 0
+  enter_at 21 1
   msg 0 0 0 0 0 0 0
   msg 0 0 1 19 0 0 1
   msg 0 0 0 1 0 0 3
@@ -115,6 +117,8 @@ event 20 trigger 0
   always
   music 4
   fade 0 30 0
+  enter_at 20 0
+  enter_at 21 1
   msg 0 0 0 0 0 0 0
   msg 0 0 1 2 0 0 1
   msg 0 0 0 0 0 0 2
@@ -130,6 +134,8 @@ event 1 trigger 0
   always
   music 3
   fade 0 30 0
+  enter_at 20 0
+  enter_at 21 1
   msg 0 0 0 2 0 0 0
   msg 0 0 1 0 0 0 1
   msg 0 0 0 3 0 0 2
@@ -177,6 +183,8 @@ event 20 trigger 0
   always
   music 4
   fade 0 30 0
+  enter_at 20 0
+  enter_at 21 1
   msg 0 0 0 0 0 0 0
   msg 0 0 1 3 0 0 1
   close 2
@@ -191,6 +199,8 @@ event 1 trigger 0
   always
   music 0
   fade 0 60 0
+  enter_at 20 0
+  enter_at 21 1
   msg 0 0 0 0 0 0 0
   msg 0 0 1 1 0 0 1
   close 2
@@ -207,6 +217,8 @@ event 1 trigger 0
   always
   music 2
   fade 0 30 0
+  enter_at 20 0
+  enter_at 21 1
   msg 0 0 1 20 0 0 0
   msg 0 0 0 0 0 0 1
   msg 0 0 1 20 0 0 2
