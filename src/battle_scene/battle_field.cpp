@@ -1,7 +1,9 @@
 #include "battle_scene/battle_field.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "battle_scene/rasterizer.h"
 #include "core/core.h"
@@ -25,12 +27,25 @@ namespace {
 constexpr std::size_t SPRITE_LIST_LIMIT = 1 << 20;
 constexpr int LINE_BUFFER = 80;
 
+// Reads at most limit bytes; *longer tells whether the file holds more. The buffer starts at the
+// file's length (one byte more, to see the end) and grows only if the file turns out longer.
 std::optional<std::vector<uint8_t>> read_file(const std::string& game_path, std::size_t limit,
                                               bool* longer) {
     std::FILE* f = plat::open_file(game_path, "rb");
     if (!f) return std::nullopt;
-    std::vector<uint8_t> data(limit + 1);
-    const std::size_t got = std::fread(data.data(), 1, data.size(), f);
+    std::size_t length = 0;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long end = std::ftell(f);
+        if (end > 0) length = static_cast<std::size_t>(end);
+    }
+    std::rewind(f);
+    const std::size_t cap = limit < SIZE_MAX ? limit + 1 : limit;
+    std::vector<uint8_t> data(std::min(length, limit) + 1);
+    std::size_t got = std::fread(data.data(), 1, data.size(), f);
+    while (got == data.size() && data.size() < cap) {
+        data.resize(data.size() + std::min(data.size(), cap - data.size()));
+        got += std::fread(data.data() + got, 1, data.size() - got, f);
+    }
     std::fclose(f);
     *longer = got > limit;
     data.resize(std::min(got, limit));
@@ -139,9 +154,24 @@ std::vector<SpriteListEntry> sprite_list_parse(std::span<const uint8_t> text) {
     return entries;
 }
 
+std::string sprite_list_refusal(std::span<const uint8_t> text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const uint8_t c = text[i];
+        if ((c < 0x20 || c == 0x7F) && c != '\t' && c != '\r' && c != '\n')
+            return "not a sprite list (byte " + std::to_string(i) + " is " + std::to_string(c) +
+                   ")";
+    }
+    return {};
+}
+
 void load_sprite_list() {
-    auto text = scene_file_read(btsrc_path("sprite.dat"), SPRITE_LIST_LIMIT);
+    const std::string list = btsrc_path("sprite.dat");
+    auto text = scene_file_read(list, SPRITE_LIST_LIMIT);
     if (!text) return;
+    if (const std::string refusal = sprite_list_refusal(*text); !refusal.empty()) {
+        plat::report_data_file(list, refusal);
+        return;
+    }
     const std::string archive = btsrc_path("battle.qk");
     const auto entries = sprite_list_parse(*text);
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -25,6 +25,8 @@
 
 namespace {
 
+using testsupport::PrintTo;
+
 using datakit::Bytes;
 
 bool is565() { return red_shift == 11; }
