@@ -1,5 +1,7 @@
 #include "ui/preparation.h"
 
+uint8_t selected_commander = 0;  // placeholder: ui preparation
+
 void PREP_Init() {
     // placeholder: ui preparation
 }
