@@ -5,6 +5,9 @@
 // measured beside it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "media/pixel_format.h"
 #include "platform/display.h"
 #include "platform/matrix3d.h"
+#include "platform/window.h"
 #include "scene_preview.h"
 
 namespace {
@@ -140,5 +144,65 @@ void BM_BattleRulesBusiest(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BattleRulesBusiest)->Unit(benchmark::kMicrosecond);
+
+// The whole demo fight frame by frame, each frame its camera move, render and present through
+// the display on SDL's dummy driver (the 16- to 32-bit conversion and copy; the surface update
+// itself does nothing there). Each iteration plays the fight from its start to its end; the
+// reported time is the sum of its frames; the counters give the mean frame, the worst and its
+// number (frames counted from 1).
+void BM_BattleSceneWhole(benchmark::State& state) {
+    BusyScene& b = busy();
+    (void)b;
+    static plat::Window* window = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        plat::Window* w = plat::window_create("korvane", nullptr);
+        if (w && setup_display(640, 480, 16, w)) set_pixel_format(0xF800, 0x07E0, 0x001F);
+        return w;
+    }();
+    if (!window || !dd_context) {
+        state.SkipWithError("display not available");
+        return;
+    }
+    // Per frame its least time over the iterations, so that a frame held up by the machine's
+    // load does not pass for the dearest.
+    std::vector<double> best_us;
+    for (auto _ : state) {
+        // The fight from its very start, as the frame hashes of the tests play it: the scene
+        // object keeps state from one fight into the next, so it is made anew.
+        battle_scene_shutdown();
+        battle_scene_destroy();
+        rand16_seed(5);
+        battle_scene_startup();
+        demo::scene_demo_sprites();
+        demo::scene_demo_input(0, 0, 20);
+        battle_input_block.level_a = 15;
+        battle_scene_begin();
+        BattleScene& s = *battle_scene;
+        s.a_special_start = 6;
+        s.b_special_start = 2;
+        double run = 0;
+        for (std::size_t f = 0; f < 2000 && battle_input_block.finished == 0; ++f) {
+            const auto t0 = std::chrono::steady_clock::now();
+            battle_camera_update();
+            battle_scene_render();
+            present_screen();
+            const auto t1 = std::chrono::steady_clock::now();
+            const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+            if (f == best_us.size()) best_us.push_back(us);
+            best_us[f] = std::min(best_us[f], us);
+            run += us;
+        }
+        state.SetIterationTime(run / 1e6);
+    }
+    if (best_us.empty()) return;
+    const auto worst = std::max_element(best_us.begin(), best_us.end());
+    double total = 0;
+    for (double us : best_us) total += us;
+    state.counters["frames"] = static_cast<double>(best_us.size());
+    state.counters["mean_us"] = total / static_cast<double>(best_us.size());
+    state.counters["worst_us"] = *worst;
+    state.counters["worst_frame"] = static_cast<double>(worst - best_us.begin() + 1);
+}
+BENCHMARK(BM_BattleSceneWhole)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

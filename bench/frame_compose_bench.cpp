@@ -1,5 +1,8 @@
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -221,5 +224,59 @@ void BM_MapFrameCompose(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MapFrameCompose)->Unit(benchmark::kMicrosecond);
+
+// The same frame presented as on a real display without a GPU: SDL's software renderer drawing
+// into the window surface at a desktop's size, the frame scaled into it with black borders (the
+// texture upload with its 16- to 32-bit conversion, then the renderer's stretch). Only the
+// surface's update, which the dummy driver leaves out, is missing. Besides the memcpy of the
+// frame's rows, the second reference is the memcpy of one screen of the window's size.
+void BM_MapFrameDesktop(benchmark::State& state) {
+    static Frame frame;
+    if (!frame.ready) {
+        state.SkipWithError("display not available");
+        return;
+    }
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    SDL_Window* window = static_cast<SDL_Window*>(plat::window_native(frame.window));
+    SDL_SetWindowSize(window, w, h);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != w || surface->h != h) {
+        state.SkipWithError("window surface not at the asked size");
+        SDL_SetWindowSize(window, 640, 480);
+        return;
+    }
+    static MapFrame map;
+    const std::size_t screen_bytes = static_cast<std::size_t>(w) * h * 4;
+    std::vector<uint8_t> from(screen_bytes, 1), to(screen_bytes);
+    Paired paired;
+    std::vector<double> screen_ns;
+    for (auto _ : state) {
+        paired.work([&] {
+            map.compose();
+            benchmark::DoNotOptimize(present_screen());
+        });
+        paired.reference([&] { map.reference(); });
+        const auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), screen_bytes);
+        benchmark::DoNotOptimize(to.data());
+        screen_ns.push_back(
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0)
+                .count());
+    }
+    paired.report(state);
+    if (!screen_ns.empty()) {
+        const auto mid = screen_ns.begin() + static_cast<std::ptrdiff_t>(screen_ns.size() / 2);
+        std::nth_element(screen_ns.begin(), mid, screen_ns.end());
+        const double work_us = state.counters["work_us"];
+        state.counters["screen_copy_us"] = *mid / 1000.0;
+        if (*mid > 0) state.counters["screen_ratio"] = work_us * 1000.0 / *mid;
+    }
+    SDL_SetWindowSize(window, 640, 480);
+}
+BENCHMARK(BM_MapFrameDesktop)
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->ArgNames({"w", "h"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -130,28 +131,30 @@ void stage_battle_map(int size) {
 }
 
 // A plain breadth-first fill from the seed over the cells the range fill reached: the least work
-// that visits the same cells.
-int plain_fill(const std::vector<uint8_t>& open, int sx, int sy, std::vector<uint8_t>& seen,
-               std::vector<int>& queue) {
-    std::fill(seen.begin(), seen.end(), 0);
+// that visits the same cells. w is a power of two; only the cells it set are cleared after.
+int plain_fill(const std::vector<uint8_t>& open, int w, int h, int sx, int sy,
+               std::vector<uint8_t>& seen, std::vector<int>& queue) {
+    const int shift = std::countr_zero(static_cast<unsigned>(w));
     int head = 0, tail = 0;
-    queue[tail++] = sy * MAP_SIDE + sx;
-    seen[sy * MAP_SIDE + sx] = 1;
+    queue[tail++] = sy * w + sx;
+    seen[sy * w + sx] = 1;
     while (head < tail) {
         const int i = queue[head++];
-        const int x = i % MAP_SIDE, y = i / MAP_SIDE;
-        const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < MAP_SIDE ? i + 1 : -1,
-                             y > 0 ? i - MAP_SIDE : -1, y + 1 < MAP_SIDE ? i + MAP_SIDE : -1};
+        const int x = i & (w - 1), y = i >> shift;
+        const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < w ? i + 1 : -1, y > 0 ? i - w : -1,
+                             y + 1 < h ? i + w : -1};
         for (int n : next)
             if (n >= 0 && open[n] && !seen[n]) {
                 seen[n] = 1;
                 queue[tail++] = n;
             }
     }
+    for (int k = 0; k < tail; ++k) seen[queue[k]] = 0;
     return tail;
 }
 
-// The worst case of a move: the largest allowance a move gets (50 steps), s x s points a step.
+// The worst case of a move on the 64 x 64 battle map: the largest allowance a move gets (50
+// steps), s x s points a step, the costs kept from the fill before.
 void BM_RangeFillBattleMap(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     stage_battle_map(size);
@@ -170,11 +173,73 @@ void BM_RangeFillBattleMap(benchmark::State& state) {
             MAP_RangeSeed(0, 0, 30, 30, points);
             benchmark::DoNotOptimize(range_grid[31 * MAP_SIDE + 30]);
         });
-        paired.reference([&] { benchmark::DoNotOptimize(plain_fill(open, 30, 30, seen, queue)); });
+        paired.reference([&] {
+            benchmark::DoNotOptimize(plain_fill(open, MAP_SIDE, MAP_SIDE, 30, 30, seen, queue));
+        });
     }
     paired.report(state);
     state.counters["cells"] = reached;
 }
 BENCHMARK(BM_RangeFillBattleMap)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// An n x n map with its terrain map loaded: open plain ground, or walls of rock one cell thick
+// every eight columns, eleven rows long with gaps of five that a size 4 unit passes, which make
+// the fill wind; the unit in the middle.
+void stage_square_map(int n, int size, bool walled) {
+    if (!emu_work_ram) alloc_console_memory();
+    rule_tables_load();
+    map_width = static_cast<uint16_t>(n);
+    map_height = static_cast<uint16_t>(n);
+    terrain_map = work_span(0x100000, static_cast<std::size_t>(n) * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            terrain_map[y * n + x] = (walled && x % 8 == 4 && (y + 2) % 16 >= 5) ? 26 : 0;
+    UNIT_TableClear();
+    UnitRecord& u = unit_table[0];
+    std::memset(&u, 0, sizeof u);
+    u.side = 1;
+    u.leader_size = static_cast<uint8_t>(size);
+    u.soldier_size = 2;
+    u.troop_class = NO_TROOP;
+    u.cell_x[0] = u.cell_y[0] = static_cast<uint8_t>(n / 2 - size / 2);
+    UNIT_MapOccupyInit(0, 0);
+}
+
+// The range fill of a size s unit with the largest allowance (50 steps) on an n x n map, paired
+// with the plain fill of the cells it reaches. Arguments: n, s, walled, first. A first fill
+// comes after the kept costs are dropped (as after any change of the map, the movement type or
+// the size), so it builds the footprint costs; a repeated one finds them kept.
+void BM_RangeFillSquare(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
+    const bool first = state.range(3) != 0;
+    stage_square_map(n, size, state.range(2) != 0);
+    const uint8_t at = unit_table[0].cell_x[0];
+    const uint16_t points = static_cast<uint16_t>(size * size * 50 + 1);
+    MAP_CostGridClear(0);
+    MAP_RangeSeed(0, 0, at, at, points);
+    const int cells = n * n;
+    std::vector<uint8_t> open(cells), seen(cells);
+    std::vector<int> queue(cells);
+    int reached = 0;
+    for (int i = 0; i < cells; ++i) reached += open[i] = (range_grid[i] & RANGE_POINTS) != 0;
+    Paired paired;
+    for (auto _ : state) {
+        paired.work([&] {
+            if (first) MAP_RangeCostsForget();
+            MAP_CostGridClear(0);
+            MAP_RangeSeed(0, 0, at, at, points);
+            benchmark::DoNotOptimize(range_grid[at * n + at + 1]);
+        });
+        paired.reference(
+            [&] { benchmark::DoNotOptimize(plain_fill(open, n, n, at, at, seen, queue)); });
+    }
+    paired.report(state);
+    state.counters["cells"] = reached;
+}
+BENCHMARK(BM_RangeFillSquare)
+    ->ArgsProduct({{32, 64, 128, 256}, {1, 2, 4}, {0, 1}, {1, 0}})
+    ->ArgNames({"map", "size", "walled", "first"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

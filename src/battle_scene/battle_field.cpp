@@ -1,6 +1,7 @@
 #include "battle_scene/battle_field.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "battle_scene/rasterizer.h"
@@ -25,12 +26,25 @@ namespace {
 constexpr std::size_t SPRITE_LIST_LIMIT = 1 << 20;
 constexpr int LINE_BUFFER = 80;
 
+// Reads at most limit bytes; *longer tells whether the file holds more. The buffer starts at the
+// file's length (one byte more, to see the end) and grows only if the file turns out longer.
 std::optional<std::vector<uint8_t>> read_file(const std::string& game_path, std::size_t limit,
                                               bool* longer) {
     std::FILE* f = plat::open_file(game_path, "rb");
     if (!f) return std::nullopt;
-    std::vector<uint8_t> data(limit + 1);
-    const std::size_t got = std::fread(data.data(), 1, data.size(), f);
+    std::size_t length = 0;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long end = std::ftell(f);
+        if (end > 0) length = static_cast<std::size_t>(end);
+    }
+    std::rewind(f);
+    const std::size_t cap = limit < SIZE_MAX ? limit + 1 : limit;
+    std::vector<uint8_t> data(std::min(length, limit) + 1);
+    std::size_t got = std::fread(data.data(), 1, data.size(), f);
+    while (got == data.size() && data.size() < cap) {
+        data.resize(data.size() + std::min(data.size(), cap - data.size()));
+        got += std::fread(data.data() + got, 1, data.size() - got, f);
+    }
     std::fclose(f);
     *longer = got > limit;
     data.resize(std::min(got, limit));

@@ -30,6 +30,7 @@
 #include "media/sound_control.h"
 #include "media/sound_manager.h"
 #include "media/window_layer.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
@@ -98,7 +99,27 @@ void check_data_directory() {
         " (looked for orgdata, cs, fs and tdt); start the game in its data directory");
 }
 
-bool ask_to_go_on(plat::Window* owner, const char* text) {
+// Why there is no sound device, as SDL gave it.
+std::string sound_failure_cause() {
+    const std::string why = plat::audio_open_error();
+    return "cannot open the sound device: " + (why.empty() ? std::string("no reason given") : why);
+}
+
+std::string cd_failure_cause() {
+    if (!plat::audio_is_open()) return sound_failure_cause();
+    return "no music/trackNN.* found";
+}
+
+// Without a display the player is told so in one line and the program ends with a failure.
+bool display_missing(const std::string& reason) {
+    plat::report_problem("cannot open the display: " + reason);
+    end_process(1);
+    return false;
+}
+
+// The cause goes to standard error before the question, so a player who answers it knows why.
+bool ask_to_go_on(plat::Window* owner, const char* text, const std::string& cause) {
+    plat::report_problem(cause);
     return plat::message_box(owner, text, error_title, plat::BOX_YES_NO | plat::BOX_ICON_WARNING) ==
            plat::BOX_ANSWER_YES;
 }
@@ -172,17 +193,20 @@ bool shell_startup() {
     snd_set_options(&option_voice, &option_bgm_off);
     movie_set_host(movie_host);
     char_sprites_set_host(char_sprite_host);
+    std::string no_display;
+    if (!plat::video_start(&no_display)) return display_missing(no_display);
     check_data_directory();
 
     cd_music_ok = 1;
     if (cd_state() != 1) {
         cd_music_ok = 0;
-        if (!ask_to_go_on(nullptr, cd_failure_text)) return false;
+        if (!ask_to_go_on(nullptr, cd_failure_text, cd_failure_cause())) return false;
     }
 
-    create_main_window();
+    if (!create_main_window()) return display_missing(plat::window_create_error());
 
-    if (smgr_init(main_window) != 0 && !ask_to_go_on(main_window, sound_failure_text)) {
+    if (smgr_init(main_window) != 0 &&
+        !ask_to_go_on(main_window, sound_failure_text, sound_failure_cause())) {
         shell_release();
         return false;
     }
@@ -312,7 +336,10 @@ void frame_tick() {
     std::snprintf(text, sizeof text, "fps : %f", static_cast<double>(fps_value));
     debug_put_string_at(0, 0, text);
 
-    if (display_enabled) present_screen();
+    if (display_enabled)
+        present_screen();
+    else
+        skip_present();
 }
 
 void save_screenshot() {

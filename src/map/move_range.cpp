@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/color_fade.h"
 #include "core/core.h"
@@ -104,12 +105,13 @@ constexpr uint32_t COST_BLOCKED = RANGE_POINTS;
 
 uint16_t entry_grid[MAP_CELLS_MAX];     // entry cost per cell
 uint16_t row_grid[MAP_CELLS_MAX];       // entry costs summed along a footprint row
-uint16_t cost_grid[MAP_CELLS_MAX];      // footprint cost per cell
 uint16_t level_grid[MAP_CELLS_MAX];     // points plus footprint cost per cell
 uint16_t expanded_grid[MAP_CELLS_MAX];  // points a cell had when last expanded, 0 for none
-// Per cell as a source: bit 0 both horizontal steps allowed (x > 0 and x + size < the width),
-// bit 1 both vertical ones (y > 0 and y + size < the height).
-uint8_t step_grid[MAP_CELLS_MAX];
+// The footprint cost per cell, and per cell as a source the steps it may take: bit 0 both
+// horizontal steps allowed (x > 0 and x + size < the width), bit 1 both vertical ones (y > 0
+// and y + size < the height). Both point into the kept costs the fill uses.
+uint16_t* cost_grid = nullptr;
+uint8_t* step_grid = nullptr;
 
 // The fill's queue: grid indices in the order they are appended. Positions only grow; when the
 // end comes near the buffer's end, the last CELL_QUEUE_SIZE entries (all pending ones and all
@@ -135,117 +137,178 @@ void sum_runs(const uint16_t* in, int step, uint16_t* out, int n) {
     }
 }
 
-// Cells [x0, x1] x [y0, y1] of the grid (inclusive), all on the map.
-struct CellBox {
-    int x0, y0, x1, y1;
+// The cells a fill can touch: rows y0..y1, row y holding the cells lo[y]..hi[y] (inclusive,
+// all on the map). A fill reaches no farther than a number of steps from its queued cells, so
+// the rows narrow by one cell a side for each row above or below those cells.
+struct CellSpans {
+    int y0 = 0, y1 = -1;
+    int16_t lo[MAP_DIM_MAX], hi[MAP_DIM_MAX];
 };
 
-// Footprint costs of every cell of the box, S the footprint size: the entry costs summed along
+// The cells of row y whose footprints cover some cell of the row: the union of the spans of
+// the S rows ending at y, which is the span of the widest of them (spans widen toward the
+// middle rows).
+void covering_span(const CellSpans& sp, int s, int y, int* lo, int* hi) {
+    const int first = std::max(sp.y0, y - s + 1), last = std::min(sp.y1, y);
+    int l = sp.lo[first], h = sp.hi[first];
+    for (int k = first + 1; k <= last; ++k) {
+        l = std::min(l, int(sp.lo[k]));
+        h = std::max(h, int(sp.hi[k]));
+    }
+    *lo = l;
+    *hi = h;
+}
+
+// The cells of row y (y0 <= y < y1 + s, on the map) whose terrain the footprints of the spans
+// read.
+void footprint_span(const CellSpans& sp, int s, int y, int* lo, int* hi) {
+    covering_span(sp, s, y, lo, hi);
+    *hi = std::min(*hi + s - 1, grid_w - 1);
+}
+
+// Footprint costs of every cell of the spans, S the footprint size: the entry costs summed along
 // each row of S cells, then down each column of S rows.
 template <int S>
-void build_costs(const uint16_t* kind_cost, const CellBox& b) {
+void build_costs(const uint16_t* kind_cost, const CellSpans& sp) {
     const int w = grid_w;
-    // Entry costs of the box widened by the footprint, as far as the map goes.
-    const int ex1 = std::min(b.x1 + S - 1, w - 1);
-    const int ey1 = std::min(b.y1 + S - 1, grid_h - 1);
+    const int ey1 = std::min(sp.y1 + S - 1, grid_h - 1);
     uint16_t* const entry = S == 1 ? cost_grid : entry_grid;
-    for (int y = b.y0; y <= ey1; ++y) {
+    for (int y = sp.y0; y <= ey1; ++y) {
+        int lo, hi;
+        footprint_span(sp, S, y, &lo, &hi);
         uint16_t* row = entry + y * w;
         if (!terrain) {
-            std::fill(row + b.x0, row + ex1 + 1, uint16_t{1});
+            std::fill(row + lo, row + hi + 1, uint16_t{1});
             continue;
         }
         const uint8_t* kinds = terrain + y * static_cast<int>(map_width);
-        for (int x = b.x0; x <= ex1; ++x) row[x] = kind_cost[kinds[x]];
+        for (int x = lo; x <= hi; ++x) row[x] = kind_cost[kinds[x]];
     }
     if constexpr (S > 1) {
         // Footprints reaching past the right or bottom edge are blocked.
-        const int last_x = std::min(b.x1, w - S);
-        const int last_y = std::min(b.y1, grid_h - S);
-        const int on_map = last_x - b.x0 + 1;
-        for (int y = b.y0; y <= ey1; ++y) {
+        const int last_x = w - S;
+        for (int y = sp.y0; y <= ey1; ++y) {
+            int lo, hi;
+            covering_span(sp, S, y, &lo, &hi);
             uint16_t* row = row_grid + y * w;
-            if (on_map > 0) sum_runs<S>(entry_grid + y * w + b.x0, 1, row + b.x0, on_map);
-            std::fill(row + std::max(b.x0, last_x + 1), row + b.x1 + 1, uint16_t{COST_BLOCKED});
+            const int on_map = std::min(hi, last_x) - lo + 1;
+            if (on_map > 0) sum_runs<S>(entry_grid + y * w + lo, 1, row + lo, on_map);
+            if (hi > last_x)
+                std::fill(row + std::max(lo, last_x + 1), row + hi + 1, uint16_t{COST_BLOCKED});
         }
-        for (int y = b.y0; y <= b.y1; ++y) {
+        const int last_y = grid_h - S;
+        for (int y = sp.y0; y <= sp.y1; ++y) {
             uint16_t* cost = cost_grid + y * w;
+            const int lo = sp.lo[y], hi = sp.hi[y];
             if (y <= last_y)
-                sum_runs<S>(row_grid + y * w + b.x0, w, cost + b.x0, b.x1 - b.x0 + 1);
+                sum_runs<S>(row_grid + y * w + lo, w, cost + lo, hi - lo + 1);
             else
-                std::fill(cost + b.x0, cost + b.x1 + 1, uint16_t{COST_BLOCKED});
+                std::fill(cost + lo, cost + hi + 1, uint16_t{COST_BLOCKED});
         }
     }
 }
-
-// The fill's grids over the box: footprint costs, levels from the points in range_grid, no
-// cell expanded yet, and the steps each cell may take.
-// What the footprint costs and allowed steps were built from; a fill that finds the same map
-// shape, footprint, cost per terrain byte and terrain bytes within the built box uses them as
-// they are (a unit's range is filled again and again while its move is chosen).
+// What footprint costs are built from: the map's shape and terrain bytes, the footprint and the
+// cost per terrain byte of the movement type.
 struct CostSource {
     const uint8_t* terrain;
     int map_width, w, h, size;
     uint16_t kind_cost[256];
     bool operator==(const CostSource&) const = default;
 };
-CostSource cost_source;
-CellBox cost_box;
-bool costs_built = false;
-uint8_t terrain_copy[MAP_CELLS_MAX];  // the terrain bytes the costs came from, at grid indices
 
-// The box widened by the footprint, as far as the map goes: the cells whose terrain it reads.
-CellBox footprint_box(const CellBox& b, int s) {
-    return {b.x0, b.y0, std::min(b.x1 + s - 1, grid_w - 1), std::min(b.y1 + s - 1, grid_h - 1)};
-}
+// Footprint costs and steps kept for one source over the spans they were built for, with the
+// terrain bytes they came from (at grid indices). A unit's range is filled again and again while
+// its move is chosen, and the units of a side take turns: a fill that finds costs of its source
+// whose spans hold its own and whose terrain bytes there are unchanged uses them as they are.
+struct KeptCosts {
+    bool built = false;
+    uint32_t used = 0;  // when last used, for choosing the one to drop
+    CostSource source;
+    CellSpans spans;
+    std::vector<uint16_t> cost;
+    std::vector<uint8_t> steps;
+    std::vector<uint8_t> terrain_copy;
+};
+constexpr int KEPT_COSTS = 8;
+KeptCosts kept[KEPT_COSTS];
+uint32_t kept_clock = 0;
 
-bool costs_reusable(const CostSource& src, const CellBox& b) {
-    if (!costs_built || !(src == cost_source)) return false;
-    if (b.x0 < cost_box.x0 || b.y0 < cost_box.y0 || b.x1 > cost_box.x1 || b.y1 > cost_box.y1)
-        return false;
-    if (!terrain) return true;
-    const CellBox t = footprint_box(b, src.size);
-    for (int y = t.y0; y <= t.y1; ++y)
-        if (std::memcmp(terrain + y * static_cast<int>(map_width) + t.x0,
-                        terrain_copy + y * grid_w + t.x0,
-                        static_cast<std::size_t>(t.x1 - t.x0 + 1)) != 0)
-            return false;
+bool spans_hold(const CellSpans& outer, const CellSpans& inner) {
+    if (inner.y0 < outer.y0 || inner.y1 > outer.y1) return false;
+    for (int y = inner.y0; y <= inner.y1; ++y)
+        if (inner.lo[y] < outer.lo[y] || inner.hi[y] > outer.hi[y]) return false;
     return true;
 }
 
-void build_costs(const CostSource& src, const CellBox& b) {
-    switch (src.size) {
-    case 1: build_costs<1>(src.kind_cost, b); break;
-    case 2: build_costs<2>(src.kind_cost, b); break;
-    case 3: build_costs<3>(src.kind_cost, b); break;
-    case 4: build_costs<4>(src.kind_cost, b); break;
-    case 5: build_costs<5>(src.kind_cost, b); break;
-    case 6: build_costs<6>(src.kind_cost, b); break;
-    case 7: build_costs<7>(src.kind_cost, b); break;
-    default: build_costs<8>(src.kind_cost, b); break;
+bool costs_reusable(const KeptCosts& k, const CostSource& src, const CellSpans& sp) {
+    if (!k.built || !(src == k.source) || !spans_hold(k.spans, sp)) return false;
+    if (!terrain) return true;
+    const int ey1 = std::min(sp.y1 + src.size - 1, grid_h - 1);
+    for (int y = sp.y0; y <= ey1; ++y) {
+        int lo, hi;
+        footprint_span(sp, src.size, y, &lo, &hi);
+        if (std::memcmp(terrain + y * static_cast<int>(map_width) + lo,
+                        k.terrain_copy.data() + y * grid_w + lo,
+                        static_cast<std::size_t>(hi - lo + 1)) != 0)
+            return false;
     }
-    const int w = grid_w;
-    const int s = src.size;
-    for (int y = b.y0; y <= b.y1; ++y) {
-        const int vertical = (y > 0 && y + s < grid_h) ? 2 : 0;
-        for (int x = b.x0; x <= b.x1; ++x)
-            step_grid[y * w + x] = static_cast<uint8_t>(((x > 0 && x + s < w) ? 1 : 0) | vertical);
-    }
-    if (terrain) {
-        const CellBox t = footprint_box(b, s);
-        for (int y = t.y0; y <= t.y1; ++y)
-            std::memcpy(terrain_copy + y * w + t.x0,
-                        terrain + y * static_cast<int>(map_width) + t.x0,
-                        static_cast<std::size_t>(t.x1 - t.x0 + 1));
-    }
-    cost_source = src;
-    cost_box = b;
-    costs_built = true;
+    return true;
 }
 
-// The fill's grids over the box: footprint costs and steps (built unless still valid), levels
-// from the points in range_grid, and no cell expanded yet.
-void build_grids(const FillUnit& f, const CellBox& b) {
+void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
+    const int w = grid_w;
+    const std::size_t cells = static_cast<std::size_t>(w) * grid_h;
+    if (k.cost.size() < cells) {
+        k.cost.resize(cells);
+        k.steps.resize(cells);
+        k.terrain_copy.resize(cells);
+    }
+    cost_grid = k.cost.data();
+    step_grid = k.steps.data();
+    switch (src.size) {
+    case 1: build_costs<1>(src.kind_cost, sp); break;
+    case 2: build_costs<2>(src.kind_cost, sp); break;
+    case 3: build_costs<3>(src.kind_cost, sp); break;
+    case 4: build_costs<4>(src.kind_cost, sp); break;
+    case 5: build_costs<5>(src.kind_cost, sp); break;
+    case 6: build_costs<6>(src.kind_cost, sp); break;
+    case 7: build_costs<7>(src.kind_cost, sp); break;
+    default: build_costs<8>(src.kind_cost, sp); break;
+    }
+    const int s = src.size;
+    for (int y = sp.y0; y <= sp.y1; ++y) {
+        const uint8_t vertical = (y > 0 && y + s < grid_h) ? 2 : 0;
+        uint8_t* row = step_grid + y * w;
+        // Both horizontal steps are allowed from x = 1 to w - s - 1.
+        const int lo = sp.lo[y], hi = sp.hi[y];
+        const int in_lo = std::max(lo, 1), in_hi = std::min(hi, w - s - 1);
+        if (in_lo > in_hi) {
+            std::fill(row + lo, row + hi + 1, vertical);
+            continue;
+        }
+        std::fill(row + lo, row + in_lo, vertical);
+        std::fill(row + in_lo, row + in_hi + 1, static_cast<uint8_t>(vertical | 1));
+        std::fill(row + in_hi + 1, row + hi + 1, vertical);
+    }
+    if (terrain) {
+        const int ey1 = std::min(sp.y1 + s - 1, grid_h - 1);
+        for (int y = sp.y0; y <= ey1; ++y) {
+            int lo, hi;
+            footprint_span(sp, s, y, &lo, &hi);
+            std::memcpy(k.terrain_copy.data() + y * w + lo,
+                        terrain + y * static_cast<int>(map_width) + lo,
+                        static_cast<std::size_t>(hi - lo + 1));
+        }
+    }
+    k.source = src;
+    k.spans = sp;
+    k.built = true;
+}
+
+// The fill's grids over the spans: footprint costs and steps (kept ones when still valid, else
+// built into the kept costs of the same source or the longest unused), levels from the points
+// in range_grid, and no cell expanded yet.
+void build_grids(const FillUnit& f, const CellSpans& sp) {
     CostSource src{};
     src.terrain = terrain;
     src.map_width = map_width;
@@ -256,23 +319,37 @@ void build_grids(const FillUnit& f, const CellBox& b) {
         const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[f.move_type][k] : MOVE_IMPASSABLE;
         src.kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : c);
     }
-    if (!costs_reusable(src, b)) build_costs(src, b);
+    KeptCosts* use = nullptr;
+    for (KeptCosts& k : kept)
+        if (k.built && k.source == src) use = &k;
+    if (use && costs_reusable(*use, src, sp)) {
+        cost_grid = use->cost.data();
+        step_grid = use->steps.data();
+    } else {
+        if (!use) {
+            use = &kept[0];
+            for (KeptCosts& k : kept)
+                if (!k.built || (use->built && k.used < use->used)) use = &k;
+        }
+        build_costs(*use, src, sp);
+    }
+    use->used = ++kept_clock;
     const int w = grid_w;
-    for (int y = b.y0; y <= b.y1; ++y) {
+    for (int y = sp.y0; y <= sp.y1; ++y) {
         const int row = y * w;
-        for (int x = b.x0; x <= b.x1; ++x)
+        for (int x = sp.lo[y]; x <= sp.hi[y]; ++x)
             level_grid[row + x] =
                 static_cast<uint16_t>((range_grid[row + x] & RANGE_POINTS) + cost_grid[row + x]);
-        std::fill(expanded_grid + row + b.x0, expanded_grid + row + b.x1 + 1, uint16_t{0});
+        std::fill(expanded_grid + row + sp.lo[y], expanded_grid + row + sp.hi[y] + 1, uint16_t{0});
     }
 }
 
-// Back into range_grid: the points of every cell of the box, marks kept.
-void store_points(const CellBox& b) {
+// Back into range_grid: the points of every cell of the spans, marks kept.
+void store_points(const CellSpans& sp) {
     const int w = grid_w;
-    for (int y = b.y0; y <= b.y1; ++y) {
+    for (int y = sp.y0; y <= sp.y1; ++y) {
         const int row = y * w;
-        for (int x = b.x0; x <= b.x1; ++x)
+        for (int x = sp.lo[y]; x <= sp.hi[y]; ++x)
             range_grid[row + x] = static_cast<uint16_t>((range_grid[row + x] & RANGE_MARK) |
                                                         (level_grid[row + x] - cost_grid[row + x]));
     }
@@ -352,9 +429,15 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     const uint32_t least = least_entry_cost(f) * static_cast<uint32_t>(f.size * f.size);
     const int reach =
         (least == 0 ? MAP_DIM_MAX : (most > 0 ? (most - 1) / static_cast<int>(least) : 0)) + 1;
-    const CellBox box{std::max(0, min_x - reach), std::max(0, min_y - reach),
-                      std::min(grid_w - 1, max_x + reach), std::min(grid_h - 1, max_y + reach)};
-    build_grids(f, box);
+    static CellSpans spans;
+    spans.y0 = std::max(0, min_y - reach);
+    spans.y1 = std::min(grid_h - 1, max_y + reach);
+    for (int y = spans.y0; y <= spans.y1; ++y) {
+        const int side = reach - (y < min_y ? min_y - y : (y > max_y ? y - max_y : 0));
+        spans.lo[y] = static_cast<int16_t>(std::max(0, min_x - side));
+        spans.hi[y] = static_cast<int16_t>(std::min(grid_w - 1, max_x + side));
+    }
+    build_grids(f, spans);
 
     const int w = grid_w;
     // Buffer positions: 0..queued-1 stand for the queued cells (read from the ring), then the
@@ -442,7 +525,7 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
         if (next > shift_at) make_room();
         expand(static_cast<int>(next - fill_queue), *next);
     }
-    store_points(box);
+    store_points(spans);
 
     // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that stay.
     // y = n / w by a multiply: exact for n below 2^16 and w up to 256.
@@ -457,6 +540,10 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
                             static_cast<uint8_t>(y)};
         if (++slot == CELL_QUEUE_SIZE) slot = 0;
     }
+}
+
+void MAP_RangeCostsForget() {
+    for (KeptCosts& k : kept) k.built = false;
 }
 
 int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t points) {

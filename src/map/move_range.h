@@ -32,6 +32,8 @@ int map_grid_height();
 
 // Mask 0 clears the grid; else every cell is ANDed with the mask.
 void MAP_CostGridClear(uint16_t mask);
+// Drops the footprint costs kept from earlier fills: the next fill builds them anew.
+void MAP_RangeCostsForget();
 // Puts the points into (x, y) and fills from there; 1 when no neighbour on the map was reached.
 int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t points);
 void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail);

@@ -240,6 +240,10 @@ int setup_display(int width, int height, int bits_per_pixel, plat::Window* windo
     return front && back ? 1 : 0;
 }
 
+void skip_present() {
+    if (dd_context) plat::display_skip_frame(dd_context->draw);
+}
+
 int present_screen() {
     uint16_t* memory = lock_screen_surface();
     if (!memory) {

@@ -98,3 +98,5 @@ int setup_display(int width, int height, int bits_per_pixel, plat::Window* windo
 // Presents the game area of the screen buffer: 1, or 0 when the surfaces were lost and have been
 // set up again (nothing shown this frame).
 int present_screen();
+// A frame the display is switched off for: nothing is shown, but it lasts as long as a shown one.
+void skip_present();

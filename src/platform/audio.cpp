@@ -15,6 +15,7 @@ namespace {
 
 constexpr int CHANNEL_COUNT = 64;
 bool device_open = false;
+std::string open_error;
 int device_frequency = 0;
 int device_channels = 0;
 Uint16 device_format = 0;
@@ -36,15 +37,22 @@ struct Sound {
 
 bool audio_open() {
     if (device_open) return true;
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
+    const auto failed = [] {
+        const char* e = SDL_GetError();
+        open_error = e && *e ? e : "no reason given";
+        return false;
+    };
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failed();
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return failed();
     int frequency = 0;
     int channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+        failed();
         Mix_CloseAudio();
         return false;
     }
+    open_error.clear();
     Mix_AllocateChannels(CHANNEL_COUNT);
     device_frequency = frequency;
     device_channels = channels;
@@ -54,6 +62,7 @@ bool audio_open() {
 }
 
 bool audio_is_open() { return device_open; }
+std::string audio_open_error() { return open_error; }
 int audio_frequency() { return device_open ? device_frequency : 0; }
 int audio_channels() { return device_open ? device_channels : 0; }
 

@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace plat {
 
 // Opens the audio device once; later calls only report whether it is open.
 bool audio_open();
 bool audio_is_open();
+// Why the last open failed (SDL's error); empty when the device is open or was never asked for.
+std::string audio_open_error();
 // The device's frequency and channel count (0 when closed).
 int audio_frequency();
 int audio_channels();

@@ -2,9 +2,18 @@
 
 #include <SDL.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -38,6 +47,8 @@ struct Display {
     bool software = false;  // SDL's software renderer: it draws into the window surface
     bool vsync = false;
     bool headless = false;
+    bool pacing_set = false;  // tests chose the pacing
+    Pacing pacing = Pacing::NONE;
     int width = 0;
     int height = 0;
     // The renderer's output size the logical scaling was last worked out for.
@@ -231,6 +242,96 @@ void convert_565_to_xrgb8888(const uint16_t* src, uint32_t* dst, int n) {
     convert_565_to_xrgb8888_at(vector_level(), src, dst, n);
 }
 
+namespace {
+
+bool gl_probed = false;
+std::string gl_probe_answer;
+
+using GlGetString = const unsigned char* (*)(unsigned int);
+constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+
+// In the child: the renderer string of a hidden window's OpenGL context.
+std::string child_gl_renderer() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return {};
+    SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = w ? SDL_GL_CreateContext(w) : nullptr;
+    if (!context) return {};
+    const auto get = reinterpret_cast<GlGetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(GL_RENDERER_NAME) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+}  // namespace
+
+void probe_gl_renderer() {
+    if (gl_probed || SDL_WasInit(SDL_INIT_VIDEO)) return;
+    gl_probed = true;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
+        return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string name = child_gl_renderer();
+        if (write(fds[1], name.data(), name.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return;
+    }
+    // A child that hangs (a display that does not answer) is given two seconds.
+    std::string answer;
+    const uint32_t until = SDL_GetTicks() + 2000;
+    bool ended = false;
+    while (!ended) {
+        const int left = static_cast<int>(until - SDL_GetTicks());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, left) <= 0) break;
+        char buf[256];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n > 0)
+            answer.append(buf, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            ended = true;
+    }
+    close(fds[0]);
+    if (!ended) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) gl_probe_answer = answer;
+}
+
+std::string probed_gl_renderer() { return gl_probe_answer; }
+
+namespace {
+
+// GL_RENDERER of an OpenGL renderer's context (current once the renderer is made); empty for
+// any other renderer.
+std::string gl_renderer_string(const SDL_RendererInfo& info) {
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    const auto get = reinterpret_cast<GlGetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(GL_RENDERER_NAME) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+}  // namespace
+
+bool renderer_is_software(const char* renderer_name, uint32_t renderer_flags,
+                          const char* gl_renderer) {
+    if (renderer_flags & SDL_RENDERER_SOFTWARE) return true;
+    if (renderer_name && std::strcmp(renderer_name, "software") == 0) return true;
+    if (!gl_renderer) return false;
+    std::string name(gl_renderer);
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* rasterizer : {"llvmpipe", "softpipe", "swrast"})
+        if (name.find(rasterizer) != std::string::npos) return true;
+    return false;
+}
+
 Display* display_create(Window* window) {
     SDL_Window* w = window ? static_cast<SDL_Window*>(window_native(window)) : nullptr;
     if (!w) return nullptr;
@@ -240,7 +341,15 @@ Display* display_create(Window* window) {
     const char* driver = SDL_GetCurrentVideoDriver();
     d->headless = driver && std::strcmp(driver, "dummy") == 0;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    const uint32_t flags = d->headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
+    // OpenGL that rasterizes on the CPU spends most of a core on each scaled present; SDL's
+    // software renderer does the same work in a fraction of it. Known from the probe, the
+    // software renderer is made at once; else a renderer found to be one is replaced.
+    const bool soft_gl =
+        !d->headless && renderer_is_software(nullptr, 0, probed_gl_renderer().c_str());
+    const uint32_t flags =
+        d->headless || soft_gl ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
+    // The window surface is then the X11 image itself, not one more OpenGL texture.
+    if (soft_gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     d->renderer = SDL_CreateRenderer(w, -1, flags);
     if (!d->renderer && !d->headless) d->renderer = SDL_CreateRenderer(w, -1, 0);
     if (!d->renderer) {
@@ -248,6 +357,17 @@ Display* display_create(Window* window) {
         return nullptr;
     }
     SDL_RendererInfo info{};
+    if (!d->headless && SDL_GetRendererInfo(d->renderer, &info) == 0 &&
+        !(info.flags & SDL_RENDERER_SOFTWARE) &&
+        renderer_is_software(info.name, info.flags, gl_renderer_string(info).c_str())) {
+        SDL_DestroyRenderer(d->renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        d->renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+        if (!d->renderer) {
+            delete d;
+            return nullptr;
+        }
+    }
     if (!d->headless && SDL_GetRendererInfo(d->renderer, &info) == 0)
         d->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     // Every duration of the game is a count of frames, so only a display known to refresh at about
@@ -426,9 +546,22 @@ bool refresh_paces_frames(int refresh_hz) { return refresh_hz >= 59 && refresh_h
 void display_note_device_reset() { device_lost = true; }
 
 Pacing display_pacing(const Display* display) {
+    if (display && display->pacing_set) return display->pacing;
     if (!display || display->headless) return Pacing::NONE;
     return display->vsync ? Pacing::VSYNC : Pacing::LIMITER;
 }
+
+void display_set_pacing(Display* display, Pacing pacing) {
+    if (!display) return;
+    display->pacing_set = true;
+    display->pacing = pacing;
+}
+
+void display_skip_frame(Display* display) {
+    if (display_pacing(display) != Pacing::NONE) display->limiter.wait();
+}
+
+bool display_is_software(const Display* display) { return display && display->software; }
 
 void FrameLimiter::wait() {
     const uint32_t now = clock_ms();

@@ -1,11 +1,13 @@
 #pragma once
 // The display stand-in: memory surfaces with a pitch, lock and unlock and colour fill, and a flip
 // chain whose flip uploads the front page to a streaming texture (RGB565 as it is for a GPU; the
-// window's own 32-bit format for SDL's software renderer) and presents it, scaled to the window
-// with black borders. Frames are paced by vsync where the display has it, else by a
-// 60 Hz limiter, and not at all under SDL's dummy video driver. A render-device reset makes every
-// lock fail as lost until the flip chain is created again.
+// window's own 32-bit format for SDL's software renderer, also used in place of an OpenGL that
+// draws on the CPU) and presents it, scaled to the window with black borders. Frames are paced by
+// vsync where the display has it, else by a 60 Hz limiter, and not at all under SDL's dummy video
+// driver. A render-device reset makes every lock fail as lost until the flip chain is created
+// again.
 #include <cstdint>
+#include <string>
 
 #include "platform/cpu_features.h"
 
@@ -83,6 +85,28 @@ DisplayResult display_flip(Display* display);
 void display_note_device_reset();
 // How flips are paced: none under SDL's dummy video driver.
 Pacing display_pacing(const Display* display);
+// Tests give a display under the dummy driver the pacing of a real one.
+void display_set_pacing(Display* display, Pacing pacing);
+// Holds a frame that is not presented (the display switched off) as long as a presented one:
+// by the limiter wherever frames are paced, since there is no present to wait on for vsync.
+void display_skip_frame(Display* display);
+
+// Whether a renderer draws on the CPU: SDL's software renderer, or OpenGL whose GL_RENDERER
+// names one of Mesa's software rasterizers (llvmpipe, softpipe, swrast), as under Xvfb or a
+// remote X server. Such a display presents through SDL's software renderer, which converts
+// the frame straight into the window surface, instead of a GL texture drawn on the CPU.
+bool renderer_is_software(const char* renderer_name, uint32_t renderer_flags,
+                          const char* gl_renderer);
+// Asks a child process for the GL_RENDERER string of the OpenGL a window here would get, before
+// this process starts SDL's video: a software rasterizer loaded here would keep some 70 MB and a
+// thread a core for the rest of the run, even unused. Once a run; nothing under SDL's dummy or
+// offscreen drivers. video_start calls it; display_create reads the answer.
+void probe_gl_renderer();
+// The answer: empty when there was none (no probe, no OpenGL, or the child did not tell).
+std::string probed_gl_renderer();
+
+// Whether the display draws with SDL's software renderer.
+bool display_is_software(const Display* display);
 
 // The last presented frame as uploaded (rows of pitch bytes), null before the first flip.
 const uint16_t* display_presented_frame(const Display* display, int32_t* pitch);

@@ -9,14 +9,57 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace plat {
 
 namespace {
 
+// The movie file as FFmpeg's only input: read through our own opened file, so the demuxer sees
+// one stream of bytes and can name no other file or protocol.
+struct FileSource {
+    std::FILE* file = nullptr;
+    int64_t size = 0;
+};
+
+int source_read(void* opaque, uint8_t* buf, int size) {
+    auto* source = static_cast<FileSource*>(opaque);
+    const std::size_t got = std::fread(buf, 1, static_cast<std::size_t>(size), source->file);
+    return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+}
+
+int64_t source_seek(void* opaque, int64_t offset, int whence) {
+    auto* source = static_cast<FileSource*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE) return source->size;
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return AVERROR(EINVAL);
+    if (::fseeko(source->file, static_cast<off_t>(offset), whence) != 0) return AVERROR(EIO);
+    return ::ftello(source->file);
+}
+
+// Any further file or URL the demuxer asks for (a reference, an index, a segment) is refused.
+int refuse_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
+
+// True when the file starts as a RIFF AVI file does.
+bool looks_like_avi(std::FILE* file) {
+    uint8_t head[12] = {};
+    const bool avi = std::fread(head, 1, sizeof head, file) == sizeof head &&
+                     std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0;
+    return std::fseek(file, 0, SEEK_SET) == 0 && avi;
+}
+
+constexpr int kIoBufferSize = 32 * 1024;
+
 // One opened stream of a file with its decoder; frees everything it holds.
 struct StreamDecoder {
+    FileSource source;
+    AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
@@ -29,6 +72,9 @@ struct StreamDecoder {
         av_packet_free(&packet);
         avcodec_free_context(&codec);
         avformat_close_input(&format);
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+        if (source.file) std::fclose(source.file);
     }
 
     bool open(const std::string& path, AVMediaType type, std::string* why) {
@@ -36,8 +82,32 @@ struct StreamDecoder {
             if (why) *why = reason;
             return false;
         };
-        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0)
-            return fail("cannot be opened");
+        source.file = std::fopen(path.c_str(), "rb");
+        if (!source.file) return fail("cannot be opened");
+        struct stat st {};
+        if (::fstat(::fileno(source.file), &st) != 0 || !S_ISREG(st.st_mode))
+            return fail("not a regular file");
+        source.size = st.st_size;
+        if (!looks_like_avi(source.file)) return fail("not an AVI movie");
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+        if (!buffer) return fail("out of memory");
+        io = avio_alloc_context(buffer, kIoBufferSize, 0, &source, source_read, nullptr,
+                                source_seek);
+        if (!io) {
+            av_free(buffer);
+            return fail("out of memory");
+        }
+        format = avformat_alloc_context();
+        if (!format) return fail("out of memory");
+        format->pb = io;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        format->io_open = refuse_open;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "none", 0);
+        av_dict_set(&options, "format_whitelist", "avi", 0);
+        const int opened = avformat_open_input(&format, "", av_find_input_format("avi"), &options);
+        av_dict_free(&options);
+        if (opened != 0) return fail("not an AVI movie");
         if (avformat_find_stream_info(format, nullptr) < 0) return fail("no stream information");
         const AVCodec* decoder = nullptr;
         stream = av_find_best_stream(format, type, -1, -1, &decoder, 0);

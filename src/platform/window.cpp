@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -20,6 +21,7 @@ public:
 namespace {
 
 Window* live_window = nullptr;
+std::string create_error;
 std::deque<Message> pending;  // posted messages and those made from one SDL event
 
 uint32_t virtual_key(const SDL_Keysym& k) {
@@ -135,12 +137,32 @@ void translate(const SDL_Event& e) {
 
 }  // namespace
 
-Window* window_create(const char* title, WindowProc proc) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-    // SDL falls back on its off-screen driver when no display can be reached; a window there is
-    // one nobody can see or close, so there is none.
+bool video_start(std::string* reason) {
+    const auto failed = [reason](std::string why) {
+        // What X or Wayland was asked for, since SDL's own words rarely say it.
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (x && *x)
+            why += std::string(" (DISPLAY=") + x + ")";
+        else if (!wayland || !*wayland)
+            why += " (DISPLAY is not set)";
+        if (reason) *reason = why;
+        return false;
+    };
+    probe_gl_renderer();
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const char* e = SDL_GetError();
+        return failed(e && *e ? e : "SDL cannot start its video");
+    }
     const char* current = SDL_GetCurrentVideoDriver();
-    if (current && std::strcmp(current, "offscreen") == 0) return nullptr;
+    if (current && std::strcmp(current, "offscreen") == 0)
+        return failed("no display found, only SDL's offscreen driver");
+    return true;
+}
+
+Window* window_create(const char* title, WindowProc proc) {
+    create_error.clear();
+    if (!video_start(&create_error)) return nullptr;
     auto* w = new (std::nothrow) Window;
     if (!w) return nullptr;
     // Without a display (SDL's dummy driver) the window is just the display's size.
@@ -159,6 +181,8 @@ Window* window_create(const char* title, WindowProc proc) {
     w->sdl = SDL_CreateWindow(title ? title : "", x, y, width, height,
                               headless ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!w->sdl) {
+        const char* e = SDL_GetError();
+        create_error = e && *e ? e : "SDL cannot make a window";
         delete w;
         return nullptr;
     }
@@ -167,6 +191,8 @@ Window* window_create(const char* title, WindowProc proc) {
     SDL_StartTextInput();
     return w;
 }
+
+std::string window_create_error() { return create_error; }
 
 void window_destroy(Window* window) {
     if (!window) return;

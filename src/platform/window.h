@@ -4,6 +4,7 @@
 // to the procedure the shell installs. The window covers the desktop; the 640 x 480 display is
 // scaled into it with black borders.
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -76,8 +77,13 @@ struct Message {
     intptr_t lparam = 0;
 };
 
-// Creates the window (starting SDL's video when needed): null on failure.
+// Starts SDL's video: false, with the reason, when there is no display to show a window on (SDL
+// cannot start it, or it would fall back on its offscreen driver, whose windows nobody sees).
+bool video_start(std::string* reason);
+// Creates the window (starting SDL's video when needed): null on failure, with the reason kept
+// for window_create_error.
 Window* window_create(const char* title, WindowProc proc);
+std::string window_create_error();
 // Sends MSG_DESTROY to the procedure, then destroys the window.
 void window_destroy(Window* window);
 void window_set_proc(Window* window, WindowProc proc);

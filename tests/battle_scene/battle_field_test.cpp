@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,66 @@ TEST(BtsrcPath, JoinsTheDirectoryAndTheName) {
     const std::string a = btsrc_path("a"), b = btsrc_path("b");
     EXPECT_EQ(a, "BTSRC\\a");
     EXPECT_EQ(b, "BTSRC\\b");
+}
+
+// A scene file is read whole up to its limit and refused, named on standard error, one byte past
+// it; the head read takes what there is up to the limit. The limit is a ceiling, not a buffer:
+// one far beyond memory reads a small file.
+TEST_F(SceneFiles, FileReadsUpToTheLimitAndRefusesOneBytePast) {
+    constexpr std::size_t kLimit = 100;
+    constexpr std::size_t kHuge = std::size_t{1} << 42;
+    const struct {
+        std::size_t size, limit;
+        bool whole;
+    } cases[] = {{0, kLimit, true},
+                 {1, kLimit, true},
+                 {kLimit - 1, kLimit, true},
+                 {kLimit, kLimit, true},
+                 {kLimit + 1, kLimit, false},
+                 {5000, kLimit, false},
+                 {5000, 4999, false},
+                 {5000, 5000, true},
+                 {368, kHuge, true},
+                 {0, 0, true},
+                 {1, 0, false}};
+    for (const auto& c : cases) {
+        Bytes b(c.size);
+        for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7 + 1);
+        file("data.k", b);
+        plat::reset_reports();
+        testing::internal::CaptureStderr();
+        const auto whole = scene_file_read(btsrc_path("data.k"), c.limit);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string msg = std::to_string(c.size) + " / " + std::to_string(c.limit);
+        if (c.whole) {
+            ASSERT_TRUE(whole.has_value()) << msg;
+            EXPECT_EQ(*whole, b) << msg;
+            EXPECT_EQ(err, "") << msg;
+        } else {
+            EXPECT_FALSE(whole.has_value()) << msg;
+            EXPECT_EQ(err, plat::data_file_line("BTSRC/data.k", "file too large") + "\n") << msg;
+        }
+        const auto head = scene_file_read_head(btsrc_path("data.k"), c.limit);
+        ASSERT_TRUE(head.has_value()) << msg;
+        EXPECT_EQ(*head, Bytes(b.begin(), b.begin() + std::min(c.size, c.limit))) << msg;
+    }
+    EXPECT_FALSE(scene_file_read(btsrc_path("missing.k"), kLimit).has_value());
+    EXPECT_FALSE(scene_file_read_head(btsrc_path("missing.k"), kLimit).has_value());
+}
+
+// A file whose length the system does not tell (it says 0) is still read whole, up to the limit.
+TEST_F(SceneFiles, FileOfUntoldLengthIsReadWhole) {
+    std::filesystem::create_symlink("/proc/self/cmdline", "BTSRC/told.k");
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const Bytes want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(want.size(), 2u);
+    const auto whole = scene_file_read(btsrc_path("told.k"), 1 << 20);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(*whole, want);
+    const auto head = scene_file_read_head(btsrc_path("told.k"), want.size() - 1);
+    ASSERT_TRUE(head.has_value());
+    EXPECT_EQ(*head, Bytes(want.begin(), want.end() - 1));
+    EXPECT_FALSE(scene_file_read(btsrc_path("told.k"), want.size() - 1).has_value());
 }
 
 TEST_F(SceneFiles, SpriteListCommentPlainMirroredEnd) {

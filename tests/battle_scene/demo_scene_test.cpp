@@ -2,13 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "battle_scene/battle_field.h"
+#include "battle_scene/battle_scene.h"
+#include "battle_scene/camera.h"
 #include "battle_scene/model_packs.h"
 #include "battle_scene/rasterizer.h"
+#include "battle_scene/scene_life.h"
+#include "battle_scene/scene_records.h"
 #include "battle_scene_data.h"
+#include "combat/battle_scene_input.h"
+#include "core/emu_memory.h"
+#include "media/dd_context.h"
 #include "platform/data_report.h"
+#include "platform/display.h"
 #include "scene_fixture.h"
+#include "scene_preview.h"
 #include "test_support.h"
 
 namespace {
@@ -48,6 +58,82 @@ TEST_F(DemoScene, EveryFileLoadsWithoutAReport) {
     }
     EXPECT_TRUE(log.texts.empty()) << log.texts[0];
     battle_grid_free();
+}
+
+uint64_t fnv1a(const void* data, std::size_t bytes) {
+    uint64_t h = 0xCBF29CE484222325u;
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001B3u;
+    return h;
+}
+
+// Whole demo fights rendered frame by frame: the game area of chosen frames, and its widening to
+// 32 bits as the present sends it, hashed. Any change to what a frame shows changes a hash.
+TEST_F(DemoScene, DemoFightFramesKeepTheirPixels) {
+    struct Fight {
+        const char* name;
+        uint32_t seed, category_a, category_b;
+        int level_a, a_special_start, b_special_start;
+        std::vector<std::pair<int, uint64_t>> frames;  // frame number, hash of its game area
+        uint64_t present_hash;                         // of the last listed frame widened
+    };
+    const Fight fights[] = {
+        {"two armies, smoke fan and swarm",
+         5,
+         0,
+         20,
+         15,
+         6,
+         2,
+         {{1, 0x79C2D42EDBB1FF85u},
+          {30, 0xBFD0D86FE0CA496Eu},
+          {65, 0xF6C24703D7498996u},
+          {97, 0x7C8A0420C9A1FAA3u},
+          {98, 0x5F6F5CC90D0E46D5u},
+          {99, 0xD75E2A530DBC2925u},
+          {160, 0x50CAA7272BF0B1E2u},
+          {220, 0x89BCDB8336F81B40u}},
+         0x260B3A7538DD3DC6u},
+        {"mounted against flying",
+         1,
+         13,
+         17,
+         20,
+         0,
+         0,
+         {{20, 0xB4BD64753DFB6B64u},
+          {60, 0x83032A2B4673F915u},
+          {100, 0xAA2DDCF59A864DDDu},
+          {150, 0x7B90ABA85ABEF9ADu},
+          {200, 0x8DE53B254AF10F74u}},
+         0xDA3C298B86664D4Fu},
+    };
+    alloc_screen_buffer();
+    std::vector<uint32_t> wide(640 * 448);
+    for (const Fight& f : fights) {
+        SCOPED_TRACE(f.name);
+        rand16_seed(f.seed);
+        battle_scene_startup();
+        demo::scene_demo_sprites();
+        demo::scene_demo_input(0, f.category_a, f.category_b);
+        battle_input_block.level_a = static_cast<uint32_t>(f.level_a);
+        battle_scene_begin();
+        battle_scene->a_special_start = f.a_special_start;
+        battle_scene->b_special_start = f.b_special_start;
+        std::size_t next = 0;
+        for (int frame = 1; next < f.frames.size(); ++frame) {
+            ASSERT_EQ(battle_input_block.finished, 0u) << "the fight ended before frame " << frame;
+            battle_camera_update();
+            battle_scene_render();
+            if (frame != f.frames[next].first) continue;
+            EXPECT_EQ(fnv1a(screen_buffer, 640 * 448 * 2), f.frames[next].second)
+                << "frame " << frame;
+            ++next;
+        }
+        plat::convert_565_to_xrgb8888(screen_buffer, wide.data(), 640 * 448);
+        EXPECT_EQ(fnv1a(wide.data(), wide.size() * 4), f.present_hash);
+    }
+    battle_scene_shutdown();
 }
 
 }  // namespace

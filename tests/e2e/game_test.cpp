@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,6 +30,7 @@
 #include "media/picture_banks.h"
 #include "media/sound_control.h"
 #include "platform/clock.h"
+#include "platform/data_report.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "ui/options.h"
@@ -609,6 +611,60 @@ TEST_F(Game, ShiftEscResetsToTheTitleResetAndOnWithoutTheLogo) {
     EXPECT_LT(plat::clock_ms() - before, 1000u);
 }
 
+// Frames the display does not show last a sixtieth of a second as shown ones do, on a display
+// paced by the limiter and on one paced by vsync (which has no present to wait on).
+TEST_F(Game, FramesWithTheDisplayOffArePacedLikeShownOnes) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    for (const plat::Pacing pacing : {plat::Pacing::LIMITER, plat::Pacing::VSYNC}) {
+        plat::display_set_pacing(dd_context->draw, pacing);
+        for (const int on : {1, 0}) {
+            display_enabled = on;
+            step();  // the limiter counts from here
+            const uint32_t before = plat::clock_ms();
+            const int shown = presents();
+            step(60);
+            if (pacing == plat::Pacing::LIMITER || !on) {
+                EXPECT_EQ(plat::clock_ms() - before, 1000u) << on;
+            }
+            EXPECT_EQ(presents() - shown, on ? 60 : 0);
+        }
+    }
+    // Unpaced (the dummy driver): no wait.
+    plat::display_set_pacing(dd_context->draw, plat::Pacing::NONE);
+    const uint32_t before = plat::clock_ms();
+    step(60);
+    EXPECT_EQ(plat::clock_ms() - before, 0u);
+}
+
+// The reset switches the display off; the frames up to the title are paced, and the title is
+// shown again and stays shown.
+TEST_F(Game, AfterShiftEscTheTitleIsShownAgain) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    ASSERT_EQ(display_enabled, 1);
+    plat::display_set_pacing(dd_context->draw, plat::Pacing::LIMITER);
+    step();
+    key_down(plat::VKEY_SHIFT);
+    key_down(plat::VKEY_ESCAPE);
+    const uint32_t before = plat::clock_ms();
+    step();  // shown before it reads the keys
+    EXPECT_EQ(display_enabled, 0);
+    const int shown = presents();
+    int frames = 1;
+    for (; top_state != TOP_TITLE && frames < 100; ++frames) step();
+    ASSERT_EQ(top_state, TOP_TITLE);
+    EXPECT_EQ(presents(), shown);
+    EXPECT_EQ(plat::clock_ms() - before, static_cast<uint32_t>(frames * 50 / 3));
+    step();
+    EXPECT_EQ(display_enabled, 1);
+    const int on_again = presents();
+    EXPECT_EQ(on_again, shown + 1);
+    step(600);
+    EXPECT_EQ(display_enabled, 1);
+    EXPECT_EQ(presents() - on_again, 600);
+}
+
 TEST_F(Game, StartAndTheShouldersResetOnlyPastTheTitle) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(run_to_title());
@@ -813,7 +869,27 @@ TEST_F(RouteShow, LosingTheFocusPausesItsMusicUntilTheFocusComesBack) {
 
 // The program itself, with no display and no music tracks: the CD question goes to standard error,
 // is answered as by a player who goes on, the display does not start and the process ends with 0.
-TEST(Program, WithoutADisplayEndsQuietlyWithExitCodeZero) {
+// No display: the start-up says so once and ends the process with a failure, before any question.
+TEST_F(Game, WithoutADisplayTheStartUpEndsWithAFailure) {
+    std::filesystem::remove_all("music");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    plat::reset_reports();
+    testing::internal::CaptureStderr();
+    const bool started = start();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    setenv("SDL_VIDEODRIVER", driver.empty() ? "dummy" : driver.c_str(), 1);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(exit_code, 1);
+    EXPECT_EQ(main_window, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(errors.rfind("korvane: cannot open the display: no-such-driver", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+// No display: one line saying so, and a failure exit code; no question is asked first.
+TEST(Program, WithoutADisplaySaysSoInOneLineAndFails) {
     char self[PATH_MAX] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
@@ -822,15 +898,35 @@ TEST(Program, WithoutADisplayEndsQuietlyWithExitCodeZero) {
     testsupport::TempWorkDir dir;
     ASSERT_TRUE(demo::write_demo_data("."));
     std::filesystem::remove_all("music");
-    const std::string command = "SDL_VIDEODRIVER=no-such-driver SDL_AUDIODRIVER=dummy " +
-                                program.string() + " 2> errors.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::ifstream in("errors.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find(cd_text), std::string::npos) << text.str();
+    const struct {
+        const char* environment;
+        const char* reason_part;  // a part of the reason the line gives
+    } cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "(DISPLAY is not set)"},
+        // A display number no server listens on.
+        {"env -u WAYLAND_DISPLAY DISPLAY=:59 SDL_VIDEODRIVER=x11", "(DISPLAY=:59)"},
+        {"env SDL_VIDEODRIVER=no-such-driver", ""},
+    };
+    const std::string prefix = "korvane: cannot open the display: ";
+    for (const auto& c : cases) {
+        // SDL's D-Bus connection is left behind when X cannot be reached; the sanitizer's leak
+        // report of it is not the program's output.
+        const std::string command = std::string(c.environment) +
+                                    " ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy " +
+                                    program.string() + " 2> errors.txt";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.environment;
+        EXPECT_NE(WEXITSTATUS(status), 0) << c.environment;
+        std::ifstream in("errors.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string errors = text.str();
+        // Exactly one line, and it names the display and the reason.
+        ASSERT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(errors.rfind(prefix, 0), 0u) << errors;
+        EXPECT_GT(errors.size(), prefix.size() + 1) << errors;
+        EXPECT_NE(errors.find(c.reason_part), std::string::npos) << errors;
+    }
 }
 
 TEST_F(Game, WithoutMusicTracksTheCdQuestionIsAskedAndGoingOnSwitchesMusicOff) {

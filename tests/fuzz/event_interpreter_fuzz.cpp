@@ -1,10 +1,15 @@
-// The event interpreter over any script data: the input is the event data from the event table
-// on (trigger lists, events, subroutines, condition texts, messages). Every trigger runs for a
-// bounded number of frames over a small stage of units.
+// The event interpreter over any scenario entry: the input is the whole entry (header, event
+// table, trigger lists, events, subroutines, condition texts, faces, messages), checked and
+// prepared by the data loader as a loaded entry is. Every trigger runs for a bounded number of
+// frames over a small stage of units, each frame's actions running after it so waits clear.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/action_table.h"
+#include "core/core.h"
+#include "core/data_loader.h"
 #include "core/data_prepare.h"
 #include "core/emu_memory.h"
 #include "core/event_actions_messages.h"
@@ -16,9 +21,9 @@
 
 namespace {
 
-constexpr size_t SCRIPT_MAX = 0x10000;
+constexpr size_t ENTRY_MAX = 0x20000;
 constexpr uint32_t POINTS_OFFSET = 0x30000;
-constexpr int FRAMES_PER_TRIGGER = 300;
+constexpr int FRAMES_PER_TRIGGER = 120;
 
 uint16_t talk_main(TalkRecord*, uint8_t) { return 1; }
 int talk_select(TalkRecord* r, uint8_t* answer) {
@@ -66,15 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         event_window_ops = {talk_main, talk_select, banner, scenario_banner, name_input, confirm};
         ready = true;
     }
-    if (size > SCRIPT_MAX) size = SCRIPT_MAX;
+    if (size > ENTRY_MAX) return 0;
+    // The loader's read: the entry at its place in work memory, nothing of an earlier one behind.
+    static size_t previous = 0;
     uint8_t* base = emu_work_ram + SCENARIO_ENTRY_OFFSET;
-    std::memcpy(base, data, size);
-    event_table = {base, size};
-    message_table = {};
-    cond_text_ids = {};
-    message_base = 0;
-    scenario_face_table = {};
-    scenario_face_count = 0;
+    std::fill_n(base, std::max(previous, size), uint8_t{0});
+    previous = size;
+    if (size) std::memcpy(base, data, size);
+    if (!DLOAD_DataCheck(LOAD_SCENARIO, {base, size})) return 0;
+    LoadRequest request{};
+    request.kind = LOAD_SCENARIO;
+    DLOAD_Prepare(&request, true, static_cast<uint32_t>(size));
     point_table = {emu_work_ram + POINTS_OFFSET, POINT_TABLE_SIZE};
     for (int p = 0; p < 512; ++p) point_table[p] = static_cast<uint8_t>(p % 32);
     map_width = 40;
@@ -82,12 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     map_header = {};
     stage();
     UNIT_MapOccupyInit(0, 0);
+    ACT_AllClear();
     EVT_Reset(1);
     for (int t = 0; t < 12; ++t) {
-        for (int frame = 0; frame < FRAMES_PER_TRIGGER && EVT_Run(t) == 0; ++frame) {}
+        for (int frame = 0; frame < FRAMES_PER_TRIGGER && EVT_Run(t) == 0; ++frame) ACT_Exec();
         EVT_Reset(0);
     }
+    ACT_AllClear();
     event_table = {};
+    message_table = {};
+    cond_text_ids = {};
+    scenario_face_table = {};
+    scenario_face_count = 0;
     point_table = {};
     return 0;
 }

@@ -20,7 +20,13 @@ inline void enter_private_dir() {
     if (done) return;
     done = true;
     static std::string dir;
-    std::string tmpl = (std::filesystem::temp_directory_path() / "korvane-fuzz-XXXXXX").string();
+    // In memory where the system has a memory file system: the targets write every input.
+    std::error_code shm_ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", shm_ec) && ::access("/dev/shm", W_OK) == 0
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "korvane-fuzz-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     dir = tmpl;
     std::filesystem::current_path(dir);
@@ -38,6 +44,8 @@ inline bool write_input(const std::string& host_path, const uint8_t* data, size_
     const std::filesystem::path p = host_path;
     std::error_code ec;
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    // A new file rather than the old one cut short, which some file systems flush to disk.
+    std::filesystem::remove(p, ec);
     std::FILE* f = std::fopen(host_path.c_str(), "wb");
     if (!f) return false;
     const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;

@@ -10,6 +10,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Defined by the targets that set up once before the first input, as libFuzzer calls it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
             inputs.push_back(arg);
         }
     }
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     bool ok = true;
     for (const auto& p : inputs) ok &= replay_file(p);
     const size_t count = inputs.size();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -866,6 +868,81 @@ TEST_F(RangeReferenceTest, RepeatedFillFollowsEachTerrainChange) {
         // The same terrain under another map height: the costs near the new bottom row differ.
         map_height = static_cast<uint16_t>(h - 1);
         expect_same_fill("shorter map", 0, 11, 9, seed);
+    }
+}
+
+// Footprint costs are kept for several units at once. On plain ground with a column of forest,
+// each case fills unit 0, then unit 1 (of
+// another movement type and size, so unit 0's costs are kept but not the last used), changes
+// what unit 0's costs depend on, and fills unit 0 again: the fill must show the change.
+TEST_F(RangeReferenceTest, KeptCostsFollowEveryChangeOfWhatTheyCameFrom) {
+    constexpr int W = 48, H = 48;
+    uint8_t* const other_map = work_span(maptest::TERRAIN_OFFSET + W * H, W * H).data();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a terrain byte next to the unit", [&] { set_terrain(22, 20, WALL); }},
+        {"a terrain byte at the reach's last column",
+         [&] {
+             for (int y = 0; y < H; ++y) set_terrain(28, y, WALL);
+         }},
+        {"a terrain byte under the footprint's last row",
+         [&] {
+             for (int x = 0; x < W; ++x) set_terrain(x, 22, WALL);
+         }},
+        {"another map of the same size elsewhere",
+         [&] {
+             terrain_map = std::span<uint8_t>(other_map, W * H);
+             std::memset(other_map, FOREST, W * H);
+         }},
+        {"the terrain map dropped", [&] { terrain_map = {}; }},
+        {"the same bytes read at another width", [&] { map_width = W - 1; }},
+        {"a lower map", [&] { map_height = 23; }},
+        {"another movement type", [&] { unit_table[0].category = 7; }},
+        {"the alternative movement",
+         [&] {
+             unit_table[0].category = 21;
+             unit_table[0].abilities |= UNIT_AB_ALT_MOVE;
+         }},
+        {"another size", [&] { unit_table[0].leader_size = 3; }},
+        {"another cost of plain ground",
+         [&] { move_cost_table[category_move_type_of(unit_table[0].category)][0] = 2; }},
+        {"units standing in the way (the fill passes them)",
+         [&] {
+             unit(2, 22, 20, 2, 2);
+             unit(3, 18, 21, 2, 1);
+             UNIT_MapOccupyInit(0, 0);
+         }},
+        {"costs of more units than are kept",
+         [&] {
+             for (int size = 1; size <= 4; ++size)
+                 for (int category : {0, 3, 7}) {
+                     unit(4, 10, 10, size).category = static_cast<uint8_t>(category);
+                     MAP_RangeSeed(4, 0, 10, 10, static_cast<uint16_t>(size * size * 10 + 1));
+                 }
+             set_terrain(23, 21, WALL);
+         }},
+    };
+    uint16_t costs[MOVE_TYPES][TERRAIN_KINDS];
+    std::memcpy(costs, move_cost_table, sizeof costs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memcpy(move_cost_table, costs, sizeof costs);
+        use_map(W, H, true);
+        for (int y = 0; y < H; ++y) set_terrain(17, y, FOREST);
+        unit(0, 20, 20, 2);
+        unit(1, 20, 20, 4).category = 3;
+        expect_same_fill("unit 0", 0, 20, 20, 4 * 8 + 1);
+        expect_same_fill("unit 1", 1, 20, 20, 16 * 8 + 1);
+        c.change();
+        const int size = unit_table[0].leader_size;
+        expect_same_fill("unit 0 after the change", 0, 20, 20,
+                         static_cast<uint16_t>(size * size * 8 + 1));
+        int reached = 0;
+        for (int i = 0; i < W * H; ++i) reached += (range_grid[i] & RANGE_POINTS) != 0;
+        EXPECT_GT(reached, 20) << "the case must leave a fill that shows a change";
     }
 }
 

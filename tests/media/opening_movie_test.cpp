@@ -221,6 +221,23 @@ TEST_F(OpeningMovieTest, AMovieWithoutAPictureIsRefused) {
     EXPECT_EQ(movie_is_playing(), 0);
 }
 
+// A playlist saved under the movie's name is refused with a line naming it, and the opening goes
+// on without a movie.
+TEST_F(OpeningMovieTest, APlaylistUnderTheMoviesNameIsRefused) {
+    fs::copy_file("avi/korv.avi", "real.avi");
+    const std::string list =
+        "#EXTM3U\n#EXTINF:10.0,\n" + fs::absolute("real.avi").string() + "\n#EXT-X-ENDLIST\n";
+    ASSERT_TRUE(datakit::write_file("avi/korv.avi", datakit::Bytes(list.begin(), list.end())));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(movie_open_play("avi\\korv.avi", nullptr), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("avi/korv.avi"), std::string::npos) << err;
+    EXPECT_NE(err.find(": not an AVI movie\n"), std::string::npos) << err;
+    EXPECT_EQ(movie_is_playing(), 0);
+    play_opening_movie();
+    EXPECT_EQ(movie_frames_shown(), 0);
+}
+
 TEST_F(OpeningMovieTest, CloseIsHarmlessWhenNothingPlays) {
     movie_close();
     movie_close();

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/cpu_features.h"
 #include "platform/display.h"
+#include "platform/window.h"
 #include "test_support.h"
 
 namespace {
@@ -36,6 +38,58 @@ TEST(FrameLimiterTest, OnlyAboutSixtyHertzPacesByVsync) {
     } cases[] = {{0, false}, {30, false}, {58, false}, {59, true},   {60, true},
                  {61, true}, {62, false}, {75, false}, {120, false}, {144, false}};
     for (const auto& c : cases) EXPECT_EQ(plat::refresh_paces_frames(c.hz), c.vsync) << c.hz;
+}
+
+// A frame not presented waits as a presented one would, wherever frames are paced at all.
+TEST(FrameLimiterTest, FramesNotPresentedAreHeldToo) {
+    plat::Window* window = plat::window_create("korvane", nullptr);
+    ASSERT_NE(window, nullptr);
+    plat::Display* display = plat::display_create(window);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(plat::display_pacing(display), plat::Pacing::NONE);
+    const struct {
+        plat::Pacing pacing;
+        uint32_t after_four;  // ms from the first
+    } cases[] = {{plat::Pacing::LIMITER, 50}, {plat::Pacing::VSYNC, 50}, {plat::Pacing::NONE, 0}};
+    for (const auto& c : cases) {
+        plat::use_test_clock(1000);
+        plat::display_set_pacing(display, c.pacing);
+        EXPECT_EQ(plat::display_pacing(display), c.pacing);
+        plat::display_skip_frame(display);  // starts the count (or carries on an earlier one)
+        const uint32_t start = plat::clock_ms();
+        for (int i = 0; i < 3; ++i) plat::display_skip_frame(display);
+        EXPECT_EQ(plat::clock_ms() - start, c.after_four) << static_cast<int>(c.pacing);
+        plat::advance_test_clock(500);  // far behind: the count starts again
+    }
+    plat::use_real_clock();
+    plat::display_destroy(display);
+    plat::window_destroy(window);
+}
+
+// Renderers that draw on the CPU, by SDL's flags, SDL's name or the GL_RENDERER string.
+TEST(DisplayRendererTest, SoftwareRasterizersAreKnownByName) {
+    const struct {
+        const char* name;
+        uint32_t flags;
+        const char* gl;
+        bool software;
+    } cases[] = {
+        {"opengl", SDL_RENDERER_ACCELERATED, "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"opengl", SDL_RENDERER_ACCELERATED, "Gallium 0.4 on softpipe", true},
+        {"opengles2", SDL_RENDERER_ACCELERATED, "Software Rasterizer (swrast)", true},
+        {"opengl", SDL_RENDERER_ACCELERATED, "LLVMPIPE", true},
+        {"opengl", SDL_RENDERER_ACCELERATED, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"opengl", SDL_RENDERER_ACCELERATED, "AMD Radeon RX 6600 (radeonsi, navi23)", false},
+        {"opengl", SDL_RENDERER_ACCELERATED, "", false},
+        {"opengl", SDL_RENDERER_ACCELERATED, nullptr, false},
+        {"software", SDL_RENDERER_SOFTWARE, nullptr, true},
+        {"software", 0, nullptr, true},
+        {"direct3d", SDL_RENDERER_SOFTWARE, nullptr, true},
+        {nullptr, 0, nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::renderer_is_software(c.name, c.flags, c.gl), c.software)
+            << (c.name ? c.name : "-") << " " << (c.gl ? c.gl : "-");
 }
 
 TEST(DisplayColourTest, ColourReferencesBecomeRgb565) {

@@ -1,5 +1,7 @@
 // The movie decoder on the demo data's opening movie and on damaged files.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +90,76 @@ TEST_F(MovieDecoderTest, DamagedOrMissingMoviesAreRefused) {
     }
     std::string why;
     EXPECT_EQ(plat::movie_open("avi/korv.avi", 0, H, &why), nullptr);
+}
+
+// Counts the opens of one file while it lives.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK)) {
+        if (fd_ >= 0) ::inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+    }
+    ~OpenWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ready() const { return fd_ >= 0; }
+    int opens() const {
+        alignas(inotify_event) char buf[4096];
+        int count = 0;
+        ssize_t got = 0;
+        while ((got = ::read(fd_, buf, sizeof buf)) > 0)
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                count += (e->mask & IN_OPEN) != 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        return count;
+    }
+
+private:
+    int fd_;
+};
+
+// Only an AVI file itself is read: a playlist or concat list (under an AVI name or its own), a
+// file of random bytes or one with an AVI header and nothing after it is refused, and no file it
+// names is opened.
+TEST_F(MovieDecoderTest, OnlyTheAviFileItselfIsReadNeverWhatItNames) {
+    ASSERT_TRUE(std::filesystem::copy_file("avi/korv.avi", "other.avi"));
+    const std::string other = std::filesystem::absolute("other.avi").string();
+    const std::string hls =
+        "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\n" + other + "\n#EXT-X-ENDLIST\n";
+    const std::string concat = "ffconcat version 1.0\nfile other.avi\nfile '" + other + "'\n";
+    datakit::Bytes random(4096);
+    uint32_t x = 12345;
+    for (uint8_t& b : random) b = static_cast<uint8_t>((x = x * 214013 + 2531011) >> 16);
+    datakit::Bytes header = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '};
+    datakit::Bytes header_random = header;
+    header_random.insert(header_random.end(), random.begin(), random.end());
+    const struct {
+        const char* path;
+        datakit::Bytes bytes;
+        const char* why;  // for an AVI header, the demuxer's own reason
+    } cases[] = {
+        {"avi/korv.avi", datakit::Bytes(hls.begin(), hls.end()), "not an AVI movie"},
+        {"avi/korv.m3u8", datakit::Bytes(hls.begin(), hls.end()), "not an AVI movie"},
+        {"avi/korv.avi", datakit::Bytes(concat.begin(), concat.end()), "not an AVI movie"},
+        {"avi/korv.ffconcat", datakit::Bytes(concat.begin(), concat.end()), "not an AVI movie"},
+        {"avi/korv.avi", random, "not an AVI movie"},
+        {"avi/korv.avi", header, "not an AVI movie"},
+        {"avi/korv.avi", header_random, "no decodable stream"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(datakit::write_file(c.path, c.bytes));
+        OpenWatch watch("other.avi");
+        ASSERT_TRUE(watch.ready());
+        std::string why;
+        EXPECT_EQ(plat::movie_open(c.path, W, H, &why), nullptr) << c.path << " " << c.bytes[0];
+        EXPECT_EQ(why, c.why) << c.path << " " << c.bytes[0];
+        EXPECT_TRUE(plat::movie_sound(c.path, 22050, 1).empty()) << c.path;
+        EXPECT_EQ(watch.opens(), 0) << c.path << " " << c.bytes[0];
+    }
+    // The copy itself still plays, under any name.
+    std::string why;
+    EXPECT_NE(plat::movie_open("other.avi", W, H, &why), nullptr) << why;
 }
 
 TEST_F(MovieDecoderTest, AMovieCutShortEndsEarlyWithoutHarm) {

@@ -1,5 +1,5 @@
-// Seeds of the event interpreter: assembled scripts of every action group, cut from the event
-// table on as the interpreter sees them.
+// Seeds of the event interpreter: whole scenario entries holding assembled scripts of every action
+// group, a face table and messages.
 #include <string>
 
 #include "datakit/console_data_writer.h"
@@ -13,9 +13,8 @@ std::vector<uint8_t> script(const std::string& text) {
     std::string error;
     if (!datakit::assemble_events(text, &s.events, &error)) return {};
     s.messages = {{0x4141, 0}, {0xF701, 0}, {0x4242, 0}};
-    datakit::ScenarioEntryLayout l;
-    const datakit::Bytes entry = datakit::scenario_entry(s, &l);
-    return {entry.begin() + l.event_table, entry.begin() + l.end};
+    s.faces = {{0, 1, 0}, {1, 2, 1}, {2, 0, 0}, {40, 3, 2}};
+    return datakit::scenario_entry(s);
 }
 
 }  // namespace
