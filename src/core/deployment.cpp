@@ -127,7 +127,7 @@ void place_hero(uint8_t hero, int i) {
     h.cell_y[0] = deploy_squares[i].y;
     h.alive_mask = 0;
     for (int m = 1; m <= std::min<int>(h.soldier_count, 8); ++m) {
-        h.alive_mask |= static_cast<uint8_t>(1u << m);
+        h.alive_mask |= member_bit_table[m];
         h.hp[m] = 10;
     }
     constexpr int PAIRS_MAX = 16;

@@ -366,7 +366,7 @@ void rebuild_hired_soldiers() {
         for (int m = 1; m <= 8; ++m) {
             u.hp[m] = 0;
             if (m <= now) {
-                u.alive_mask |= static_cast<uint8_t>(1u << m);
+                u.alive_mask |= member_bit_table[m];
                 u.hp[m] = 10;
             }
         }

@@ -143,7 +143,7 @@ TEST_F(Deployment, AnUndeployedHeroIsShownTheFirstFreeSquareAndPlacedThere) {
     EXPECT_EQ(h.flags & UNIT_F_NOT_DEPLOYED, 0u);
     EXPECT_EQ(h.cell_x[0], 10);
     EXPECT_EQ(h.cell_y[0], 4);
-    EXPECT_EQ(h.alive_mask, 0b110);
+    EXPECT_EQ(h.alive_mask, 0b11);
     EXPECT_EQ(h.hp[1], 10);
     EXPECT_EQ(h.hp[2], 10);
     EXPECT_EQ(deploy_squares[1].unit, 0);
@@ -164,9 +164,11 @@ TEST_F(Deployment, OwnSquareEndsAtOnceAndAnotherHerosSquareSwaps) {
     DEPLOY_Reset();
     settle();
     EXPECT_EQ(cursor_target_x, 4);
+    unit_table[0].alive_mask = 0b10;  // the soldiers are not rebuilt
     EXPECT_EQ(press_at(4, 4, BUTTON_CONFIRM), 1);
     EXPECT_EQ(deploy_squares[0].unit, 0);
     EXPECT_EQ(unit_table[0].cell_x[0], 4);
+    EXPECT_EQ(unit_table[0].alive_mask, 0b10);
 
     DEPLOY_Reset();
     settle();
@@ -259,4 +261,33 @@ TEST_F(Deployment, HoldingXYZPlacesTheFreeHeroesOnTheFreeSquaresInOrder) {
     EXPECT_EQ(unit_table[2].cell_x[0], 16);
     EXPECT_EQ(unit_table[2].alive_mask, 0);  // the soldiers as the set-up made them
     EXPECT_EQ(occ(16, 4), 2);
+}
+
+TEST_F(Deployment, ASoldierUnderALargeHerosFootprintIsMovedAsideOnce) {
+    square(0, 10, 4);
+    hero(0).leader_size = 3;  // covers 10..12 x 4..6
+    // A soldier of a computer unit on two columns of the footprint, one beside it.
+    UnitRecord& other = unit(7, 20, 15, 2, 2);
+    other.soldier_count = 1;
+    other.alive_mask = 0b1;
+    other.hp[1] = 10;
+    rebuild();
+    UNIT_MemberMapSet(7, 1, 0);
+    other.cell_x[1] = 12;
+    other.cell_y[1] = 5;
+    UNIT_MemberMapSet(7, 1, 2);
+    ASSERT_EQ(occ(12, 6), 7);
+    selected_commander = 0;
+    DEPLOY_Reset();
+    settle();
+    EXPECT_EQ(press_at(10, 4, BUTTON_CONFIRM), 1);
+    for (int y = 4; y < 7; ++y)
+        for (int x = 10; x < 13; ++x) EXPECT_EQ(occ(x, y), 0) << x << "," << y;
+    const int sx = other.cell_x[1], sy = other.cell_y[1];
+    EXPECT_FALSE(sx >= 9 && sx <= 12 && sy >= 3 && sy <= 6) << sx << "," << sy;
+    EXPECT_EQ(occ(sx, sy), 7);
+    EXPECT_EQ(occ(sx + 1, sy + 1), 7);
+    int cells = 0;
+    for (int i = 0; i < 24 * 24; ++i) cells += occupancy_map[i] == 7;
+    EXPECT_EQ(cells, 4 + 4);  // the leader's and the one soldier's footprint
 }
