@@ -21,6 +21,7 @@ public:
         saved_.keep(hero_class_lists);
         saved_.keep(hero_troop_lists);
         saved_.keep(hero_class_paths);
+        saved_.keep(hero_class_sprite_reload);
         saved_.keep(terrain_bonus_row);
         saved_.keep(terrain_bonus_table);
     }

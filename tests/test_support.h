@@ -4,13 +4,28 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cpu_features.h"
 #include "platform/log_sink.h"
 
 namespace testsupport {
+
+// A case of a parameterised test that carries its own name.
+template <class T>
+concept NamedCase = requires(const T& c) {
+    std::string_view(c.name);
+};
+
+// Prints such a case as its name in failure messages, instead of its bytes. A test file makes
+// it found for its case structs with "using testsupport::PrintTo;" in their namespace.
+template <NamedCase T>
+void PrintTo(const T& c, std::ostream* os) {
+    *os << std::string_view(c.name);
+}
 
 // Collects every text handed to the game's log while it lives.
 class LogCapture {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "battle_scene/rasterizer.h"
 #include "core/core.h"
 #include "media/draw_target.h"
 #include "media/pack_archive.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"
@@ -153,9 +153,24 @@ std::vector<SpriteListEntry> sprite_list_parse(std::span<const uint8_t> text) {
     return entries;
 }
 
+std::string sprite_list_refusal(std::span<const uint8_t> text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const uint8_t c = text[i];
+        if ((c < 0x20 || c == 0x7F) && c != '\t' && c != '\r' && c != '\n')
+            return "not a sprite list (byte " + std::to_string(i) + " is " + std::to_string(c) +
+                   ")";
+    }
+    return {};
+}
+
 void load_sprite_list() {
-    auto text = scene_file_read(btsrc_path("sprite.dat"), SPRITE_LIST_LIMIT);
+    const std::string list = btsrc_path("sprite.dat");
+    auto text = scene_file_read(list, SPRITE_LIST_LIMIT);
     if (!text) return;
+    if (const std::string refusal = sprite_list_refusal(*text); !refusal.empty()) {
+        plat::report_data_file(list, refusal);
+        return;
+    }
     const std::string archive = btsrc_path("battle.qk");
     const auto entries = sprite_list_parse(*text);
     for (std::size_t i = 0; i < entries.size(); ++i) {

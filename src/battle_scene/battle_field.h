@@ -89,8 +89,12 @@ struct SpriteListEntry {
 // and a name ends at the first space, control character or byte with its top bit set. After the
 // end of the text every further slot gets an empty name.
 std::vector<SpriteListEntry> sprite_list_parse(std::span<const uint8_t> text);
+// Why a sprite list cannot be used, or empty when it can: a text holds no control byte other
+// than TAB, CR and LF (bytes with the top bit set are code page 949 comments).
+std::string sprite_list_refusal(std::span<const uint8_t> text);
 // Loads "sprite.dat": one PCX member of "battle.qk" per line into slots 0, 1, ... ("!" ends,
-// "/" and ";" start comments, a leading "-" mirrors the picture).
+// "/" and ";" start comments, a leading "-" mirrors the picture). A list that is not such a text
+// is reported and loads nothing.
 void load_sprite_list();
 // Loads terrain t's sky, object textures and ground tiles; a terrain without its own sky or first
 // ground tile falls back to terrain 0 once.

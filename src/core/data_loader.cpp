@@ -201,7 +201,21 @@ std::span<uint8_t> destination(int32_t kind) {
     case LOAD_FNT_SYS: return work_tail(FNT_SYS_OFFSET);
     case LOAD_PLOT: return tail_of(sprite_pool);
     case LOAD_OPS: return work_tail(OPS_OFFSET);
-    default: return {};
+    default:
+        if (kind >= LOAD_BANK_FIRST && kind <= LOAD_BANK_LAST)
+            return work_span(PROGRAM_OVERLAY_OFFSET, PROGRAM_OVERLAY_SIZE);
+        return {};
+    }
+}
+
+// What a kind's data that fails DLOAD_DataCheck lacks.
+const char* damage_text(int32_t kind) {
+    switch (kind) {
+    case LOAD_TITLE:
+    case LOAD_ENDING: return "damaged picture data (its images do not fit in it)";
+    case LOAD_SYSWIN:
+    case LOAD_ANIME: return "damaged pointer table (it points outside the work memory)";
+    default: return "damaged data (its records do not fit in it)";
     }
 }
 
@@ -225,8 +239,6 @@ bool read_request(LoadRequest* r, uint32_t* size_out) {
     static uint8_t header[ARCHIVE_HEADER_SIZE];
     const int32_t kind = r->kind;
     snd_stream_stop();
-    // The program bank files are dummies whose bytes nothing uses.
-    if (kind >= LOAD_BANK_FIRST && kind <= LOAD_BANK_LAST) return false;
 
     int32_t size = 0;
     if (is_archive_kind(kind)) {
@@ -256,7 +268,7 @@ bool read_request(LoadRequest* r, uint32_t* size_out) {
     else if (size > 0 && !dest.empty() && !read_file_part(r, static_cast<uint32_t>(size), staging))
         refusal = "cannot be read";
     else if (size > 0 && !dest.empty() && !DLOAD_DataCheck(kind, staging))
-        refusal = "damaged data (its records do not fit in it)";
+        refusal = damage_text(kind);
     if (size <= 0 || dest.empty() || !refusal.empty()) {
         if (!refusal.empty()) plat::report_data_file(request_path(r), refusal);
         log_string("That file not opened, ignore data.\n");

@@ -14,11 +14,11 @@
 #include "map/unit_records.h"
 #include "map/unit_sprites.h"
 #include "media/game_log.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/sound_control.h"
 #include "media/sprite_caches.h"
 #include "ui/faces.h"
+#include "ui/info_window.h"
 #include "ui/interface_resets.h"
 #include "ui/preparation.h"
 #include "ui/text_tables.h"
@@ -184,8 +184,20 @@ void scenario_clear() {
     sprite_pool = nullptr;
 }
 
+// Bytes of the program overlay as last read; 0 when it was not.
+uint32_t program_overlay_size = 0;
+
+// The information window's description table and descriptions from the program overlay's
+// pointer table (console addresses, translated here); null for what the overlay does not hold.
+void program_overlay_pointers_set() {
+    const auto table = work_span(PROGRAM_OVERLAY_OFFSET, program_overlay_size);
+    info_text_offsets = console_span_at(table, 0).data();
+    info_text_base = console_span_at(table, 4).data();
+}
+
 void scenario_prepare(bool read, uint32_t size) {
     TALK_AllReset();
+    program_overlay_pointers_set();
     ScenarioLayout l{};
     const std::span<const uint8_t> e = work_span(SCENARIO_ENTRY_OFFSET, size);
     if (!read || !scenario_layout(e, &l)) {
@@ -376,6 +388,38 @@ void DLOAD_PrepareBefore(LoadRequest* request) {
     }
 }
 
+namespace {
+
+// Whether the file starts with count words that are each a console pointer into the work memory
+// or 0 (no pointer). Console data may point past its own file, at data placed beside it.
+bool pointer_table_fits(std::span<const uint8_t> data, std::size_t count) {
+    if (data.size() < 4 * count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint64_t p = peek_be32(data, 4 * i);
+        if (p != 0 &&
+            (p < EMU_WORK_RAM_BASE || p >= uint64_t(EMU_WORK_RAM_BASE) + EMU_WORK_RAM_SIZE))
+            return false;
+    }
+    return true;
+}
+
+// Whether the picture data holds a first entry whose image has the layout of a map header, and
+// every entry before that image's header names an image inside the file.
+bool picture_data_fits(std::span<const uint8_t> data) {
+    if (data.size() < 16) return false;
+    const uint64_t first = peek_be32(data, 12);
+    if (first < 16 || first >= data.size()) return false;
+    for (uint64_t e = 0; e + 16 <= first; e += 16) {
+        const uint64_t image = peek_be32(data, e + 12);
+        MapLayout m;
+        if (image < first || image >= data.size() || !map_layout(data.subspan(image), &m))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool DLOAD_DataCheck(int32_t kind, std::span<const uint8_t> data) {
     ScenarioLayout s;
     MapLayout m;
@@ -388,8 +432,10 @@ bool DLOAD_DataCheck(int32_t kind, std::span<const uint8_t> data) {
     case LOAD_UNIT_SPRITES:
         return data.size() >= 8 &&
                uint64_t(peek_be32(data, 4)) * SPRITE_RECORD_SIZE <= data.size() - 8;
-    case LOAD_SYSWIN: return data.size() >= 4u * SYSWIN_POINTERS;
-    case LOAD_ANIME: return data.size() >= 4u * ANIME_POINTERS;
+    case LOAD_TITLE:
+    case LOAD_ENDING: return picture_data_fits(data);
+    case LOAD_SYSWIN: return pointer_table_fits(data, SYSWIN_POINTERS);
+    case LOAD_ANIME: return pointer_table_fits(data, ANIME_POINTERS);
     case LOAD_FNT_SYS: return data.size() >= 4u * SYSTEM_DATA_POINTERS + 2u * FNT_SYS_GLYPH_WORDS;
     default: return true;
     }
@@ -400,6 +446,10 @@ int32_t DLOAD_Prepare(LoadRequest* request, bool read, uint32_t size) {
     // After a refused read there is no data to look into: every sprite source is then missing,
     // and the steps that need no data run as after a read.
     const uint32_t data_size = read ? size : 0;
+    if (request->kind >= LOAD_BANK_FIRST && request->kind <= LOAD_BANK_LAST) {
+        program_overlay_size = data_size;
+        program_overlay_pointers_set();
+    }
     switch (request->kind) {
     case LOAD_SCENARIO: scenario_prepare(read, size); break;
     case LOAD_FACES: FACE_OffsetTableSet(); break;

@@ -35,6 +35,11 @@ constexpr uint32_t SYSWIN_OFFSET = 0x58000;
 constexpr uint32_t SCENARIO_ENTRY_OFFSET = 0x60000;
 constexpr uint32_t FONT_OFFSET = 0x88000;
 constexpr uint32_t FACE_DATA_OFFSET = 0x96000;
+// The program overlay file, read by every program bank kind; its pointer table names the
+// information window's descriptions.
+constexpr uint32_t PROGRAM_OVERLAY_OFFSET = 0x1F0000;
+constexpr uint32_t PROGRAM_OVERLAY_SIZE = 0x10000;
+constexpr int PROGRAM_OVERLAY_POINTERS = 2;  // the description table, the descriptions
 constexpr uint32_t MAP_SPRITES_VIDEO_OFFSET = 0x68000;
 
 // ---- The scenario entry (empty and 0 after a scenario entry that could not be loaded) ----
@@ -84,7 +89,9 @@ std::span<uint8_t> anime_pointer(int i);
 // The work of a kind before its file is read.
 void DLOAD_PrepareBefore(LoadRequest* request);
 // Whether the data read for a kind is whole: the scenario and map entries must hold every record
-// they name, the system and sprite files their tables. Data that fails is not put in place.
+// they name, the system and sprite files their tables, the pointer tables of SYSWIN.BIN and
+// ANIME.BIN point into the work memory, and the title and ending picture data name images with
+// the layout of a map header. Data that fails is not put in place.
 bool DLOAD_DataCheck(int32_t kind, std::span<const uint8_t> data);
 // The work of a kind after its read (read tells whether the data arrived): 1 when a kind 16
 // request was set to the next hero and must be read again, else 0.

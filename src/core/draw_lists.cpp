@@ -145,6 +145,13 @@ void depth_list_add_command(Picture16* picture, const SpriteCommand* command, in
         draw_entry_set_from_command(e, picture, command, priority, owns_copy);
 }
 
+int32_t depth_priority(int64_t depth) {
+    constexpr int64_t lowest = int64_t{INT32_MIN} + 1;
+    constexpr int64_t highest = INT32_MAX;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(std::clamp<int64_t>(depth, lowest, highest) * 65536, lowest, highest));
+}
+
 void draw_list_flush() {
     for (int i = 0; i < draw_list_count; ++i) {
         draw_entry_draw(&draw_list[i]);

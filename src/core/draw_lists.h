@@ -70,6 +70,10 @@ SpriteDrawEntry* depth_list_add(Picture16* picture, int x, int y, int priority, 
 // An entry made from the command; a null picture is ignored without a log line.
 void depth_list_add_command(Picture16* picture, const SpriteCommand* command, int priority,
                             int owns_copy);
+// A depth in whole units as a 16.16 priority. A depth beyond what 16.16 holds (from damaged map
+// data) is held at the end of the range, so it still sorts in front of or behind everything else;
+// the smallest 32-bit value is never given.
+int32_t depth_priority(int64_t depth);
 void draw_list_flush();
 void draw_list_discard();
 // Draws largest priority first, equal priorities in the order of adding.

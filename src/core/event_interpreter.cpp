@@ -189,7 +189,8 @@ bool level_up_step() {
     if ((event_wait_bits & EVW_EXPERIENCE) == 0 || event_window_state != EWS_CLOSED ||
         (event_wait_bits & (EVW_CAMERA | EVW_LEVEL_REPORT)) != 0 || DLOAD_main() != 1)
         return false;
-    const uint8_t u = UNIT_LevelUpCheck();
+    uint8_t reload = 255;
+    const uint8_t u = UNIT_LevelUpCheck(&reload);
     if (u >= UNIT_MAX) {
         event_wait_bits &= ~EVW_EXPERIENCE;
         if ((event_wait_bits & EVW_VICTORY) != 0) {
@@ -200,8 +201,8 @@ bool level_up_step() {
         }
         return false;
     }
-    if (summon_unit_count != 255) {
-        DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, summon_unit_count);
+    if (reload != 255) {
+        DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, reload);
         DLOAD_main();
     }
     evt_camera_to(unit_table[u].cell_x[0], unit_table[u].cell_y[0]);

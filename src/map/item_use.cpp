@@ -90,33 +90,32 @@ void level_shift(UnitRecord& u, HeroRecord* h, int v) {
     next_exp_set(u);
 }
 
-void level_grow(UnitRecord& u, uint8_t n, HeroRecord* h, int v) {
-    const int s = v < 0 ? -1 : 1;
-    for (int i = 0; i < std::abs(v); ++i) {
-        if (s > 0 && u.level >= LEVEL_MAX) break;
-        u.level = static_cast<uint8_t>(u.level + s);
-        if (h) h->level = u.level;
-        UNIT_LevelUp(n, NONE, NONE);
-        if (u.level <= 1) break;
-    }
-}
-
-void class_raise(UnitRecord& u, uint8_t n) {
+// A level-up from an item. When it changes a hero into a class whose sprite set must be loaded
+// again, the set is loaded at once during a battle, else re-pointed from the ids cached before.
+void item_level_up(uint8_t n, int8_t a, int8_t v) {
     if (battle_in_progress == 0) UNIT_GraphicIdCache();
-    // Level-up marks a unit whose sprites must be reloaded in summon_unit_count; the mark is
-    // taken here and the count restored.
-    const uint8_t kept = summon_unit_count;
-    summon_unit_count = 255;
-    UNIT_LevelUp(n, static_cast<int8_t>(class_row(u.class_code).category | 0x80), NONE);
-    const bool reload = summon_unit_count != 255;
-    summon_unit_count = kept;
-    if (!reload) return;
+    if (level_up_marked(n, a, v) == 255) return;
     if (battle_in_progress) {
         DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, n);
         for (int i = 0; i < LOAD_WAIT_LIMIT && DLOAD_main() != 1; ++i) {}
     } else {
         UNIT_GraphicRefresh();
     }
+}
+
+void level_grow(UnitRecord& u, uint8_t n, HeroRecord* h, int v) {
+    const int s = v < 0 ? -1 : 1;
+    for (int i = 0; i < std::abs(v); ++i) {
+        if (s > 0 && u.level >= LEVEL_MAX) break;
+        u.level = static_cast<uint8_t>(u.level + s);
+        if (h) h->level = u.level;
+        item_level_up(n, NONE, NONE);
+        if (u.level <= 1) break;
+    }
+}
+
+void class_raise(UnitRecord& u, uint8_t n) {
+    item_level_up(n, static_cast<int8_t>(class_row(u.class_code).category | 0x80), NONE);
 }
 
 }  // namespace
@@ -182,8 +181,8 @@ int unit_item_effects_apply(UnitRecord* unit, uint8_t item,
             case 46: level_grow(u, n, h, v); break;
             case 64: class_raise(u, n); break;
             default:
-                if (code >= 47 && code <= 63) UNIT_LevelUp(n, item_class_groups[code - 47], NONE);
-                if (code >= 65) UNIT_LevelUp(n, NONE, item_rune_groups[code - 65]);
+                if (code >= 47 && code <= 63) item_level_up(n, item_class_groups[code - 47], NONE);
+                if (code >= 65) item_level_up(n, NONE, item_rune_groups[code - 65]);
                 break;
             }
         }

@@ -210,7 +210,7 @@ void draw_sprite(const MapHeaderFields& f, const ObjectRecord& o, const MapObjec
     const bool flat = ((p.flags | sflags) & 0x01) != 0;
     const int depth = base - (flat ? 0 : bottom);
     if (Picture16* pic = map_sprite_cache_find(id))
-        depth_list_add_command(pic, &cmd, depth * 65536, 0);
+        depth_list_add_command(pic, &cmd, depth_priority(depth), 0);
     if (!*any || depth < map_object_min_depth) map_object_min_depth = depth;
     *any = true;
 }

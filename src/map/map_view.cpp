@@ -35,6 +35,12 @@ struct LineScrollWork {
     int32_t frames;
 };
 
+// A plane position moves as the console's 32-bit registers did: past the end of the range it
+// wraps round.
+void wrapping_add(int32_t* position, uint32_t step) {
+    *position = static_cast<int32_t>(static_cast<uint32_t>(*position) + step);
+}
+
 }  // namespace
 
 MapHeaderFields map_header_fields(std::span<const uint8_t> header) {
@@ -96,12 +102,12 @@ void MAP_AutoScrollAct(ActionSlot*) {
     const MapHeaderFields f = map_header_fields(map_header);
     for (int p = 1; p <= 2; ++p) {
         if (f.planes[p].link != 1) continue;
-        const int32_t dx = int32_t{f.planes[p].x} * 256;
-        const int32_t dy = int32_t{f.planes[p].y} * 256;
-        plane_scroll_regs_next[p].x += dx;
-        plane_scroll_regs_next[p].y += dy;
-        plane_positions_next[p].x += dx;
-        plane_positions_next[p].y += dy;
+        const uint32_t dx = uint32_t{f.planes[p].x} * 256;
+        const uint32_t dy = uint32_t{f.planes[p].y} * 256;
+        wrapping_add(&plane_scroll_regs_next[p].x, dx);
+        wrapping_add(&plane_scroll_regs_next[p].y, dy);
+        wrapping_add(&plane_positions_next[p].x, dx);
+        wrapping_add(&plane_positions_next[p].y, dy);
     }
 }
 

@@ -43,7 +43,7 @@ int axis_step(int32_t* p, int target, int32_t step, int plus_bit, int minus_bit)
 
 // Draws unit u's leader sprite at a 16.16 position, w x h console pixels, with a priority.
 void unit_draw(uint8_t unit, int32_t pos_x, int32_t pos_y, int w, int h, int frame,
-               int priority_base, bool depth_priority) {
+               int priority_base, bool depth_16_16) {
     const UnitRecord& u = unit_table[unit];
     int sx = (pos_x >> 16) - (plane_positions[0].x >> 16);
     int sy = (pos_y >> 16) - (plane_positions[0].y >> 16);
@@ -55,7 +55,7 @@ void unit_draw(uint8_t unit, int32_t pos_x, int32_t pos_y, int w, int h, int fra
     if (g < 0 || g > 3) g = 0;
     if (g < 2 && u.facing[0] == 1) g ^= 1;
     Picture16* pic = sprite_cell(char_sprite_slots[unit].leader, 0, g, frame & 0x7F);
-    if (pic) depth_list_add(pic, 2 * sx, 2 * sy, depth_priority ? depth * 65536 : depth, 0);
+    if (pic) depth_list_add(pic, 2 * sx, 2 * sy, depth_16_16 ? depth_priority(depth) : depth, 0);
 }
 
 int layer_base(uint8_t unit) {

@@ -29,6 +29,31 @@ void burst_draw(const UnitRecord& u, int m, int s, int picture) {
     draw_list_add(&ui_pictures[BURST_PICTURES + picture], 2 * x, 2 * y, 0, 0);
 }
 
+// Soldier m takes part in the burst: alive, and fallen or of a fallen unit.
+bool soldier_bursts(const UnitRecord& u, int m, bool whole) {
+    return (u.alive_mask & member_bit_table[m]) && (whole || u.hp[m] == 0);
+}
+
+// Soldier m leaves the map and the unit.
+void soldier_leaves(uint8_t n, int m) {
+    UnitRecord& u = unit_table[n];
+    UNIT_MemberMapSet(n, static_cast<uint8_t>(m), 0);
+    u.alive_mask = static_cast<uint8_t>(u.alive_mask & ~member_bit_table[m]);
+}
+
+// The fallen leader leaves the map; a lying one that is spared turns to its first facing, any
+// other is destroyed.
+void leader_leaves(uint8_t n, bool destroy_lying) {
+    UnitRecord& u = unit_table[n];
+    UNIT_MemberMapSet(n, 0, 0);
+    if ((u.flags & UNIT_F_LYING) && !destroy_lying) {
+        u.facing[0] = 0;
+        UNIT_SpModeSet(n, 0, 0);
+    } else {
+        u.flags = UNIT_F_DESTROYED;
+    }
+}
+
 }  // namespace
 
 void UNIT_BombObjSet(uint8_t unit, int destroy_lying) {
@@ -36,13 +61,20 @@ void UNIT_BombObjSet(uint8_t unit, int destroy_lying) {
     ActionSlot* slot = ACT_Entry(&UNIT_BombObjAct);
     log_string("Action : UNIT_BombObjAct\n");
     UnitRecord& u = unit_table[unit];
+    const bool whole = u.hp[0] == 0;
+    // With every slot busy there is no burst to wait for: the fallen members go at once, so the
+    // unit never keeps the mark that would hide it from the next destruction.
+    if (slot == &action_dummy_slot) {
+        for (int m = 1; m <= 8; ++m)
+            if (soldier_bursts(u, m, whole)) soldier_leaves(unit, m);
+        if (whole) leader_leaves(unit, destroy_lying != 0);
+        return;
+    }
     u.flags |= UNIT_F_DYING;
-    // With every slot busy the dummy slot is handed out: the burst never runs.
-    if (slot == &action_dummy_slot) return;
     std::memset(slot->work, 0, sizeof slot->work);
     BombWork* w = action_work<BombWork>(slot);
     w->bomb_unit = unit;
-    w->bomb_whole = u.hp[0] == 0 ? 1 : 0;
+    w->bomb_whole = whole ? 1 : 0;
     w->bomb_destroy_lying = destroy_lying ? 1 : 0;
     w->bomb_delay[0] = -32;
     for (int m = 1; m <= 8; ++m) w->bomb_delay[m] = static_cast<int8_t>(-(rand16() & 31));
@@ -58,14 +90,11 @@ void UNIT_BombObjAct(ActionSlot* slot) {
     UnitRecord& u = unit_table[n];
     for (int m = 1; m <= 8; ++m) {
         ++w->bomb_delay[m];
-        if (!(u.alive_mask & member_bit_table[m]) || (w->bomb_whole != 1 && u.hp[m] != 0)) continue;
+        if (!soldier_bursts(u, m, w->bomb_whole == 1)) continue;
         if (w->bomb_delay[m] > 1) {
             w->bomb_delay[m] = 0;
             ++w->bomb_picture[m];
-            if (w->bomb_picture[m] == BURST_LEAVES) {
-                UNIT_MemberMapSet(n, static_cast<uint8_t>(m), 0);
-                u.alive_mask = static_cast<uint8_t>(u.alive_mask & ~member_bit_table[m]);
-            }
+            if (w->bomb_picture[m] == BURST_LEAVES) soldier_leaves(n, m);
         }
         if (w->bomb_picture[m] >= BURST_END || w->bomb_delay[m] < 0) continue;
         if (w->bomb_delay[m] == 0 && w->bomb_picture[m] == 0) se_play(BURST_SOUND, 0);
@@ -74,15 +103,8 @@ void UNIT_BombObjAct(ActionSlot* slot) {
     if (++w->bomb_delay[0] > 1) {
         w->bomb_delay[0] = 0;
         ++w->bomb_picture[0];
-        if (w->bomb_picture[0] == BURST_LEAVES && w->bomb_whole == 1) {
-            UNIT_MemberMapSet(n, 0, 0);
-            if ((u.flags & UNIT_F_LYING) && w->bomb_destroy_lying == 0) {
-                u.facing[0] = 0;
-                UNIT_SpModeSet(n, 0, 0);
-            } else {
-                u.flags = UNIT_F_DESTROYED;
-            }
-        }
+        if (w->bomb_picture[0] == BURST_LEAVES && w->bomb_whole == 1)
+            leader_leaves(n, w->bomb_destroy_lying != 0);
     }
     if (w->bomb_picture[0] >= BURST_END) {
         u.flags &= ~UNIT_F_DYING;

@@ -232,7 +232,22 @@ int UNIT_GrowthStep(int level, int total) {
     return static_cast<int>(b / 65536 - a / 65536);
 }
 
-uint8_t UNIT_LevelUpCheck() {
+uint8_t level_up_marked(uint8_t unit, int8_t a, int8_t v) {
+    const uint8_t kept = summon_unit_count;
+    summon_unit_count = 255;  // a monster's level-up leaves it untouched
+    UNIT_LevelUp(unit, a, v);
+    const uint8_t marked = summon_unit_count;
+    summon_unit_count = kept;
+    return marked;
+}
+
+uint8_t UNIT_LevelUpCheck(uint8_t* reload) {
+    // A mark of an earlier level-up in the same call is not lost to a later one.
+    uint8_t marked = 255;
+    auto report = [&](uint8_t result) {
+        if (reload) *reload = marked;
+        return result;
+    };
     for (int i = 0; i < UNIT_MAX; ++i) {
         UnitRecord& u = unit_table[i];
         if ((u.flags & UNIT_F_EMPTY) || u.hp[0] == 0 || unit_is_monster(u)) continue;
@@ -240,14 +255,15 @@ uint8_t UNIT_LevelUpCheck() {
             unit_message_count = 0;
             ++u.level;
             u.experience = static_cast<uint16_t>(u.experience - u.next_level_exp);
-            UNIT_LevelUp(static_cast<uint8_t>(i), -1, -1);
+            if (const uint8_t m = level_up_marked(static_cast<uint8_t>(i), -1, -1); m != 255)
+                marked = m;
             if (unit_is_hero(u) && u.side == 1) {
                 message_end();
-                return static_cast<uint8_t>(i);
+                return report(static_cast<uint8_t>(i));
             }
         }
     }
-    return 255;
+    return report(255);
 }
 
 void UNIT_LevelUp(uint8_t unit, int8_t a, int8_t v) {

@@ -197,7 +197,7 @@ void soldiers_draw(const UnitRecord& u, uint8_t unit, int scroll_x, int scroll_y
                                      unit_anim_frames[unit][1] & 0x7F);
         if (pic) {
             SpriteDrawEntry* e =
-                depth_list_add(pic, 2 * x, 2 * y, (depth - (y + l.height)) * 65536, 0);
+                depth_list_add(pic, 2 * x, 2 * y, depth_priority(depth - (y + l.height)), 0);
             if (e && u.turn_effects[2] && event_fired == 0) e->blend = 1;
         }
         if (figures_shown()) digits_draw(u.hp[m], x, y, l.width, l.height, u.soldier_size);
@@ -260,7 +260,7 @@ void leader_draw(const UnitRecord& u, uint8_t unit, int scroll_x, int scroll_y) 
             cmd.xa = static_cast<int16_t>(x);
             cmd.ya = static_cast<int16_t>(y);
         }
-        depth_list_add_command(pic, &cmd, (depth - bottom) * 65536, 0);
+        depth_list_add_command(pic, &cmd, depth_priority(depth - bottom), 0);
     }
     if (figures_shown() && !lying) {
         digits_draw(u.hp[0], x, y, l.width, l.height, s);

@@ -88,6 +88,7 @@ int32_t cd_state() {
 }
 
 int32_t cd_play(int32_t track) {
+    if (ready() && track > cd_player.track_count) plat::music_report_missing(track);
     if (!ready() || track < 0 || track > cd_player.track_count) return -1;
     const int32_t played = track == 0 ? first_track() : track;
     if (!plat::music_play(played, 0)) {
@@ -103,6 +104,7 @@ int32_t cd_play(int32_t track) {
 }
 
 int32_t cd_play_at(int32_t track, int32_t minute, int32_t second, int32_t frame) {
+    if (ready() && track > cd_player.track_count) plat::music_report_missing(track);
     if (!ready() || track < 1 || track > cd_player.track_count) return -1;
     if (!plat::music_play(track, ms_of(minute, second, frame))) {
         cd_player.error_flag = 1;

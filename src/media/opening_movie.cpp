@@ -69,8 +69,8 @@ int movie_open_play(const char* path, plat::Window*) {
     movie_close();
     if (!path) return -1;
     const auto host_path = plat::resolve_path(path);
-    std::string why = "missing";
-    if (host_path)
+    std::string why = "not found";
+    if (host_path && plat::file_length(path) >= 0)
         movie.decoder =
             plat::movie_open(*host_path, SCREEN_BUFFER_WIDTH, SCREEN_BUFFER_HEIGHT, &why);
     if (!movie.decoder) {

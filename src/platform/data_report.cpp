@@ -1,5 +1,6 @@
 #include "platform/data_report.h"
 
+#include <cctype>
 #include <cstdio>
 #include <set>
 
@@ -39,7 +40,27 @@ std::string data_file_line(std::string_view game_path, std::string_view reason) 
     return line;
 }
 
+std::optional<std::string> missing_folder_line(std::string_view game_path) {
+    const auto folder = missing_folder(game_path);
+    if (!folder) return std::nullopt;
+    std::string line = "korvane: " + folder->game_path;
+    if (folder->resolved != folder->game_path) line += " (" + folder->resolved + ")";
+    line += ": not found";
+    return line;
+}
+
+// A missing folder is told once whatever the case the game names it in ("orgdata", "ORGDATA").
+void emit_folder_once(std::string line) {
+    std::string key = line;
+    for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!printed().insert("folder " + key).second) return;
+    emit_once(std::move(line));
+}
+
 void report_data_file(std::string_view game_path, std::string_view reason) {
+    if (reason == "not found")
+        if (auto folder = missing_folder_line(game_path))
+            return emit_folder_once(std::move(*folder));
     emit_once(data_file_line(game_path, reason));
 }
 

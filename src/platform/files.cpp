@@ -79,6 +79,25 @@ std::optional<std::string> resolve_path(std::string_view game_path) {
     return out;
 }
 
+std::optional<MissingFolder> missing_folder(std::string_view game_path) {
+    if (!resolve_path(game_path)) return std::nullopt;
+    const auto parts = split_components(game_path);
+    std::string shown;
+    std::string resolved;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (parts[i] == ".") continue;
+        const auto m = match_in_dir(resolved, parts[i]);
+        shown += parts[i] + "/";
+        if (!m)
+            return MissingFolder{shown, resolved.empty() ? shown : resolved + "/" + parts[i] + "/"};
+        resolved = resolved.empty() ? *m : resolved + "/" + *m;
+        struct stat st;
+        if (::stat(resolved.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return MissingFolder{shown, resolved + "/"};
+    }
+    return std::nullopt;
+}
+
 std::FILE* open_file(std::string_view game_path, const char* mode) {
     auto host = resolve_path(game_path);
     if (!host) return nullptr;

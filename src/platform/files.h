@@ -16,6 +16,15 @@ namespace plat {
 // be created), the remaining components are kept as written.
 std::optional<std::string> resolve_path(std::string_view game_path);
 
+// The shallowest folder on a game path that is not in the player's directory: the folder as the
+// game names it and as it resolves ("tdt/fidx/" and "TDT/fidx/"), both ending in '/'. Nothing
+// when every folder exists or the resolver refuses the path.
+struct MissingFolder {
+    std::string game_path;
+    std::string resolved;
+};
+std::optional<MissingFolder> missing_folder(std::string_view game_path);
+
 // Opens a game file with a C stdio mode ("rb", "wb", ...). A path the resolver refuses is treated
 // as a missing file: the result is null.
 std::FILE* open_file(std::string_view game_path, const char* mode);

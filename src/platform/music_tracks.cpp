@@ -2,9 +2,11 @@
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -61,10 +63,12 @@ int music_tracks_scan() {
     music_release();
     if (!audio_open()) return 0;
     int highest = 0;
+    std::array<bool, MUSIC_TRACK_LIMIT + 1> named{};  // a file stands for the number, maybe refused
     for (const FoundFile& f : find_files("music\\track*.*")) {
         const int n = track_of_name(f.name);
         if (n < 1 || n > MUSIC_TRACK_LIMIT || !tracks[static_cast<std::size_t>(n)].path.empty())
             continue;
+        named[static_cast<std::size_t>(n)] = true;
         const std::string game_path = "music\\" + f.name;
         const auto host = resolve_path(game_path);
         if (!host) continue;
@@ -79,7 +83,18 @@ int music_tracks_scan() {
             *host, static_cast<uint32_t>(std::lround(seconds * 1000.0))};
         if (n > highest) highest = n;
     }
+    // The audio tracks of the disc start at 2: a number below the highest without a file is a
+    // file the player lacks (with no folder, the folder is named instead).
+    for (int n = 2; n < std::max(highest, 3); ++n)
+        if (!named[static_cast<std::size_t>(n)]) music_report_missing(n);
     return highest;
+}
+
+void music_report_missing(int track) {
+    if (track < 1 || track > MUSIC_TRACK_LIMIT) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "music\\track%02d.*", track);
+    report_data_file(name, "not found");
 }
 
 uint32_t music_track_length_ms(int track) {

@@ -15,6 +15,9 @@ inline constexpr int MUSIC_TRACK_LIMIT = 39;
 // highest track number found, 0 when there is none or no audio device. A file that cannot be
 // read is left out, with a line on standard error naming it.
 int music_tracks_scan();
+// Tells the player that a track has no file ("korvane: music/track07.*: not found"); the scan
+// does so for each number from 2 below the highest found, or for 2 when none is.
+void music_report_missing(int track);
 // Length in milliseconds of a track found by the last scan; 0 when it has no file.
 uint32_t music_track_length_ms(int track);
 

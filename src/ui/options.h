@@ -23,12 +23,15 @@ extern uint8_t option_effects;        // 1 on, 0 off
 extern uint8_t option_voice;          // 1 on, 0 off
 extern uint8_t option_battle_scene;   // 2 every fight, 1 fights of the player's side, 0 off
 extern uint8_t option_bgm_off;        // 0 music on, 1 music off
+// The armies' facing on the map: 0 normal, any other value mirrored.
+extern uint8_t unit_facing_setting;
 
 // The empty text and the zero value that blank window items point at.
 extern char window_empty_text[4];
 extern int32_t window_zero_value;
 
-// The start-up defaults: the message speed, the button table, the blank item targets.
+// The start-up defaults: the entered hero name and its story-name latch cleared, the message
+// speed, the armies' facing, the button table, the blank item targets.
 void SYS_SaveDefaultSet();
 // True when pad_pressed holds the bits of the logical button.
 bool button_pressed(int button);

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "media/game_log.h"
 #include "platform/byte_reader.h"
+#include "platform/data_report.h"
 #include "platform/files.h"
 
 constinit const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts = [] {
@@ -72,6 +74,29 @@ int clean_text_line(char* line) {
     return 1;
 }
 
+std::string tdt_refusal(std::span<const uint8_t> bytes) {
+    std::size_t end = bytes.size();
+    if (end > 0 && bytes[end - 1] == 0x1A) --end;  // an end-of-file mark
+    auto control = [](uint8_t c) { return c < 0x20 || c == 0x7F; };
+    for (std::size_t i = 0; i < end; ++i) {
+        if (bytes[i] >= 0x80) {  // the first byte of a pair, as the lines are cut
+            if (i + 1 == end) return "cut short (it ends inside a character)";
+            if (!control(bytes[++i])) continue;
+        } else if (!control(bytes[i]) || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n') {
+            continue;
+        }
+        return "not a code page 949 text (byte " + std::to_string(i) + " is " +
+               std::to_string(bytes[i]) + ")";
+    }
+    return {};
+}
+
+bool tdt_last_line_open(std::span<const uint8_t> bytes) {
+    std::size_t end = bytes.size();
+    if (end > 0 && bytes[end - 1] == 0x1A) --end;
+    return end > 0 && bytes[end - 1] != '\n';
+}
+
 namespace {
 
 constexpr int LINE_BUFFER = 3000;
@@ -111,8 +136,19 @@ private:
     plat::ByteReader in_;
 };
 
+// A text file the tables cannot use is reported and read as one that does not open; one whose
+// last line has no line end is read, and the player told.
 std::optional<std::vector<uint8_t>> read_text_file(const char* path) {
-    return plat::read_data_file(path ? path : "");
+    auto bytes = plat::read_data_file(path ? path : "");
+    if (!bytes) return bytes;
+    const std::string refusal = tdt_refusal(*bytes);
+    if (!refusal.empty()) {
+        plat::report_data_file(path, refusal);
+        return std::nullopt;
+    }
+    if (tdt_last_line_open(*bytes))
+        plat::report_data_file(path, "its last line has no line end (the file may be cut short)");
+    return bytes;
 }
 
 // One line an entry into table[first .. first + count).

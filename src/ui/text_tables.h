@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 
 // One owned heap copy of a NUL-terminated text, or no text.
 class TextString {
@@ -49,6 +51,14 @@ extern TextTable<SPARE_TEXT_COUNT> spare_texts;
 // The line rule, in place: a TAB becomes a blank; "@" ends the line and the entry (0); a control
 // byte or "%" ends the line (1); the end of the string gives 1.
 int clean_text_line(char* line);
+
+// Why a .tdt file cannot be used, or empty when it can: it holds no control byte other than TAB,
+// CR and LF (an end-of-file mark 0x1A may end it), and each byte from 0x80 up has a second byte
+// that is not one. The loaders below report such a file and read it as one that does not open.
+std::string tdt_refusal(std::span<const uint8_t> bytes);
+// Whether the last line of a non-empty .tdt file has no line end: it is read, but the file may
+// have been cut short, and the loaders tell the player so.
+bool tdt_last_line_open(std::span<const uint8_t> bytes);
 
 // One name a line into the table from entry 0; -1 when the file does not open (the table is left
 // as it was), else 0.

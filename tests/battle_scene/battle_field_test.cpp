@@ -14,7 +14,6 @@
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
 #include "media/draw_target.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/sound_manager.h"
@@ -176,6 +175,25 @@ TEST(SpriteListParse, WithoutEndMarkFillsEverySlot) {
     const auto g = sprite_list_parse(datakit::sprite_list({std::string(78, 'c'), "d", "!"}));
     ASSERT_EQ(g.size(), 2u);
     EXPECT_EQ(g[1].name, "d");
+}
+
+// A sprite list is text: a control byte other than TAB, CR and LF refuses it, naming the byte.
+TEST(SpriteListRefusal, TakesTextAndNamesTheFirstByteThatIsNot) {
+    const struct {
+        std::string text;
+        const char* refusal;
+    } cases[] = {
+        {"", ""},
+        {"a.pcx\r\n\t~ \xb0\xa1\xff\n!", ""},
+        {"a\x1f", "not a sprite list (byte 1 is 31)"},
+        {std::string("\0", 1), "not a sprite list (byte 0 is 0)"},
+        {"ab\x7f", "not a sprite list (byte 2 is 127)"},
+        {"\x0b\x01", "not a sprite list (byte 0 is 11)"},
+    };
+    for (const auto& c : cases) {
+        const auto* p = reinterpret_cast<const uint8_t*>(c.text.data());
+        EXPECT_EQ(sprite_list_refusal({p, c.text.size()}), c.refusal) << c.text;
+    }
 }
 
 TEST(PicMirrorRows, ReversesEachRow) {

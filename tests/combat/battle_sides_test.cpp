@@ -13,8 +13,11 @@
 #include "map/class_tables.h"
 #include "map/unit_records.h"
 #include "platform/window.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace fight_fixture;
 

@@ -10,8 +10,11 @@
 #include "fight_fixture.h"
 #include "map/class_tables.h"
 #include "map/unit_records.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace fight_fixture;
 

@@ -10,8 +10,11 @@
 #include "map/unit_records.h"
 #include "map/unit_values.h"
 #include "platform/display.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace fight_fixture;
 

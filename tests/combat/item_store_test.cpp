@@ -11,8 +11,11 @@
 #include "map/unit_records.h"
 #include "map/unit_values.h"
 #include "rule_table_snapshot.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 constexpr uint16_t HERO_CLASS = 5;
 constexpr uint16_t TROOP = 4;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "combat/spell_costs.h"
 #include "combat/spell_exec.h"
 #include "combat/spell_targets.h"
@@ -126,6 +128,45 @@ TEST_F(SpellCostsTest, QuickWithStrongMagicLastsWhileTheDrawBeatsTenTimesTheCoun
     rand16_seed(5);
     MAG_StatusTick();
     EXPECT_EQ((u.flags & UNIT_F_QUICK) != 0, d > 20) << d;
+}
+
+// Over many turns the draws keep or end a status in the shares their rules give: Quick with
+// counter 2 stays when a draw of 1..m is above 20; Sleep with counter 1 ends when a draw of 1..50
+// is at most HP base + 30.
+TEST_F(SpellCostsTest, StatusDrawsKeepAndEndInTheSharesOfTheirRules) {
+    struct Case {
+        const char* name;
+        uint32_t flag;
+        uint8_t mp_base, hp_base;
+        int counter;
+        double stays;  // the share of turns after which the status is still set
+    };
+    const Case cases[] = {
+        {"Quick, magic 200", UNIT_F_QUICK, 200, 0, 2, 180.0 / 200},
+        {"Quick, magic 30", UNIT_F_QUICK, 30, 0, 2, 10.0 / 30},
+        {"Quick, magic 21", UNIT_F_QUICK, 21, 0, 2, 1.0 / 21},
+        {"Quick, magic 20", UNIT_F_QUICK, 20, 0, 2, 0},
+        {"Sleep, HP base 0", UNIT_F_SLEEP, 0, 0, 1, 20.0 / 50},
+        {"Sleep, HP base 15", UNIT_F_SLEEP, 0, 15, 1, 5.0 / 50},
+        {"Sleep, HP base 20", UNIT_F_SLEEP, 0, 20, 1, 0},
+    };
+    constexpr int turns = 4000;
+    rand16_seed(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitRecord& u = caster_or_target(0, 10, 10, 1);
+        u.mp_base = c.mp_base;
+        u.hp_base = c.hp_base;
+        int stayed = 0;
+        for (int t = 0; t < turns; ++t) {
+            u.flags |= c.flag;
+            status_counter_set(u, c.flag, c.counter);
+            MAG_StatusTick();
+            stayed += (u.flags & c.flag) != 0;
+        }
+        const double sd = std::sqrt(turns * c.stays * (1 - c.stays));
+        EXPECT_NEAR(stayed, turns * c.stays, 5 * sd + 0.5);
+    }
 }
 
 // Sleep ends only while its counter is 1 and a draw of 1..50 is at most HP base + 30.

@@ -27,6 +27,7 @@
 #include "media/sprite_caches.h"
 #include "platform/window.h"
 #include "test_support.h"
+#include "ui/info_window.h"
 #include "ui/text_tables.h"
 
 using datakit::Bytes;
@@ -37,6 +38,26 @@ namespace {
 Bytes pattern(std::size_t n, uint8_t seed) {
     Bytes b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7);
+    return b;
+}
+
+// Title picture data of n bytes: one image, then the pattern.
+Bytes picture_data(std::size_t n, uint8_t seed) {
+    datakit::MapEntryDesc image;
+    image.width = static_cast<uint16_t>(4 + seed % 8);  // different seeds, different images
+    image.height = 4;
+    Bytes b = datakit::picture_data_file({image});
+    const Bytes tail = pattern(n, seed);
+    if (b.size() < n) b.insert(b.end(), tail.begin(), tail.begin() + (n - b.size()));
+    return b;
+}
+
+// A pointer table file of n bytes loaded at load_offset: every pointer to its first byte, then
+// the pattern.
+Bytes pointer_data(std::size_t n, uint8_t seed, uint32_t load_offset, std::size_t pointers) {
+    Bytes b = datakit::console_pointer_file(load_offset, pointers, {}, {});
+    const Bytes tail = pattern(n, seed);
+    if (b.size() < n) b.insert(b.end(), tail.begin(), tail.begin() + (n - b.size()));
     return b;
 }
 
@@ -100,6 +121,12 @@ TEST_F(DataLoaderTest, DataCheckTakesTheLeastSizeAndRefusesOneByteLess) {
     };
     const std::size_t table = 4 + SPRITE_TABLE_RECORDS * 8;
     const std::size_t fnt = 4u * SYSTEM_DATA_POINTERS + 2u * FNT_SYS_GLYPH_WORDS;
+    const Bytes syswin = datakit::syswin_file({}, {});  // every pointer to the file's first byte
+    const Bytes anime = datakit::anime_file({}, {});
+    auto shorter = [](Bytes b) {
+        b.pop_back();
+        return b;
+    };
     struct Case {
         const char* name;
         int32_t kind;
@@ -114,10 +141,10 @@ TEST_F(DataLoaderTest, DataCheckTakesTheLeastSizeAndRefusesOneByteLess) {
         {"unit sprites, one short", LOAD_UNIT_SPRITES, unit_sprites(3, 8 + 23), false},
         {"hero sprites, records fill it", LOAD_HERO_SPRITES, unit_sprites(2, 8 + 16), true},
         {"hero sprites, shorter than its count", LOAD_HERO_SPRITES, Bytes(7), false},
-        {"system window, whole table", LOAD_SYSWIN, Bytes(4u * SYSWIN_POINTERS), true},
-        {"system window, one short", LOAD_SYSWIN, Bytes(4u * SYSWIN_POINTERS - 1), false},
-        {"animation, whole table", LOAD_ANIME, Bytes(4u * ANIME_POINTERS), true},
-        {"animation, one short", LOAD_ANIME, Bytes(4u * ANIME_POINTERS - 1), false},
+        {"system window, whole table", LOAD_SYSWIN, syswin, true},
+        {"system window, one short", LOAD_SYSWIN, shorter(syswin), false},
+        {"animation, whole table", LOAD_ANIME, anime, true},
+        {"animation, one short", LOAD_ANIME, shorter(anime), false},
         {"system font, whole", LOAD_FNT_SYS, Bytes(fnt), true},
         {"system font, one short", LOAD_FNT_SYS, Bytes(fnt - 1), false},
     };
@@ -125,6 +152,86 @@ TEST_F(DataLoaderTest, DataCheckTakesTheLeastSizeAndRefusesOneByteLess) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DLOAD_DataCheck(c.kind, c.data), c.ok);
     }
+}
+
+// The words of SYSWIN.BIN and ANIME.BIN must be console pointers into the work memory (past
+// their own file too) or 0: from its first byte to its last, not one byte before or after.
+TEST_F(DataLoaderTest, DataCheckRefusesAPointerTableThatPointsOutsideTheWorkMemory) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        uint32_t load_offset;
+        std::size_t pointers;
+    } kinds[] = {{"system window", LOAD_SYSWIN, SYSWIN_OFFSET, SYSWIN_POINTERS},
+                 {"animation", LOAD_ANIME, ANIME_OFFSET, ANIME_POINTERS}};
+    const Bytes body(16, 0);
+    for (const Case& k : kinds) {
+        // The writer stores the work memory's base + load offset + target.
+        auto target_of = [&](uint64_t address) {
+            return static_cast<uint32_t>(address - EMU_WORK_RAM_BASE - k.load_offset);
+        };
+        const struct {
+            const char* what;
+            std::size_t slot;
+            uint32_t target;
+            bool ok;
+        } rows[] = {
+            {"first pointer at the file's first byte", 0, 0, true},
+            {"last pointer past the file", k.pointers - 1, 0x1000, true},
+            {"a pointer 0", 1, target_of(0), true},
+            {"at the work memory's first byte", 2, target_of(EMU_WORK_RAM_BASE), true},
+            {"at its last byte", 2, target_of(uint64_t(EMU_WORK_RAM_BASE) + EMU_WORK_RAM_SIZE - 1),
+             true},
+            {"one past its end", 2, target_of(uint64_t(EMU_WORK_RAM_BASE) + EMU_WORK_RAM_SIZE),
+             false},
+            {"last pointer one past its end", k.pointers - 1,
+             target_of(uint64_t(EMU_WORK_RAM_BASE) + EMU_WORK_RAM_SIZE), false},
+            {"one before its start", 0, target_of(EMU_WORK_RAM_BASE - 1), false},
+            {"pointer 1", 0, target_of(1), false},
+        };
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(k.name) + ": " + r.what);
+            std::vector<uint32_t> targets(k.pointers, 0);
+            targets[r.slot] = r.target;
+            const Bytes file =
+                datakit::console_pointer_file(k.load_offset, k.pointers, targets, body);
+            EXPECT_EQ(DLOAD_DataCheck(k.kind, file), r.ok);
+        }
+    }
+}
+
+// The title and ending picture data: entries up to the first image, each naming an image inside
+// the file with the layout of a map header.
+TEST_F(DataLoaderTest, DataCheckRefusesPictureDataWhoseImagesDoNotFit) {
+    datakit::MapEntryDesc image;
+    image.width = 4;
+    image.height = 4;
+    const Bytes one = datakit::picture_data_file({image});
+    const Bytes two = datakit::picture_data_file({image, image});
+    auto with_offset = [](Bytes b, std::size_t entry, uint32_t offset) {
+        datakit::put_be32(b, 16 * entry + 12, offset);
+        return b;
+    };
+    const struct {
+        const char* name;
+        Bytes data;
+        bool ok;
+    } cases[] = {
+        {"one image", one, true},
+        {"two images", two, true},
+        {"shorter than one entry", Bytes(one.begin(), one.begin() + 15), false},
+        {"image cut short", Bytes(one.begin(), one.end() - 1), false},
+        {"first image inside its entry", with_offset(one, 0, 15), false},
+        {"first image at the end of the file", with_offset(one, 0, uint32_t(one.size())), false},
+        {"second image past the end", with_offset(two, 1, uint32_t(two.size())), false},
+        {"second image before the first", with_offset(two, 1, 16), false},
+        {"noise", Bytes(one.size(), 0xA5), false},
+    };
+    for (const auto& c : {LOAD_TITLE, LOAD_ENDING})
+        for (const auto& row : cases) {
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(DLOAD_DataCheck(c, row.data), row.ok);
+        }
 }
 
 // An archive entry is found by its header words (start sector, size) up to the last entry the
@@ -177,8 +284,10 @@ TEST_F(DataLoaderTest, EachRequestTakesOneCallAndTheLastOnePreparesOnly) {
 }
 
 TEST_F(DataLoaderTest, RequestsAreLoadedInRequestOrderWhateverEntryHoldsThem) {
-    write_game_file("orgdata/TITLE.DG2", pattern(64, 10));
-    write_game_file("orgdata/ENDING.DG2", pattern(64, 20));
+    const Bytes title = picture_data(64, 10);
+    const Bytes ending = picture_data(64, 20);
+    write_game_file("orgdata/TITLE.DG2", title);
+    write_game_file("orgdata/ENDING.DG2", ending);
     DLOAD_Request(LOAD_OPS);  // missing: skipped
     DLOAD_Request(LOAD_TITLE);
     EXPECT_EQ(DLOAD_main(), 0);
@@ -187,9 +296,9 @@ TEST_F(DataLoaderTest, RequestsAreLoadedInRequestOrderWhateverEntryHoldsThem) {
     DLOAD_Request(LOAD_ENDING);
     EXPECT_EQ(load_queue[0].kind, LOAD_ENDING);
     EXPECT_EQ(load_queue[0].sequence, 2);
-    EXPECT_TRUE(memory_equals(emu_work_ram, pattern(64, 10)));
+    EXPECT_TRUE(memory_equals(emu_work_ram, title));
     EXPECT_EQ(DLOAD_main(), 0);
-    EXPECT_TRUE(memory_equals(emu_work_ram, pattern(64, 20)));
+    EXPECT_TRUE(memory_equals(emu_work_ram, ending));
     EXPECT_EQ(DLOAD_main(), 1);
 }
 
@@ -336,7 +445,13 @@ TEST_F(DataLoaderTest, WholeFileKindsGoToTheirPlace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const Bytes data = pattern(c.size, static_cast<uint8_t>(c.kind));
+        Bytes data = pattern(c.size, static_cast<uint8_t>(c.kind));
+        // The kinds whose data is checked get data that passes, of the same size and pattern.
+        if (c.kind == LOAD_TITLE || c.kind == LOAD_ENDING)
+            data = picture_data(c.size, static_cast<uint8_t>(c.kind));
+        else if (c.kind == LOAD_SYSWIN || c.kind == LOAD_ANIME)
+            data = pointer_data(c.size, static_cast<uint8_t>(c.kind), c.dest,
+                                c.kind == LOAD_SYSWIN ? SYSWIN_POINTERS : ANIME_POINTERS);
         write_game_file(c.file, data);
         DLOAD_Request(c.kind);
         EXPECT_EQ(run_queue(), 2);
@@ -480,6 +595,65 @@ TEST_F(DataLoaderTest, ScenarioEntryIsFoundAndPrepared) {
     EXPECT_EQ(scenario_block[64], 5);
     EXPECT_EQ(scenario_block[65], 255);
     EXPECT_EQ(bgm_number, 5);
+}
+
+std::string description(int n) {
+    char out[100];
+    info_description(n, out, sizeof out);
+    return out;
+}
+
+TEST_F(DataLoaderTest, TheProgramOverlayGivesTheInformationWindowItsDescriptions) {
+    write_game_file("orgdata/PROG_E.DUM",
+                    datakit::program_overlay_file({"\xb0\xa1 first", "second one", "", "last"}));
+    write_scenario_archive(41, datakit::scenario_entry(sample_scenario(), nullptr));
+    scenario_number = 1;
+    DLOAD_Request(LOAD_BANK1_HALF1);
+    DLOAD_Request(LOAD_SCENARIO);
+    ASSERT_EQ(run_queue(), 3);
+    EXPECT_EQ(info_text_offsets, emu_work_ram + PROGRAM_OVERLAY_OFFSET + 8);
+    EXPECT_EQ(description(0), "\xb0\xa1 first");
+    EXPECT_EQ(description(1), "second one");
+    EXPECT_EQ(description(2), "");
+    EXPECT_EQ(description(3), "last");
+    // The scenario load takes them again from the overlay read before.
+    info_text_offsets = info_text_base = nullptr;
+    DLOAD_Request(LOAD_SCENARIO);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_EQ(description(3), "last");
+}
+
+TEST_F(DataLoaderTest, AnOverlayWithoutGoodPointersLeavesTheDescriptionsEmpty) {
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    Bytes outside = datakit::program_overlay_file({"text"});
+    outside[0] = 0x10;  // the table pointer past the work memory
+    Bytes short_file = datakit::program_overlay_file({"text"});
+    short_file.resize(7);  // the second pointer cut
+    const Case cases[] = {
+        {"the demo's zero bytes", Bytes(16, 0)},
+        {"a table outside the work memory", outside},
+        {"a cut pointer table", short_file},
+        {"more than the overlay's place", Bytes(PROGRAM_OVERLAY_SIZE + 1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_game_file("orgdata/PROG_E.DUM", datakit::program_overlay_file({"old"}));
+        DLOAD_Request(LOAD_BANK1_HALF1);
+        ASSERT_EQ(run_queue(), 2);
+        ASSERT_EQ(description(0), "old");
+        write_game_file("orgdata/PROG_E.DUM", c.file);
+        DLOAD_Request(LOAD_BANK1_HALF1);
+        ASSERT_EQ(run_queue(), 2);
+        EXPECT_EQ(description(0), "");
+    }
+    fs::remove("orgdata/PROG_E.DUM");
+    DLOAD_Request(LOAD_BANK1_HALF1);
+    ASSERT_EQ(run_queue(), 2);
+    EXPECT_EQ(info_text_offsets, nullptr);
+    EXPECT_EQ(info_text_base, nullptr);
 }
 
 TEST_F(DataLoaderTest, ScenarioTextsOfTheEntryNumberAreLoadedWithIt) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/core.h"
 #include "core/data_loader.h"
@@ -11,12 +12,13 @@
 #include "core/emu_memory.h"
 #include "core/event_actions_messages.h"
 #include "core/event_interpreter.h"
+#include "datakit/tdt_writer.h"
 #include "demo_data.h"
 #include "globals_snapshot.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "test_support.h"
 #include "ui/conversation.h"
+#include "ui/info_window.h"
 #include "ui/text_tables.h"
 
 namespace {
@@ -48,6 +50,15 @@ TEST_F(DemoData, BootAndTitleLoadsFindEveryFile) {
     EXPECT_FALSE(syswin_pointer(0).empty());
     EXPECT_FALSE(anime_pointer(90).empty());
     EXPECT_FALSE(system_data_pointers[30].empty());
+    // The program overlay names the information window's descriptions of spells and skills.
+    char text[100];
+    std::string want;
+    ASSERT_TRUE(datakit::utf8_to_cp949("주문 1의 설명", want));
+    info_description(0, text, sizeof text);
+    EXPECT_EQ(text, want);
+    ASSERT_TRUE(datakit::utf8_to_cp949("특기 1의 설명", want));
+    info_description(INFO_SECOND_GROUP, text, sizeof text);
+    EXPECT_EQ(text, want);
 }
 
 TEST_F(DemoData, PicturesHaveTheCellGeometryTheBanksCut) {

@@ -199,6 +199,26 @@ TEST_F(DrawListTest, TheThousandAndFirstEntryIsDropped) {
     EXPECT_EQ(at(638, 446), 0);
 }
 
+TEST(DepthPriority, DepthsBeyondSixteenPointSixteenAreHeldAtTheEnds) {
+    struct Case {
+        int64_t depth;
+        int32_t priority;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {5000, 5000 * 65536},
+        {-97000, INT32_MIN + 1},  // a layer byte of 255
+        {-32769, INT32_MIN + 1},
+        {-32768, INT32_MIN + 1},  // exactly the smallest value, which is never given
+        {-32767, -32767 * 65536},
+        {32767, 32767 * 65536},
+        {32768, INT32_MAX},
+        {INT64_MAX, INT32_MAX},
+        {INT64_MIN, INT32_MIN + 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(depth_priority(c.depth), c.priority) << c.depth;
+}
+
 std::vector<int> queue_order() {
     std::vector<int> order;
     for (int at = sprite_queue_head; at >= 0;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "combat/item_store.h"
 #include "core/core.h"
@@ -11,6 +13,7 @@
 #include "core/scenario_flow.h"
 #include "event_fixture.h"
 #include "map/class_tables.h"
+#include "map/summons.h"
 #include "map/unit_placement.h"
 #include "map/unit_records.h"
 #include "map/unit_sprites.h"
@@ -176,6 +179,17 @@ TEST_F(EventTest, VictoryRewardsThePlayersUnitsAndEndsAfterTheLevelUps) {
     EXPECT_FALSE(fired(60));  // the run ended with the victory
 }
 
+TEST_F(EventTest, TheLevelUpStepLeavesTheSummonCountAsItWas) {
+    UnitRecord& h = unit(0, 3, 1);
+    h.level = 5;
+    h.next_level_exp = 10;
+    summon_unit_count = 2;
+    load(one("victory 39 1000 50"));
+    run(0, 5);
+    EXPECT_EQ(h.level, 6);
+    EXPECT_EQ(summon_unit_count, 2);
+}
+
 TEST_F(EventTest, VictoryStoresOnlyBranchCodesThatNameAScenarioOrTheRouteEnd) {
     struct Case {
         int operand, code;
@@ -201,6 +215,28 @@ TEST_F(EventTest, VictoryBranchCodesFollowTheTable) {
     for (const Case& c : cases)
         EXPECT_EQ(EVT_VictoryBranch(static_cast<uint8_t>(c.operand)), c.code) << c.operand;
     for (int i = 0; i < VICTORY_BRANCH_PAIRS; ++i) EXPECT_EQ(victory_branch_table[i][0], i);
+}
+
+TEST_F(EventTest, VictoryBranchCodesOfEveryOperand) {
+    // The listed operands and their codes; the others are their own code up to 36 and from 253,
+    // else 0.
+    const std::pair<int, int> listed[] = {
+        {37, 62},  {38, 0},   {39, 77},  {43, 42},  {44, 65},  {47, 74},  {48, 55},  {50, 90},
+        {51, 74},  {52, 49},  {55, 74},  {56, 8},   {59, 58},  {60, 8},   {63, 82},  {64, 50},
+        {65, 74},  {67, 55},  {68, 68},  {71, 82},  {72, 18},  {73, 102}, {74, 41},  {75, 37},
+        {76, 38},  {77, 39},  {78, 40},  {79, 41},  {80, 20},  {81, 124}, {82, 61},  {83, 82},
+        {84, 24},  {87, 82},  {88, 55},  {91, 82},  {92, 66},  {95, 82},  {96, 56},  {99, 82},
+        {100, 30}, {103, 82}, {104, 32}, {107, 82}, {108, 34}, {111, 82}, {112, 36}, {115, 74},
+        {119, 74}, {122, 74},
+    };
+    ASSERT_EQ(std::size(listed), 50u);
+    int want[256];
+    for (int b = 0; b < 256; ++b) want[b] = b <= 36 || b >= 253 ? b : 0;
+    for (const auto& [operand, code] : listed) want[operand] = code;
+    for (int b = 0; b < 256; ++b) {
+        EXPECT_EQ(EVT_VictoryBranch(static_cast<uint8_t>(b)), want[b]) << b;
+        EXPECT_EQ(victory_branch_table[b][1], want[b]) << b;
+    }
 }
 
 TEST_F(EventTest, GoalAndComputerParameterActions) {

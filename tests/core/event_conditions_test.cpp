@@ -10,8 +10,11 @@
 #include "event_fixture.h"
 #include "map/action_selection.h"
 #include "map/unit_records.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using evtest::EventTest;
 

@@ -2,20 +2,26 @@
 // destruction pass, and scripts that are bad.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "combat/item_store.h"
 #include "core/action_table.h"
 #include "core/core.h"
 #include "core/data_prepare.h"
+#include "core/emu_memory.h"
 #include "core/event_interpreter.h"
 #include "event_fixture.h"
 #include "map/map_cursor.h"
 #include "map/unit_records.h"
 #include "platform/byte_writer.h"
+#include "test_support.h"
 #include "ui/hero_setup.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using evtest::EventTest;
 
@@ -362,6 +368,33 @@ TEST_F(EventTest, RandomIsBelowItsBoundAndABoundOfZeroEndsTheEvent) {
     EXPECT_EQ(run(0), 1);
     EXPECT_FALSE(fired(60));
     EXPECT_EQ(event_vars[0], 9);
+}
+
+TEST_F(EventTest, RandomReachesEveryValueWithTheSharesOfTheLowByte) {
+    // (draw AND 255) mod n: with n = 7 the values 0..3 take 37 of the 256 low bytes and 4..6
+    // take 36; with n = 255 the value 0 takes two (0 and 255) and every other value one.
+    struct Case {
+        int n;
+        int draws;
+    };
+    for (const Case c : {Case{7, 7 * 2560}, Case{255, 255 * 100}}) {
+        SCOPED_TRACE(c.n);
+        load("event 1 trigger 0\n always\n random " + std::to_string(c.n) + "\n end\n");
+        rand16_seed(7);
+        std::vector<int> count(static_cast<std::size_t>(c.n));
+        for (int d = 0; d < c.draws; ++d) {
+            EVT_Reset(1);
+            ASSERT_EQ(run(0), 1);
+            const int v = static_cast<uint8_t>(event_vars[0]);
+            ASSERT_LT(v, c.n);
+            ++count[static_cast<std::size_t>(v)];
+        }
+        for (int v = 0; v < c.n; ++v) {
+            const int bytes = c.n == 7 ? (v < 4 ? 37 : 36) : (v == 0 ? 2 : 1);
+            const double expected = double(c.draws) * bytes / 256;
+            EXPECT_NEAR(count[static_cast<std::size_t>(v)], expected, 5 * std::sqrt(expected)) << v;
+        }
+    }
 }
 
 struct JumpCase {

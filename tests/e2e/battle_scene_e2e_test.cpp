@@ -1,7 +1,9 @@
 // The 3D battle scene on the real start-up and the demo data: a fight resolved by the combat rules
 // is shown from wipe-in to wipe-out, ends within its frame limit with the resolved figure counts,
 // and its frames show the field; without the scene directory it still runs to its end.
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "battle_scene/battle_field.h"
 #include "battle_scene/scene_life.h"
@@ -15,6 +17,7 @@
 #include "map/class_tables.h"
 #include "map/unit_records.h"
 #include "platform/display.h"
+#include "platform/window.h"
 #include "rule_table_snapshot.h"
 #include "ui/options.h"
 
@@ -87,8 +90,10 @@ protected:
         rand16_seed(2024);
         lit_frames = 0;
         pumps = 0;
+        pump_presents.clear();
         on_pump = [this] {
             ++pumps;
+            pump_presents.push_back(presents());
             for (int y = 48; y < 400; y += 16)
                 for (int x = 48; x < 600; x += 16)
                     if (presented_pixel(x, y) != 0) {
@@ -119,6 +124,7 @@ protected:
     }
     int lit_frames = 0;
     int pumps = 0;
+    std::vector<int> pump_presents;  // the presents before each pump
     int shown = 0;
     testsupport::RuleTableSnapshot tables_;
 };
@@ -154,6 +160,68 @@ TEST_F(BattleSceneGame, WithoutTheSceneDirectoryTheFightStillRunsToItsEnd) {
     expect_resolved_counts();
     EXPECT_GE(shown, 16 + 1 + 16);
     EXPECT_LE(shown, MOST_PRESENTS);
+}
+
+// The skip: Ctrl or a right click ends the scene in the turn of its loop that receives it; no
+// other key or click does.
+TEST_F(BattleSceneGame, CtrlOrARightClickSkipsTheSceneAndNothingElseDoes) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    struct Case {
+        const char* name;
+        uint32_t message;
+        uintptr_t wparam;
+        bool skips;
+    };
+    const Case cases[] = {
+        {"Ctrl", plat::MSG_KEYDOWN, plat::VKEY_CONTROL, true},
+        {"right click", plat::MSG_RBUTTONDOWN, 0, true},
+        {"Shift", plat::MSG_KEYDOWN, plat::VKEY_SHIFT, false},
+        {"Alt", plat::MSG_SYSKEYDOWN, plat::VKEY_MENU, false},
+        {"Enter", plat::MSG_KEYDOWN, plat::VKEY_RETURN, false},
+        {"Space", plat::MSG_KEYDOWN, plat::VKEY_SPACE, false},
+        {"Tab", plat::MSG_KEYDOWN, plat::VKEY_TAB, false},
+        {"Up", plat::MSG_KEYDOWN, plat::VKEY_UP, false},
+        {"left click", plat::MSG_LBUTTONDOWN, 0, false},
+        {"left double click", plat::MSG_LBUTTONDBLCLK, 0, false},
+        {"right double click", plat::MSG_RBUTTONDBLCLK, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Posted once the wipe-in and twelve frames of the scene have been shown.
+        const int at = presents() + 16 + 12;
+        cue({at, c.message, c.wparam, position(320, 200)});
+        run_fight();
+        if (c.message == plat::MSG_KEYDOWN || c.message == plat::MSG_SYSKEYDOWN)
+            key_up(static_cast<uint32_t>(c.wparam));
+        expect_resolved_counts();
+        // The pump that delivers the input, and the turns of the loop after it.
+        const auto delivered = std::find_if(pump_presents.begin(), pump_presents.end(),
+                                            [&](int p) { return p >= at; });
+        ASSERT_NE(delivered, pump_presents.end());
+        const auto after = pump_presents.end() - delivered - 1;
+        if (c.skips) {
+            EXPECT_EQ(after, 1);  // only the pump that finds the queue empty
+        } else {
+            EXPECT_GE(after, 3);
+        }
+        step();
+    }
+}
+
+TEST_F(BattleSceneGame, CtrlHeldFromTheStartSkipsOnlyAfterElevenFrames) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title());
+    key_down(plat::VKEY_CONTROL);
+    run_fight();
+    const int held = pumps;
+    key_up(plat::VKEY_CONTROL);
+    step();
+    run_fight();
+    EXPECT_EQ(battle_input_block.finished, 1u);
+    // Twelve turns of the loop (frames 0 to 11), the first of which also delivered the key.
+    EXPECT_EQ(held, 12 + 1);
+    EXPECT_GT(pumps, held);
 }
 
 }  // namespace

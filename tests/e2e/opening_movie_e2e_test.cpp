@@ -10,9 +10,12 @@
 #include "media/sound_manager.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "test_support.h"
 
 namespace e2e {
 namespace {
+
+using testsupport::PrintTo;
 
 // The movie frame on the screen, told by where its white square crosses: the square of frame f
 // starts at x = f x 280 / 44 of the movie's 320 pixels (twice that on the screen) and covers

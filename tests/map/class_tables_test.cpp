@@ -130,6 +130,13 @@ TEST_F(TablesTest, TellingTroopAndMonsterRows) {
     EXPECT_EQ(m20.hp_percent, 95);
 }
 
+TEST(StancePercent, EveryStanceGivesItsAttackDefenceAndMovement) {
+    // Rows: stance 0, 1, 2; columns: attack, defence, movement in percent.
+    const int32_t want[3][3] = {{100, 100, 100}, {90, 90, 130}, {100, 110, 0}};
+    for (int s = 0; s < 3; ++s)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(stance_percent_table[s][c], want[s][c]) << s << c;
+}
+
 TEST_F(TablesTest, TellingRowsOfTheSmallTables) {
     for (int e = 0; e < 7; ++e) EXPECT_EQ(resistance_rows[0][e], 50);
     EXPECT_EQ(class_spell_rows[0][0], 255);

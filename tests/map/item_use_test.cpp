@@ -2,6 +2,7 @@
 
 #include "combat/item_table.h"
 #include "map/item_use.h"
+#include "map/summons.h"
 #include "map/unit_params.h"
 #include "map/unit_records.h"
 #include "platform/window.h"
@@ -170,6 +171,29 @@ TEST_F(ItemUseTest, LevelGrowthStopsAtNinetyNine) {
     u.level = 2;
     use(u, {{46, -3}});
     EXPECT_EQ(u.level, 1);
+}
+
+TEST(ItemGroups, EveryClassItemAndRuneCodeCarriesItsGroup) {
+    // Codes 47..63 and 65..75 in order.
+    const int8_t class_groups[17] = {0,  13, 14, 20, 17, 21, 16, 24, 25,
+                                     28, 1,  4,  23, 22, 6,  15, 10};
+    const int8_t rune_groups[11] = {13, 22, 20, 17, 10, 6, 4, 25, 28, 24, 0};
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(item_class_groups[i], class_groups[i]) << 47 + i;
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(item_rune_groups[i], rune_groups[i]) << 65 + i;
+}
+
+TEST_F(ItemUseTest, LevelUpItemsLeaveTheSummonCountAsItWas) {
+    // Level growth, class-group items, the class raise and runes all run a level-up, which marks
+    // a sprite reload in the count's byte.
+    for (int code : {46, 47, 55, 63, 64, 65, 70, 75}) {
+        SCOPED_TRACE(code);
+        UnitRecord& u = unit(0, 5, 5);
+        u.class_code = 1;
+        u.level = 5;
+        summon_unit_count = 2;
+        use(u, {{code, 1}});
+        EXPECT_EQ(summon_unit_count, 2);
+    }
 }
 
 TEST_F(ItemUseTest, ItemZeroWritesOnlyTheHeaderAndBadInputIsRefused) {

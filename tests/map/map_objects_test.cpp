@@ -6,6 +6,7 @@
 #include "core/data_prepare.h"
 #include "core/draw_lists.h"
 #include "core/event_interpreter.h"
+#include "core/map_overlay.h"
 #include "map/map_objects.h"
 #include "map/map_view.h"
 #include "media/picture16.h"
@@ -300,6 +301,30 @@ TEST_F(MapObjectsTest, TransparencyWithTheExtraValueMirrorsAndStepsTwice) {
     EXPECT_EQ(color_calc_ratio, 10);
     EXPECT_EQ(ACT_Search(&MAP_TransAct), &action_dummy_slot);
     color_calc_extra = 0;
+}
+
+TEST_F(MapObjectsTest, AnyLayerByteLeavesTheObjectDrawnInDepthOrder) {
+    struct Case {
+        uint8_t layer_byte;
+        int32_t priority;
+    };
+    // The object's bottom edge is at 48: depth 5000 - 400 x byte - 48, as 16.16 while it fits.
+    const Case cases[] = {{2, (5000 - 800 - 48) * 65536},
+                          {94, (5000 - 37600 - 48) * 65536},
+                          {95, INT32_MIN + 1},
+                          {142, INT32_MIN + 1},
+                          {255, INT32_MIN + 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.layer_byte));
+        for (uint32_t b = 0x1f; b <= 0x21; ++b) u8at(b, c.layer_byte);
+        object(0, 0, 0, 1, {0});
+        visible({1});
+        MAP_PlaneSetup();
+        frame();
+        ASSERT_EQ(depth_list_count, 1);
+        EXPECT_EQ(depth_list[0].priority, c.priority);
+        EXPECT_EQ(map_object_min_depth, 5000 - 400 * c.layer_byte - 48);
+    }
 }
 
 TEST_F(MapObjectsTest, ObjectsOutsideTheViewAreNotDrawn) {

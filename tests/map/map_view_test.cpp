@@ -146,6 +146,31 @@ TEST_F(MapViewTest, AutoScrollMovesOnlyLinkedPlanesOneAndTwo) {
     EXPECT_EQ(plane_positions_next[3].x, 0);
 }
 
+TEST_F(MapViewTest, AutoScrollWrapsAtTheEndOfThe32BitRange) {
+    link(1, 1);
+    link(2, 1);
+    factor(1, 0x0001, 0xFFFF);
+    factor(2, 0x0100, 0x0000);
+    // Each position starts one step short of the top of the signed range or at its very top.
+    plane_positions_next[1] = {INT32_MAX - 0x100 + 1, INT32_MAX - 0xFFFF00 + 1};
+    plane_scroll_regs_next[1] = {INT32_MAX, INT32_MAX};
+    plane_positions_next[2] = {INT32_MAX - 0x10000, -1};
+    plane_scroll_regs_next[2] = {-0x10000, INT32_MIN};
+    MAP_AutoScrollStart();
+    ACT_Exec();
+    EXPECT_EQ(plane_positions_next[1].x, INT32_MIN);  // exactly one past the top
+    EXPECT_EQ(plane_positions_next[1].y, INT32_MIN);
+    EXPECT_EQ(plane_scroll_regs_next[1].x, INT32_MIN + 0xFF);
+    EXPECT_EQ(plane_scroll_regs_next[1].y, INT32_MIN + 0xFFFEFF);
+    EXPECT_EQ(plane_positions_next[2].x, INT32_MAX);  // one short: no wrap yet
+    EXPECT_EQ(plane_positions_next[2].y, -1);
+    EXPECT_EQ(plane_scroll_regs_next[2].x, 0);
+    EXPECT_EQ(plane_scroll_regs_next[2].y, INT32_MIN);
+    ACT_Exec();
+    EXPECT_EQ(plane_positions_next[1].x, INT32_MIN + 0x100);
+    EXPECT_EQ(plane_positions_next[2].x, INT32_MIN + 0xFFFF);
+}
+
 TEST_F(MapViewTest, LineScrollFillsOnlyTheLinesOfTheEffect) {
     be16at(0x4c, 1);
     be16at(0x4e, 10);

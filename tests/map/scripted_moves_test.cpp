@@ -9,6 +9,7 @@
 #include "map/unit_placement.h"
 #include "map/unit_records.h"
 #include "map/unit_sprites.h"
+#include "media/char_sprites.h"
 #include "media/picture16.h"
 #include "media/picture_banks.h"
 #include "platform/window.h"
@@ -110,6 +111,36 @@ TEST_F(ScriptedMovesTest, AVanishingUnitIsGoneAndOffTheMapOnArrival) {
     EXPECT_EQ(u.flags, UNIT_F_GONE);
     EXPECT_EQ(occupancy_map[2 * map_width + 6], 255);
     EXPECT_EQ(occupancy_map[2 * map_width + 2], 255);
+}
+
+TEST_F(ScriptedMovesTest, AnyLayerByteLeavesTheMovedLeaderDrawnInDepthOrder) {
+    unit(1, 2, 2, 2, 4);
+    pic_create(&char_sprite_sets[0].cells[0], 4, 4);
+    char_sprite_slots[1].leader = &char_sprite_sets[0];
+    struct Case {
+        uint8_t layer_byte;
+        int32_t priority;
+    };
+    // The 16 x 16 leader stands with its bottom edge at 32: depth 5000 - 400 x byte - 32, as
+    // 16.16 while it fits, else the front end of the range.
+    const Case cases[] = {{2, (5000 - 800 - 32) * 65536},
+                          {94, (5000 - 37600 - 32) * 65536},
+                          {95, INT32_MIN + 1},
+                          {142, INT32_MIN + 1},
+                          {255, INT32_MIN + 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.layer_byte));
+        u8at(0x22, c.layer_byte);
+        u8at(0x23, c.layer_byte);
+        depth_list_discard();
+        UNIT_EvtUnitMovSet(1, 2, 2, 2, 0, 0);  // to its own cell: drawn there and done
+        ACT_Exec();
+        ASSERT_EQ(depth_list_count, 1);
+        EXPECT_EQ(depth_list[0].priority, c.priority);
+    }
+    depth_list_discard();
+    char_sprite_slots[1].leader = nullptr;
+    pic_free(&char_sprite_sets[0].cells[0]);
 }
 
 TEST_F(ScriptedMovesTest, ATargetOffTheMapLeavesTheLeaderOffItWithoutTheGoneFlag) {

@@ -146,16 +146,53 @@ TEST_F(UnitDestructionTest, ALyingUnitIsSparedOrDestroyedByTheArgument) {
     }
 }
 
-TEST_F(UnitDestructionTest, WithEverySlotBusyTheUnitKeepsItsMark) {
-    for (ActionSlot& s : action_slots) {
-        s.active = 1;
-        s.function = &MAP_ColChgAct;
+TEST_F(UnitDestructionTest, WithEverySlotBusyTheFallenMembersGoAtOnceWithoutTheMark) {
+    struct Case {
+        const char* name;
+        uint8_t leader_hp;
+        uint32_t flags;
+        int destroy_lying;
+        uint32_t want_flags;
+        uint8_t want_alive;  // soldiers 1 (HP 0) and 2 (HP 5) start alive
+        bool leader_on_map;
+    };
+    const Case cases[] = {
+        {"fallen unit", 0, UNIT_F_SLEEP, 0, UNIT_F_DESTROYED, 0x0, false},
+        {"living leader", 5, UNIT_F_SLEEP, 0, UNIT_F_SLEEP, 0x2, true},
+        {"lying, spared", 0, UNIT_F_LYING, 0, UNIT_F_LYING, 0x0, false},
+        {"lying, destroyed", 0, UNIT_F_LYING, 1, UNIT_F_DESTROYED, 0x0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ACT_AllClear();
+        UNIT_MapOccupyInit(0, 0);
+        UnitRecord& u = unit(0, 10, 10, 2, 4);
+        u.troop_class = 1;
+        u.soldier_count = 2;
+        u.alive_mask = 0x3;
+        u.cell_x[1] = 14;
+        u.cell_y[1] = 10;
+        u.cell_x[2] = 18;
+        u.cell_y[2] = 10;
+        u.hp[0] = c.leader_hp;
+        u.hp[1] = 0;
+        u.hp[2] = 5;
+        u.facing[0] = 3;
+        u.flags = c.flags;
+        UNIT_MapOccupySet(0, 1, 2);
+        for (ActionSlot& s : action_slots) {
+            s.active = 1;
+            s.function = &MAP_ColChgAct;
+        }
+        UNIT_BombObjSet(0, c.destroy_lying);
+        EXPECT_EQ(u.flags, c.want_flags);
+        EXPECT_EQ(u.alive_mask, c.want_alive);
+        EXPECT_EQ(occupancy_map[10 * map_width + 10], c.leader_on_map ? 0 : 255);
+        EXPECT_EQ(occupancy_map[10 * map_width + 14], 255);
+        EXPECT_EQ(occupancy_map[10 * map_width + 18], c.want_alive & 0x2 ? 0 : 255);
+        EXPECT_EQ(u.facing[0], c.flags == UNIT_F_LYING && c.destroy_lying == 0 ? 0 : 3);
+        EXPECT_EQ(ACT_Search(&UNIT_BombObjAct), &action_dummy_slot);
     }
-    UnitRecord& u = unit(0, 10, 10, 2, 4);
-    u.hp[0] = 0;
-    UNIT_BombObjSet(0, 1);
-    EXPECT_EQ(u.flags, UNIT_F_DYING);
-    EXPECT_EQ(ACT_Search(&UNIT_BombObjAct), &action_dummy_slot);
     ACT_AllClear();
 }
 

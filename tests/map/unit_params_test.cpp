@@ -108,6 +108,48 @@ TEST_F(ParamsTest, PlayerHeroRisesOneLevelPerCall) {
     EXPECT_EQ(u.level, level + 2);
 }
 
+// Hero 0 at class 0 with counter 14 advances to class 5 (entry 1 of its list) at its next level.
+TEST_F(ParamsTest, LevelUpCheckReportsTheSpriteReloadAndKeepsTheSummonCount) {
+    struct Case {
+        const char* name;
+        int16_t reload_entry;  // hero_class_sprite_reload of the new class
+        uint8_t side;
+        int levels;  // levels the experience pays for (a computer unit takes them all at once)
+        uint8_t want_unit, want_reload;
+    };
+    const Case cases[] = {
+        {"no reload", 0, 1, 1, 3, 255},
+        {"reload", 1, 1, 1, 3, 3},
+        {"reload, two more levels in the same call", 1, 2, 3, 255, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UNIT_GameInit();
+        UNIT_TableClear();
+        UNIT_MapOccupyInit(0, 0);
+        hero_class_sprite_reload[0][1] = c.reload_entry;
+        class_table[5].exp_base = 1;  // one point a level
+        UnitRecord& u = hero_unit(3, 0);
+        u.side = c.side;
+        hero_table[0].group_counters = 14;
+        u.level = 2;
+        u.next_level_exp = 1;
+        u.experience = static_cast<uint16_t>(c.levels);
+        summon_unit_count = 2;
+        uint8_t reload = 77;
+        EXPECT_EQ(UNIT_LevelUpCheck(&reload), c.want_unit);
+        EXPECT_EQ(u.class_code, 5);
+        EXPECT_EQ(reload, c.want_reload);
+        EXPECT_EQ(summon_unit_count, 2);
+    }
+    // A monster's level-up marks nothing, whatever the count held.
+    UnitRecord& m = unit(5, 5, 5, 2, 2);
+    m.class_code = 0x8000;
+    summon_unit_count = 4;
+    EXPECT_EQ(level_up_marked(5, -1, -1), 255);
+    EXPECT_EQ(summon_unit_count, 4);
+}
+
 TEST_F(ParamsTest, MonstersAndFallenLeadersDoNotLevel) {
     UnitRecord& m = unit(0, 5, 5, 2, 2);
     m.class_code = 0x8000;

@@ -226,6 +226,36 @@ TEST_F(UnitSpritesTest, HighlightBringsMembersForwardOnlyInPlainView) {
     EXPECT_EQ(depth_list[0].priority, (5000 - 80) * 65536);  // R does not count there
 }
 
+TEST_F(UnitSpritesTest, AnyLayerByteLeavesLeaderAndSoldiersDrawnInDepthOrder) {
+    UnitRecord& u = drawn_unit(1, 20, 10, 2, 0);
+    u.troop_class = 1;
+    u.soldier_count = 1;
+    u.alive_mask = 0x1;
+    u.cell_x[1] = 22;
+    u.cell_y[1] = 10;
+    u.hp[1] = 10;
+    struct Case {
+        uint8_t layer_byte;
+        int32_t priority;
+    };
+    // Both stand with their bottom edge at 96: depth 5000 - 400 x byte - 96, as 16.16 while it
+    // fits, else the front end of the range.
+    const Case cases[] = {{2, (5000 - 800 - 96) * 65536},
+                          {94, (5000 - 37600 - 96) * 65536},
+                          {95, INT32_MIN + 1},
+                          {142, INT32_MIN + 1},
+                          {255, INT32_MIN + 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.layer_byte));
+        u8at(0x22, c.layer_byte);
+        u8at(0x23, c.layer_byte);
+        frame();
+        ASSERT_EQ(depth_list_count, 2);
+        EXPECT_EQ(depth_list[0].priority, c.priority);
+        EXPECT_EQ(depth_list[1].priority, c.priority);
+    }
+}
+
 TEST_F(UnitSpritesTest, HpFiguresShowOneOrTwoDigits) {
     button_assign[6] = 0x0020;
     pad_held = 0x0020;

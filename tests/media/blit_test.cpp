@@ -19,6 +19,8 @@
 
 namespace {
 
+using testsupport::PrintTo;
+
 constexpr int SCREEN_W = 640;
 constexpr int SCREEN_H = 480;
 constexpr uint16_t BACKGROUND = 0x1234;

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "sample_bytes.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using Bytes = std::vector<uint8_t>;
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "datakit/datakit.h"
 #include "datakit/sound_writer.h"
@@ -151,6 +153,59 @@ TEST_F(CdPlayerTest, ADamagedTrackFileIsLeftOutWithALineNamingIt) {
     EXPECT_EQ(cd_player.track_count, 2);
     EXPECT_EQ(cd_play(3), -1);
     EXPECT_EQ(cd_play(2), 0);
+}
+
+// The player is told of each track without a file: a gap below the highest when the tracks are
+// looked for, one past it when it is asked for, each once; the folder when there is none.
+TEST_F(CdPlayerTest, EachMissingTrackIsToldOnce) {
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        int asked;     // a track asked for after the scan, 0 for none
+        int asked_at;  // a track asked for from a position
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"gap", [this] { write_disc(); }, 0, 0, {"korvane: music/track04.*: not found"}},
+        {"past the highest",
+         [this] { write_disc(); },
+         6,
+         0,
+         {"korvane: music/track04.*: not found", "korvane: music/track06.*: not found"}},
+        {"past the highest, from a position",
+         [this] { write_disc(); },
+         0,
+         7,
+         {"korvane: music/track04.*: not found", "korvane: music/track07.*: not found"}},
+        {"no folder", [] { cd_reopen(); }, 2, 0, {"korvane: music/: not found"}},
+        {"empty folder",
+         [] {
+             fs::create_directory("music");
+             cd_reopen();
+         },
+         0,
+         0,
+         {"korvane: music/track02.*: not found"}},
+        {"refused file is not missing",
+         [] {
+             write_track("track03.wav", 1000);
+             ASSERT_TRUE(datakit::write_file("music/track02.ogg", datakit::Bytes(100, 0x55)));
+             cd_reopen();
+         },
+         0,
+         0,
+         {"korvane: music/track02.ogg: refused: not a readable track"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("music");
+        plat::music_release();
+        plat::reset_reports();
+        testsupport::LogCapture log;
+        c.make();
+        if (c.asked) cd_play(c.asked);
+        if (c.asked_at) cd_play_at(c.asked_at, 0, 0, 0);
+        EXPECT_EQ(log.texts, c.lines);
+    }
 }
 
 TEST_F(CdPlayerTest, TrackNumbersPastTheTableAreNotKept) {

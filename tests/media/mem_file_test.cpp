@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,8 @@
 #include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 uint8_t* block_of(std::initializer_list<uint8_t> bytes) {
     auto* p = static_cast<uint8_t*>(std::malloc(bytes.size()));
@@ -112,6 +117,13 @@ TEST_F(MemFileTest, LongPathIsCutInTheSlotName) {
     EXPECT_EQ(std::string(m->name), name.substr(0, 99));
 }
 
+// A number as a part of a test name: "3", "Minus3", "Max", "Min".
+std::string number_name(int32_t n) {
+    if (n == INT32_MAX) return "Max";
+    if (n == INT32_MIN) return "Min";
+    return n < 0 ? "Minus" + std::to_string(-n) : std::to_string(n);
+}
+
 struct SeekCase {
     int32_t start;
     int32_t offset;
@@ -119,6 +131,17 @@ struct SeekCase {
     int32_t result;
     int32_t position;
 };
+
+void PrintTo(const SeekCase& c, std::ostream* os) {
+    *os << "{start " << c.start << ", offset " << c.offset << ", origin " << c.origin << "}";
+}
+
+std::string seek_name(const testing::TestParamInfo<SeekCase>& info) {
+    static const char* const origins[] = {"FromStart", "FromHere", "FromEnd"};
+    const SeekCase& c = info.param;
+    return "At" + number_name(c.start) + "By" + number_name(c.offset) +
+           (c.origin >= 0 && c.origin <= 2 ? origins[c.origin] : "FromUnknown");
+}
 
 class MemFileSeek : public MemFileTest, public testing::WithParamInterface<SeekCase> {};
 
@@ -138,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SeekCase{5, -2, 1, 1, 3}, SeekCase{5, 0, 2, 1, 9},  // end: the last byte
                     SeekCase{5, -3, 2, 1, 7}, SeekCase{5, -1000, 0, 1, 0},
                     SeekCase{5, 1000, 1, 1, 9}, SeekCase{5, INT32_MAX, 2, 1, 9},
-                    SeekCase{5, INT32_MIN, 1, 1, 0}, SeekCase{5, 0, 3, 0, 5}));  // unknown origin
+                    SeekCase{5, INT32_MIN, 1, 1, 0}, SeekCase{5, 0, 3, 0, 5}),  // unknown origin
+    seek_name);
 
 struct ReadCase {
     int32_t position;
@@ -146,6 +170,11 @@ struct ReadCase {
     int32_t count;
     int32_t copied;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << "{position " << c.position << ", size " << c.element_size << ", count " << c.count
+        << "}";
+}
 
 class MemFileRead : public MemFileTest, public testing::WithParamInterface<ReadCase> {};
 
@@ -167,7 +196,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, MemFileRead,
                                          ReadCase{10, 1, 1, 0},  // at the end
                                          ReadCase{3, 0, 5, 0}, ReadCase{3, 4, 0, 0},
                                          ReadCase{3, -1, 5, 0},
-                                         ReadCase{1, 0x10000, 0x10000, 9}));  // no overflow
+                                         ReadCase{1, 0x10000, 0x10000, 9}),  // no overflow
+                         [](const testing::TestParamInfo<ReadCase>& info) {
+                             const ReadCase& c = info.param;
+                             return "At" + number_name(c.position) + "Size" +
+                                    number_name(c.element_size) + "Count" + number_name(c.count);
+                         });
 
 TEST_F(MemFileTest, ReadAfterTheEndAndGetcAtTheEnd) {
     MemFile* m = mf_wrap(block_of({'a', 'b', 'c', 'd', 'e', 'f'}), 6);
@@ -235,7 +269,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceExtension,
                          testing::Values(ExtensionCase{"face01.pcx", ".dsf", "face01.dsf"},
                                          ExtensionCase{"noext", ".pcx", "noext.pcx"},
                                          ExtensionCase{"a.b.c", ".x", "a.x"},
-                                         ExtensionCase{"", ".pcx", ".pcx"}));
+                                         ExtensionCase{"", ".pcx", ".pcx"}),
+                         [](const testing::TestParamInfo<ExtensionCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name.empty() ? std::string("Empty") : name;
+                         });
 
 TEST(EndsWithNocase, ComparesTheTailInEitherCase) {
     struct Case {

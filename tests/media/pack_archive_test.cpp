@@ -19,6 +19,8 @@
 
 namespace {
 
+using testsupport::PrintTo;
+
 using datakit::Bytes;
 using datakit::QkBlockKind;
 using datakit::QkMember;

@@ -17,6 +17,8 @@
 
 namespace {
 
+using testsupport::PrintTo;
+
 struct Format {
     const char* name;
     uint32_t red, green, blue;

@@ -14,8 +14,11 @@
 #include "media/pixel_format.h"
 #include "media/sound_manager.h"
 #include "media/textured_quad.h"
+#include "test_support.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 constexpr int SCREEN_W = 640;
 constexpr int SCREEN_H = 480;

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../test_support.h"
 #include "datakit/tdt_writer.h"
+#include "platform/data_report.h"
 #include "ui/text_tables.h"
 
 namespace {
@@ -304,6 +306,66 @@ TEST(TdtWriter, RefusesTextWithoutCp949Form) {
     EXPECT_FALSE(datakit::tdt_lines({"\xF0\x9F\x98\x80"}, b));  // an emoji
     EXPECT_TRUE(datakit::tdt_lines({"ok"}, b));
     EXPECT_EQ(std::string(b.begin(), b.end()), "ok\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// What makes a .tdt file unusable, at the edges of each byte class.
+TEST(TdtRefusal, TakesTextWithoutControlBytesAndWholePairs) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refusal;
+        bool open;  // the last line has no line end
+    } cases[] = {
+        {"empty", "", "", false},
+        {"ascii lines", "abc\r\n~ \t\n", "", false},
+        {"end-of-file mark", "a\r\n\x1a", "", false},
+        {"hangul pair", "\xb0\xa1\r\n", "", false},
+        {"lowest pair", "\x80\x20\n", "", false},
+        {"highest pair", "\xff\xff\n", "", false},
+        {"pair of a space and a delete", "\x81\x7e\n", "", false},
+        {"second byte 0x1f", "\x81\x1f\n", "not a code page 949 text (byte 1 is 31)", false},
+        {"second byte delete", "a\x81\x7f\n", "not a code page 949 text (byte 2 is 127)", false},
+        {"second byte a line end", "\x80\n", "not a code page 949 text (byte 1 is 10)", false},
+        {"control byte", "ab\x01\n", "not a code page 949 text (byte 2 is 1)", false},
+        {"0x1f", "\x1f\n", "not a code page 949 text (byte 0 is 31)", false},
+        {"delete", "\x7f\n", "not a code page 949 text (byte 0 is 127)", false},
+        {"mark not at the end", "a\x1a\n", "not a code page 949 text (byte 1 is 26)", false},
+        {"cut inside a pair", "a\n\xb0", "cut short (it ends inside a character)", true},
+        {"last line without its end", "a\r\nb", "", true},
+        {"cut after the CR", "a\r", "", true},
+        {"last line without its end, then the mark", "a\x1a", "", true},
+    };
+    for (const auto& c : cases) {
+        const auto* p = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        EXPECT_EQ(tdt_refusal({p, c.bytes.size()}), c.refusal) << c.name;
+        EXPECT_EQ(tdt_last_line_open({p, c.bytes.size()}), c.open) << c.name;
+    }
+}
+
+// A refused table file is told once by name and leaves the table as a missing file does; a file
+// whose last line has no line end is read, and the player told.
+TEST(TdtRefusal, ARefusedNameTableIsReportedAndNotRead) {
+    testsupport::TempWorkDir dir;
+    std::filesystem::create_directories("tdt/gt");
+    std::ofstream("tdt/gt/yname.tdt", std::ios::binary) << "first\r\n\x01second\r\n";
+    std::ofstream("tdt/gt/cname.tdt", std::ios::binary) << "first\r\nsec";
+    plat::reset_reports();
+    testsupport::LogCapture log;
+    const char* before = troop_type_names[0].text();
+    EXPECT_EQ(load_yname_table("tdt\\gt\\yname.tdt"), -1);
+    EXPECT_EQ(troop_type_names[0].text(), before);
+    EXPECT_EQ(load_cname_table("tdt\\gt\\cname.tdt"), 0);
+    ASSERT_NE(class_names[1].text(), nullptr);
+    EXPECT_STREQ(class_names[1].text(), "sec");
+    EXPECT_EQ(log.texts,
+              (std::vector<std::string>{
+                  "korvane: tdt/gt/yname.tdt: not a code page 949 text (byte 7 is 1)",
+                  "korvane: tdt/gt/cname.tdt: its last line has no line end (the file may be cut "
+                  "short)"}));
 }
 
 }  // namespace

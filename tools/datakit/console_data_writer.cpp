@@ -277,6 +277,22 @@ Bytes anime_file(const std::vector<uint32_t>& target_offsets, const Bytes& body)
     return console_pointer_file(0x54400, 91, target_offsets, body);
 }
 
+Bytes program_overlay_file(const std::vector<std::string>& descriptions) {
+    constexpr uint32_t pointers = 2;
+    const uint32_t table_at = 4 * pointers;
+    const uint32_t texts_at = table_at + 2 * static_cast<uint32_t>(descriptions.size());
+    Bytes table;
+    Bytes texts;
+    for (const std::string& d : descriptions) {
+        append_be16(table, static_cast<uint16_t>(texts.size() / 2));
+        append_bytes(texts, Bytes(d.begin(), d.end()));
+        texts.push_back(0);
+        if (texts.size() % 2) texts.push_back(0);
+    }
+    append_bytes(table, texts);
+    return console_pointer_file(0x1F0000, pointers, {table_at, texts_at}, table);
+}
+
 Bytes fnt_sys_file(const std::vector<uint32_t>& target_offsets,
                    const std::vector<uint16_t>& glyph_words, const Bytes& tail) {
     Bytes glyphs;

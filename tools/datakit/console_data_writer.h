@@ -5,6 +5,7 @@
 // ending picture data (TITLE.DG2, ENDING.DG2).
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/data_prepare.h"
@@ -189,6 +190,11 @@ Bytes anime_file(const std::vector<uint32_t>& target_offsets, const Bytes& body)
 constexpr std::size_t FNT_SYS_GLYPH_WORDS = 28340;
 Bytes fnt_sys_file(const std::vector<uint32_t>& target_offsets,
                    const std::vector<uint16_t>& glyph_words, const Bytes& tail = {});
+
+// PROG_E.DUM, the program overlay (loaded at +0x1F0000): two pointers, to a table of be16
+// entries (description n at the descriptions' start + 2 x entry n) and to the descriptions, the
+// zero-terminated code-page 949 texts, each starting on an even byte.
+Bytes program_overlay_file(const std::vector<std::string>& descriptions);
 
 // ---- Title and ending picture data ----
 // TITLE.DG2 / ENDING.DG2: one 16-byte entry per image (be32 at byte 12 the offset of the image

@@ -302,6 +302,19 @@ struct ConsoleFile {
     Bytes data;
 };
 
+// The information window's descriptions: entries 0 to 22 for the spells, 23 on for the skills.
+Bytes program_overlay() {
+    std::vector<std::string> descriptions;
+    for (int i = 0; i < 23 + 16; ++i) {
+        const std::string utf8 = i < 23 ? "주문 " + std::to_string(i + 1) + "의 설명"
+                                        : "특기 " + std::to_string(i - 22) + "의 설명";
+        std::string cp949;
+        if (!datakit::utf8_to_cp949(utf8, cp949)) cp949.clear();
+        descriptions.push_back(cp949);
+    }
+    return datakit::program_overlay_file(descriptions);
+}
+
 std::vector<ConsoleFile> console_files() {
     std::vector<ConsoleFile> f;
     Bytes font(2048);
@@ -326,7 +339,7 @@ std::vector<ConsoleFile> console_files() {
     datakit::MapEntryDesc title_image;
     f.push_back({"orgdata/TITLE.DG2", datakit::picture_data_file({title_image})});
     f.push_back({"orgdata/ENDING.DG2", datakit::picture_data_file({title_image})});
-    f.push_back({"orgdata/PROG_E.DUM", Bytes(16, 0)});
+    f.push_back({"orgdata/PROG_E.DUM", program_overlay()});
     f.push_back({"orgdata/scen/D00.DAT", scenario_archive()});
     return f;
 }
