@@ -266,7 +266,7 @@ TEST_F(Deployment, HoldingXYZPlacesTheFreeHeroesOnTheFreeSquaresInOrder) {
 TEST_F(Deployment, ASoldierUnderALargeHerosFootprintIsMovedAsideOnce) {
     square(0, 10, 4);
     hero(0).leader_size = 3;  // covers 10..12 x 4..6
-    // A soldier of a computer unit on two columns of the footprint, one beside it.
+    // A soldier of a computer unit on one cell of the footprint.
     UnitRecord& other = unit(7, 20, 15, 2, 2);
     other.soldier_count = 1;
     other.alive_mask = 0b1;
@@ -274,7 +274,7 @@ TEST_F(Deployment, ASoldierUnderALargeHerosFootprintIsMovedAsideOnce) {
     rebuild();
     UNIT_MemberMapSet(7, 1, 0);
     other.cell_x[1] = 12;
-    other.cell_y[1] = 5;
+    other.cell_y[1] = 6;  // only the last row of the footprint
     UNIT_MemberMapSet(7, 1, 2);
     ASSERT_EQ(occ(12, 6), 7);
     selected_commander = 0;
