@@ -13,3 +13,5 @@ extern WindowBox prep_status_box;
 // Points the status box at the list of page 0..5 and fills it for the unit; setup 1 makes page 0
 // the hero set-up sheet.
 void PREP_StatusPageSet(int page, uint8_t unit, int setup);
+// The hero chosen in the preparation for the deployment.
+extern uint8_t selected_commander;  // placeholder: ui preparation

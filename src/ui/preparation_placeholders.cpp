@@ -2,6 +2,8 @@
 
 #include "ui/window_boxes.h"
 
+uint8_t selected_commander = 0;  // placeholder: ui preparation
+
 void PREP_Init() {
     // placeholder: ui preparation
 }
