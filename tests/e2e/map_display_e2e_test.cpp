@@ -38,9 +38,10 @@ protected:
         ACT_AllClear();
         depth_list_discard();
         draw_list_discard();
-        // The in-scenario state: the scenario flow of this build leaves the map to the test.
+        // The in-scenario state at a turn step that waits: the flow leaves the map to the test.
         top_state = 14;
-        flow_step = 0;
+        flow_step = FLOW_TURN_START;
+        stage_result = 0;
         scenario_number = 0;
         scenario_part = 0;
         map_number = 0;
