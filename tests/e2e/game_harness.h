@@ -46,6 +46,10 @@ protected:
     bool run_to_title() {
         return run_until([] { return top_state == TOP_TITLE; });
     }
+    // Until the title picture is up and its action runs.
+    bool run_to_title_shown() {
+        return run_until([] { return top_state == TOP_TITLE && flow_step == 2; });
+    }
 
 public:
     // Input through the window's message queue, as the pump delivers SDL events.
@@ -73,7 +77,7 @@ protected:
     void SetUp() override {
         Game::SetUp();
         ASSERT_TRUE(start());
-        ASSERT_TRUE(run_to_title());
+        ASSERT_TRUE(run_to_title_shown());
     }
 };
 
