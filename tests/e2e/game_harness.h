@@ -48,7 +48,9 @@ protected:
     }
     // Until the title picture is up and its action runs.
     bool run_to_title_shown() {
-        return run_until([] { return top_state == TOP_TITLE && flow_step == 2; });
+        if (!run_until([] { return top_state == TOP_TITLE && flow_step == 2; })) return false;
+        step();  // the display switch requested by the title takes effect
+        return true;
     }
 
 public:
