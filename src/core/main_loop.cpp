@@ -185,8 +185,6 @@ void top_state_step() {
         if (DLOAD_main() == 1) {
             set_top_state(TOP_TITLE);
             snd_frame_hook();
-            // A reset switches the display off and nothing before the title switches it on.
-            display_switch_request(1);
         }
         break;
     case TOP_TITLE: {

@@ -131,7 +131,7 @@ protected:
 
 TEST_F(BattleSceneGame, AResolvedFightIsShownToItsEndWithTheResolvedCounts) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     ASSERT_FALSE(sprite_slots.empty());
     run_fight();
     // The fight was resolved: the defender lost soldiers.
@@ -155,7 +155,7 @@ TEST_F(BattleSceneGame, AResolvedFightIsShownToItsEndWithTheResolvedCounts) {
 TEST_F(BattleSceneGame, WithoutTheSceneDirectoryTheFightStillRunsToItsEnd) {
     std::filesystem::remove_all("BTSRC");
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     run_fight();
     expect_resolved_counts();
     EXPECT_GE(shown, 16 + 1 + 16);
@@ -166,7 +166,7 @@ TEST_F(BattleSceneGame, WithoutTheSceneDirectoryTheFightStillRunsToItsEnd) {
 // other key or click does.
 TEST_F(BattleSceneGame, CtrlOrARightClickSkipsTheSceneAndNothingElseDoes) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     struct Case {
         const char* name;
         uint32_t message;
@@ -211,7 +211,7 @@ TEST_F(BattleSceneGame, CtrlOrARightClickSkipsTheSceneAndNothingElseDoes) {
 
 TEST_F(BattleSceneGame, CtrlHeldFromTheStartSkipsOnlyAfterElevenFrames) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     key_down(plat::VKEY_CONTROL);
     run_fight();
     const int held = pumps;

@@ -51,7 +51,7 @@ TEST_P(DataProblems, ThePlayerIsToldOnceAndTheGameGoesOn) {
     testsupport::LogCapture log;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(start());
-    const bool title = run_to_title();
+    const bool title = run_to_title_shown();
     if (c.screenshot) {
         type('C');
         step(2);
@@ -114,7 +114,7 @@ TEST_P(DataReportLines, AreExactlyTheseOnStandardError) {
     c.damage();
     plat::reset_reports();
     testing::internal::CaptureStderr();
-    if (start()) run_to_title();
+    if (start()) run_to_title_shown();
     step(5);
     const std::string printed = testing::internal::GetCapturedStderr();
     std::vector<std::string> got;

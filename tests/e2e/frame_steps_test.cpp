@@ -74,7 +74,8 @@ TEST_F(FrameSteps, SoundRequestsAreCarriedOutFromTheTitleOn) {
     for (const auto& c : cases) {
         DLOAD_ClearQueue();
         top_state = c.state;
-        flow_step = 0;
+        // The title past its start, which makes a music request of its own.
+        flow_step = c.state == TOP_TITLE ? 2 : 0;
         bgm_request_state = 1;
         step();
         EXPECT_EQ(bgm_request_state, c.request_after) << int(c.state);

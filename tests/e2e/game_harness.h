@@ -46,6 +46,12 @@ protected:
     bool run_to_title() {
         return run_until([] { return top_state == TOP_TITLE; });
     }
+    // Until the title picture is up and its action runs.
+    bool run_to_title_shown() {
+        if (!run_until([] { return top_state == TOP_TITLE && flow_step == 2; })) return false;
+        step();  // the display switch requested by the title takes effect
+        return true;
+    }
 
 public:
     // Input through the window's message queue, as the pump delivers SDL events.
@@ -73,7 +79,7 @@ protected:
     void SetUp() override {
         Game::SetUp();
         ASSERT_TRUE(start());
-        ASSERT_TRUE(run_to_title());
+        ASSERT_TRUE(run_to_title_shown());
     }
 };
 

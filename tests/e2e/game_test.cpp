@@ -89,6 +89,9 @@ TEST_F(Game, StartsOnTheDemoDataAndReachesTheTitle) {
     EXPECT_TRUE(maker_logo_shown);
     EXPECT_EQ(boot_done, 1);
     EXPECT_EQ(money, 50u);
+    // The title switches the display on once its picture is set.
+    EXPECT_EQ(display_enabled, 0);
+    ASSERT_TRUE(run_to_title_shown());
     EXPECT_EQ(display_enabled, 1);
     // The maker logo holds 3 s and dissolves in 34 steps of 40 ms; the movie starts after 0.8 s
     // and runs to the end of its last picture.
@@ -120,8 +123,8 @@ TEST_F(Game, CtrlHeldDoesNotCutTheMakerLogoShort) {
     ASSERT_TRUE(run_until([] { return top_state == TOP_OPENING_MOVIE; }, 100));
     on_pump = nullptr;
     EXPECT_TRUE(maker_logo_shown);
-    // Its frame, then 17 steps in and 17 out.
-    EXPECT_EQ(logo_presents, 1 + 34);
+    // The logo screen's 54 frames; then the maker logo's frame, 17 steps in and 17 out.
+    EXPECT_EQ(logo_presents, 54 + 1 + 34);
 }
 
 // One frame of scripted input and the pad words it must give.
@@ -138,7 +141,7 @@ plat::Message msg(uint32_t message, uintptr_t wparam, intptr_t lparam = 1) {
 
 TEST_F(Game, KeysAndMouseMakeThePadWordsOfTheJoypadTable) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     const intptr_t repeat = static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN);
     const intptr_t release =
         static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED);
@@ -237,7 +240,7 @@ TEST_F(Game, KeysAndMouseMakeThePadWordsOfTheJoypadTable) {
 
 TEST_F(Game, SdlKeyEventsTakeTheSamePath) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = SDLK_KP_2;
@@ -254,7 +257,7 @@ TEST_F(Game, SdlKeyEventsTakeTheSamePath) {
 
 TEST_F(Game, CapitalCWritesTheNextScreenshotOfTheGameArea) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     namespace fs = std::filesystem;
 
     type('c');
@@ -322,7 +325,7 @@ TEST_F(Game, CapitalCWritesTheNextScreenshotOfTheGameArea) {
 
 TEST_F(Game, FramesPerSecondAreCountedOverMoreThanASecond) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     plat::sleep_ms(2000);
     step();  // measures: the count starts again at this frame
     fps_value = -1.0f;
@@ -346,7 +349,7 @@ protected:
     // has presented its first pass.
     void ask(std::vector<Cue> answers) {
         ASSERT_TRUE(start());
-        ASSERT_TRUE(run_to_title());
+        ASSERT_TRUE(run_to_title_shown());
         open(std::move(answers));
     }
     // The same on a game already at the title.
@@ -395,7 +398,7 @@ TEST_F(ExitQuestion, ShadesTheWholeGameAreaUnderTheQuestionAndItsAnswers) {
     Picture16 answers = load("exita.pcx", "cs\\cs.qk");
     ASSERT_FALSE(answers.empty());
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     // The frame under the question is white; the question's own present is the third after the
     // frame's.
     const int question_present = presents() + 3;
@@ -457,7 +460,7 @@ TEST_F(ExitQuestion, PointerOverTheFirstChoiceAndLeftClickQuits) {
 
 TEST_F(ExitQuestion, PointerJustOutsideTheFirstChoiceKeepsTheSecond) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     const struct { int x, y; } edges[] = {{368, 250}, {520, 250}, {400, 232}, {400, 280}};
     for (const auto& e : edges) {
         open({{0, MSG_KEYDOWN, plat::VKEY_DOWN, 1},
@@ -472,7 +475,7 @@ TEST_F(ExitQuestion, PointerJustOutsideTheFirstChoiceKeepsTheSecond) {
 
 TEST_F(ExitQuestion, PointerJustOutsideTheSecondChoiceKeepsTheFirst) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     const struct { int x, y; } edges[] = {{368, 300}, {520, 300}, {400, 280}, {400, 328}};
     for (const auto& e : edges) {
         open({{0, MSG_MOUSEMOVE, 0, position(e.x, e.y)},
@@ -486,7 +489,7 @@ TEST_F(ExitQuestion, PointerJustOutsideTheSecondChoiceKeepsTheFirst) {
 
 TEST_F(ExitQuestion, HandPointsAtTheChosenAnswer) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     // The hand's first picture, for the first nine passes.
     const Picture16& hand = ui_pictures[UI_SLOT_CURSOR];
     ASSERT_FALSE(hand.empty());
@@ -516,7 +519,7 @@ TEST_F(ExitQuestion, HandPointsAtTheChosenAnswer) {
 
 TEST_F(ExitQuestion, HandRunsThroughItsFivePicturesAndBackEveryNinetyPasses) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     // One lit pixel of its own colour for each picture of the hand.
     Picture16 kept[5];
     for (int h = 0; h < 5; ++h) {
@@ -569,7 +572,7 @@ TEST_F(ExitQuestion, YesQuitsThroughTheClosingPictureWithExitCodeZero) {
 
 TEST_F(ExitQuestion, RightDoubleClickAtTheCornerAsksToo) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     cue({presents() + 3, MSG_KEYDOWN, plat::VKEY_MENU, 1});
     post(MSG_MOUSEMOVE, 0, position(0, 0));
     post(MSG_RBUTTONDBLCLK, 0, position(0, 0));
@@ -580,7 +583,7 @@ TEST_F(ExitQuestion, RightDoubleClickAtTheCornerAsksToo) {
 TEST_F(Game, ClosingTheWindowShowsTheClosingPictureForThreeSeconds) {
     Picture16 closing = load("logo.pcx", "fs\\fs.qk");
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     const uint32_t before = plat::clock_ms();
     SDL_Event e{};
     e.type = SDL_QUIT;
@@ -594,7 +597,7 @@ TEST_F(Game, ClosingTheWindowShowsTheClosingPictureForThreeSeconds) {
 
 TEST_F(Game, ShiftEscResetsToTheTitleResetAndOnWithoutTheLogo) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     money = 999;
     key_down(plat::VKEY_SHIFT);
     key_down(plat::VKEY_ESCAPE);
@@ -614,7 +617,7 @@ TEST_F(Game, ShiftEscResetsToTheTitleResetAndOnWithoutTheLogo) {
 // paced by the limiter and on one paced by vsync (which has no present to wait on).
 TEST_F(Game, FramesWithTheDisplayOffArePacedLikeShownOnes) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     for (const plat::Pacing pacing : {plat::Pacing::LIMITER, plat::Pacing::VSYNC}) {
         plat::display_set_pacing(dd_context->draw, pacing);
         for (const int on : {1, 0}) {
@@ -640,7 +643,7 @@ TEST_F(Game, FramesWithTheDisplayOffArePacedLikeShownOnes) {
 // shown again and stays shown.
 TEST_F(Game, AfterShiftEscTheTitleIsShownAgain) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     ASSERT_EQ(display_enabled, 1);
     plat::display_set_pacing(dd_context->draw, plat::Pacing::LIMITER);
     step();
@@ -666,7 +669,7 @@ TEST_F(Game, AfterShiftEscTheTitleIsShownAgain) {
 
 TEST_F(Game, StartAndTheShouldersResetOnlyPastTheTitle) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     // L on Space and R on Tab.
     button_assign[6] = PAD_SPACE;
     button_assign[7] = PAD_TAB;
@@ -695,7 +698,7 @@ TEST_F(Game, StartAndTheShouldersResetOnlyPastTheTitle) {
 
 TEST_F(Game, LosingTheFocusFreezesTheGameUntilItComesBack) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(plat::window_native(main_window)));
@@ -744,7 +747,7 @@ protected:
     // returns the frames it presented.
     int run_show(std::vector<Cue> cues_from_start) {
         EXPECT_TRUE(start());
-        EXPECT_TRUE(run_to_title());
+        EXPECT_TRUE(run_to_title_shown());
         const int base = presents();
         for (auto c : cues_from_start) {
             c.after_presents += base;
@@ -938,7 +941,7 @@ TEST_F(Game, WithoutMusicTracksTheCdQuestionIsAskedAndGoingOnSwitchesMusicOff) {
     EXPECT_EQ(boxes[0].title, box_title);
     EXPECT_EQ(boxes[0].kind, plat::BOX_YES_NO | plat::BOX_ICON_WARNING);
     EXPECT_EQ(cd_music_ok, 0);
-    EXPECT_TRUE(run_to_title());
+    EXPECT_TRUE(run_to_title_shown());
 }
 
 TEST_F(Game, NoToTheCdQuestionEndsTheStartUp) {

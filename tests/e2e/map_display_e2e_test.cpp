@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         Game::SetUp();
         ASSERT_TRUE(start());
-        ASSERT_TRUE(run_to_title());
+        ASSERT_TRUE(run_to_title_shown());
         ACT_AllClear();
         depth_list_discard();
         draw_list_discard();

@@ -43,7 +43,7 @@ TEST_F(Game, TheMovieFollowsTheMakerLogoAndTheTitleFollowsTheMovie) {
     };
     ASSERT_TRUE(start());
     EXPECT_TRUE(boxes.empty());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     // Every picture was shown, in order.
     EXPECT_EQ(movie_frames_shown(), demo::MOVIE_FRAMES);
     ASSERT_FALSE(seen.empty());
@@ -65,9 +65,10 @@ TEST_F(Game, EscapeHeldSkipsTheMovie) {
     };
     ASSERT_TRUE(start());
     const uint32_t started = plat::clock_ms();
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     EXPECT_LT(movie_frames_shown(), demo::MOVIE_FRAMES / 2);
-    EXPECT_LT(plat::clock_ms() - started, 3000u + 34u * 40u + 2000u + 2000u);
+    // The logo screen holds 3 s too.
+    EXPECT_LT(plat::clock_ms() - started, 3000u + 3000u + 34u * 40u + 2000u + 2000u);
 }
 
 // Input given once the movie has started, and whether it ends the movie early.
@@ -93,7 +94,7 @@ TEST_P(MovieSkip, CtrlHeldOrARightClickSkipsTheMovieAndALeftClickDoesNot) {
         }
     };
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     ASSERT_TRUE(given);
     if (c.skips) {
         EXPECT_LT(movie_frames_shown(), demo::MOVIE_FRAMES / 2);

@@ -34,7 +34,7 @@ struct StateCase {
 
 TEST_F(Game, StatesAfterTheTitleMoveOnAsTheirTableSays) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     const StateCase cases[] = {
         {TOP_BACK_TO_TITLE,
          1,
@@ -79,7 +79,7 @@ TEST_F(Game, StatesAfterTheTitleMoveOnAsTheirTableSays) {
 
 TEST_F(Game, ScenarioDataWaitGoesOnWhenTheLoaderIsDone) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(run_to_title());
+    ASSERT_TRUE(run_to_title_shown());
     DLOAD_ClearQueue();
     DLOAD_Request(LOAD_FONT);
     top_state = TOP_SCENARIO_DATA_WAIT;

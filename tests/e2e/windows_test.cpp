@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         Game::SetUp();
         ASSERT_TRUE(start());
-        ASSERT_TRUE(run_to_title());
+        ASSERT_TRUE(run_to_title_shown());
         TALK_Reset();
         MSG_Reset();
         option_effects = 1;
