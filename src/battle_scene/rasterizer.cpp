@@ -73,10 +73,12 @@ template <bool Key>
                                                 uint32_t& col, uint32_t& row, uint32_t col_step,
                                                 uint32_t row_step) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i c = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(col)),
-                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(col_step))));
-    __m256i r = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(row)),
-                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(row_step))));
+    __m256i c =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(col)),
+                         _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(col_step))));
+    __m256i r =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(row)),
+                         _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(row_step))));
     const __m256i c8 = _mm256_set1_epi32(static_cast<int>(col_step * 8));
     const __m256i r8 = _mm256_set1_epi32(static_cast<int>(row_step * 8));
     const __m256i low = _mm256_set1_epi32(0xFF), high = _mm256_set1_epi32(0xFF00);
