@@ -326,12 +326,12 @@ void pic_add_scaled(const Picture16* pic, int32_t x1, int32_t y1, int32_t x2, in
     x2 = std::min(x2, clip_x2 - 1);
     y2 = std::min(y2, clip_y2 - 1);
     const int64_t w = int64_t{x2} - x1 + 1, h = int64_t{y2} - y1 + 1;
+    const PixelAdd add;
     for (int64_t dy = 0; dy < h; ++dy) {
         const uint16_t* src =
             pic->pixels + static_cast<std::size_t>(nearest(dy, h, pic->height)) * pic->width;
         uint16_t* dst = draw_target + static_cast<std::size_t>(y1 + dy) * draw_pitch + x1;
         NearestStep col(w, pic->width);
-        for (int64_t dx = 0; dx < w; ++dx, col.next())
-            dst[dx] = pixel_add_pixels(dst[dx], src[col.index]);
+        for (int64_t dx = 0; dx < w; ++dx, col.next()) dst[dx] = add(dst[dx], src[col.index]);
     }
 }

@@ -325,12 +325,14 @@ uint16_t pixel_add_saturate(uint16_t base, int64_t red, int64_t green, int64_t b
                                  chan(base & bmask, blue, 0, bmask));
 }
 
-uint16_t pixel_add_pixels(uint16_t base, uint16_t add) {
+PixelAdd::PixelAdd() {
     const bool f565 = pixel_format_is_565();
-    const int rs = f565 ? 11 : 10;
-    const int64_t gmask = f565 ? 0x07E0 : 0x03E0;
-    return pixel_add_saturate(base, add >> rs, (add & gmask) >> 5, add & 0x1F);
+    red = f565 ? 0xF800 : 0x7C00;
+    red_add = f565 ? 0xF800 : 0xFC00;
+    green = f565 ? 0x07E0 : 0x03E0;
 }
+
+uint16_t pixel_add_pixels(uint16_t base, uint16_t add) { return PixelAdd{}(base, add); }
 
 void poly_textured(int count, const int32_t* x, const int32_t* y, const int32_t* u,
                    const int32_t* v, int32_t slot) {
