@@ -9,7 +9,6 @@
 #include "core/core.h"
 #include "media/draw_target.h"
 #include "media/pack_archive.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "platform/byte_reader.h"
 #include "platform/data_report.h"

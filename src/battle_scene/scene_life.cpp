@@ -17,7 +17,6 @@
 #include "media/char_sprites.h"
 #include "media/dd_context.h"
 #include "media/draw_target.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/screen_prims.h"

@@ -11,7 +11,6 @@
 #include "media/cd_player.h"
 #include "media/dd_context.h"
 #include "media/draw_target.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/picture_banks.h"
 #include "media/screen_prims.h"

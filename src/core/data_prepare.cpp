@@ -14,7 +14,6 @@
 #include "map/unit_records.h"
 #include "map/unit_sprites.h"
 #include "media/game_log.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/sound_control.h"
 #include "media/sprite_caches.h"

@@ -5,7 +5,6 @@
 #include "core/core.h"
 #include "core/data_prepare.h"
 #include "core/draw_lists.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 
 int32_t overlay_map = -1;

@@ -23,7 +23,6 @@
 #include "media/game_log.h"
 #include "media/glyphs.h"
 #include "media/opening_movie.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/picture_banks.h"
 #include "media/pixel_format.h"

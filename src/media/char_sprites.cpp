@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "media/game_log.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 
 std::array<CharSpriteSet, CHAR_SPRITE_SET_COUNT> char_sprite_sets;

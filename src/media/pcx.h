@@ -1,16 +1,14 @@
 #pragma once
-// PCX pictures: 8 bits per pixel with a 256-colour palette (1 plane) or 24-bit colour (3 planes),
-// read from archive members and disk files into Picture16 in the display's pixel format, and
-// written as 24-bit files (screenshots). In an 8-bit picture palette index 0 is transparent and
-// every other colour that would come out as 0 becomes 1; a 24-bit picture has no opaque black.
+// The PCX file format, below the picture types that are filled from it: the header and the checks
+// the loaders make on it, the run-length coding of the pixel data both ways, and the writing of
+// 8-bit files. An 8-bit file is one plane of palette indices followed by 768 bytes of palette; a
+// 24-bit file holds each row as a red, a green and a blue plane row.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
-struct MemFile;
-struct Palette;
-struct Picture8;
-struct Picture16;
+#include "platform/byte_reader.h"
 
 #pragma pack(push, 1)
 // The 128-byte file header, numbers little-endian.
@@ -38,37 +36,41 @@ static_assert(offsetof(PcxHeader, xmax) == 8);
 static_assert(offsetof(PcxHeader, planes) == 65);
 static_assert(offsetof(PcxHeader, bytes_per_line) == 66);
 
+inline constexpr int PCX_HEADER_SIZE = 128;
+// The palette at the end of an 8-bit file: 256 triples of 8-bit values.
+inline constexpr int PCX_PALETTE_SIZE = 768;
 // Largest width and height either decoder accepts.
 inline constexpr int PCX_SIZE_LIMIT = 5000;
 
-// The palette of the picture converted last, as pixel values.
-extern uint16_t palette16[256];
+// The header fields the loaders read; ok is false when fewer than the header's bytes are given.
+struct PcxHead {
+    bool ok = false;
+    uint8_t bits_per_pixel = 0;
+    uint8_t planes = 0;
+    int width = 0;  // the stored u16 maxima plus one
+    int height = 0;
+};
 
-// Loads the named PCX member of the archive (or a disk file) into the picture. On every failure
-// the picture keeps what it held, except that an 8-bit picture over the size limit leaves it
-// empty.
-void pic_load_pack(Picture16* pic, const char* member, const char* archive_path);
-void pic_load_pcx(Picture16* pic, const char* path);
-// Writes the picture as a 24-bit PCX file; false, with a line on standard error when the file
-// cannot be written, and false for an empty picture.
-bool pic_save_pcx24(const Picture16* pic, const char* path);
+PcxHead pcx_read_head(const uint8_t* data, size_t size);
+bool pcx_over_limit(const PcxHead& head);
+// Why a header is refused, or empty when the loaders take it: 8 bits a plane, 1 or 3 planes, and
+// for 1 plane its palette present and a size within the limit. file_size is the whole file's.
+std::string pcx_refusal(const PcxHead& head, long file_size);
 
-// Decodes an 8-bit PCX stream into an 8-bit picture and closes the stream: 0, or -1 for a missing
-// stream, one shorter than its header and palette, a size over the limit or a failed allocation.
-// Pixels a short data stream does not reach are 0.
-int pcx8_decode(Picture8* pic, MemFile* stream);
-// Decodes a 24-bit PCX stream into the picture and closes the stream. A size over the limit or a
-// stream shorter than its header or its image data leaves the picture as it was. A run that would
-// cross the end of a plane row is cut there.
-void pcx24_decode(Picture16* pic, MemFile* stream);
-// Builds palette16 from 256 triples of 6-bit values and converts the 8-bit picture; the picture
-// takes its width, height and offsets.
-void pic_from_indexed(Picture16* pic, const Picture8* src, const uint8_t* colours768);
+// Decodes the data of an 8-bit picture into up to count bytes; a run goes on across rows. Returns
+// the bytes written, fewer when the data ends first.
+size_t pcx_unpack(const uint8_t* data, size_t size, uint8_t* out, size_t count);
+// Decodes one plane row of width bytes of a 24-bit picture from the reader; a run that would cross
+// the end of the row is cut there. False when the data ends before the row is full.
+bool pcx_unpack_row(plat::ByteReader& in, uint8_t* row, int width);
 
+// Writes the header of a width x height picture of 8 bits a plane: false when the write fails.
+bool pcx_write_header(std::FILE* file, int width, int height, int planes);
 // Writes one row run-length coded: the bytes written, 0 when a write fails.
 int pcx_encode_row(const uint8_t* bytes, int count, std::FILE* file);
 // Writes one run of 1..63: 1 or 2 bytes written, 0 for a length of 0 or a failed write.
 int pcx_put_run(uint8_t value, int length, std::FILE* file);
-// Writes an 8-bit PCX with a palette of 6-bit values: 0, or -1 when the file cannot be written.
-int pcx8_save(const char* path, const Picture8* pic, const uint8_t* colours768);
-int pcx8_save(const char* path, const Picture8* pic, const Palette* pal);
+// Writes an 8-bit file of width x height indices with a palette of 6-bit values: 0, or -1 for no
+// pixels or a file that cannot be written.
+int pcx8_write(const char* path, int width, int height, const uint8_t* indices,
+               const uint8_t* colours768);

@@ -1,10 +1,17 @@
 #include "media/picture16.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "media/mem_file.h"
+#include "media/pack_archive.h"
+#include "media/palette.h"
+#include "media/pcx.h"
 #include "media/picture_storage.h"
 #include "media/pixel_buffer.h"
 #include "media/pixel_format.h"
@@ -12,6 +19,7 @@
 #include "platform/byte_reader.h"
 #include "platform/byte_writer.h"
 #include "platform/cpu_features.h"
+#include "platform/data_report.h"
 #include "platform/files.h"
 
 namespace {
@@ -341,4 +349,228 @@ void pic_tint_set(Picture16* pic, int channel, int amount) {
     if (!pic) return;
     pic->red_adjust = channel;
     pic->green_adjust = amount;
+}
+
+uint16_t palette16[256] = {};
+
+namespace {
+
+bool stream_open(const MemFile* stream) { return stream && stream->data && stream->size > 0; }
+
+// The state a picture is left in by an 8-bit load over the size limit: 0 x 0, no pixels.
+void make_empty(Picture16* pic) {
+    pic_release(pic);
+    pic->width = pic->height = 0;
+    pic->x_offset = pic->y_offset = 0;
+}
+
+// Decodes the indices of an 8-bit PCX stream whose header has been checked, then closes it. A
+// failed allocation leaves the indices empty.
+PixelBuffer<uint8_t> decode_indices(MemFile* stream, const PcxHead& head) {
+    PixelBuffer<uint8_t> indices;
+    const size_t total = static_cast<size_t>(head.width) * static_cast<size_t>(head.height);
+    if (indices.allocate(total)) {
+        // Pixels a short data stream does not reach stay transparent.
+        std::memset(indices, 0, total);
+        pcx_unpack(stream->data + PCX_HEADER_SIZE,
+                   static_cast<size_t>(stream->size) - PCX_HEADER_SIZE - PCX_PALETTE_SIZE, indices,
+                   total);
+    }
+    mf_close(stream);
+    return indices;
+}
+
+// The 8-bit path from a whole-file stream: palette from the last 768 bytes, entry 0 black, then
+// the pixels. The stream is closed. Callers have checked the header and the size.
+void load_indexed_stream(Picture16* pic, MemFile* stream, const PcxHead& head) {
+    Palette pal;
+    mf_seek(stream, -PCX_PALETTE_SIZE, 2);
+    uint8_t bytes[PCX_PALETTE_SIZE];
+    if (mf_read(bytes, 1, PCX_PALETTE_SIZE, stream) != PCX_PALETTE_SIZE) {
+        mf_close(stream);
+        return;
+    }
+    for (int i = 0; i < PCX_PALETTE_SIZE; ++i) pal.colours[i] = static_cast<uint8_t>(bytes[i] >> 2);
+    pal.colours[0] = pal.colours[1] = pal.colours[2] = 0;
+    // A failed allocation leaves the picture empty at the picture's size.
+    const PixelBuffer<uint8_t> indices = decode_indices(stream, head);
+    pic_from_indices(pic, head.width, head.height, indices, pal.colours);
+}
+
+// Loads a PCX member whose whole file is in the stream; the stream is closed. A refused picture
+// is reported.
+void load_from_stream(Picture16* pic, MemFile* stream, const char* archive_path,
+                      const char* member) {
+    const PcxHead head = pcx_read_head(stream->data, static_cast<size_t>(stream->size));
+    const std::string refusal = pcx_refusal(head, stream->size);
+    if (!refusal.empty()) plat::report_data_member(archive_path, member, refusal);
+    if (!head.ok || head.bits_per_pixel != 8) {
+        mf_close(stream);
+        return;
+    }
+    if (head.planes == 1) {
+        if (stream->size < PCX_HEADER_SIZE + PCX_PALETTE_SIZE) {
+            mf_close(stream);
+        } else if (pcx_over_limit(head)) {
+            mf_close(stream);
+            make_empty(pic);
+        } else {
+            load_indexed_stream(pic, stream, head);
+        }
+    } else if (head.planes == 3) {
+        pcx24_decode(pic, stream);
+    } else {
+        mf_close(stream);
+    }
+}
+
+uint8_t channel_of(uint16_t pixel, uint32_t mask, int shift, int up) {
+    return static_cast<uint8_t>(((pixel & mask) >> shift) << up);
+}
+
+}  // namespace
+
+void pic_load_pack(Picture16* pic, const char* member, const char* archive_path) {
+    if (!pic || !member || !archive_path) return;
+    PackArchive archive;
+    if (pack_open(archive, archive_path) != 0) return;
+    PackMember data = pack_load(archive, member);
+    MemFile* stream = mf_wrap_member(std::move(data), pack_member_size(archive, member));
+    if (stream) load_from_stream(pic, stream, archive_path, member);
+    pack_close(archive);
+}
+
+void pic_load_pcx(Picture16* pic, const char* path) {
+    if (!pic || !path) return;
+    uint8_t bytes[PCX_HEADER_SIZE];
+    std::FILE* f = plat::open_data_file(path);
+    if (!f) return;
+    size_t got = std::fread(bytes, 1, PCX_HEADER_SIZE, f);
+    std::fclose(f);
+    const PcxHead head = pcx_read_head(bytes, got);
+    const std::string refusal = pcx_refusal(head, plat::file_length(path));
+    if (!refusal.empty()) plat::report_data_file(path, refusal);
+    if (!head.ok || head.bits_per_pixel != 8) return;
+    if (head.planes == 1) {
+        if (plat::file_length(path) < PCX_HEADER_SIZE + PCX_PALETTE_SIZE) return;
+        if (pcx_over_limit(head)) {
+            make_empty(pic);
+            return;
+        }
+        MemFile* stream = mf_open_mode(path, "rb");
+        if (!stream_open(stream)) {
+            mf_close(stream);
+            return;
+        }
+        // The stream decoded is checked on its own: its size bounds what is read.
+        const PcxHead read = pcx_read_head(stream->data, static_cast<size_t>(stream->size));
+        if (stream->size < PCX_HEADER_SIZE + PCX_PALETTE_SIZE || pcx_over_limit(read)) {
+            mf_close(stream);
+            return;
+        }
+        // As for a stream: a failed allocation still hands its size on.
+        const PixelBuffer<uint8_t> indices = decode_indices(stream, read);
+        Palette pal;
+        pal_load_pcx(&pal, path);
+        pal.colours[0] = pal.colours[1] = pal.colours[2] = 0;
+        pic_from_indices(pic, read.width, read.height, indices, pal.colours);
+    } else if (head.planes == 3) {
+        pcx24_decode(pic, mf_open(path));
+    }
+}
+
+void pcx24_decode(Picture16* pic, MemFile* stream) {
+    if (!stream_open(stream) || !pic || stream->size < PCX_HEADER_SIZE) {
+        mf_close(stream);
+        return;
+    }
+    const uint8_t* data = stream->data;
+    const PcxHead head = pcx_read_head(data, static_cast<size_t>(stream->size));
+    const int width = head.width, height = head.height;
+    if (pcx_over_limit(head)) {
+        mf_close(stream);
+        return;
+    }
+    size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
+    PixelBuffer<uint16_t> pixels;
+    if (!pixels.allocate(total)) {
+        mf_close(stream);
+        pic_release(pic);
+        pic->width = width;
+        pic->height = height;
+        pic->x_offset = pic->y_offset = 0;
+        return;
+    }
+    const bool is565 = pixel_format_is_565();
+    const int shift[3] = {red_shift, green_shift, 0};
+    const int down[3] = {3, is565 ? 2 : 3, 3};
+    std::vector<uint8_t> plane_row(static_cast<size_t>(width));
+    plat::ByteReader in(data, static_cast<size_t>(stream->size));
+    in.seek(PCX_HEADER_SIZE);
+    bool complete = true;
+    for (int y = 0; y < height && complete; ++y) {
+        uint16_t* row = pixels + static_cast<size_t>(y) * width;
+        for (int plane = 0; plane < 3 && complete; ++plane) {
+            complete = pcx_unpack_row(in, plane_row.data(), width);
+            for (int x = 0; complete && x < width; ++x) {
+                const auto v = static_cast<uint16_t>((plane_row[x] >> down[plane]) << shift[plane]);
+                row[x] = plane == 0 ? v : static_cast<uint16_t>(row[x] | v);
+            }
+        }
+    }
+    mf_close(stream);
+    if (!complete) return;
+    pic_release(pic);
+    pic->pixels = std::move(pixels);
+    pic->width = width;
+    pic->height = height;
+    pic->x_offset = pic->y_offset = 0;
+}
+
+void pic_from_indices(Picture16* pic, int width, int height, const uint8_t* indices,
+                      const uint8_t* colours768) {
+    if (!pic || !colours768) return;
+    const bool is565 = pixel_format_is_565();
+    for (int i = 0; i < 256; ++i) {
+        int r = colours768[i * 3] >> 1;
+        int g = is565 ? colours768[i * 3 + 1] : colours768[i * 3 + 1] >> 1;
+        int b = colours768[i * 3 + 2] >> 1;
+        if (i != 0 && r == 0 && g == 0 && b == 0) b = 1;
+        palette16[i] = static_cast<uint16_t>((r << red_shift) | (g << green_shift) | b);
+    }
+    pic_release(pic);
+    pic->width = width;
+    pic->height = height;
+    pic->x_offset = pic->y_offset = 0;
+    if (!indices || width <= 0 || height <= 0) return;
+    size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (!pic->pixels.allocate(total)) return;
+    for (size_t i = 0; i < total; ++i) pic->pixels[i] = palette16[indices[i]];
+}
+
+bool pic_save_pcx24(const Picture16* pic, const char* path) {
+    if (!pic || !pic->pixels || pic->width <= 0 || pic->height <= 0 || !path) return false;
+    std::FILE* f = plat::open_file(path, "wb");
+    if (!f) {
+        plat::report_write_failure(path, std::strerror(errno));
+        return false;
+    }
+    const int w = pic->width;
+    const int green_up = pixel_format_is_565() ? 2 : 3;
+    std::vector<uint8_t> red(w), green(w), blue(w);
+    bool ok = pcx_write_header(f, w, pic->height, 3);
+    for (int y = 0; ok && y < pic->height; ++y) {
+        const uint16_t* row = pic->pixels + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            red[x] = channel_of(row[x], red_mask, red_shift, 3);
+            green[x] = channel_of(row[x], green_mask, green_shift, green_up);
+            blue[x] = channel_of(row[x], blue_mask, blue_shift, 3);
+        }
+        ok = pcx_encode_row(red.data(), w, f) && pcx_encode_row(green.data(), w, f) &&
+             pcx_encode_row(blue.data(), w, f);
+    }
+    const int write_errno = errno;
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) plat::report_write_failure(path, std::strerror(write_errno ? write_errno : EIO));
+    return ok;
 }

@@ -2,11 +2,13 @@
 // Picture16: the image type of the PC layer. Its pixels are u16 values already in the display's
 // pixel format (media/pixel_format.h); the value 0 is the transparent value of every keyed
 // operation and is copied like any other by the opaque ones. A picture without pixels is empty
-// whatever its width and height say, and every operation treats it so. Loading from PCX files is
-// in media/pcx.h, drawing into the draw target in the blit module.
+// whatever its width and height say, and every operation treats it so. Drawing into the draw
+// target is in the blit module.
 #include <cstdint>
 
 #include "media/pixel_buffer.h"
+
+struct MemFile;
 
 struct Picture16 {
     int32_t width = 0;
@@ -75,6 +77,30 @@ void pic_paint_opaque(Picture16* pic, uint16_t colour);
 void pic_outline(Picture16* pic, uint16_t colour);
 // Mirrors left to right in place.
 void pic_mirror(Picture16* pic);
+
+// PCX pictures: 8 bits per pixel with a 256-colour palette (1 plane) or 24-bit colour (3 planes),
+// read from archive members and disk files in the display's pixel format, and written as 24-bit
+// files (screenshots). In an 8-bit picture palette index 0 is transparent and every other colour
+// that would come out as 0 becomes 1; a 24-bit picture has no opaque black.
+
+// The palette of the picture converted last, as pixel values.
+extern uint16_t palette16[256];
+// Loads the named PCX member of the archive (or a disk file) into the picture. On every failure
+// the picture keeps what it held, except that an 8-bit picture over the size limit leaves it
+// empty.
+void pic_load_pack(Picture16* pic, const char* member, const char* archive_path);
+void pic_load_pcx(Picture16* pic, const char* path);
+// Writes the picture as a 24-bit PCX file; false, with a line on standard error when the file
+// cannot be written, and false for an empty picture.
+bool pic_save_pcx24(const Picture16* pic, const char* path);
+// Decodes a 24-bit PCX stream into the picture and closes the stream. A size over the limit or a
+// stream shorter than its header or its image data leaves the picture as it was. A run that would
+// cross the end of a plane row is cut there.
+void pcx24_decode(Picture16* pic, MemFile* stream);
+// Builds palette16 from 256 triples of 6-bit values and converts width x height indices (none
+// when null); the picture takes the size, offsets 0.
+void pic_from_indices(Picture16* pic, int width, int height, const uint8_t* indices,
+                      const uint8_t* colours768);
 
 // Row copies shared with the blits; a count of 0 (or less) copies nothing.
 void row_copy16(const uint16_t* src, uint16_t* dest, int n);

@@ -155,6 +155,35 @@ void pic8_free(Picture8* pic) {
     pic->pixels = nullptr;
 }
 
+int pcx8_decode(Picture8* pic, MemFile* stream) {
+    if (!stream || !stream->data || stream->size <= 0 || !pic ||
+        stream->size < PCX_HEADER_SIZE + PCX_PALETTE_SIZE) {
+        mf_close(stream);
+        return -1;
+    }
+    const size_t size = static_cast<size_t>(stream->size);
+    const PcxHead head = pcx_read_head(stream->data, size);
+    if (pcx_over_limit(head)) {
+        mf_close(stream);
+        return -1;
+    }
+    pic8_free(pic);
+    pic->width = head.width;
+    pic->height = head.height;
+    pic->x_offset = pic->y_offset = 0;
+    const size_t total = static_cast<size_t>(head.width) * static_cast<size_t>(head.height);
+    if (!pic->pixels.allocate(total)) {
+        mf_close(stream);
+        return -1;
+    }
+    // Pixels a short data stream does not reach stay transparent.
+    std::memset(pic->pixels, 0, total);
+    pcx_unpack(stream->data + PCX_HEADER_SIZE, size - PCX_HEADER_SIZE - PCX_PALETTE_SIZE,
+               pic->pixels, total);
+    mf_close(stream);
+    return 0;
+}
+
 int pcx8_load_file(Picture8* pic, const char* path) {
     if (!pic || !path) return -1;
     MemFile* stream = mf_open_mode(path, "rb");
@@ -180,6 +209,15 @@ int pic8_load(Picture8* pic, const char* path) {
     if (ends_with_nocase(path, ".pcx") || ends_with_nocase(path, ".pcc"))
         return pcx8_load_file(pic, path) == 0 ? 1 : -1;
     return -1;
+}
+
+int pcx8_save(const char* path, const Picture8* pic, const uint8_t* colours768) {
+    if (!pic) return -1;
+    return pcx8_write(path, pic->width, pic->height, pic->pixels, colours768);
+}
+
+int pcx8_save(const char* path, const Picture8* pic, const Palette* pal) {
+    return pal ? pcx8_save(path, pic, pal->colours) : -1;
 }
 
 int hf_read(Picture8* pic, const char* path) {
@@ -489,6 +527,13 @@ int palette16_from_pcx_file(const char* path) {
         palette16[i] = static_cast<uint16_t>(((p[i * 3] / 8) << 10) | ((p[i * 3 + 1] / 8) << 5) |
                                              (p[i * 3 + 2] / 8));
     return 0;
+}
+
+void pic_from_indexed(Picture16* pic, const Picture8* src, const uint8_t* colours768) {
+    if (!pic || !src || !colours768) return;
+    pic_from_indices(pic, src->width, src->height, src->pixels, colours768);
+    pic->x_offset = src->x_offset;
+    pic->y_offset = src->y_offset;
 }
 
 int pic_load_raw8(Picture16* pic, const char* path) {

@@ -36,12 +36,19 @@ inline constexpr int PIC8_SIZE_LIMIT = 5000;
 // Empty picture; with a path, loaded with pic8_load; with a buffer, that becomes draw_target8.
 void pic8_init(Picture8* pic, const char* path, uint8_t* buffer);
 void pic8_free(Picture8* pic);
+// Decodes an 8-bit PCX stream into the picture and closes the stream: 0, or -1 for a missing
+// stream, one shorter than its header and palette, a size over the limit or a failed allocation.
+// Pixels a short data stream does not reach are 0.
+int pcx8_decode(Picture8* pic, MemFile* stream);
 // An 8-bit PCX disk file or archive member decoded with pcx8_decode: 0 or -1.
 int pcx8_load_file(Picture8* pic, const char* path);
 int pcx8_load_pack(Picture8* pic, const char* member, const char* archive_path);
 // By the name's last letters, in either case: ".hf" -> hf_read (0 or -1), ".pcx"/".pcc" ->
 // pcx8_load_file (1, or -1 on failure); anything else -1.
 int pic8_load(Picture8* pic, const char* path);
+// Writes an 8-bit PCX with a palette of 6-bit values: 0, or -1 when the file cannot be written.
+int pcx8_save(const char* path, const Picture8* pic, const uint8_t* colours768);
+int pcx8_save(const char* path, const Picture8* pic, const Palette* pal);
 // The raw file: four u32 (width, height, x offset, y offset), then the pixel bytes.
 int hf_read(Picture8* pic, const char* path);
 int hf_write(const Picture8* pic, const char* path);
@@ -104,6 +111,9 @@ void row_copy8_threshold(const uint8_t* src, uint8_t* dest, int n, int threshold
 void pic8_remap_palette(Picture8* pic, const Palette* own, const Palette* target);
 // The last 768 bytes of a PCX file into palette16 as 5-5-5 values: 0 or -1.
 int palette16_from_pcx_file(const char* path);
+// Builds palette16 from 256 triples of 6-bit values and converts the 8-bit picture; the picture
+// takes its width, height and offsets.
+void pic_from_indexed(Picture16* pic, const Picture8* src, const uint8_t* colours768);
 // A u32 width and height, pixels from offset 16, mapped through palette16: 0 or -1.
 int pic_load_raw8(Picture16* pic, const char* path);
 

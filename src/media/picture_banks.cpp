@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "media/pcx.h"
 #include "media/picture16.h"
 
 Picture16 ui_pictures[UI_PICTURE_COUNT];

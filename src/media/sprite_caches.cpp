@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "media/pack_archive.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 
 MapSpriteCache map_sprite_cache;

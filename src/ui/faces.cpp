@@ -7,7 +7,6 @@
 #include "core/core.h"
 #include "core/data_prepare.h"
 #include "core/emu_memory.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "platform/byte_reader.h"
 #include "ui/conversation.h"

@@ -1,5 +1,7 @@
 #include "ui/preparation.h"
 
+#include "ui/window_boxes.h"
+
 void PREP_Init() {
     // placeholder: ui preparation
 }
@@ -7,4 +9,15 @@ void PREP_Init() {
 int32_t PREP_Main() {
     // placeholder: ui preparation
     return 10;
+}
+
+namespace {
+WindowItem status_page_items[1] = {{0, 0, 0, 0, nullptr}};
+}  // namespace
+
+WindowBox prep_status_box = {1, 1, 1, 38, 26, status_page_items, 0, 0};
+
+void PREP_StatusPageSet(int, uint8_t, int) {
+    // placeholder: ui preparation
+    prep_status_box.items = status_page_items;
 }

@@ -14,7 +14,6 @@
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
 #include "media/draw_target.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "media/sound_manager.h"

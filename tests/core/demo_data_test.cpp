@@ -15,7 +15,6 @@
 #include "datakit/tdt_writer.h"
 #include "demo_data.h"
 #include "globals_snapshot.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "test_support.h"
 #include "ui/conversation.h"

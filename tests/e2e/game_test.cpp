@@ -25,7 +25,6 @@
 #include "media/dd_context.h"
 #include "media/draw_target.h"
 #include "media/opening_movie.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/picture_banks.h"
 #include "media/sound_control.h"
@@ -867,8 +866,6 @@ TEST_F(RouteShow, LosingTheFocusPausesItsMusicUntilTheFocusComesBack) {
     EXPECT_EQ(away_times[2] - away_times[1], 10u);
 }
 
-// The program itself, with no display and no music tracks: the CD question goes to standard error,
-// is answered as by a player who goes on, the display does not start and the process ends with 0.
 // No display: the start-up says so once and ends the process with a failure, before any question.
 TEST_F(Game, WithoutADisplayTheStartUpEndsWithAFailure) {
     std::filesystem::remove_all("music");
@@ -884,8 +881,12 @@ TEST_F(Game, WithoutADisplayTheStartUpEndsWithAFailure) {
     EXPECT_EQ(exit_code, 1);
     EXPECT_EQ(main_window, nullptr);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(errors.rfind("korvane: cannot open the display: no-such-driver", 0), 0u) << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    // The CD player opened with the process and has told of the missing music folder; the
+    // start-up adds the one display line and asks nothing.
+    EXPECT_EQ(
+        errors,
+        "korvane: music/: not found\n"
+        "korvane: cannot open the display: no-such-driver not available (DISPLAY is not set)\n");
 }
 
 // No display: one line saying so, and a failure exit code; no question is asked first.

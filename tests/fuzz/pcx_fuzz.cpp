@@ -1,7 +1,6 @@
 // PCX pictures: the input is an 8-bit and a 24-bit PCX file and the palette at its end.
 #include "fuzz_support.h"
 #include "media/palette.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/picture8.h"
 

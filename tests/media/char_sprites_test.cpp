@@ -10,7 +10,6 @@
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
 #include "media/char_sprites.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
 #include "test_support.h"

@@ -306,6 +306,132 @@ TEST_P(PcxTest, EightBitRunLengthDecoding) {
     }
 }
 
+TEST_P(PcxTest, PixelsShortDataDoesNotReachAreTransparentInSixteenBits) {
+    // Only the first pixel is coded; every palette entry but 0 is a visible grey.
+    put_file(raw_pcx8(3, 2, {0x05}));
+    Picture16 from_file, from_pack;
+    pic_load_pcx(&from_file, "pic.pcx");
+    pic_load_pack(&from_pack, "FACE01.PCX", "pics.qk");
+    for (const Picture16* pic : {&from_file, &from_pack}) {
+        ASSERT_NE(pic->pixels, nullptr);
+        ASSERT_EQ(pic->width, 3);
+        ASSERT_EQ(pic->height, 2);
+        EXPECT_NE(pic->pixels[0], 0);
+        // The byte 12 before the palette is image data: index 12 at the second pixel.
+        EXPECT_EQ(pic->pixels[1], pic->pixels[0]);
+        for (int i = 2; i < 6; ++i) EXPECT_EQ(pic->pixels[i], 0) << i;
+    }
+}
+
+// The decoder alone, over plain bytes: the same cases, and the count it reports.
+TEST(PcxCodec, UnpackFillsUpToTheCountAndReportsIt) {
+    // The bytes each case writes before its data ends or its picture is full.
+    const size_t written_of[] = {2, 63, 2, 6, 6, 3, 1};
+    static_assert(std::size(written_of) == std::size(rle_cases));
+    for (size_t k = 0; k < std::size(rle_cases); ++k) {
+        const RleCase& c = rle_cases[k];
+        SCOPED_TRACE(c.name);
+        const size_t count = c.want.size();
+        Bytes out(count + 1, 0xEE);
+        const size_t written = pcx_unpack(c.data.data(), c.data.size(), out.data(), count);
+        EXPECT_EQ(written, written_of[k]);
+        for (size_t i = 0; i < written; ++i) EXPECT_EQ(out[i], c.want[i]) << i;
+        for (size_t i = written; i <= count; ++i) EXPECT_EQ(out[i], 0xEE) << i;
+    }
+    uint8_t one = 0xEE;
+    EXPECT_EQ(pcx_unpack(nullptr, 0, &one, 1), 0u);
+    const uint8_t data[] = {0x05};
+    EXPECT_EQ(pcx_unpack(data, 1, &one, 0), 0u);
+    EXPECT_EQ(one, 0xEE);
+}
+
+TEST(PcxCodec, UnpackRowCutsRunsAtTheRowEnd) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        int width;
+        bool full;
+        Bytes want;       // the row
+        size_t consumed;  // data bytes read
+    };
+    const Case cases[] = {
+        {"literals", {1, 2, 3}, 3, true, {1, 2, 3}, 3},
+        {"192 is a literal", {0xC0, 0xC0}, 2, true, {0xC0, 0xC0}, 2},
+        {"193 is a run of one", {0xC1, 0xC5, 7}, 2, true, {0xC5, 7}, 3},
+        {"run exactly to the end", {0xC3, 9}, 3, true, {9, 9, 9}, 2},
+        {"run one past the end is cut", {0xC4, 9, 5}, 3, true, {9, 9, 9}, 2},
+        {"run of 63 into a row of 1", {0xFF, 4}, 1, true, {4}, 2},
+        {"data ends inside the row", {1, 2}, 3, false, {}, 2},
+        {"data ends after a count", {1, 0xC2}, 3, false, {}, 2},
+        {"width 0 reads nothing", {1}, 0, true, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::ByteReader in(c.data.data(), c.data.size());
+        Bytes row(static_cast<size_t>(c.width) + 1, 0xEE);
+        EXPECT_EQ(pcx_unpack_row(in, row.data(), c.width), c.full);
+        if (c.full) {
+            EXPECT_EQ(Bytes(row.begin(), row.begin() + c.width), c.want);
+            EXPECT_EQ(in.pos(), c.consumed);
+        }
+        EXPECT_EQ(row[static_cast<size_t>(c.width)], 0xEE);  // nothing past the row
+    }
+}
+
+TEST(PcxCodec, HeadFieldsLimitAndRefusals) {
+    Bytes head = datakit::pcx8(3, 2, Bytes(6, 0), Bytes(768, 0));
+    head.resize(128);
+    EXPECT_FALSE(pcx_read_head(head.data(), 127).ok);
+    const PcxHead h = pcx_read_head(head.data(), 128);
+    ASSERT_TRUE(h.ok);
+    EXPECT_EQ(h.width, 3);
+    EXPECT_EQ(h.height, 2);
+    EXPECT_EQ(h.bits_per_pixel, 8);
+    EXPECT_EQ(h.planes, 1);
+
+    struct Case {
+        const char* name;
+        PcxHead head;
+        long size;
+        const char* want;
+    };
+    const long whole = 128 + 768;
+    const Case cases[] = {
+        {"taken", {true, 8, 1, 5000, 5000}, whole, ""},
+        {"24-bit is taken without a palette", {true, 8, 3, 9000, 1}, 128, ""},
+        {"short", {false, 8, 1, 1, 1}, whole, "too short for a PCX picture"},
+        {"4 bits", {true, 4, 1, 1, 1}, whole, "not a PCX picture of 8 bits a plane (4)"},
+        {"2 planes", {true, 8, 2, 1, 1}, whole, "PCX picture of 2 planes (1 or 3 are read)"},
+        {"no palette", {true, 8, 1, 1, 1}, whole - 1, "PCX picture without its palette"},
+        {"wide", {true, 8, 1, 5001, 1}, whole, "PCX picture of 5001 x 1 over the size limit"},
+        {"tall", {true, 8, 1, 1, 5001}, whole, "PCX picture of 1 x 5001 over the size limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pcx_refusal(c.head, c.size), c.want);
+    }
+    EXPECT_FALSE(pcx_over_limit({true, 8, 1, 5000, 5000}));
+    EXPECT_TRUE(pcx_over_limit({true, 8, 1, 5001, 5000}));
+    EXPECT_TRUE(pcx_over_limit({true, 8, 1, 5000, 5001}));
+}
+
+TEST(PcxCodec, EightBitWriteRefusesMissingInput) {
+    testsupport::TempWorkDir dir;
+    const uint8_t indices[4] = {1, 2, 3, 4};
+    const Bytes colours(768, 1);
+    EXPECT_EQ(pcx8_write(nullptr, 2, 2, indices, colours.data()), -1);
+    EXPECT_EQ(pcx8_write("a.pcx", 2, 2, nullptr, colours.data()), -1);
+    EXPECT_EQ(pcx8_write("a.pcx", 0, 2, indices, colours.data()), -1);
+    EXPECT_EQ(pcx8_write("a.pcx", 2, 0, indices, colours.data()), -1);
+    EXPECT_EQ(pcx8_write("a.pcx", 2, 2, indices, nullptr), -1);
+    EXPECT_EQ(read_host_file("a.pcx").size(), 0u);
+    ASSERT_EQ(pcx8_write("a.pcx", 2, 2, indices, colours.data()), 0);
+    const Bytes file = read_host_file("a.pcx");
+    ASSERT_EQ(file.size(), 128u + 4 + 1 + 768);
+    EXPECT_EQ(Bytes(file.begin() + 128, file.begin() + 133), (Bytes{1, 2, 3, 4, 12}));
+    EXPECT_EQ(file.back(), 4);  // 6-bit 1 stored as 4
+}
+
 TEST(PcxWriter, RowRunLengthCoding) {
     struct Case {
         const char* name;

@@ -14,7 +14,6 @@
 #include "media/draw_target.h"
 #include "media/mem_file.h"
 #include "media/palette.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/picture8.h"
 #include "media/pixel_format.h"

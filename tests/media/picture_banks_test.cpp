@@ -7,7 +7,6 @@
 #include "datakit/pcx_writer.h"
 #include "datakit/qk_writer.h"
 #include "map/range_overlay.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/picture_banks.h"
 #include "test_support.h"

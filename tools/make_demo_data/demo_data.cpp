@@ -11,9 +11,9 @@
 #include "combat/magic_effects.h"
 #include "core/data_prepare.h"
 #include "datakit/console_data_writer.h"
-#include "datakit/event_assembler.h"
 #include "datakit/qk_writer.h"
 #include "datakit/tdt_writer.h"
+#include "demo_campaign.h"
 #include "demo_map.h"
 #include "demo_media.h"
 
@@ -249,52 +249,6 @@ Canvas debug_font() {
                      [](Canvas& c, int code) { c.text(1, 0, glyph_text(code), WHITE, 1); });
 }
 
-// The story of the first scenario's talk part: the hero fades in, two speakers talk, the player
-// answers a question whose answer a lasting flag keeps, and the windows close.
-constexpr const char* DEMO_SCRIPT = R"(
-base 0
-condtexts 0 1
-event 1 trigger 0
-  always
-  fade 0 30 0
-  msg 0 0 0 0 0 0 0
-  msg 0 0 1 19 0 0 1
-  ask 0 0 0 0 0 0 2 yes no
-yes:
-  game_flag 0 100
-  goto done
-no:
-  game_flag 1 100
-done:
-  close 2
-  end
-)";
-
-// The console text of a message: one 16-bit code a character, ended by 0.
-std::vector<uint16_t> console_text(const char* text) {
-    std::vector<uint16_t> t;
-    for (const char* c = text; *c; ++c) t.push_back(static_cast<uint8_t>(*c));
-    t.push_back(0);
-    return t;
-}
-
-// The scenario archive: entry 41, the first scenario's talk part, holds the demo story; the
-// other entries are empty.
-Bytes scenario_archive() {
-    datakit::ScenarioEntryDesc s;
-    std::string error;
-    if (!datakit::assemble_events(DEMO_SCRIPT, &s.events, &error)) {
-        std::fprintf(stderr, "make_demo_data: demo script: %s\n", error.c_str());
-        return {};
-    }
-    s.messages = {console_text("WELCOME"), console_text("THE ROAD IS LONG"),
-                  console_text("SHALL WE GO")};
-    s.faces = {{0, 0, 0}, {19, 1, 0}};
-    std::vector<Bytes> entries(42);
-    entries[41] = datakit::scenario_entry(s);
-    return datakit::console_archive(entries);
-}
-
 // The console data files the boot and title loads read. Their records are small but whole: every
 // pointer table points inside its file.
 struct ConsoleFile {
@@ -340,7 +294,6 @@ std::vector<ConsoleFile> console_files() {
     f.push_back({"orgdata/TITLE.DG2", datakit::picture_data_file({title_image})});
     f.push_back({"orgdata/ENDING.DG2", datakit::picture_data_file({title_image})});
     f.push_back({"orgdata/PROG_E.DUM", program_overlay()});
-    f.push_back({"orgdata/scen/D00.DAT", scenario_archive()});
     return f;
 }
 
@@ -405,31 +358,17 @@ std::vector<QkMember> face_members() {
     return m;
 }
 
-// Message texts and their links for the first scenarios: a conversation of several pages ("#"
-// ends a page early), a question and its answers.
+// The message texts and links of scenario entry 0; the campaign writes those of its own entries.
 std::vector<ConsoleFile> message_files() {
-    const std::vector<std::string> texts = {
-        "드디어 국경에 도착했다.\n저 너머가 적의 요새다.#모두 준비는 되었나?",
-        "언제든지 좋습니다.\n명령만 내려 주십시오.",
-        "첫째 줄\n둘째 줄\n셋째 줄\n넷째 줄\n다섯째 줄\n여섯째 줄",
-        "정면으로 돌격한다",
-        "숲으로 돌아간다",
-        "여기서 기다린다",
-        "요새를 지켜라!",
-    };
+    const std::vector<std::string>& texts = shared_message_texts();
     std::vector<datakit::TdtLink> links;
     for (std::size_t i = 0; i < texts.size(); ++i)
         links.push_back({static_cast<uint16_t>(0x0100 + i), 0, static_cast<uint16_t>(i + 1)});
     std::vector<ConsoleFile> f;
     Bytes messages;
     if (!datakit::tdt_messages(texts, messages)) return f;
-    for (int scenario = 0; scenario < 3; ++scenario) {
-        char path[40];
-        std::snprintf(path, sizeof path, "tdt/sibr/sibr%03d.tdt", scenario);
-        f.push_back({path, messages});
-        std::snprintf(path, sizeof path, "tdt/tlnk/tlnk%03d.tdt", scenario);
-        f.push_back({path, datakit::tdt_links(links)});
-    }
+    f.push_back({"tdt/sibr/sibr000.tdt", messages});
+    f.push_back({"tdt/tlnk/tlnk000.tdt", datakit::tdt_links(links)});
     return f;
 }
 
@@ -459,6 +398,7 @@ bool write_demo_data(const std::string& directory) {
     ok = write(dir / "face" / "face.qk", datakit::qk_archive(face_members())) && ok;
     for (const auto& c : message_files()) ok = write(dir / c.path, c.data) && ok;
     ok = write_demo_map(directory) && ok;
+    ok = write_demo_campaign(directory, demo_map_entry()) && ok;
     return ok;
 }
 

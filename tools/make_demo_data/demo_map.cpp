@@ -167,9 +167,7 @@ Bytes demo_map_entry() {
 
 bool write_demo_map(const std::string& directory) {
     const fs::path dir = directory;
-    bool ok =
-        put(dir / "orgdata" / "scen" / "S00.MAP", datakit::console_archive({demo_map_entry()}));
-    ok = put(dir / "map" / "sma00.pct", map_picture()) && ok;
+    bool ok = put(dir / "map" / "sma00.pct", map_picture());
     ok = put(dir / "mapsp" / "s000.qk", datakit::qk_archive(map_sprites())) && ok;
     return ok;
 }

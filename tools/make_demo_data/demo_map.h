@@ -15,7 +15,7 @@ inline constexpr int DEMO_MAP_OBJECTS = 3;
 // The map entry as it lies in the work memory.
 datakit::Bytes demo_map_entry();
 
-// Writes orgdata/scen/S00.MAP, map/sma00.pct and mapsp/s000.qk into directory.
+// Writes map/sma00.pct and mapsp/s000.qk into directory (the map archive is the campaign's).
 bool write_demo_map(const std::string& directory);
 
 }  // namespace demo

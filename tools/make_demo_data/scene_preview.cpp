@@ -11,7 +11,6 @@
 #include "core/emu_memory.h"
 #include "media/char_sprites.h"
 #include "media/dd_context.h"
-#include "media/pcx.h"
 #include "media/picture16.h"
 #include "media/pixel_format.h"
 
