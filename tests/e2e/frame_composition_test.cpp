@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/action_table.h"
+#include "core/color_fade.h"
 #include "core/core.h"
 #include "core/draw_lists.h"
 #include "core/emu_memory.h"
@@ -31,6 +33,16 @@ struct Square {
 
 class FrameComposition : public TitleGame {
 protected:
+    // The test composes the frames alone: the title's actions, fade-in, picture and lists go.
+    void SetUp() override {
+        TitleGame::SetUp();
+        ACT_AllClear();
+        fade_state_clear();
+        fade_level = 0;
+        picture_mode = 0;
+        depth_list_discard();
+        draw_list_discard();
+    }
     void TearDown() override {
         drop_saved_rects();
         fade_level = 0;

@@ -17,6 +17,7 @@
 #include "core/emu_memory.h"
 #include "core/input_state.h"
 #include "core/shell.h"
+#include "core/title_screens.h"
 #include "datakit/av_writer.h"
 #include "demo_media.h"
 #include "game_harness.h"
@@ -640,7 +641,7 @@ TEST_F(Game, FramesWithTheDisplayOffArePacedLikeShownOnes) {
 }
 
 // The reset switches the display off; the frames up to the title are paced, and the title is
-// shown again and stays shown.
+// shown again as soon as its picture is up and stays shown while it waits.
 TEST_F(Game, AfterShiftEscTheTitleIsShownAgain) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(run_to_title_shown());
@@ -656,15 +657,20 @@ TEST_F(Game, AfterShiftEscTheTitleIsShownAgain) {
     int frames = 1;
     for (; top_state != TOP_TITLE && frames < 100; ++frames) step();
     ASSERT_EQ(top_state, TOP_TITLE);
+    // The title sets its picture up with the display still off.
+    for (; flow_step != 2 && frames < 100; ++frames) step();
+    ASSERT_EQ(flow_step, 2);
     EXPECT_EQ(presents(), shown);
     EXPECT_EQ(plat::clock_ms() - before, static_cast<uint32_t>(frames * 50 / 3));
     step();
     EXPECT_EQ(display_enabled, 1);
     const int on_again = presents();
     EXPECT_EQ(on_again, shown + 1);
-    step(600);
+    // Up to its idle time-out.
+    step(TITLE_IDLE_FRAMES);
+    EXPECT_EQ(top_state, TOP_TITLE);
     EXPECT_EQ(display_enabled, 1);
-    EXPECT_EQ(presents() - on_again, 600);
+    EXPECT_EQ(presents() - on_again, TITLE_IDLE_FRAMES);
 }
 
 TEST_F(Game, StartAndTheShouldersResetOnlyPastTheTitle) {

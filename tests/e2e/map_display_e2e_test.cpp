@@ -35,7 +35,10 @@ protected:
         Game::SetUp();
         ASSERT_TRUE(start());
         ASSERT_TRUE(run_to_title_shown());
+        // Nothing of the title stays: its actions, its fade-in and its lists.
         ACT_AllClear();
+        fade_state_clear();
+        fade_level = 0;
         depth_list_discard();
         draw_list_discard();
         // The in-scenario state at a turn step that waits: the flow leaves the map to the test.
