@@ -139,8 +139,8 @@ TEST_F(TitleScreens, TitleBlinksTheStartPictureThirtyTwoFramesOnAndOff) {
 }
 
 TEST_F(TitleScreens, IdleTitleTimesOutAtItsFrameCount) {
-    const int fade_in = to_waiting();
-    ASSERT_GT(fade_in, 0);
+    // The action's start, then 31 frames of the fade-in.
+    ASSERT_EQ(to_waiting(), 1 + 31);
     ActionSlot* s = title_slot();
     // Blink frames 0..449 in the waiting state; the 450th ends it.
     for (int n = 1; n < TITLE_IDLE_FRAMES; ++n) {
