@@ -167,12 +167,11 @@ void BM_BattleSceneWhole(benchmark::State& state) {
     // load does not pass for the dearest.
     std::vector<double> best_us;
     for (auto _ : state) {
-        // The fight from its very start, as the frame hashes of the tests play it: the scene
-        // object keeps state from one fight into the next, so it is made anew.
-        battle_scene_shutdown();
+        // The fight the tests hash: seeded before the scene object is made, whose records draw
+        // their first cells from the generator. Nothing else of the last fight carries over.
         battle_scene_destroy();
         rand16_seed(5);
-        battle_scene_startup();
+        battle_scene_create();
         demo::scene_demo_sprites();
         demo::scene_demo_input(0, 0, 20);
         battle_input_block.level_a = 15;

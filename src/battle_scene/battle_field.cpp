@@ -284,6 +284,20 @@ bool drawable(const Picture16* pic) {
 // Nearest source index of destination step d of n over a source of size s.
 inline int32_t nearest(int64_t d, int64_t n, int32_t s) { return static_cast<int32_t>(d * s / n); }
 
+// nearest(d, n, s) for d = 0, 1, 2 ... without a division per step: index is the quotient and
+// rest the remainder of d x s by n.
+struct NearestStep {
+    int64_t n, s, index = 0, rest = 0;
+    NearestStep(int64_t n_, int32_t s_) : n(n_), s(s_) {}
+    void next() {
+        rest += s;
+        while (rest >= n) {
+            rest -= n;
+            ++index;
+        }
+    }
+};
+
 }  // namespace
 
 void pic_key_scaled(const Picture16* pic, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -295,8 +309,9 @@ void pic_key_scaled(const Picture16* pic, int32_t x1, int32_t y1, int32_t x2, in
         const uint16_t* src =
             pic->pixels + static_cast<std::size_t>(nearest(dy, h, pic->height)) * pic->width;
         uint16_t* dst = draw_target + static_cast<std::size_t>(y1 + dy) * draw_pitch + x1;
-        for (int64_t dx = 0; dx < w; ++dx) {
-            const uint16_t p = src[nearest(dx, w, pic->width)];
+        NearestStep col(w, pic->width);
+        for (int64_t dx = 0; dx < w; ++dx, col.next()) {
+            const uint16_t p = src[col.index];
             if (p) dst[dx] = p;
         }
     }
@@ -310,11 +325,12 @@ void pic_add_scaled(const Picture16* pic, int32_t x1, int32_t y1, int32_t x2, in
     x2 = std::min(x2, clip_x2 - 1);
     y2 = std::min(y2, clip_y2 - 1);
     const int64_t w = int64_t{x2} - x1 + 1, h = int64_t{y2} - y1 + 1;
+    const PixelAdd add;
     for (int64_t dy = 0; dy < h; ++dy) {
         const uint16_t* src =
             pic->pixels + static_cast<std::size_t>(nearest(dy, h, pic->height)) * pic->width;
         uint16_t* dst = draw_target + static_cast<std::size_t>(y1 + dy) * draw_pitch + x1;
-        for (int64_t dx = 0; dx < w; ++dx)
-            dst[dx] = pixel_add_pixels(dst[dx], src[nearest(dx, w, pic->width)]);
+        NearestStep col(w, pic->width);
+        for (int64_t dx = 0; dx < w; ++dx, col.next()) dst[dx] = add(dst[dx], src[col.index]);
     }
 }

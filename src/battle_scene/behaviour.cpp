@@ -308,14 +308,10 @@ void battle_setup(BattleScene& s, int32_t terrain) {
     s.b_troop_mode = category_mode(s.b_troop_category);
 
     s.point_particles->particles_reset();
-    for (SoldierRecord& r : s.soldiers) {
-        r.engaged = 0;
-        r.flash = 0;
-        for (int32_t f = 0; f < SOLDIER_FIGURES; ++f) {
-            r.fig_state[f] = r.attack_timer[f] = 0;
-            r.jitter_x[f] = r.jitter_z[f] = 0;
-        }
-    }
+    // Nothing of the last fight's records (targets, facings, steps, positions) carries over.
+    for (SoldierRecord& r : s.soldiers) r.clear();
+    for (SoldierRecord& r : s.effects) r.clear();
+    camera_focus = camera_prev_focus = -1;
     // Ten counts a side: eight soldiers and two words that are always 0.
     const auto counts = [](const BattleSceneSide& side, std::array<int32_t, 10>& before,
                            std::array<int32_t, 10>& after) {

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KORVANE_SPAN_AVX2 1
+#endif
+
 #include "battle_scene/battle_field.h"
 #include "media/draw_target.h"
 #include "media/picture16.h"
@@ -52,6 +57,57 @@ inline int64_t clip_from_start(int64_t start, int64_t end, int64_t num, int64_t 
 }
 
 inline int64_t green_scale() { return pixel_format_is_565() ? 2 : 1; }
+
+#if defined(KORVANE_SPAN_AVX2)
+bool have_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// Eight texels a step of a copied or keyed span: the same column and row accumulators as one
+// pixel at a time, each lane a pixel further on. A lane gathers the aligned pair of texels that
+// holds its texel, so no read passes the 65536 texels. Returns the pixels drawn, a multiple of 8,
+// and leaves the accumulators at the next pixel.
+template <bool Key>
+[[gnu::target("avx2")]] int64_t texel_rows_avx2(uint16_t* dst, int64_t n, const uint16_t* tex,
+                                                uint32_t& col, uint32_t& row, uint32_t col_step,
+                                                uint32_t row_step) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i c =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(col)),
+                         _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(col_step))));
+    __m256i r =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(row)),
+                         _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(row_step))));
+    const __m256i c8 = _mm256_set1_epi32(static_cast<int>(col_step * 8));
+    const __m256i r8 = _mm256_set1_epi32(static_cast<int>(row_step * 8));
+    const __m256i low = _mm256_set1_epi32(0xFF), high = _mm256_set1_epi32(0xFF00);
+    const __m256i pair_mask = _mm256_set1_epi32(0xFFFE), one = _mm256_set1_epi32(1);
+    const __m256i texel_mask = _mm256_set1_epi32(0xFFFF);
+    const int* base = reinterpret_cast<const int*>(tex);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i idx = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(r, 16), high),
+                                            _mm256_and_si256(_mm256_srli_epi32(c, 16), low));
+        const __m256i pair = _mm256_i32gather_epi32(base, _mm256_and_si256(idx, pair_mask), 2);
+        const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(idx, one), 4);
+        const __m256i texels = _mm256_and_si256(_mm256_srlv_epi32(pair, shift), texel_mask);
+        __m128i px = _mm256_castsi256_si128(
+            _mm256_permute4x64_epi64(_mm256_packus_epi32(texels, texels), 0x08));
+        auto* out = reinterpret_cast<__m128i*>(dst + i);
+        if constexpr (Key) {
+            const __m128i keyed = _mm_cmpeq_epi16(px, _mm_setzero_si128());
+            px = _mm_blendv_epi8(px, _mm_loadu_si128(out), keyed);
+        }
+        _mm_storeu_si128(out, px);
+        c = _mm256_add_epi32(c, c8);
+        r = _mm256_add_epi32(r, r8);
+    }
+    col += col_step * static_cast<uint32_t>(i);
+    row += row_step * static_cast<uint32_t>(i);
+    return i;
+}
+#endif
 
 template <Rule R>
 void span_impl(int64_t y, int64_t xa, int64_t xb, int64_t* a, int64_t* b, const uint16_t* tex) {
@@ -106,7 +162,12 @@ void span_impl(int64_t y, int64_t xa, int64_t xb, int64_t* a, int64_t* b, const 
         uint32_t col = static_cast<uint32_t>(acc[0]);
         const uint32_t col_step = static_cast<uint32_t>(step[0]);
         const uint32_t rstep = static_cast<uint32_t>(row_step);
-        for (int64_t i = 0; i < n; ++i) {
+        int64_t i = 0;
+#if defined(KORVANE_SPAN_AVX2)
+        if (n >= 8 && have_avx2())
+            i = texel_rows_avx2<R == Rule::KEY>(dst, n, tex, col, row, col_step, rstep);
+#endif
+        for (; i < n; ++i) {
             const uint16_t texel = tex[((row >> 16) & 0xFF00u) | ((col >> 16) & 0xFFu)];
             if constexpr (R == Rule::COPY) {
                 dst[i] = texel;
@@ -264,12 +325,14 @@ uint16_t pixel_add_saturate(uint16_t base, int64_t red, int64_t green, int64_t b
                                  chan(base & bmask, blue, 0, bmask));
 }
 
-uint16_t pixel_add_pixels(uint16_t base, uint16_t add) {
+PixelAdd::PixelAdd() {
     const bool f565 = pixel_format_is_565();
-    const int rs = f565 ? 11 : 10;
-    const int64_t gmask = f565 ? 0x07E0 : 0x03E0;
-    return pixel_add_saturate(base, add >> rs, (add & gmask) >> 5, add & 0x1F);
+    red = f565 ? 0xF800 : 0x7C00;
+    red_add = f565 ? 0xF800 : 0xFC00;
+    green = f565 ? 0x07E0 : 0x03E0;
 }
+
+uint16_t pixel_add_pixels(uint16_t base, uint16_t add) { return PixelAdd{}(base, add); }
 
 void poly_textured(int count, const int32_t* x, const int32_t* y, const int32_t* u,
                    const int32_t* v, int32_t slot) {

@@ -4,6 +4,7 @@
 // affine texture mapping. Six routines share one edge walker and differ in their spans' pixel
 // rule. Vertex coordinates are used as full 32-bit values and every fixed-point product is formed
 // in 64 bits, so far off-screen and huge coordinates clip instead of wrapping.
+#include <algorithm>
 #include <cstdint>
 
 struct Picture16;
@@ -30,6 +31,18 @@ int64_t edge_cross(int64_t a, int64_t b, int64_t c, int64_t d);
 uint16_t pixel_add_saturate(uint16_t base, int64_t red, int64_t green, int64_t blue);
 // Channel-wise saturating sum of two pixels.
 uint16_t pixel_add_pixels(uint16_t base, uint16_t add);
+// pixel_add_pixels with the masks of the pixel format taken once, for pixel loops. The added
+// pixel's red is all the bits above green (on a 5-5-5 display the top bit too).
+struct PixelAdd {
+    uint32_t red, red_add, green;
+    PixelAdd();  // the masks of the pixel format in use
+    uint16_t operator()(uint16_t base, uint16_t add) const {
+        const uint32_t r = std::min((base & red) + (add & red_add), red);
+        const uint32_t g = std::min<uint32_t>((base & green) + (add & green), green);
+        const uint32_t b = std::min<uint32_t>((base & 0x1Fu) + (add & 0x1Fu), 0x1Fu);
+        return static_cast<uint16_t>(r | g | b);
+    }
+};
 
 // Polygons of `count` (at least 3) vertices given as parallel arrays; u and v in texels, light
 // and colours in 5-bit channel steps (green is doubled on a 5-6-5 display). `slot` is the

@@ -99,6 +99,7 @@ void battle_scene_begin() {
     music_watchdog = -1;
     battle_input_block.finished = 0;
     screen_valid = 0;
+    camera_target = {0, 10, 0};
     camera_offset = {0, 10, 50};
     const auto sets_of = [](uint32_t unit, int32_t first) {
         const CharSpriteSlot* slot =

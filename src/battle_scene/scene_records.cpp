@@ -29,20 +29,23 @@ const std::array<int32_t, 13> battle_constants = {10, 20, 30,  40,  50,  60, 70,
 int32_t rand_below(int32_t n) { return n > 0 ? rand16() % n : 0; }
 
 SoldierRecord::SoldierRecord() {
-    ScenePoint zero;
+    row = prev_row = probe_row = rand_below(14) + 1;
+    col = prev_col = probe_col = rand_below(16) + 1;
+    target_row = home_row = rand_below(14) + 1;
+    target_col = home_col = rand_below(16) + 1;
+    clear();
+}
+
+void SoldierRecord::clear() {
     for (int i = 0; i < SOLDIER_FIGURES; ++i) {
         fig_x[i] = fig_z[i] = fig_y[i] = 0;
         jitter_x[i] = jitter_z[i] = 0;
         fig_state[i] = attack_timer[i] = 0;
     }
-    row = prev_row = probe_row = rand_below(14) + 1;
-    col = prev_col = probe_col = rand_below(16) + 1;
-    target_row = home_row = rand_below(14) + 1;
-    target_col = home_col = rand_below(16) + 1;
     facing = turn_memory = prev_facing = 1;
     target_dir = turn_sense = 0;
     figures = flash = target = mode = step_frame = 0;
-    pos = aim = zero;
+    pos = aim = ScenePoint{};
     shots = 0;
     step_length = 5;
     engaged = 0;

@@ -46,6 +46,8 @@ struct SoldierRecord {
 
     // Draws a random cell, home and target (see scene_records.cpp) and clears the rest.
     SoldierRecord();
+    // Everything but the cells to their values after construction.
+    void clear();
 };
 
 inline constexpr int SCENE_SOLDIERS = 22;  // 0-9 side A troops, 10-19 side B, 20 and 21 leaders

@@ -6,9 +6,10 @@
 void TALK_AllReset();
 void SYS_WindowReset();
 void SYS_MenuAllReset();
-// Resets the LOAD, SAVE, title and OPTION screens.
+// Puts the LOAD, SAVE and title screens at their first step; resume_kind and menu_index 0.
+void SYS_MenuStateClear();
 void SYS_MenuStateInit();
-// Clears the story-name flags and the game-wide interface bytes (special_scene_flag among them).
+// Clears the story-name flags and the game-wide interface bytes, then SYS_MenuStateInit.
 void SYS_ScenarioFlagClear();
 // Forgets the terrain last shown.
 void SYS_TerrainDispReset();

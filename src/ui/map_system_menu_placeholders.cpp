@@ -5,3 +5,7 @@ int SYS_MapMenu(int* out) {
     *out = 0;
     return 1;
 }
+
+void SYS_MapMenuInit() {
+    // placeholder: ui map system menu
+}

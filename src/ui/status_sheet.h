@@ -4,3 +4,5 @@
 
 // The hero whose final status sheet is shown.
 extern uint8_t status_sheet_hero;
+// Arms the status pop-up: its next step fills the sheet.
+void PARAM_SheetWinReq();

@@ -6,3 +6,7 @@ int CMD_UnitMenu(UnitRecord*, int* out) {
     *out = 0;
     return 1;
 }
+
+void CMD_Init() {
+    // placeholder: ui unit command menu
+}

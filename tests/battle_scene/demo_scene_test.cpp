@@ -1,6 +1,7 @@
 // The demo data's battle scene directory loads whole: pictures, both fields and both model packs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -67,6 +68,17 @@ uint64_t fnv1a(const void* data, std::size_t bytes) {
     return h;
 }
 
+// FNV-1a over 64-bit words, for hashing every frame of a fight.
+uint64_t word_hash(const uint16_t* pixels, std::size_t words) {
+    uint64_t h = 0xCBF29CE484222325u;
+    for (std::size_t i = 0; i < words; ++i) {
+        uint64_t w;
+        std::memcpy(&w, pixels + i * 4, sizeof w);
+        h = (h ^ w) * 0x100000001B3u;
+    }
+    return h;
+}
+
 // Whole demo fights rendered frame by frame: the game area of chosen frames, and its widening to
 // 32 bits as the present sends it, hashed. Any change to what a frame shows changes a hash.
 TEST_F(DemoScene, DemoFightFramesKeepTheirPixels) {
@@ -101,12 +113,12 @@ TEST_F(DemoScene, DemoFightFramesKeepTheirPixels) {
          20,
          0,
          0,
-         {{20, 0xB4BD64753DFB6B64u},
-          {60, 0x83032A2B4673F915u},
-          {100, 0xAA2DDCF59A864DDDu},
-          {150, 0x7B90ABA85ABEF9ADu},
-          {200, 0x8DE53B254AF10F74u}},
-         0xDA3C298B86664D4Fu},
+         {{20, 0xBF8258193F830820u},
+          {60, 0xD3F0322E3BC3AF6Eu},
+          {100, 0x3169E8BFB2DF234Du},
+          {150, 0xE714E5BEC7FEA0F5u},
+          {200, 0x8F6B1C5869DA8A35u}},
+         0x877A5E43AA912611u},
     };
     alloc_screen_buffer();
     std::vector<uint32_t> wide(640 * 448);
@@ -132,6 +144,44 @@ TEST_F(DemoScene, DemoFightFramesKeepTheirPixels) {
         }
         plat::convert_565_to_xrgb8888(screen_buffer, wide.data(), 640 * 448);
         EXPECT_EQ(fnv1a(wide.data(), wide.size() * 4), f.present_hash);
+    }
+    battle_scene_shutdown();
+}
+
+// A fight depends only on its input and the generator's seed at its begin: run fresh, then again
+// after another fight left its records, targets and camera focus behind, it shows the same frames.
+TEST_F(DemoScene, SeededFightRepeatsInTheSameScene) {
+    struct Fight {
+        uint32_t seed, category_a, category_b;
+        int level_a;
+    };
+    static constexpr Fight fights[] = {{5, 0, 20, 15}, {1, 13, 17, 20}};
+    const auto play = [](const Fight& f) {
+        demo::scene_demo_sprites();
+        demo::scene_demo_input(0, f.category_a, f.category_b);
+        battle_input_block.level_a = static_cast<uint32_t>(f.level_a);
+        rand16_seed(f.seed);
+        battle_scene_begin();
+        std::vector<uint64_t> hashes;
+        while (battle_input_block.finished == 0 && hashes.size() < 2000) {
+            battle_camera_update();
+            battle_scene_render();
+            hashes.push_back(word_hash(screen_buffer, 640 * 448 / 4));
+        }
+        return hashes;
+    };
+    alloc_screen_buffer();
+    for (std::size_t k = 0; k < std::size(fights); ++k) {
+        SCOPED_TRACE(k);
+        battle_scene_shutdown();
+        battle_scene_destroy();
+        battle_scene_startup();
+        const std::vector<uint64_t> fresh = play(fights[k]);
+        play(fights[1 - k]);
+        const std::vector<uint64_t> again = play(fights[k]);
+        ASSERT_EQ(again.size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            ASSERT_EQ(again[i], fresh[i]) << "frame " << i + 1;
     }
     battle_scene_shutdown();
 }

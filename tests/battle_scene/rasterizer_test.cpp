@@ -554,3 +554,31 @@ TEST_F(RasterizerTest, ViewportLargerThanTheTargetIsCut) {
 }
 
 }  // namespace
+
+// The pixel add of the scaled blits against the channel-wise reference: every added pixel on
+// bases at each channel's edges, in both pixel formats (on 5-5-5 the added pixel's top bit counts
+// to red).
+TEST(PixelAdd, MatchesTheChannelSumInBothFormats) {
+    struct Format {
+        uint32_t r, g, b;
+        int red_shift;
+        uint32_t green_mask;
+    };
+    for (const Format f :
+         {Format{0xF800, 0x07E0, 0x001F, 11, 0x07E0}, Format{0x7C00, 0x03E0, 0x001F, 10, 0x03E0}}) {
+        SCOPED_TRACE(f.red_shift);
+        set_pixel_format(f.r, f.g, f.b);
+        const PixelAdd add;
+        const uint16_t bases[] = {0x0000, 0xFFFF, 0x8000, 0x7FFF, 0x0001, 0x001E, 0x001F, 0x0020,
+                                  0x03E0, 0x07C0, 0x07E0, 0x0400, 0x7800, 0x7C00, 0xF800, 0x5555};
+        for (const uint16_t base : bases)
+            for (uint32_t a = 0; a <= 0xFFFF; ++a) {
+                const uint16_t p = static_cast<uint16_t>(a);
+                const uint16_t want =
+                    pixel_add_saturate(base, p >> f.red_shift, (p & f.green_mask) >> 5, p & 0x1F);
+                ASSERT_EQ(add(base, p), want) << std::hex << base << " + " << a;
+                ASSERT_EQ(pixel_add_pixels(base, p), want) << std::hex << base << " + " << a;
+            }
+    }
+    set_pixel_format(0xF800, 0x07E0, 0x001F);
+}

@@ -713,6 +713,10 @@ TEST_F(RangeReferenceTest, FillMatchesTheReferenceOnMapsSizesAndTerrains) {
         {"size 4 another movement type", 64, 64, true, 5, 4, 3, 30, 30, 50},
         {"size 2 another movement type", 64, 64, true, 6, 2, 7, 10, 50, 50},
         {"size 2 at the top left corner", 64, 64, true, 7, 2, 0, 0, 0, 30},
+        // Cells on the first row or column take no step along it nor across the other axis.
+        {"size 1 on the left column", 24, 24, false, 0, 1, 0, 0, 10, 6},
+        {"size 2 on the top row", 24, 24, false, 0, 2, 0, 10, 0, 6},
+        {"size 4 on the left column of mixed terrain", 64, 64, true, 14, 4, 0, 0, 30, 30},
         {"size 4 at the bottom right edge", 64, 64, true, 8, 4, 0, 60, 60, 30},
         {"size 4 one short of the bottom right edge", 64, 64, true, 9, 4, 0, 59, 59, 30},
         {"size 2 on a narrow map", 5, 40, true, 10, 2, 0, 1, 20, 40},

@@ -1,7 +1,0 @@
-#include "ui/title_menus.h"
-
-int TITLE_Menu(int* out) {
-    // placeholder: ui title menus
-    *out = 0;
-    return 1;
-}
