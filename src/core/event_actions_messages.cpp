@@ -271,6 +271,8 @@ EventStep EVT_MessageAction(uint8_t op, plat::ByteReader& r) {
         return EVS_NEXT;
     case OP_NAME_ENTRY:
         r.u8();
+        // Every name entry starts at its opening, also in a second game of the same run.
+        hero_setup_state.name_step = NAME_OPEN;
         event_phase = EVP_NAME_ENTRY;
         event_window_state = EWS_CLOSE_ALL;
         return EVS_NEXT;

@@ -181,9 +181,16 @@ const EventCase event_cases[] = {
      1,
      {0},
      COND_ALWAYS,
-     {OP_MUSIC, OP_FADE, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE,
-      OP_WAIT_FRAMES, OP_ASK, OP_GAME_FLAG, OP_JUMP, OP_GAME_FLAG, OP_CLOSE, OP_END}},
-    {1, 1, 10, {0}, COND_ALWAYS, battle_start},
+     {OP_MUSIC, OP_FADE, OP_NAME_ENTRY, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE,
+      OP_MESSAGE, OP_MESSAGE, OP_WAIT_FRAMES, OP_ASK, OP_GAME_FLAG, OP_JUMP, OP_GAME_FLAG, OP_CLOSE,
+      OP_END}},
+    {1,
+     1,
+     10,
+     {0},
+     COND_ALWAYS,
+     {OP_UNIT_ENTER, OP_UNIT_ENTER, OP_UNIT_ENTER, OP_UNIT_ENTER, OP_UNIT_ENTER, OP_UNIT_ENTER,
+      OP_UNIT_ENTER, OP_VICTORY_TEXT, OP_DEFEAT_TEXT, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_END}},
     {1, 1, 11, {8}, COND_TURN, {OP_MESSAGE, OP_CLOSE, OP_END}},
     {1, 1, 12, {4, 5}, COND_GONE, battle_won},
     {1, 1, 13, {4, 5}, COND_GONE, battle_lost},
@@ -493,6 +500,7 @@ TEST_F(DemoCampaign, StoriesRunToTheirEnd) {
     saved.keep(music_request);
     event_window_ops.talk_main = read_at_once;
     event_window_ops.talk_select = first_answer;
+    event_window_ops.name_input = [] { return 1; };
     for (const PartCase& c : part_cases) {
         if (c.part == 1) continue;
         SCOPED_TRACE(testing::Message() << "scenario " << c.scenario << " part " << c.part);

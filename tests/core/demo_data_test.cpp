@@ -140,6 +140,7 @@ TEST_F(DemoData, TheFirstScenarioTellsItsStory) {
     scenario_part = 0;
     event_window_ops.talk_main = demo_talk;
     event_window_ops.talk_select = demo_select;
+    event_window_ops.name_input = [] { return 1; };  // the name confirmed at once
     DLOAD_Request(LOAD_SCENARIO);
     int calls = 0;
     while (DLOAD_main() == 0 && calls < 100) ++calls;

@@ -52,8 +52,9 @@ datakit::DeploymentDesc story_heroes() {
 
 // ---- Scenario 1: the border ford ----
 
-// The talk part: the hero and a companion come onto the village square and meet a messenger; the
-// hero's answer to the question is kept in lasting flag 100.
+// The talk part: the new game's hero is named, then the hero and a companion come onto the
+// village square and meet a messenger; the hero's answer to the question is kept in lasting flag
+// 100.
 constexpr const char* S1_TALK = R"(
 base 0
 condtexts 0 1
@@ -61,6 +62,7 @@ event 1 trigger 0
   always
   music 0
   fade 0 30 0
+  name_entry
   enter_at 20 0
   enter_at 21 1
   msg 0 0 0 0 0 0 0
@@ -79,13 +81,21 @@ done:
   end
 )";
 
-// The battle: the commander's challenge before the first turn, a hint at turn 2, victory when
-// the commander falls (on to scenario 2), defeat when the main hero does.
+// The battle: the deployed heroes and the enemy appear, the commander's challenge before the
+// first turn, a hint at turn 2, victory when the commander falls (on to scenario 2), defeat when
+// the main hero does.
 constexpr const char* S1_BATTLE = R"(
 base 0
 condtexts 0 1
 event 10 trigger 0
   always
+  unit_enter 0
+  unit_enter 1
+  unit_enter 2
+  unit_enter 20
+  unit_enter 23
+  unit_enter 24
+  unit_enter 25
   victory_text 0
   defeat_text 1
   msg 0 0 1 20 0 0 2

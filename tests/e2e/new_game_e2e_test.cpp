@@ -1,0 +1,248 @@
+// A new game on the demo campaign through the real frame loop: the hand-over from the title, the
+// hero's name, the first scenario's talk part, the stage set-up and the deployment up to the
+// first turn start; and a lost battle back to the title side.
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "core/core.h"
+#include "core/data_loader.h"
+#include "core/data_prepare.h"
+#include "core/deployment.h"
+#include "core/draw_lists.h"
+#include "core/event_interpreter.h"
+#include "core/input_state.h"
+#include "core/scenario_flow.h"
+#include "game_harness.h"
+#include "map/map_cursor.h"
+#include "map/map_view.h"
+#include "map/move_range.h"
+#include "map/stage_setup.h"
+#include "map/unit_records.h"
+#include "media/glyphs.h"
+#include "media/window_layer.h"
+#include "platform/window.h"
+#include "ui/conversation.h"
+#include "ui/faces.h"
+#include "ui/hero_setup.h"
+#include "ui/preparation.h"
+
+namespace e2e {
+namespace {
+
+class NewGame : public TitleGame {
+protected:
+    // The title's start: the first scenario from its first step, its bank queued.
+    static void start_new_game() {
+        scenario_number = 1;
+        scenario_part = 0;
+        stage_result = 0;
+        resume_kind = 0;
+        play_mode = 1;
+        flow_step = 0;
+        DLOAD_Request(LOAD_BANK0_HALF2);
+        top_state = TOP_SCENARIO_DATA_WAIT;
+    }
+    // A key held for one frame, then released.
+    void press(uint32_t vk) {
+        key_down(vk);
+        step();
+        key_up(vk);
+        step();
+    }
+};
+
+constexpr DeploySquare demo_squares[] = {{5, 15, 255}, {5, 23, 255}, {9, 17, 255}, {9, 21, 255}};
+
+class NewGameRun : public NewGame {
+protected:
+    void SetUp() override {
+        NewGame::SetUp();
+        // The mouse off the edges, where it would scroll the map cursor.
+        post(plat::MSG_MOUSEMOVE, 0, position(320, 240));
+        step();
+    }
+    // Frames until the predicate holds, confirming every 12th frame (messages, questions).
+    bool talk_until(const std::function<bool()>& done, int limit = 1500) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            if (i % 12 == 11)
+                press(VK_CODE_MENU);
+            else
+                step();
+            note();
+        }
+        return done();
+    }
+    // What the talk part shows: the faces loaded, the speakers and the glyphs drawn while a window
+    // is open.
+    void note() {
+        for (const FaceSlot& f : face_slots)
+            if (f.last_face != FACE_NONE) faces.insert(f.last_face);
+        if (talk_state != 0 && glyph_list.count > 0) {
+            ++frames_with_text;
+            for (int w = 0; w < 2; ++w)
+                if (talk_speaker[w] != 0xFFFF) speakers.insert(talk_speaker[w]);
+        }
+        steps.insert(flow_step);
+    }
+    std::set<int> faces;
+    std::set<int> speakers;
+    std::set<int> steps;
+    int frames_with_text = 0;
+};
+
+TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
+    start_new_game();
+    // The scenario state, the talk part loaded and its script running.
+    ASSERT_TRUE(run_until([] { return flow_step == FLOW_TALK_EVENTS; }));
+    EXPECT_EQ(top_state, TOP_SCENARIO);
+    EXPECT_EQ(scenario_part, 0);
+    EXPECT_EQ(map_number, scenario_part_of(1, 0).map);
+    EXPECT_FALSE(event_table.empty());
+
+    // The script asks for the hero's name: the grid is drawn.
+    ASSERT_TRUE(run_until(
+        [] { return event_phase == EVP_NAME_ENTRY && hero_setup_state.name_step == NAME_GRID; }));
+    step(2);
+    EXPECT_GE(window_saves.held, 1);
+    const std::string before = hero_name;
+    const int letters = name_edit.count;
+    EXPECT_EQ(name_edit.cursor, letters);
+    type('X');
+    step();
+    EXPECT_EQ(name_edit.count, letters + 1);
+    // Start moves the hand to the end cell, C asks, C answers yes.
+    press(VK_CODE_RETURN);
+    EXPECT_EQ(name_edit.cell, NAME_CELL_END);
+    press(VK_CODE_MENU);
+    ASSERT_TRUE(run_until([] { return hero_setup_state.name_step == NAME_ASK; }, 20));
+    step(6);
+    press(VK_CODE_MENU);
+    ASSERT_TRUE(run_until([] { return hero_setup_state.name_step == NAME_DONE; }, 60));
+    EXPECT_EQ(std::string(hero_name), before + "X");
+    EXPECT_EQ(hero_name_entered, 1);
+
+    // The conversations: the hero's and the messenger's faces, their texts drawn; then the
+    // battle part's set-up waits in the preparation.
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
+    EXPECT_TRUE(faces.count(0)) << "the hero's face";
+    EXPECT_EQ(speakers, (std::set<int>{0, 1, 19}));
+    EXPECT_GT(frames_with_text, 20);
+    for (int s : {FLOW_TALK_EVENTS, FLOW_BATTLE_LOADS, FLOW_BATTLE_SETUP, FLOW_LOAD_WAIT})
+        EXPECT_TRUE(steps.count(s)) << s;
+    EXPECT_EQ(scenario_part, 1);
+    EXPECT_EQ(map_number, scenario_part_of(1, 1).map);
+    ASSERT_EQ(deploy_square_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(deploy_squares[i].x, demo_squares[i].x) << i;
+        EXPECT_EQ(deploy_squares[i].y, demo_squares[i].y) << i;
+        EXPECT_EQ(deploy_squares[i].unit, 255) << i;
+    }
+
+    // Each hero in turn is put on the square the cursor goes to, as the preparation's
+    // deployment choice starts it, and confirmed there.
+    for (uint8_t hero = 0; hero < 3; ++hero) {
+        ASSERT_EQ(flow_step, FLOW_PREPARATION);
+        selected_commander = hero;
+        DEPLOY_Reset();
+        flow_step = FLOW_DEPLOYMENT;
+        cursor_enabled = 1;
+        cursor_input_on = 1;
+        ASSERT_TRUE(run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100)) << int{hero};
+        EXPECT_EQ(view_x + cursor_x, deploy_squares[hero].x) << int{hero};
+        EXPECT_EQ(view_y + cursor_y, deploy_squares[hero].y) << int{hero};
+        key_down(VK_CODE_MENU);
+        ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5)) << int{hero};
+        key_up(VK_CODE_MENU);
+        EXPECT_EQ(deploy_squares[hero].unit, hero);
+        EXPECT_EQ(unit_table[hero].cell_x[0], deploy_squares[hero].x);
+        EXPECT_EQ(unit_table[hero].cell_y[0], deploy_squares[hero].y);
+        EXPECT_EQ(unit_table[hero].flags & UNIT_F_NOT_DEPLOYED, 0u);
+        if (hero < 2) {
+            // The preparation would come back to its menu: stand in before it sorties.
+            flow_step = FLOW_PREPARATION;
+        }
+    }
+    const DeploySquare placed[3] = {deploy_squares[0], deploy_squares[1], deploy_squares[2]};
+
+    // The sortie, the battle's opening words and the first turn start.
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
+    EXPECT_TRUE(steps.count(FLOW_SORTIE));
+    EXPECT_TRUE(steps.count(FLOW_BATTLE_START));
+    EXPECT_TRUE(steps.count(FLOW_BATTLE_EVENTS));
+    EXPECT_EQ(speakers, (std::set<int>{0, 1, 19, 20})) << "the enemy commander speaks";
+    EXPECT_EQ(top_state, TOP_SCENARIO);
+    EXPECT_EQ(turn_number, 0);
+    EXPECT_EQ(stage_result, 0);
+    for (uint8_t hero = 0; hero < 3; ++hero) {
+        const UnitRecord& u = unit_table[hero];
+        EXPECT_EQ(u.cell_x[0], placed[hero].x) << int{hero};
+        EXPECT_EQ(u.cell_y[0], placed[hero].y) << int{hero};
+        EXPECT_EQ(u.flags & (UNIT_F_NOT_DEPLOYED | UNIT_F_GONE), 0u) << int{hero};
+        EXPECT_EQ(UNIT_PosSearch(u.cell_x[0], u.cell_y[0]), hero) << int{hero};
+    }
+    // The enemy commander on his point, every enemy on the map.
+    for (int u = 3; u < 7; ++u) {
+        EXPECT_EQ(unit_table[u].side, 2) << u;
+        EXPECT_EQ(unit_table[u].flags & (UNIT_F_NOT_DEPLOYED | UNIT_F_GONE), 0u) << u;
+        EXPECT_NE(unit_table[u].alive_mask, 0) << u;
+    }
+    EXPECT_EQ(unit_table[3].character_id, 20);
+    // The map is drawn: the picture is not black.
+    step(40);
+    int lit = 0;
+    for (int y = 0; y < 448; y += 16)
+        for (int x = 0; x < 640; x += 16) lit += presented_pixel(x, y) != 0;
+    EXPECT_GT(lit, 500);
+    // The battle waits at its turn start.
+    step(5);
+    EXPECT_EQ(flow_step, FLOW_TURN_START);
+}
+
+TEST_F(NewGameRun, TheHeroFallingLosesTheBattleAndLeadsBackToTheTitle) {
+    start_new_game();
+    // Quickly through the name (Start, C, C) and the talk part.
+    ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
+    press(VK_CODE_RETURN);
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
+    selected_commander = 0;
+    DEPLOY_Reset();
+    flow_step = FLOW_DEPLOYMENT;
+    cursor_enabled = 1;
+    cursor_input_on = 1;
+    ASSERT_TRUE(run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100));
+    key_down(VK_CODE_MENU);
+    ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
+    key_up(VK_CODE_MENU);
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
+    ASSERT_EQ(unit_table[0].flags & UNIT_F_NOT_DEPLOYED, 0u);
+
+    // The hero falls; the turn step runs the fall trigger, whose event ends the stage lost.
+    UnitRecord& hero = unit_table[0];
+    hero.hp[0] = 0;
+    hero.alive_mask = 0;
+    // The trigger runs after each frame, as the turn step would, its message confirmed.
+    for (int i = 0; i < 600 && stage_result == 0; ++i) {
+        if (i % 12 == 11) key_down(VK_CODE_MENU);
+        step();
+        EVT_Run(5);
+        note();
+        if (i % 12 == 11) key_up(VK_CODE_MENU);
+    }
+    EXPECT_EQ(stage_result, 1);
+    EXPECT_EQ(speakers.count(0), 1u);
+    ASSERT_TRUE(run_until([] { return flow_step == FLOW_STAGE_END; }, 5));
+    // The fade's frames, then the reset the flow asks for, then the title again.
+    ASSERT_TRUE(run_until([] { return top_state != TOP_SCENARIO; }, 40));
+    EXPECT_EQ(top_state, TOP_FULL_RESET);
+    EXPECT_EQ(flow_step, 0);
+    EXPECT_EQ(cleared_scenarios[0] & 2u, 0u);
+    ASSERT_TRUE(run_to_title());
+    EXPECT_EQ(top_state, TOP_TITLE);
+    EXPECT_EQ(scenario_part, 1);
+}
+
+}  // namespace
+}  // namespace e2e
