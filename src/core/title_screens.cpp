@@ -222,6 +222,29 @@ void LOGO_TitleAct(ActionSlot* slot) {
     }
 }
 
+namespace {
+
+// Steps 0 and 1 of a picture screen: the picture fades in over 60 frames, then step 2.
+void fade_in_step(ActionSlot* slot, TitleActWork* w) {
+    if (slot->step == 0) {
+        MAIN_ColFade(75, 60, -250, 0);
+        w->counter = 0;
+        slot->step = 1;
+    } else if (++w->counter > 60) {
+        slot->step = 2;
+        w->counter = 0;
+    }
+}
+
+// The picture starts fading out; step 3 counts the fade's frames.
+void fade_out_start(ActionSlot* slot, TitleActWork* w) {
+    MAIN_ColFade(75, 60, 0, -255);
+    slot->step = 3;
+    w->counter = 0;
+}
+
+}  // namespace
+
 void LOGO_GameOverAct(ActionSlot* slot) {
     TitleActWork* w = action_work<TitleActWork>(slot);
     const bool button = newly(PAD_ENTER) || button_pressed(BUTTON_A) ||
@@ -230,21 +253,10 @@ void LOGO_GameOverAct(ActionSlot* slot) {
                         button_pressed(BUTTON_Z);
     switch (slot->step) {
     case 0:
-        MAIN_ColFade(75, 60, -250, 0);
-        w->counter = 0;
-        slot->step = 1;
-        break;
-    case 1:
-        if (++w->counter > 60) {
-            slot->step = 2;
-            w->counter = 0;
-        }
-        break;
+    case 1: fade_in_step(slot, w); break;
     case 2:
         if (++w->counter > GAME_OVER_HOLD_FRAMES || button) {
-            MAIN_ColFade(75, 60, 0, -255);
-            slot->step = 3;
-            w->counter = 0;
+            fade_out_start(slot, w);
         }
         break;
     case 3:
@@ -263,22 +275,11 @@ void LOGO_EndingAct(ActionSlot* slot) {
     const bool button = newly(PAD_ENTER | PAD_ALT);
     switch (slot->step) {
     case 0:
-        MAIN_ColFade(75, 60, -250, 0);
-        w->counter = 0;
-        slot->step = 1;
-        break;
-    case 1:
-        if (++w->counter > 60) {
-            slot->step = 2;
-            w->counter = 0;
-        }
-        break;
+    case 1: fade_in_step(slot, w); break;
     case 2:
         ++w->counter;
         if (button) {
-            MAIN_ColFade(75, 60, 0, -255);
-            slot->step = 3;
-            w->counter = 0;
+            fade_out_start(slot, w);
         } else if (w->counter > ENDING_HOLD_FRAMES) {
             w->cue = 0;
             slot->step = 4;
@@ -295,9 +296,7 @@ void LOGO_EndingAct(ActionSlot* slot) {
         // finished.
         if (w->cue == 0) DLOAD_Reset();
         if (w->cue >= 17 || button) {
-            MAIN_ColFade(75, 60, 0, -255);
-            slot->step = 3;
-            w->counter = 0;
+            fade_out_start(slot, w);
         } else {
             slot->step = 5;
         }
