@@ -8,14 +8,14 @@
 #             program into a temporary directory)
 #   SECONDS   the sampling time (default 5)
 #   WARM_UP   seconds to reach the title past the logo and the opening movie (default 14)
-# Prints "cpu_percent=<% of one core> rss_mb=<peak resident MB>". Needs Xvfb (package xvfb).
+# Prints "cpu_percent=<% of one core> rss_mb=<peak resident MB>". Installs Xvfb (package xvfb) when missing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 program="$(realpath "${1:-$root/build-rel/korvane}")"
 data="${2:-}"
 seconds="${3:-5}"
 warm_up="${4:-14}"
-command -v Xvfb >/dev/null || { echo "idle_title_xvfb: Xvfb is not installed" >&2; exit 2; }
+"$root/scripts/install-deps.sh" bench
 [ -x "$program" ] || { echo "idle_title_xvfb: no program at $program" >&2; exit 2; }
 
 work="$(mktemp -d)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need; with the argument "fuzz"
-# also clang and its libFuzzer runtime for scripts/fuzz.sh. Quiet and quick when everything is
-# already present.
+# also clang and its libFuzzer runtime for scripts/fuzz.sh, with "bench" the X server of
+# bench/idle_title_xvfb.sh. Quiet and quick when everything is already present.
 set -euo pipefail
 
 packages=(
@@ -19,6 +19,10 @@ packages=(
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
+fi
+# The X server of bench/idle_title_xvfb.sh.
+if [ "${1:-}" = "bench" ]; then
+  packages+=(xvfb)
 fi
 
 missing=()
