@@ -2,4 +2,3 @@
 
 uint8_t battle_terrain;    // placeholder: map units
 uint8_t attack_is_ranged;  // placeholder: map units
-uint8_t striking_side;     // placeholder: core scenario flow

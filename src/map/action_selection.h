@@ -8,3 +8,25 @@ extern uint8_t battle_pair[4];
 extern uint8_t cast_spell;
 // Attacker and defender of the fight being resolved (the caster first for a spell).
 extern uint8_t battle_units[2];  // placeholder: action selection
+
+// A possible defender of the attacker whose candidates were collected: the attacker's and the
+// defender's unit, member, terrain kind of the candidate cell and terrain bonus there.
+struct AttackCandidate {
+    uint8_t attacker;  // 255 a free entry
+    uint8_t attacker_member;
+    uint8_t attacker_terrain;
+    uint8_t attacker_bonus;
+    uint8_t defender;
+    uint8_t defender_member;
+    uint8_t defender_terrain;
+    uint8_t defender_bonus;
+};
+static_assert(sizeof(AttackCandidate) == 8);
+constexpr int ATTACK_CANDIDATE_MAX = 52;
+extern AttackCandidate attack_candidates[ATTACK_CANDIDATE_MAX];  // placeholder: action selection
+// The unit whose attack candidates were collected.
+extern uint8_t candidate_attacker;  // placeholder: action selection
+
+// Decides the next action of the turn's resolution into ai_decision and the pair; sets
+// move_phase_tick to 0xFFFF when no unit has anything left to do.
+void THINK_NpcActSelect();  // placeholder: action selection

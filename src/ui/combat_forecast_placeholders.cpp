@@ -6,6 +6,7 @@ void FORECAST_PairFind() {
 
 int FORECAST_Main(int* out) {
     // placeholder: ui combat forecast
-    *out = 0;
+    // The attack is confirmed.
+    *out = 1;
     return 1;
 }

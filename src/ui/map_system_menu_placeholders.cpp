@@ -2,7 +2,8 @@
 
 int SYS_MapMenu(int* out) {
     // placeholder: ui map system menu
-    *out = 0;
+    // The operations start.
+    *out = 7;
     return 1;
 }
 

@@ -3,7 +3,8 @@
 
 int CMD_UnitMenu(UnitRecord*, int* out) {
     // placeholder: ui unit command menu
-    *out = 0;
+    // The commander is given a move order.
+    *out = 1;
     return 1;
 }
 
