@@ -249,12 +249,6 @@ uint16_t range_at(int x, int y) {
 
 uint8_t selected() { return selected_unit < UNIT_MAX ? selected_unit : 0; }
 
-void report_once(bool& said, const char* text) {
-    if (said) return;
-    said = true;
-    plat::report_problem(text);
-}
-
 // ---- Steps after a fight ----
 
 void step_after_fight() {
@@ -771,14 +765,12 @@ void step_planning_start() {
     flow_step = FLOW_PLANNING_WAIT;
 }
 
-bool planning_said = false;
-
 void step_planning_wait() {
     if (ai_planning != 0) {
         // A planning whose action never got a slot would be waited for forever: it is given up
         // and the units without a plan stay where they are.
         if (ACT_Search(&THINK_NpcEnemyAct) != &action_dummy_slot) return;
-        report_once(planning_said, "computer planning had no action slot; its units hold");
+        plat::report_problem("computer planning had no action slot; its units hold");
         ai_planning = 0;
     }
     WIN_LayerClear();
@@ -854,12 +846,9 @@ void end_of_turn() {
     flow_step = FLOW_TURN_START;
 }
 
-void step_next_action() {
-    THINK_NpcActSelect();
-    if (ai_decision == 0) {
-        if (move_phase_tick == TICK_ENDED) end_of_turn();
-        return;
-    }
+}  // namespace
+
+void TURN_DecisionStart() {
     cursor_input_on = 0;
     cursor_x = 19;
     cursor_y = 13;
@@ -899,6 +888,16 @@ void step_next_action() {
         flow_resume = FLOW_NEXT_ACTION;
         break;
     }
+}
+
+namespace {
+
+void step_next_action() {
+    THINK_NpcActSelect();
+    if (ai_decision != 0)
+        TURN_DecisionStart();
+    else if (move_phase_tick == TICK_ENDED)
+        end_of_turn();
 }
 
 void step_look_attacker() {
@@ -1011,8 +1010,6 @@ void step_fight_shown() {
     flow_step = FLOW_AFTER_FIGHT;
 }
 
-bool step_said = false;
-
 }  // namespace
 
 uint16_t turn_drop_roll(const UnitRecord& unit) {
@@ -1020,8 +1017,7 @@ uint16_t turn_drop_roll(const UnitRecord& unit) {
     const uint8_t chance_row = row.unread_22[1];
     const uint8_t item_row = row.unread_25;
     if (chance_row >= DROP_CHANCE_ROWS || item_row >= DROP_ITEM_ROWS) {
-        static bool said = false;
-        report_once(said, "class row with drop rows outside the tables: no item carried");
+        plat::report_problem("class row with drop rows outside the tables: no item carried");
         return 0;
     }
     const uint8_t* chance = drop_chance_rows[chance_row];
@@ -1102,7 +1098,7 @@ void TURN_FlowStep() {
     default: {
         char text[64];
         std::snprintf(text, sizeof text, "scenario flow: no step %u", unsigned{flow_step});
-        report_once(step_said, text);
+        plat::report_problem(text);
         break;
     }
     }

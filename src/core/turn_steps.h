@@ -63,6 +63,9 @@ enum : uint8_t {
 
 // Runs the flow step in flow_step when it is a turn step.
 void TURN_FlowStep();
+// Leads the resolution into the action decided in ai_decision and battle_pair: the view goes
+// to the acting unit, then the attack, spell or item steps follow.
+void TURN_DecisionStart();
 // Turns mouse clicks on the map into cursor moves and the confirm button.
 void SCEN_MouseCursor();
 // Around a spell range display or the computer's spell choice; they change nothing in play.
