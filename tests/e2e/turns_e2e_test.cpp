@@ -1,0 +1,293 @@
+// Whole battle turns of the demo campaign's first battle through the real frame loop, with a fixed
+// seed and the player's orders given by keys: the cursor is moved to each hero, the command menu
+// gives a move order, a waypoint is confirmed, the route is closed and confirmed, and the system
+// menu starts the operations. The computer's planning, the move phase and the action choice are
+// still stand-ins here that plan nothing, move nobody and choose no action, so the turns show the
+// orders, the turn cycle, the drop rolls and the stage ends; the table of pinned values holds what
+// three turns leave on the map and is re-pinned in one edit when the computer side plays.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/data_loader.h"
+#include "core/deployment.h"
+#include "core/emu_memory.h"
+#include "core/input_state.h"
+#include "core/scenario_flow.h"
+#include "core/turn_steps.h"
+#include "game_harness.h"
+#include "map/ai_planning.h"
+#include "map/map_cursor.h"
+#include "map/map_view.h"
+#include "map/move_phase.h"
+#include "map/move_range.h"
+#include "map/stage_setup.h"
+#include "map/unit_records.h"
+#include "platform/window.h"
+#include "ui/hero_setup.h"
+#include "ui/preparation.h"
+
+namespace e2e {
+namespace {
+
+constexpr uint32_t BATTLE_SEED = 2718;
+
+// What a unit shows after the turns: its leader cell, leader HP and the soldiers' HP sum, and the
+// item it carried in each of the orders phases of turns 1 to 4 (the turn start's drop roll).
+struct Pinned {
+    uint8_t unit;
+    uint8_t x, y;
+    uint8_t hp;
+    int soldiers_hp;
+    uint16_t items[4];
+};
+
+// The units of the first battle after three turns of the scripted orders (heroes 0..2, the enemy
+// commander 3 and his men 4..6).
+constexpr Pinned PINNED_AFTER_THREE_TURNS[] = {
+    {0, 5, 15, 25, 0, {0, 0, 0, 0}},     {1, 5, 23, 26, 0, {134, 0, 0, 0}},
+    {2, 9, 17, 26, 0, {0, 0, 0, 0}},     {3, 46, 19, 26, 40, {0, 0, 0, 0}},
+    {4, 40, 12, 28, 30, {0, 134, 0, 0}}, {5, 40, 26, 31, 30, {0, 0, 0, 0}},
+    {6, 34, 19, 26, 20, {0, 0, 0, 0}},
+};
+
+// The move orders of each turn: per hero the waypoint, as an offset from its leader cell.
+struct Order {
+    uint8_t hero;
+    int dx, dy;
+};
+const std::vector<std::vector<Order>> ORDERS = {
+    {{0, 2, 0}, {1, 2, -1}, {2, 1, 1}},
+    {{0, 0, 2}, {1, 1, 0}, {2, 2, 0}},
+    {{0, 1, 0}, {1, 0, -1}, {2, 0, 0}},
+};
+
+class Turns : public Game {
+protected:
+    void SetUp() override {
+        Game::SetUp();
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(run_to_title_shown());
+        // The mouse off the edges, where it would scroll the map cursor.
+        post(plat::MSG_MOUSEMOVE, 0, position(320, 240));
+        step();
+    }
+
+    void press(uint32_t vk) {
+        key_down(vk);
+        step();
+        key_up(vk);
+        step();
+    }
+    // Frames until the predicate holds, confirming every 12th frame (messages, banners).
+    bool talk_until(const std::function<bool()>& done, int limit = 1500) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            if (i % 12 == 11)
+                press(VK_CODE_MENU);
+            else
+                step();
+        }
+        return done();
+    }
+    static int cell_x() { return view_x + cursor_x; }
+    static int cell_y() { return view_y + cursor_y; }
+    static bool at_rest() { return cursor_animation.frames == 0 && view_animation.frames == 0; }
+
+    // Holds the arrow keys until the cursor is on the cell.
+    bool cursor_to(int x, int y) {
+        for (int axis = 0; axis < 2; ++axis) {
+            auto off = [&] { return axis == 0 ? x - cell_x() : y - cell_y(); };
+            if (off() == 0) continue;
+            const uint32_t vk = axis == 0 ? (off() > 0 ? VK_CODE_RIGHT : VK_CODE_LEFT)
+                                          : (off() > 0 ? VK_CODE_DOWN : VK_CODE_UP);
+            key_down(vk);
+            for (int i = 0; i < 400 && off() != 0; ++i) step();
+            key_up(vk);
+            if (off() != 0) return false;
+        }
+        return run_until(at_rest, 30) && cell_x() == x && cell_y() == y;
+    }
+
+    // The new game to its first orders phase with the three heroes deployed, the generator
+    // seeded as the battle's events start.
+    void to_first_orders() {
+        scenario_number = 1;
+        scenario_part = 0;
+        stage_result = 0;
+        resume_kind = 0;
+        play_mode = 1;
+        flow_step = 0;
+        DLOAD_Request(LOAD_BANK0_HALF2);
+        top_state = TOP_SCENARIO_DATA_WAIT;
+        ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
+        press(VK_CODE_RETURN);
+        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
+        for (uint8_t hero = 0; hero < 3; ++hero) {
+            selected_commander = hero;
+            DEPLOY_Reset();
+            flow_step = FLOW_DEPLOYMENT;
+            cursor_enabled = 1;
+            cursor_input_on = 1;
+            ASSERT_TRUE(run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100));
+            key_down(VK_CODE_MENU);
+            ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
+            key_up(VK_CODE_MENU);
+            if (hero < 2) flow_step = FLOW_PREPARATION;
+        }
+        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_BATTLE_EVENTS; }));
+        rand16_seed(BATTLE_SEED);
+        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_FREE_CURSOR; }));
+        ASSERT_EQ(turn_number, 1);
+    }
+
+    // One move order by keys: the hero, the command menu, one waypoint, the route closed on the
+    // same cell and confirmed.
+    void order(const Order& o) {
+        const UnitRecord& u = unit_table[o.hero];
+        const int x = u.cell_x[0], y = u.cell_y[0];
+        ASSERT_EQ(flow_step, FLOW_FREE_CURSOR);
+        ASSERT_TRUE(cursor_to(x, y)) << int{o.hero};
+        press(VK_CODE_MENU);
+        ASSERT_TRUE(run_until([] { return flow_step == FLOW_ROUTE_WAYPOINTS; }, 20))
+            << int{o.hero} << " step " << int{flow_step};
+        step();
+        ASSERT_TRUE(cursor_to(x + o.dx, y + o.dy)) << int{o.hero};
+        press(VK_CODE_MENU);
+        ASSERT_EQ(u.intent_code, 1) << int{o.hero};
+        if (flow_step == FLOW_ROUTE_WAYPOINTS) press(VK_CODE_MENU);  // the same cell: route closed
+        ASSERT_EQ(flow_step, FLOW_ROUTE_CONFIRM) << int{o.hero};
+        press(VK_CODE_MENU);
+        ASSERT_EQ(flow_step, FLOW_FREE_CURSOR) << int{o.hero};
+        EXPECT_EQ(u.intent, 1) << int{o.hero};
+        EXPECT_EQ(u.intent_code, 1) << int{o.hero};
+        EXPECT_EQ(u.waypoints[0][0], x + o.dx) << int{o.hero};
+        EXPECT_EQ(u.waypoints[0][1], y + o.dy) << int{o.hero};
+        EXPECT_NE(u.flags & UNIT_F_ACTED, 0u) << int{o.hero};
+        // The plan walks from the leader to the waypoint.
+        const UnitMovePlan& plan = unit_move_plan(o.hero);
+        int px = x, py = y;
+        for (int i = 0; i < plan.segment_steps[0]; ++i) {
+            px += step_deltas[plan.steps[i]][0];
+            py += step_deltas[plan.steps[i]][1];
+        }
+        EXPECT_EQ(px, x + o.dx) << int{o.hero};
+        EXPECT_EQ(py, y + o.dy) << int{o.hero};
+        EXPECT_EQ(plan.segment_steps[0], std::abs(o.dx) + std::abs(o.dy)) << int{o.hero};
+    }
+
+    // Confirm on an empty cell: the system menu starts the operations; the turn runs to the
+    // next turn's orders phase (or the stage end).
+    void operations() {
+        ASSERT_EQ(flow_step, FLOW_FREE_CURSOR);
+        ASSERT_TRUE(cursor_to(20, 8));
+        const uint8_t turn = turn_number;
+        press(VK_CODE_MENU);
+        seen.clear();
+        ASSERT_TRUE(talk_until([&] {
+            seen.push_back(flow_step);
+            return stage_result != 0 || (turn_number == turn + 1 && flow_step == FLOW_FREE_CURSOR);
+        }));
+    }
+    bool passed(int s) const { return std::find(seen.begin(), seen.end(), s) != seen.end(); }
+    void note_items(int turn) {
+        for (int u = 0; u < UNIT_MAX; ++u) items[u][turn] = unit_table[u].carried_item;
+    }
+    uint16_t items[UNIT_MAX][4] = {};
+
+    std::vector<int> seen;
+};
+
+TEST_F(Turns, ThreeTurnsOfScriptedOrdersLeaveThePinnedUnits) {
+    to_first_orders();
+    note_items(0);
+    for (int t = 0; t < 3; ++t) {
+        for (const Order& o : ORDERS[t]) order(o);
+        if (HasFatalFailure()) return;
+        operations();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(stage_result, 0);
+        // The whole turn cycle passed: operations, planning, move phase, recovery, resolution,
+        // the next turn's start and its events.
+        for (int s : std::initializer_list<int>{FLOW_OPERATIONS_EVENTS, FLOW_LIFT_MOVERS,
+                                                FLOW_PLANNING_WAIT, FLOW_MOVE_PHASE, FLOW_RECOVERY,
+                                                FLOW_NEXT_ACTION, FLOW_ORDERS_RESUME,
+                                                FLOW_TURN_EVENTS, FLOW_LEVEL_UPS})
+            EXPECT_TRUE(passed(s)) << "turn " << t + 1 << " step " << s;
+        note_items(t + 1);
+        EXPECT_EQ(turn_number, t + 2);
+        for (const UnitRecord& u : unit_table) {
+            EXPECT_EQ(u.intent, 0) << int{u.index};
+            EXPECT_EQ(u.flags & (UNIT_F_ACTED | UNIT_F_OFF_MAP), 0u) << int{u.index};
+        }
+    }
+    std::string actual;
+    for (const Pinned& p : PINNED_AFTER_THREE_TURNS) {
+        const UnitRecord& u = unit_table[p.unit];
+        int soldiers = 0;
+        for (int m = 1; m <= 8; ++m) soldiers += u.hp[m];
+        char line[96];
+        const uint16_t* it = items[p.unit];
+        std::snprintf(line, sizeof line, "{%d, %d, %d, %d, %d, {%d, %d, %d, %d}}, ", p.unit,
+                      u.cell_x[0], u.cell_y[0], u.hp[0], soldiers, it[0], it[1], it[2], it[3]);
+        actual += line;
+        EXPECT_EQ(u.cell_x[0], p.x) << int{p.unit};
+        EXPECT_EQ(u.cell_y[0], p.y) << int{p.unit};
+        EXPECT_EQ(u.hp[0], p.hp) << int{p.unit};
+        EXPECT_EQ(soldiers, p.soldiers_hp) << int{p.unit};
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ(it[t], p.items[t]) << int{p.unit} << " turn " << t + 1;
+    }
+    RecordProperty("pinned", actual);
+    if (HasFailure()) ADD_FAILURE() << "after three turns: " << actual;
+}
+
+TEST_F(Turns, TheEnemyCommanderFallingWinsTheBattleAtTheNextTurnStart) {
+    to_first_orders();
+    for (const Order& o : ORDERS[0]) order(o);
+    if (HasFatalFailure()) return;
+    // The commander falls in this turn (a fight stands in for it until the computer side
+    // chooses actions); the next turn start's fall events win the battle.
+    UnitRecord& commander = unit_table[3];
+    ASSERT_EQ(commander.character_id, 20);
+    commander.hp[0] = 0;
+    commander.alive_mask = 0;
+    for (int m = 1; m <= 8; ++m) commander.hp[m] = 0;
+    operations();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(stage_result, 2);
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_STAGE_END; }, 300));
+    EXPECT_EQ(turn_number, 0) << "a won battle counts no more turns";
+    EXPECT_EQ(battle_in_progress, 0);
+    EXPECT_NE(cleared_scenarios[0] & 2u, 0u);
+    EXPECT_TRUE(passed(FLOW_TURN_FALLEN));
+    // The stage end leads to the epilogue.
+    ASSERT_TRUE(talk_until([] { return scenario_part == 2 && flow_step == FLOW_TALK_EVENTS; }));
+    EXPECT_EQ(map_number, scenario_part_of(1, 2).map);
+}
+
+TEST_F(Turns, TheHeroFallingInTheSecondTurnLosesTheBattle) {
+    to_first_orders();
+    for (const Order& o : ORDERS[0]) order(o);
+    if (HasFatalFailure()) return;
+    operations();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(turn_number, 2);
+    unit_table[0].hp[0] = 0;
+    unit_table[0].alive_mask = 0;
+    operations();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(stage_result, 1);
+    EXPECT_EQ(battle_in_progress, 0);
+    ASSERT_TRUE(talk_until([] { return top_state != TOP_SCENARIO; }, 200));
+    EXPECT_EQ(top_state, TOP_FULL_RESET);
+    EXPECT_EQ(cleared_scenarios[0] & 2u, 0u);
+}
+
+}  // namespace
+}  // namespace e2e
