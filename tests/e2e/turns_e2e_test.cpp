@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/fight_context.h"
 #include "core/core.h"
 #include "core/data_loader.h"
 #include "core/deployment.h"
@@ -21,6 +22,7 @@
 #include "core/scenario_flow.h"
 #include "core/turn_steps.h"
 #include "game_harness.h"
+#include "map/action_selection.h"
 #include "map/ai_planning.h"
 #include "map/map_cursor.h"
 #include "map/map_view.h"
@@ -30,6 +32,7 @@
 #include "map/unit_records.h"
 #include "platform/window.h"
 #include "ui/hero_setup.h"
+#include "ui/options.h"
 #include "ui/preparation.h"
 
 namespace e2e {
@@ -73,6 +76,10 @@ protected:
         Game::SetUp();
         ASSERT_TRUE(start());
         ASSERT_TRUE(run_to_title_shown());
+        // Every step the flow is at between two frames.
+        on_pump = [this] {
+            if (seen.empty() || seen.back() != flow_step) seen.push_back(flow_step);
+        };
         // The mouse off the edges, where it would scroll the map cursor.
         post(plat::MSG_MOUSEMOVE, 0, position(320, 240));
         step();
@@ -187,10 +194,9 @@ protected:
         ASSERT_EQ(flow_step, FLOW_FREE_CURSOR);
         ASSERT_TRUE(cursor_to(20, 8));
         const uint8_t turn = turn_number;
-        press(VK_CODE_MENU);
         seen.clear();
+        press(VK_CODE_MENU);
         ASSERT_TRUE(talk_until([&] {
-            seen.push_back(flow_step);
             return stage_result != 0 || (turn_number == turn + 1 && flow_step == FLOW_FREE_CURSOR);
         }));
     }
@@ -214,10 +220,10 @@ TEST_F(Turns, ThreeTurnsOfScriptedOrdersLeaveThePinnedUnits) {
         EXPECT_EQ(stage_result, 0);
         // The whole turn cycle passed: operations, planning, move phase, recovery, resolution,
         // the next turn's start and its events.
-        for (int s : std::initializer_list<int>{FLOW_OPERATIONS_EVENTS, FLOW_LIFT_MOVERS,
-                                                FLOW_PLANNING_WAIT, FLOW_MOVE_PHASE, FLOW_RECOVERY,
-                                                FLOW_NEXT_ACTION, FLOW_ORDERS_RESUME,
-                                                FLOW_TURN_EVENTS, FLOW_LEVEL_UPS})
+        for (int s : std::initializer_list<int>{
+                 FLOW_SYSTEM_MENU, FLOW_OPERATIONS_EVENTS, FLOW_LIFT_MOVERS, FLOW_PLANNING_WAIT,
+                 FLOW_MOVE_PHASE, FLOW_RECOVERY, FLOW_NEXT_ACTION, FLOW_ORDERS_RESUME,
+                 FLOW_TURN_EVENTS, FLOW_LEVEL_UPS})
             EXPECT_TRUE(passed(s)) << "turn " << t + 1 << " step " << s;
         note_items(t + 1);
         EXPECT_EQ(turn_number, t + 2);
@@ -287,6 +293,49 @@ TEST_F(Turns, TheHeroFallingInTheSecondTurnLosesTheBattle) {
     ASSERT_TRUE(talk_until([] { return top_state != TOP_SCENARIO; }, 200));
     EXPECT_EQ(top_state, TOP_FULL_RESET);
     EXPECT_EQ(cleared_scenarios[0] & 2u, 0u);
+}
+
+TEST_F(Turns, AHeroStrikingDownTheEnemyCommanderWinsTheBattleAfterTheFight) {
+    to_first_orders();
+    option_battle_scene = 0;  // the result panels over the map
+    // The commander is worn down to one hit point, without his men.
+    UnitRecord& commander = unit_table[3];
+    ASSERT_EQ(commander.character_id, 20);
+    commander.hp[0] = 1;
+    commander.alive_mask = 0;
+    commander.flags |= UNIT_F_LEADER_ONLY;
+    for (int m = 1; m <= 8; ++m) commander.hp[m] = 0;
+    ASSERT_TRUE(cursor_to(20, 8));
+    press(VK_CODE_MENU);
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_NEXT_ACTION; }, 600));
+    // The first action of the resolution, as the action choice hands it over: hero 0 attacks the
+    // commander next to him.
+    battle_pair[0] = 0;
+    battle_pair[1] = 0;
+    battle_pair[2] = 3;
+    battle_pair[3] = 0;
+    battle_units[0] = 0;
+    battle_units[1] = 3;
+    candidate_attacker = 0;
+    attack_candidates[0] = AttackCandidate{0, 0, 0, 0, 3, 0, 0, 0};
+    attack_is_ranged = 0;
+    ai_decision = 1;
+    TURN_DecisionStart();
+    seen.clear();
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_STAGE_END; }, 1500)) << int{flow_step};
+    // The looks, the forecast, the fight's events, the fight and its panels, the defeats and the
+    // fall events after the action, which end the stage.
+    for (int s :
+         std::initializer_list<int>{FLOW_LOOK_ATTACKER, FLOW_LOOK_TARGET, FLOW_FORECAST,
+                                    FLOW_FIGHT_EVENTS, FLOW_FIGHT_EVENTS_LATE, FLOW_FIGHT_SHOWN,
+                                    FLOW_AFTER_FIGHT, FLOW_FIGHT_DEFEATS, FLOW_STAGE_END_DECISION})
+        EXPECT_TRUE(passed(s)) << "step " << s;
+    EXPECT_FALSE(passed(FLOW_TURN_START)) << "the stage ends before the turn does";
+    EXPECT_EQ(commander.hp[0], 0);
+    EXPECT_EQ(commander.defeater, unit_table[0].character_id);
+    EXPECT_EQ(stage_result, 2);
+    EXPECT_NE(cleared_scenarios[0] & 2u, 0u);
+    EXPECT_EQ(striking_side, 0);
 }
 
 }  // namespace
