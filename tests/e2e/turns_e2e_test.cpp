@@ -18,6 +18,7 @@
 #include "core/data_loader.h"
 #include "core/deployment.h"
 #include "core/emu_memory.h"
+#include "core/event_interpreter.h"
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
 #include "core/turn_steps.h"
@@ -124,6 +125,9 @@ protected:
     // The new game to its first orders phase with the three heroes deployed, the generator
     // seeded as the battle's events start.
     void to_first_orders() {
+        // Nothing of an earlier run's talk is left: no event running, the name entry closed.
+        EVT_Reset(1);
+        hero_setup_state = HeroSetupState{};
         scenario_number = 1;
         scenario_part = 0;
         stage_result = 0;
@@ -132,7 +136,10 @@ protected:
         flow_step = 0;
         DLOAD_Request(LOAD_BANK0_HALF2);
         top_state = TOP_SCENARIO_DATA_WAIT;
-        ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
+        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TALK_EVENTS; }));
+        ASSERT_TRUE(talk_until([] {
+            return event_phase == EVP_NAME_ENTRY && hero_setup_state.name_step == NAME_GRID;
+        }));
         press(VK_CODE_RETURN);
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
         for (uint8_t hero = 0; hero < 3; ++hero) {
