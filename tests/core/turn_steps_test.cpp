@@ -576,6 +576,23 @@ TEST_F(MoveOrder, TheFourthWaypointEndsTheRouteAndTheCodesStopAtFifty) {
     EXPECT_EQ(plan().points[4], 51 - 50);
 }
 
+TEST_F(MoveOrder, AWaypointWhoseRouteCannotBeWalkedAddsNoCodes) {
+    // Ground that costs nothing (damaged data) gives a range without cheapest routes.
+    maptest::use_map(60, 40, true);
+    std::memset(terrain_map.data(), 5, terrain_map.size());
+    move_cost_table[category_move_type_of(0)][5] = 0;
+    flow_step = FLOW_SELECTED_UNIT;
+    TURN_FlowStep();
+    ASSERT_EQ(flow_step, FLOW_ROUTE_WAYPOINTS);
+    std::memset(plan().steps, 9, sizeof plan().steps);
+    waypoint(45, 30);
+    ASSERT_EQ(u().intent_code, 1);
+    EXPECT_EQ(plan().segment_steps[0], 0) << "the segment ends where it began";
+    EXPECT_EQ(plan().steps[0], 9);
+    EXPECT_EQ(plan().points[0], seed);
+    EXPECT_EQ(plan().points[1], seed);
+}
+
 // ---- System menu and operations ----
 
 TEST_F(TurnSteps, StartingTheOperationsClearsTheOrdersMarksAndPicksTheMusic) {
