@@ -22,6 +22,14 @@ uint8_t interlude_loaded = 0;
 int8_t scenario_select_max = 0;
 uint8_t scenario_select_unlocked = 0;
 uint8_t selected_scenario = 0;
+namespace {
+WindowItem title_items[2];
+WindowItem slot_items[2 * SAVE_SLOT_COUNT + 1];
+WindowItem notice_items[5];
+}  // namespace
+WindowBox save_title_box = {1, 14, 2, 12, 4, title_items, 0, 0};
+WindowBox save_slot_box = {1, 1, 6, 38, 15, slot_items, 0, 0};
+WindowBox save_notice_box = {1, 3, 6, 34, 10, notice_items, 0, 0};
 const uint16_t load_secret_sequence[LOAD_SEQUENCE_LENGTH] = {0x6873, 0x5067, 0x0544, 0x4921,
                                                              0x4862};
 
@@ -95,15 +103,9 @@ constexpr int SELECT_HIGHEST = 44;
 constexpr uint16_t SE_MOVE = 256, SE_CONFIRM = 257, SE_CANCEL = 258, SE_REFUSED = 259,
                    SE_SECRET = 528;
 
-WindowItem title_items[2];
-WindowBox title_box = {1, 14, 2, 12, 4, title_items, 0, 0};
-WindowItem slot_items[2 * SAVE_SLOT_COUNT + 1];
-WindowBox slot_box = {1, 1, 6, 38, 15, slot_items, 0, 0};
-WindowItem notice_items[5];
-WindowBox notice_box = {1, 3, 6, 34, 10, notice_items, 0, 0};
 constexpr WindowAnim slot_anim = {1, 5};
 constexpr MenuCell slot_cells[SAVE_SLOT_COUNT] = {{1, 2}, {1, 5}, {1, 8}, {1, 11}};
-const MenuLayout slot_layout = {&slot_box, 1, SAVE_SLOT_COUNT, slot_cells};
+const MenuLayout slot_layout = {&save_slot_box, 1, SAVE_SLOT_COUNT, slot_cells};
 
 // What each slot line shows; a line is rebuilt each time the list opens.
 const char* slot_labels[SAVE_SLOT_COUNT] = {label_empty, label_empty, label_empty, label_empty};
@@ -158,7 +160,7 @@ uint8_t start_check_calls = 0;
 void title_draw(const char* text) {
     title_items[0] = {ITEM_TEXT, 2, 1, TEXT_COLOUR, text};
     title_items[1] = {0, 0, 0, 0, nullptr};
-    WIN_Draw(&title_box, 1);
+    WIN_Draw(&save_title_box, 1);
 }
 
 // The notice window with up to four lines; a null line is not drawn.
@@ -168,14 +170,14 @@ void notice_draw(const char* l1, const char* l2, const char* l3, const char* l4)
         notice_items[i] = {lines[i] ? ITEM_TEXT : ITEM_HIDDEN, 2, static_cast<int8_t>(1 + 2 * i),
                            TEXT_COLOUR, lines[i]};
     notice_items[4] = {0, 0, 0, 0, nullptr};
-    WIN_Draw(&notice_box, 1);
+    WIN_Draw(&save_notice_box, 1);
 }
 
 bool pause_over() { return plat::clock_ms() - pause_start >= SAVE_PAUSE_MS; }
 
 void hand_at_cursor() {
     const MenuCell& c = slot_cells[cursor];
-    MENU_HandPut(static_cast<uint16_t>((slot_box.x + c.x) | (slot_box.y + c.y) << 8));
+    MENU_HandPut(static_cast<uint16_t>((save_slot_box.x + c.x) | (save_slot_box.y + c.y) << 8));
 }
 
 bool move_pressed() { return (pad_pressed & (PAD_UP | PAD_DOWN)) || mouse_moved; }
@@ -228,22 +230,26 @@ void slot_lines_build(int slot0_is_file) {
 
 // ---- LOAD ----
 
-// One frame of the hidden sequence: true when it completed and opened the scenario select.
+// One frame of the hidden sequence: true when the press belonged to it (a press holding the
+// whole of the next mask, which advances the sequence or starts it over), which is then not taken
+// as a move, confirm or cancel as well: the masks hold the direction and cancel bits.
 bool secret_step_frame() {
     if (pad_pressed == 0) return false;
-    if (pad_pressed & load_secret_sequence[secret_step]) {
+    const uint16_t mask = load_secret_sequence[secret_step];
+    const bool taken = (pad_pressed & mask) == mask;
+    if (taken) {
         if (secret_step > 0 && secret_last != load_secret_sequence[secret_step - 1])
             secret_step = 0;
         else
             ++secret_step;
     }
     secret_last = pad_pressed;
-    if (secret_step < LOAD_SEQUENCE_LENGTH) return false;
+    if (secret_step < LOAD_SEQUENCE_LENGTH) return taken;
     se_play(SE_SECRET, 0);
     secret_step = 0;
     save_slot_selected = static_cast<uint8_t>(cursor);
     scenario_select_unlocked = 0;
-    if (cursor == 0) return false;
+    if (cursor == 0) return true;
     scenario_select_max = SELECT_HIGHEST;
     scenario_select_unlocked = 1;
     select_step = SELECT_FIRST;
@@ -339,12 +345,12 @@ int SAVE_SlotListOpen(int slot0_is_file) {
         slot_lines_build(slot0_is_file);
         slot_open_step = 1;
     }
-    if (!WIN_Open(&slot_box, slot_anim)) return 0;
+    if (!WIN_Open(&save_slot_box, slot_anim)) return 0;
     slot_open_step = 0;
     return 1;
 }
 
-int SAVE_SlotListClose() { return WIN_Close(&slot_box, slot_anim); }
+int SAVE_SlotListClose() { return WIN_Close(&save_slot_box, slot_anim); }
 
 int SAVE_ScenarioSelect() {
     auto offered = [](int n) { return (n >= 1 && n <= 40) || n == SELECT_HIGHEST; };

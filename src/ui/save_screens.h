@@ -3,6 +3,8 @@
 // screen.
 #include <cstdint>
 
+struct WindowBox;
+
 // Start-up save check, polled in top state 3; on finishing save storage is ready and the default
 // button assignment is set.
 int SAVE_StartCheck();
@@ -36,6 +38,12 @@ extern uint8_t interlude_loaded;
 extern int8_t scenario_select_max;
 extern uint8_t scenario_select_unlocked;
 extern uint8_t selected_scenario;
+
+// The screens' windows: the title, the slot list (a label and a scenario number a slot), and the
+// notice of an unreadable or broken record or a failed write.
+extern WindowBox save_title_box;
+extern WindowBox save_slot_box;
+extern WindowBox save_notice_box;
 
 // The LOAD screen's hidden sequence of pad masks.
 constexpr int LOAD_SEQUENCE_LENGTH = 5;
