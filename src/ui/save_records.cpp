@@ -247,14 +247,19 @@ int SAVE_UnpackBattle() {
     return 0;
 }
 
-int SAVE_FileWrite(int slot) {
-    if (slot < 0 || slot >= SAVE_SLOT_COUNT) return -1;
+std::vector<uint8_t> SAVE_FileImage() {
     const bool battle = save_record_type != 0;
     std::vector<uint8_t> file;
     plat::ByteWriter w(file);
     w.u8(scenario_number).u8(battle ? SAVE_TYPE_BATTLE : SAVE_TYPE_INTERLUDE).u8(0).u8(0);
     w.bytes(
         {save_buffer, static_cast<std::size_t>(battle ? SAVE_BATTLE_SIZE : SAVE_INTERLUDE_SIZE)});
+    return file;
+}
+
+int SAVE_FileWrite(int slot) {
+    if (slot < 0 || slot >= SAVE_SLOT_COUNT) return -1;
+    const std::vector<uint8_t> file = SAVE_FileImage();
     std::string why;
     if (!plat::write_file_atomic(save_file_names[slot], file.data(), file.size(), &why)) {
         plat::report_write_failure(save_file_names[slot], why);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 constexpr int SAVE_SLOT_COUNT = 4;
 constexpr int SAVE_HEADER_SIZE = 4;
@@ -54,6 +55,8 @@ void SAVE_PackBattle();
 int SAVE_Unpack();
 // Restores the whole mid-battle record: 0, or -1 with nothing changed when it is refused.
 int SAVE_UnpackBattle();
+// The header and the record of save_record_type from save_buffer: the bytes of a save file.
+std::vector<uint8_t> SAVE_FileImage();
 // Writes the header and the record of save_record_type into the slot's file, replacing the old
 // file only once the new one is whole on the disk: 0, or -1 with the old file untouched.
 int SAVE_FileWrite(int slot);
