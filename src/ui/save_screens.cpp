@@ -6,7 +6,6 @@
 #include "core/core.h"
 #include "core/input_state.h"
 #include "media/sound_control.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "ui/menu_cursor.h"
 #include "ui/message_window.h"
@@ -113,7 +112,8 @@ int32_t slot_numbers[SAVE_SLOT_COUNT];
 uint8_t slot_open_step = 0;
 
 int8_t cursor = 0;
-uint32_t pause_start = 0;
+// Frames the loading or saving line has stood.
+uint32_t pause_frames = 0;
 
 enum : uint8_t {
     LOAD_CLEAR,
@@ -173,7 +173,7 @@ void notice_draw(const char* l1, const char* l2, const char* l3, const char* l4)
     WIN_Draw(&save_notice_box, 1);
 }
 
-bool pause_over() { return plat::clock_ms() - pause_start >= SAVE_PAUSE_MS; }
+bool pause_over() { return ++pause_frames > SAVE_PAUSE_FRAMES; }
 
 void hand_at_cursor() {
     const MenuCell& c = slot_cells[cursor];
@@ -268,7 +268,7 @@ void load_list() {
             se_play(SE_CONFIRM, 0);
             save_slot_selected = static_cast<uint8_t>(cursor);
             MSG_ShowNoWait(line_loading);
-            pause_start = plat::clock_ms();
+            pause_frames = 0;
             load_step = LOAD_READ;
             return;
         }
@@ -437,7 +437,7 @@ int SAVE_LoadMenu(int* out) {
         }
         select_marked = 1;
         MSG_ShowNoWait(line_loading);
-        pause_start = plat::clock_ms();
+        pause_frames = 0;
         load_step = LOAD_READ;
         return 0;
     case LOAD_CLOSE:
@@ -479,7 +479,7 @@ bool save_list(int kind) {
             return false;
         }
         MSG_ShowNoWait(line_saving);
-        pause_start = plat::clock_ms();
+        pause_frames = 0;
         save_step = SAVE_WRITE;
         return false;
     } else if (kind == 1 && button_pressed(BUTTON_CANCEL)) {
@@ -505,7 +505,7 @@ void save_write(int kind) {
         saved_this_visit = 1;
         save_result = 1;
         MSG_ShowNoWait(line_saved);
-        pause_start = plat::clock_ms();
+        pause_frames = 0;
         save_step = SAVE_SHOWN;
     } else {
         save_result = 0;
@@ -562,7 +562,7 @@ int SAVE_SaveMenu(int kind, int* out) {
             return 0;
         }
         MSG_ShowNoWait(line_saving);
-        pause_start = plat::clock_ms();
+        pause_frames = 0;
         save_step = SAVE_WRITE;
         return 0;
     }

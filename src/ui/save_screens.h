@@ -48,6 +48,6 @@ extern WindowBox save_notice_box;
 // The LOAD screen's hidden sequence of pad masks.
 constexpr int LOAD_SEQUENCE_LENGTH = 5;
 extern const uint16_t load_secret_sequence[LOAD_SEQUENCE_LENGTH];
-// How long the loading and saving lines stand before the record is read or written, and the
-// line that tells of a finished save.
-constexpr uint32_t SAVE_PAUSE_MS = 1000;
+// Frames (a second) the loading and saving lines stand before the record is read or written, and
+// the line that tells of a finished save stands after it; the frame loop goes on meanwhile.
+constexpr uint32_t SAVE_PAUSE_FRAMES = 60;

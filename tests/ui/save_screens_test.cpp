@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/data_report.h"
 #include "platform/files.h"
 #include "save_fixture.h"
@@ -98,13 +97,12 @@ protected:
         EXPECT_EQ(SAVE_FileWrite(slot), 0);
         return file_bytes(save_file_names[slot]);
     }
-    // One frame of a screen with the pad word; 20 ms pass on the clock.
+    // One frame of a screen with the pad word.
     template <typename F>
     static int frame(F screen, uint16_t pressed = 0) {
         press(pressed);
         const int r = screen();
         release();
-        plat::advance_test_clock(20);
         return r;
     }
     // Frames without input until the screen waits in its list (the slot window whole) or ends.
@@ -226,10 +224,10 @@ TEST_F(SaveScreens, LoadingAMidBattleSaveRestoresItAfterThePause) {
     frame(load, confirm());
     EXPECT_TRUE(line_shown(LOADING));
     // Nothing is read until the line has stood for the pause.
-    const uint32_t shown = plat::clock_ms();
-    while (plat::clock_ms() - shown < SAVE_PAUSE_MS - 20) {
+    for (uint32_t i = 0; i < SAVE_PAUSE_FRAMES; ++i) {
         ASSERT_EQ(frame(load), 0);
-        ASSERT_NE(savetest::state_bytes(), state) << plat::clock_ms() - shown;
+        ASSERT_NE(savetest::state_bytes(), state) << i;
+        ASSERT_TRUE(line_shown(LOADING)) << i;
     }
     frame(load);
     EXPECT_EQ(savetest::state_bytes(), state);
@@ -278,7 +276,7 @@ TEST_F(SaveScreens, ADamagedSaveIsRefusedWithItsNoticeAndTheListComesBack) {
         const Bytes before = savetest::state_bytes();
         ASSERT_GT(to_list(load), 0) << c.name;
         frame(load, confirm());
-        ASSERT_EQ(to_end(load, 60), -1) << c.name;
+        ASSERT_EQ(to_end(load, 100), -1) << c.name;
         EXPECT_EQ(savetest::state_bytes(), before) << c.name;
         if (c.damage == 3) {
             EXPECT_EQ(notice_line(0), "");
@@ -307,7 +305,7 @@ TEST_F(SaveScreens, TheMidBattleSaveWritesTheChosenSlotAndCancelLeavesOutAlone) 
     EXPECT_FALSE(fs::exists("kvsave01.dat")) << "written only after the pause";
     int n = 0;
     while (!fs::exists("kvsave01.dat") && n++ < 100) ASSERT_EQ(frame(save_battle), 0);
-    EXPECT_GE(n, 49);
+    EXPECT_EQ(n, static_cast<int>(SAVE_PAUSE_FRAMES) + 1);
     EXPECT_TRUE(line_shown(SAVED));
     EXPECT_FALSE(line_shown(SAVING));
     EXPECT_GT(to_end(save_battle), 0);
