@@ -11,6 +11,7 @@
 #include "ui/menu_cursor.h"
 #include "ui/message_window.h"
 #include "ui/result_reports.h"
+#include "ui/save_screens.h"
 #include "ui/status_sheet.h"
 #include "ui/title_menus.h"
 #include "ui/unit_command_menu.h"
@@ -19,6 +20,7 @@
 
 void SYS_MenuStateClear() {
     TITLE_Init();
+    SAVE_MenuStateReset();
     resume_kind = 0;
     menu_index = 0;
 }
