@@ -218,6 +218,8 @@ void PARAM_SheetSet(uint8_t unit, WindowItem* items, int live) {
         for (int i = 0; i < SHEET_ITEM_END; ++i) hide(items, i);
         return;
     }
+    // Every item is shown again with the kind of its layout; what the unit lacks is hidden below.
+    for (const Layout& l : sheet_layout) items[l.index].kind = l.kind;
     const UnitRecord& u = unit_table[unit];
     // Name, class and the experience and class-change lines, which a summoned monster lacks.
     if (is_summon(u)) {
