@@ -61,7 +61,7 @@ TEST_F(StatusSheet, FiguresLabelsAndNamesStandInTheirCells) {
         uint8_t colour;
     };
     const Text texts[] = {
-        {2, 2, "Aldo", 5},          {22, 2, "Knight", 7},           {2, 8, FOOT_SOLDIER, 7},
+        {2, 2, "Aldo", 5},           {22, 2, "Knight", 7},        {2, 8, FOOT_SOLDIER, 7},
         {8, 8, system_texts[99], 5}, {12, 8, system_texts[8], 7}, {2, 22, "Pikes", 7},
     };
     for (const Text& t : texts) EXPECT_GT(text_match(t.x, t.y, t.text, t.colour), 0) << t.text;
@@ -163,16 +163,18 @@ TEST_F(StatusSheet, TheTroopBlockNeedsATroopAndSoldiers) {
         battle_in_progress = k.in_battle;
         for (int v = 0; v < SHEET_VALUE_COUNT; ++v) sheet_values[v] = 77;
         draw(3, k.live);
-        SCOPED_TRACE(testing::Message() << k.troop_class << " " << int(k.soldiers) << " " << k.live);
-        for (int i = SHEET_TROOP_HP_LABEL; i <= SHEET_RECV; ++i) EXPECT_EQ(hidden(i), !k.shown) << i;
+        SCOPED_TRACE(testing::Message()
+                     << k.troop_class << " " << int(k.soldiers) << " " << k.live);
+        for (int i = SHEET_TROOP_HP_LABEL; i <= SHEET_RECV; ++i)
+            EXPECT_EQ(hidden(i), !k.shown) << i;
         if (k.shown) {
             EXPECT_EQ(codes_at(2, 24, 17), k.codes);
             EXPECT_EQ(codes_at(2, 25, 6), "RECV 8");
         } else {
             EXPECT_TRUE(cells_plain(2, 24, 17, 2));
             EXPECT_EQ(text_of(SHEET_TROOP), "");
-            for (int i : {SHEET_TROOP_HP, SHEET_TROOP_MAX_HP, SHEET_TROOP_AT, SHEET_TROOP_DF,
-                          SHEET_RECV})
+            for (int i :
+                 {SHEET_TROOP_HP, SHEET_TROOP_MAX_HP, SHEET_TROOP_AT, SHEET_TROOP_DF, SHEET_RECV})
                 EXPECT_EQ(*static_cast<const int32_t*>(item(i).data), 0) << i;
         }
         EXPECT_EQ(text_of(SHEET_TROOP),
@@ -405,8 +407,11 @@ TEST_F(StatusSheet, ThePopUpOpensWaitsForConfirmCancelOrAClickAndCloses) {
         int32_t mouse;
     };
     const Case closing[] = {{PAD_CTRL, MOUSE_NONE}, {PAD_ALT, MOUSE_NONE}, {0, MOUSE_LEFT}};
-    const Case ignored[] = {{PAD_SHIFT, MOUSE_NONE}, {PAD_LEFT, MOUSE_NONE}, {PAD_ENTER, MOUSE_NONE},
-                            {0, MOUSE_RIGHT},       {0, MOUSE_LEFT_DOUBLE}};
+    const Case ignored[] = {{PAD_SHIFT, MOUSE_NONE},
+                            {PAD_LEFT, MOUSE_NONE},
+                            {PAD_ENTER, MOUSE_NONE},
+                            {0, MOUSE_RIGHT},
+                            {0, MOUSE_LEFT_DOUBLE}};
     commander(1, 30);
     for (const Case& k : closing) {
         SCOPED_TRACE(testing::Message() << k.pressed << " " << k.mouse);
