@@ -426,8 +426,10 @@ int FORECAST_Main(int* out) {
         break;
     case FORECAST_CHOOSE: step_choose(); break;
     case FORECAST_HOLD:
+        // The windows are drawn again rather than restored from under the veil: a restore
+        // leaves the veil's last pixel column, which no put reaches.
         if ((pad_held & button_assign[BUTTON_CANCEL]) == 0) {
-            WIN_RectRestore();
+            redraw_all();
             go(FORECAST_CHOOSE);
         }
         break;
