@@ -9,6 +9,7 @@
 
 #include "core/scenario_flow.h"
 #include "face_fixture.h"
+#include "map/class_tables.h"
 #include "map/unit_records.h"
 #include "media/picture16.h"
 #include "media/window_layer.h"
@@ -22,6 +23,8 @@ class SheetFixture : public FaceFixture {
 protected:
     void SetUp() override {
         FaceFixture::SetUp();
+        // The rule tables are read on first use; read now, so that a test's rows stay.
+        ASSERT_TRUE(rule_tables_load());
         std::memset(unit_table, 0, sizeof unit_table);
         battle_in_progress = 0;
         hero_name_entered = 0;
