@@ -15,6 +15,7 @@
 #include "ui/status_sheet.h"
 #include "ui/title_menus.h"
 #include "ui/unit_command_menu.h"
+#include "ui/unit_panel.h"
 #include "ui/window_boxes.h"
 #include "ui/yes_no.h"
 
@@ -58,6 +59,7 @@ void TALK_AllReset() {
     TALK_Reset();
     FACE_Init();
     result_hero = 0;
+    panel_shown_unit = 0xFFFF;
 }
 
 void SYS_TerrainDispReset() {}
