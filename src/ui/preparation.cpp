@@ -510,6 +510,8 @@ int PREP_DeployList(int* out) {
     PrepState& s = prep_state;
     const int count = s.list_count;
     const int pages = prep_page_count(count);
+    // A page change or a cursor move redraws in the same frame; the input is read once a frame.
+    bool input_read = false;
     for (int pass = 0; pass < 4; ++pass) {
         switch (s.list_step) {
         case 0: {
@@ -539,6 +541,11 @@ int PREP_DeployList(int* out) {
             const int shown = soldiers < SOLDIERS_SHOWN ? soldiers : SOLDIERS_SHOWN;
             for (int i = 0; i < shown; ++i)
                 PREP_UnitSpriteDraw(unit, 1, SOLDIER_FIRST_COLUMN + 2 * i, SOLDIER_ROW, 1);
+            if (input_read) {
+                prep_commander_hand(s.list_row);
+                return 0;
+            }
+            input_read = true;
             if (count == 0) {
                 // Nothing to choose: only leaving works.
                 if (button_pressed(BUTTON_CONFIRM) || button_pressed(BUTTON_CANCEL)) {
