@@ -65,12 +65,10 @@ const MenuLayout mode_layout = {&mode_box, 1, 2, mode_cells};
 WindowItem legend_items[5];
 WindowBox legend_box = {1, 1, 14, 14, 13, legend_items, 0, 0};
 WindowItem list_items[LIST_ROWS + 4];
-WindowBox list_box = {1, 15, 1, 24, 26, list_items, 0, 0};
 WindowItem value_items[12];
-WindowBox value_box = {1, 15, 5, 24, 4, value_items, 0, 0};
 constexpr MenuCell list_cells[LIST_ROWS] = {{1, 9},  {1, 11}, {1, 13}, {1, 15},
                                             {1, 17}, {1, 19}, {1, 21}, {1, 23}};
-MenuLayout list_layout = {&list_box, 1, 1, list_cells};
+MenuLayout list_layout = {&equip_list_box, 1, 1, list_cells};
 constexpr MenuCell choose_cells[PREP_LIST_PAGE_ROWS] = {{1, 1}, {1, 3},  {1, 5},  {1, 7},
                                                         {1, 9}, {1, 11}, {1, 13}, {1, 15}};
 MenuLayout choose_layout = {&prep_commander_window.box, 1, 1, choose_cells};
@@ -323,8 +321,8 @@ void list_fill() {
 void list_draw() {
     WIN_LayerClear();
     WIN_Draw(&legend_box, 1);
-    WIN_Draw(&list_box, 1);
-    WIN_Draw(&value_box, 1);
+    WIN_Draw(&equip_list_box, 1);
+    WIN_Draw(&equip_value_box, 1);
 }
 
 void next_slot() {
@@ -428,7 +426,7 @@ void list_input() {
         return;
     }
     const MenuCell& c = list_cells[s.row % LIST_ROWS];
-    MENU_HandPut(static_cast<uint16_t>((list_box.x + c.x) | (list_box.y + c.y) << 8));
+    MENU_HandPut(static_cast<uint16_t>((equip_list_box.x + c.x) | (equip_list_box.y + c.y) << 8));
 }
 
 void use_message() {
@@ -449,6 +447,9 @@ void use_report() {
 }
 
 }  // namespace
+
+WindowBox equip_list_box = {1, 15, 1, 24, 26, list_items, 0, 0};
+WindowBox equip_value_box = {1, 15, 5, 24, 4, value_items, 0, 0};
 
 void PREP_EquipReset() {
     EquipState& s = equip_state;

@@ -41,6 +41,9 @@ struct EquipState {
     uint8_t commander_row;
 };
 extern EquipState equip_state;
+// The item list (15, 1), 24 x 26, and the attack and defence window drawn over it.
+extern WindowBox equip_list_box;
+extern WindowBox equip_value_box;
 
 void PREP_EquipReset();
 // One frame; 1 when the player leaves the commander choice.
