@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "combat/item_table.h"
+#include "core/draw_lists.h"
 #include "core/scenario_flow.h"
 #include "map/stage_setup.h"
+#include "map/unit_sprites.h"
+#include "media/char_sprites.h"
 #include "prep_fixture.h"
 #include "ui/message_window.h"
 #include "ui/options.h"
@@ -361,6 +364,52 @@ TEST_F(Preparation, TheFirstStepClearsTheTurnAndTheInterludeMark) {
     EXPECT_EQ(turn_number, 0);
     EXPECT_EQ(interlude_loaded, 0);
     EXPECT_EQ(prep_state.runner_step, PREP_RUN_MENU);
+}
+
+}  // namespace
+
+namespace {
+
+// A unit's sprite in a window: the cell of its animation frame at 16 pixels a cell, blended when
+// not opaque; soldiers of a unit without troop class draw nothing.
+TEST_F(Preparation, UnitSpriteDrawAddsTheFramesCellAtTheWindowCell) {
+    CharSpriteSet set;
+    for (int c = 0; c < 3; ++c) uitest::fill_picture(set.cells[c], 8, 8, uint16_t(0x400 + c));
+    hero(5, 5).troop_class = TROOP;
+    char_sprite_slots[5].leader = &set;
+    char_sprite_slots[5].soldier = &set;
+    struct Case {
+        int part, x, y, opaque;
+        uint8_t frame;
+        int cell;  // -1 nothing drawn
+    } cases[] = {
+        {0, 19, 22, 1, 0, 0},  {1, 33, 22, 1, 2, 2}, {1, 0, 0, 0, 0x81, 1},
+        {0, 2, 3, 0, 0x80, 0}, {2, 1, 1, 1, 0, -1},  {1, 1, 1, 1, 47, -1},
+    };
+    for (const Case& c : cases) {
+        draw_list_discard();
+        unit_anim_frames[5][c.part & 1] = c.frame;
+        PREP_UnitSpriteDraw(5, c.part, c.x, c.y, c.opaque);
+        if (c.cell < 0) {
+            EXPECT_EQ(draw_list_count, 0) << c.part << " frame " << int{c.frame};
+            continue;
+        }
+        ASSERT_EQ(draw_list_count, 1) << c.part << " frame " << int{c.frame};
+        EXPECT_EQ(draw_list[0].picture, &set.cells[c.cell]);
+        EXPECT_EQ(draw_list[0].x, 16 * c.x);
+        EXPECT_EQ(draw_list[0].y, 16 * c.y);
+        EXPECT_EQ(draw_list[0].blend, c.opaque ? 0 : 1);
+        EXPECT_EQ(draw_blend_flag, 0) << "the flag is put back";
+    }
+    draw_list_discard();
+    unit_table[5].troop_class = NO_TROOP;
+    PREP_UnitSpriteDraw(5, 1, 1, 1, 1);
+    EXPECT_EQ(draw_list_count, 0) << "no troop class, no soldiers";
+    PREP_UnitSpriteDraw(5, 0, 1, 1, 1);
+    EXPECT_EQ(draw_list_count, 1) << "the leader still";
+    draw_list_discard();
+    char_sprite_slots[5] = CharSpriteSlot{};
+    unit_anim_frames[5][0] = unit_anim_frames[5][1] = 0;
 }
 
 }  // namespace
