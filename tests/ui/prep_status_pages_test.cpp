@@ -120,7 +120,9 @@ TEST_F(StatusPages, SpellPageListsKnownSpellsInTheirCells) {
                  {22, 28, 3}, {31, 28, 21}, {32, 28, 23}};
     for (const Cell& c : cells) {
         EXPECT_EQ(text_at(c.x, c.y), status_spell_texts[c.id]) << c.id;
-        EXPECT_EQ(item_at(prep_status_box.items, c.x, c.y)->attribute, 1) << c.id;
+        const WindowItem* it = item_at(prep_status_box.items, c.x, c.y);
+        ASSERT_NE(it, nullptr) << c.id;
+        EXPECT_EQ(it->attribute, 1) << c.id;
     }
     EXPECT_EQ(slots().size(), 7u) << "id 33 is never shown";
     EXPECT_EQ(text_at(29, 3), "");
