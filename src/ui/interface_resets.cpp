@@ -10,15 +10,19 @@
 #include "ui/map_system_menu.h"
 #include "ui/menu_cursor.h"
 #include "ui/message_window.h"
+#include "ui/preparation.h"
 #include "ui/result_reports.h"
+#include "ui/save_screens.h"
 #include "ui/status_sheet.h"
 #include "ui/title_menus.h"
 #include "ui/unit_command_menu.h"
+#include "ui/unit_panel.h"
 #include "ui/window_boxes.h"
 #include "ui/yes_no.h"
 
 void SYS_MenuStateClear() {
     TITLE_Init();
+    SAVE_MenuStateReset();
     resume_kind = 0;
     menu_index = 0;
 }
@@ -31,6 +35,8 @@ void SYS_ScenarioFlagClear() {
     special_scene_flag = 0;
     result_hero = 0;
     resume_kind = 0;
+    selected_commander = 0;
+    equip_after_class_change = 0;
     SYS_MenuStateInit();
 }
 
@@ -56,6 +62,7 @@ void TALK_AllReset() {
     TALK_Reset();
     FACE_Init();
     result_hero = 0;
+    panel_shown_unit = 0xFFFF;
 }
 
 void SYS_TerrainDispReset() {}

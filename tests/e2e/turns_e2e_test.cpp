@@ -34,7 +34,9 @@
 #include "platform/window.h"
 #include "ui/hero_setup.h"
 #include "ui/options.h"
+#include "ui/prep_commanders.h"
 #include "ui/preparation.h"
+#include "ui/yes_no.h"
 
 namespace e2e {
 namespace {
@@ -122,6 +124,51 @@ protected:
         return run_until(at_rest, 30) && cell_x() == x && cell_y() == y;
     }
 
+    // The preparation's menu waits for input.
+    bool menu_waits() {
+        return run_until(
+            [] {
+                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_INPUT;
+            },
+            200);
+    }
+    // The preparation's commander list waits for input.
+    bool list_waits() {
+        return run_until(
+            [] {
+                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_SUB &&
+                       prep_state.menu_sub == PREP_SUB_DEPLOY && prep_state.deploy_step == 7 &&
+                       prep_state.list_step == 4;
+            },
+            200);
+    }
+    // Picks the hero in the preparation's commander list and waits until the deployment lets
+    // the cursor choose a square.
+    bool choose_for_deployment(uint8_t hero, bool from_menu) {
+        if (from_menu) {
+            if (!menu_waits()) return false;
+            while (prep_state.menu_cursor != 5) press(VK_CODE_DOWN);
+            press(VK_CODE_MENU);
+        }
+        if (!list_waits()) return false;
+        while (prep_deploy_units[prep_list_page * 8 + prep_state.list_row] != hero) {
+            press(VK_CODE_DOWN);
+            if (!list_waits()) return false;
+        }
+        press(VK_CODE_MENU);
+        if (!run_until([] { return flow_step == FLOW_DEPLOYMENT; }, 60)) return false;
+        return selected_commander == hero &&
+               run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100);
+    }
+    // Start in the preparation's menu and yes to the question.
+    bool sortie_from_menu() {
+        if (!menu_waits()) return false;
+        press(VK_CODE_RETURN);
+        if (!run_until([] { return yesno_step == YESNO_CHOOSING; }, 60)) return false;
+        press(VK_CODE_MENU);
+        return run_until([] { return flow_step == FLOW_SORTIE; }, 60);
+    }
+
     // The new game to its first orders phase with the three heroes deployed, the generator
     // seeded as the battle's events start.
     void to_first_orders() {
@@ -143,17 +190,12 @@ protected:
         press(VK_CODE_RETURN);
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
         for (uint8_t hero = 0; hero < 3; ++hero) {
-            selected_commander = hero;
-            DEPLOY_Reset();
-            flow_step = FLOW_DEPLOYMENT;
-            cursor_enabled = 1;
-            cursor_input_on = 1;
-            ASSERT_TRUE(run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100));
+            ASSERT_TRUE(choose_for_deployment(hero, hero == 0)) << int{hero};
             key_down(VK_CODE_MENU);
             ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
             key_up(VK_CODE_MENU);
-            if (hero < 2) flow_step = FLOW_PREPARATION;
         }
+        ASSERT_TRUE(sortie_from_menu());
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_BATTLE_EVENTS; }));
         rand16_seed(BATTLE_SEED);
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_FREE_CURSOR; }));
