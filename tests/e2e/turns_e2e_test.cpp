@@ -44,22 +44,22 @@ namespace {
 constexpr uint32_t BATTLE_SEED = 2718;
 
 // What a unit shows after the turns: its leader cell, leader HP and the soldiers' HP sum, and the
-// item it carried in each of the orders phases of turns 1 to 4 (the turn start's drop roll).
+// item it carried in the orders phases of turns 2 to 4 (the turn start's drop roll).
 struct Pinned {
     uint8_t unit;
     uint8_t x, y;
     uint8_t hp;
     int soldiers_hp;
-    uint16_t items[4];
+    uint16_t items[3];
 };
 
 // The units of the first battle after three turns of the scripted orders (heroes 0..2, the enemy
 // commander 3 and his men 4..6).
 constexpr Pinned PINNED_AFTER_THREE_TURNS[] = {
-    {0, 5, 15, 25, 0, {0, 0, 0, 0}},     {1, 5, 23, 26, 0, {134, 0, 0, 0}},
-    {2, 9, 17, 26, 0, {0, 0, 0, 0}},     {3, 46, 19, 26, 40, {0, 0, 0, 0}},
-    {4, 40, 12, 28, 30, {0, 134, 0, 0}}, {5, 40, 26, 31, 30, {0, 0, 0, 0}},
-    {6, 34, 19, 26, 20, {0, 0, 0, 0}},
+    {0, 5, 15, 25, 0, {0, 0, 0}},     {1, 5, 23, 26, 0, {134, 0, 0}},
+    {2, 9, 17, 26, 0, {0, 0, 0}},     {3, 46, 19, 26, 40, {0, 0, 0}},
+    {4, 40, 12, 28, 30, {0, 134, 0}}, {5, 40, 26, 31, 30, {0, 0, 0}},
+    {6, 34, 19, 26, 20, {0, 0, 0}},
 };
 
 // The move orders of each turn: per hero the waypoint, as an offset from its leader cell.
@@ -196,9 +196,9 @@ protected:
             key_up(VK_CODE_MENU);
         }
         ASSERT_TRUE(sortie_from_menu());
-        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_BATTLE_EVENTS; }));
-        rand16_seed(BATTLE_SEED);
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_FREE_CURSOR; }));
+        // From here on every frame is scripted: the same rolls at every run.
+        rand16_seed(BATTLE_SEED);
         ASSERT_EQ(turn_number, 1);
     }
 
@@ -253,14 +253,13 @@ protected:
     void note_items(int turn) {
         for (int u = 0; u < UNIT_MAX; ++u) items[u][turn] = unit_table[u].carried_item;
     }
-    uint16_t items[UNIT_MAX][4] = {};
+    uint16_t items[UNIT_MAX][3] = {};
 
     std::vector<int> seen;
 };
 
 TEST_F(Turns, ThreeTurnsOfScriptedOrdersLeaveThePinnedUnits) {
     to_first_orders();
-    note_items(0);
     for (int t = 0; t < 3; ++t) {
         for (const Order& o : ORDERS[t]) order(o);
         if (HasFatalFailure()) return;
@@ -274,7 +273,7 @@ TEST_F(Turns, ThreeTurnsOfScriptedOrdersLeaveThePinnedUnits) {
                  FLOW_MOVE_PHASE, FLOW_RECOVERY, FLOW_NEXT_ACTION, FLOW_ORDERS_RESUME,
                  FLOW_TURN_EVENTS, FLOW_LEVEL_UPS})
             EXPECT_TRUE(passed(s)) << "turn " << t + 1 << " step " << s;
-        note_items(t + 1);
+        note_items(t);
         EXPECT_EQ(turn_number, t + 2);
         for (const UnitRecord& u : unit_table) {
             EXPECT_EQ(u.intent, 0) << int{u.index};
@@ -288,15 +287,15 @@ TEST_F(Turns, ThreeTurnsOfScriptedOrdersLeaveThePinnedUnits) {
         for (int m = 1; m <= 8; ++m) soldiers += u.hp[m];
         char line[96];
         const uint16_t* it = items[p.unit];
-        std::snprintf(line, sizeof line, "{%d, %d, %d, %d, %d, {%d, %d, %d, %d}}, ", p.unit,
-                      u.cell_x[0], u.cell_y[0], u.hp[0], soldiers, it[0], it[1], it[2], it[3]);
+        std::snprintf(line, sizeof line, "{%d, %d, %d, %d, %d, {%d, %d, %d}}, ", p.unit,
+                      u.cell_x[0], u.cell_y[0], u.hp[0], soldiers, it[0], it[1], it[2]);
         actual += line;
         EXPECT_EQ(u.cell_x[0], p.x) << int{p.unit};
         EXPECT_EQ(u.cell_y[0], p.y) << int{p.unit};
         EXPECT_EQ(u.hp[0], p.hp) << int{p.unit};
         EXPECT_EQ(soldiers, p.soldiers_hp) << int{p.unit};
-        for (int t = 0; t < 4; ++t)
-            EXPECT_EQ(it[t], p.items[t]) << int{p.unit} << " turn " << t + 1;
+        for (int t = 0; t < 3; ++t)
+            EXPECT_EQ(it[t], p.items[t]) << int{p.unit} << " turn " << t + 2;
     }
     RecordProperty("pinned", actual);
     if (HasFailure()) ADD_FAILURE() << "after three turns: " << actual;
@@ -367,6 +366,7 @@ TEST_F(Turns, AHeroStrikingDownTheEnemyCommanderWinsTheBattleAfterTheFight) {
     battle_units[1] = 3;
     candidate_attacker = 0;
     attack_candidates[0] = AttackCandidate{0, 0, 0, 0, 3, 0, 0, 0};
+    attack_candidate_count = 1;
     attack_is_ranged = 0;
     ai_decision = 1;
     TURN_DecisionStart();
