@@ -13,6 +13,7 @@
 #include "core/event_interpreter.h"
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
+#include "core/turn_steps.h"
 #include "game_harness.h"
 #include "map/map_cursor.h"
 #include "map/unit_records.h"
@@ -20,11 +21,13 @@
 #include "platform/window.h"
 #include "ui/hero_setup.h"
 #include "ui/interface_resets.h"
+#include "ui/prep_commanders.h"
 #include "ui/preparation.h"
 #include "ui/save_records.h"
 #include "ui/save_screens.h"
 #include "ui/title_menus.h"
 #include "ui/window_boxes.h"
+#include "ui/yes_no.h"
 
 namespace e2e {
 namespace {
@@ -93,8 +96,52 @@ protected:
         }
         return done();
     }
+    // The preparation's menu waits for input.
+    bool menu_waits() {
+        return run_until(
+            [] {
+                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_INPUT;
+            },
+            200);
+    }
+    // The menu's deployment entry (the first time), the hero picked in the commander list, and
+    // the deployment waiting for the square.
+    bool choose_for_deployment(uint8_t hero, bool from_menu) {
+        if (from_menu) {
+            if (!menu_waits()) return false;
+            while (prep_state.menu_cursor != 5) press(VK_CODE_DOWN);
+            press(VK_CODE_MENU);
+        }
+        auto list_waits = [this] {
+            return run_until(
+                [] {
+                    return flow_step == FLOW_PREPARATION &&
+                           prep_state.menu_state == PREP_MENU_SUB &&
+                           prep_state.menu_sub == PREP_SUB_DEPLOY && prep_state.deploy_step == 7 &&
+                           prep_state.list_step == 4;
+                },
+                200);
+        };
+        if (!list_waits()) return false;
+        while (prep_deploy_units[prep_list_page * 8 + prep_state.list_row] != hero) {
+            press(VK_CODE_DOWN);
+            if (!list_waits()) return false;
+        }
+        press(VK_CODE_MENU);
+        if (!run_until([] { return flow_step == FLOW_DEPLOYMENT; }, 60)) return false;
+        return selected_commander == hero &&
+               run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100);
+    }
+    // Start in the preparation's menu and yes to the question.
+    bool sortie_from_menu() {
+        if (!menu_waits()) return false;
+        press(VK_CODE_RETURN);
+        if (!run_until([] { return yesno_step == YESNO_CHOOSING; }, 60)) return false;
+        press(VK_CODE_MENU);
+        return run_until([] { return flow_step == FLOW_SORTIE; }, 60);
+    }
     // The title's START into scenario 1, through the name and the talk to the first turn with the
-    // main hero deployed.
+    // heroes deployed.
     void new_game_to_the_first_turn() {
         scenario_number = 1;
         scenario_part = 0;
@@ -107,16 +154,15 @@ protected:
         ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
         press(VK_CODE_RETURN);
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
-        selected_commander = 0;
-        DEPLOY_Reset();
-        flow_step = FLOW_DEPLOYMENT;
-        cursor_enabled = 1;
-        cursor_input_on = 1;
-        ASSERT_TRUE(run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100));
-        key_down(VK_CODE_MENU);
-        ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
-        key_up(VK_CODE_MENU);
-        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
+        // The three heroes placed, as the sortie asks.
+        for (uint8_t hero = 0; hero < 3; ++hero) {
+            ASSERT_TRUE(choose_for_deployment(hero, hero == 0)) << int{hero};
+            key_down(VK_CODE_MENU);
+            ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
+            key_up(VK_CODE_MENU);
+        }
+        ASSERT_TRUE(sortie_from_menu());
+        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; })) << int{flow_step};
     }
     // Shift with Esc back to the title, START to open its menu, and LOAD, which the menu offers
     // now that a save exists and points at first.
@@ -162,7 +208,9 @@ TEST_F(Saves, ABattleSavedInASlotResumesAsItWasAfterTheTitle) {
     // The battle as the player leaves it: a later turn, a wounded enemy, an event flag.
     turn_number = 3;
     unit_table[4].hp[0] = 1;
-    unit_table[0].experience = 77;
+    // Experience just short of a level-up, which the turn's level-up step would take.
+    const uint16_t experience = static_cast<uint16_t>(unit_table[0].next_level_exp - 1);
+    unit_table[0].experience = experience;
     event_flags[7] = 0x5A;
 
     // The map system menu's SAVE entry: it puts the save screens at their first step and then
@@ -237,7 +285,7 @@ TEST_F(Saves, ABattleSavedInASlotResumesAsItWasAfterTheTitle) {
         EXPECT_EQ(std::memcmp(u.cell_y, was.cell_y, sizeof u.cell_y), 0) << i;
     }
     EXPECT_EQ(unit_table[4].hp[0], 1);
-    EXPECT_EQ(unit_table[0].experience, 77);
+    EXPECT_EQ(unit_table[0].experience, experience);
     EXPECT_EQ(top_state, TOP_SCENARIO);
 }
 
