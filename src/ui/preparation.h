@@ -15,3 +15,6 @@ extern WindowBox prep_status_box;
 void PREP_StatusPageSet(int page, uint8_t unit, int setup);
 // The hero chosen in the preparation for the deployment.
 extern uint8_t selected_commander;  // placeholder: ui preparation
+
+// Set by the class change: the menu opens the equipment screen for selected_commander next.
+extern uint8_t equip_after_class_change;

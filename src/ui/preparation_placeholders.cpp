@@ -2,7 +2,8 @@
 
 #include "ui/window_boxes.h"
 
-uint8_t selected_commander = 0;  // placeholder: ui preparation
+uint8_t selected_commander = 0;        // placeholder: ui preparation
+uint8_t equip_after_class_change = 0;  // placeholder: ui preparation
 
 void PREP_Init() {
     // placeholder: ui preparation
