@@ -168,20 +168,24 @@ void menu_texts() {
     if (!SHOP_StoreFullCheck()) menu_items[0].attribute = COLOR_NORMAL;
 }
 
-// The hidden pad sequence; true on the frame it completes.
+// The hidden pad sequence; true when the press completed it or was one of its whole chords, which
+// take the frame: most of them hold the confirm or cancel bit, which the menu would act on.
 bool secret_step(uint16_t pressed) {
     ShopState& s = shop_state;
     if (pressed == 0) return false;
     if (s.secret_step >= SHOP_SECRET_LENGTH) s.secret_step = 0;
+    bool advanced = false;
     if (pressed & shop_secret_sequence[s.secret_step]) {
-        if (s.secret_step > 0 && s.last_pad != shop_secret_sequence[s.secret_step - 1])
+        if (s.secret_step > 0 && s.last_pad != shop_secret_sequence[s.secret_step - 1]) {
             s.secret_step = 0;
-        else
+        } else {
+            advanced = pressed == shop_secret_sequence[s.secret_step];
             ++s.secret_step;
+        }
     }
     if (s.secret_step < SHOP_SECRET_LENGTH) {
         s.last_pad = pressed;
-        return false;
+        return advanced;
     }
     std::copy(std::begin(SECRET_STOCK), std::end(SECRET_STOCK), shop_stock_bits);
     s.secret_step = 0;
@@ -260,7 +264,7 @@ void sell_details() {
 
     s.chosen = shop_list[first + s.sell_row];
     const ItemStoreEntry& e = item_store[s.chosen];
-    shown_price = static_cast<int32_t>(shop_sale_price(e.item_id) * 10);
+    shown_price = static_cast<int32_t>(shop_sale_price(item_record(e.item_id).price) * 10);
     shown_money = static_cast<int32_t>(money * 10);
     sell_price_items[0] = {1, 2, 1, COLOR_NORMAL, text_price};
     sell_price_items[1] = {9, 9, 1, COLOR_NORMAL, &shown_price};
@@ -448,7 +452,7 @@ bool shop_step(int& result) {
         MENU_CursorSet(&menu_layout);
         s.step = SHOP_MENU;
         return false;
-    case SHOP_MENU: menu_input(); return false;
+    case SHOP_MENU: menu_input(); return s.step != SHOP_MENU;
     case SHOP_LEAVE:
         WIN_LayerClear();
         ITEM_StoreSort();
@@ -486,7 +490,7 @@ bool shop_step(int& result) {
         uint8_t answer = 0;
         if (!shop_ask(answer)) return false;
         if (answer == 1) {
-            money += shop_sale_price(item_store[s.chosen].item_id);
+            money += shop_sale_price(item_record(item_store[s.chosen].item_id).price);
             item_store[s.chosen] = {ITEM_STORE_EMPTY, ITEM_NO_OWNER};
         }
         list_rebuild(SHOP_SELL_BUILD);
@@ -564,7 +568,7 @@ WindowBox shop_buy_price_box = {1, 1, 21, 19, 6, buy_price_items, 0, 0};
 WindowBox shop_category_box = {1, 14, 1, 6, 4, category_items, 0, 0};
 WindowBox shop_confirm_box = {1, 6, 8, 22, 8, confirm_items, 0, 0};
 
-uint32_t shop_sale_price(uint8_t item) { return (uint32_t{item_record(item).price} * 3) >> 2; }
+uint32_t shop_sale_price(uint16_t price) { return (uint32_t{price} * 3) >> 2; }
 
 bool shop_item_unsellable(uint8_t item) {
     return item == 11 || item == 12 || item == 13 || item == 47 || item == 48;

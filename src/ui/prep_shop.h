@@ -61,8 +61,8 @@ extern WindowBox shop_buy_price_box;
 extern WindowBox shop_category_box;
 extern WindowBox shop_confirm_box;
 
-// What a sale pays for an item: three quarters of its price, the fraction dropped.
-uint32_t shop_sale_price(uint8_t item);
+// What a sale pays for an item of the price: three quarters of it, the fraction dropped.
+uint32_t shop_sale_price(uint16_t price);
 // Ids 11, 12, 13, 47 and 48 are never bought back.
 bool shop_item_unsellable(uint8_t item);
 // Whether the stock offers the item: its bit is set and it is an item of the table.
