@@ -59,7 +59,7 @@ protected:
         WindowFixture::TearDown();
     }
 
-    // Unit index led by hero `hero`, of the player's side, present.
+    // Unit index led by hero `hero`, of the player's side, present and not yet placed.
     static UnitRecord& commander(int index, int hero) {
         UnitRecord& u = unit_table[index];
         u = UnitRecord{};
@@ -68,7 +68,8 @@ protected:
         u.level = 7;
         u.character_id = static_cast<uint16_t>(hero);
         u.troop_class = NO_TROOP;
-        u.flags = 0;
+        // Not yet placed: the class change then leaves the map alone.
+        u.flags = UNIT_F_NOT_DEPLOYED;
         for (uint8_t& e : u.equipment) e = 0;
         return u;
     }
