@@ -210,7 +210,6 @@ void sprites() {
 }
 
 void draw() {
-    sprites();
     WIN_LayerClear();
     WIN_Draw(&cchg_main_box, 1);
     WIN_Draw(&cchg_troops_box, 1);
@@ -218,6 +217,12 @@ void draw() {
     WIN_Draw(&title_box, 1);
     MENU_CursorSet(&candidate_layout);
     cchg_state.step = CCHG_INPUT;
+}
+
+void hand() {
+    const MenuCell& c = candidate_cells[cchg_state.cursor % CCHG_PAGE_ROWS];
+    MENU_HandPut(
+        static_cast<uint16_t>((cchg_candidates_box.x + c.x) | (cchg_candidates_box.y + c.y) << 8));
 }
 
 // Input; true when the screen is to be rebuilt in the same frame.
@@ -335,7 +340,15 @@ int CCHG_Main() {
         case CCHG_BUILD: build(); [[fallthrough]];
         case CCHG_DRAW: draw(); [[fallthrough]];
         case CCHG_INPUT:
-            if (input()) continue;
+            if (input()) {
+                // The rebuild shows the screen again in this frame; its input waits for the next.
+                build();
+                draw();
+                sprites();
+                hand();
+                return 0;
+            }
+            if (s.step == CCHG_LEAVE) continue;
             return 0;
         case CCHG_LEAVE:
             WIN_LayerClear();
