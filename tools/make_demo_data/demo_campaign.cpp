@@ -9,6 +9,7 @@
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
 #include "datakit/tdt_writer.h"
+#include "demo_shop.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;
@@ -635,6 +636,7 @@ bool write_demo_campaign(const std::string& directory, const Bytes& map_zero) {
                 ok = false;
                 continue;
             }
+            demo_shop_stock_set(s.number, p, entry);
             set_entry(scripts, row[0], entry);
             set_entry(faces, row[2], face_file());
             if (!campaign_map(row[1])) {
