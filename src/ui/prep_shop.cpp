@@ -120,13 +120,8 @@ bool is_player_commander(uint8_t unit) {
 // The player commanders in unit-table order from unit 0, at most the frame's sixteen places.
 int commanders(uint8_t out[SHOP_COMMANDER_SLOTS]) {
     int n = 0;
-    uint8_t u = 0;
-    for (int walked = 0; walked < UNIT_MAX && n < SHOP_COMMANDER_SLOTS; ++walked) {
-        if (is_player_commander(u)) out[n++] = u;
-        const uint16_t next = PREP_NextCommander(u, 2);
-        if (next == 0 || next == u || next >= UNIT_MAX) break;
-        u = static_cast<uint8_t>(next);
-    }
+    for (int u = 0; u < UNIT_MAX && n < SHOP_COMMANDER_SLOTS; ++u)
+        if (is_player_commander(static_cast<uint8_t>(u))) out[n++] = static_cast<uint8_t>(u);
     return n;
 }
 

@@ -364,6 +364,28 @@ TEST_F(Shop, StatChangesOfTheCommanderForTheItem) {
     EXPECT_EQ(codes_at(26, 4, 3), want_df);
 }
 
+TEST_F(Shop, NineteenCommandersFillTheFramesSixteenPlacesAndNoMore) {
+    for (int i = 0; i < HERO_MAX; ++i) {
+        UnitRecord& u = commander(i, i);
+        u.base_at = 20;
+        hero_table[i].abilities = 0xffffffff;
+    }
+    unit_table[HERO_MAX] = unit_table[0];
+    unit_table[HERO_MAX].side = 2;  // another army's unit is no player commander
+    stock({2});
+    open_buy();
+    const int at =
+        ITEM_UnitStatTotal(0, 2, ITEM_Category(2), 0) - ITEM_UnitStatTotal(0, 255, 255, 0);
+    const std::string shown = (at > 0 ? "+" : "") + std::to_string(at);
+    const std::string want = std::string(3 - shown.size(), ' ') + shown;
+    for (int i = 0; i < SHOP_COMMANDER_SLOTS; ++i) {
+        const int x = i < 8 ? 26 : 35, y = 3 + 3 * (i % 8);
+        EXPECT_EQ(codes_at(x, y, 3), want) << i;
+    }
+    // The places a seventeenth to nineteenth commander would take lie below the frame.
+    for (int y = 27; y < 30; ++y) EXPECT_EQ(codes_at(33, y, 6), "      ") << y;
+}
+
 // ---- Selling ----
 
 TEST_F(Shop, SellListShowsStoredItemsBeforeEquippedOnesWithTheirHolder) {
