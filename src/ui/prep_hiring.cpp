@@ -396,21 +396,18 @@ void type_input(uint8_t unit) {
     MercState& s = merc_state;
     UnitRecord& u = unit_of(unit);
     soldiers_draw(unit);
-    if (move_pressed()) {
-        s.type_cursor = static_cast<uint8_t>(MENU_CursorRepeat(&type_layout, s.type_cursor));
-    } else {
-        MENU_CursorRepeat(&type_layout, s.type_cursor);
-    }
+    s.type_cursor = static_cast<uint8_t>(MENU_CursorRepeat(&type_layout, s.type_cursor));
     s.type_index = static_cast<uint8_t>(s.type_page * MERC_TYPE_ROWS + s.type_cursor);
-    if (button_pressed(BUTTON_Y) || button_pressed(BUTTON_R) || button_pressed(BUTTON_A) ||
-        button_pressed(BUTTON_L)) {
-        if (button_pressed(BUTTON_Y)) {
-            const uint16_t other = next_without_soldiers(unit);
-            if (other != unit) commander_to(other);
-        } else {
-            commander_to(PREP_NextCommander(unit, button_pressed(BUTTON_L) ? 1 : 2));
+    // The commander switches; Left and Right turn the pages here.
+    if (button_pressed(BUTTON_Y)) {
+        const uint16_t other = next_without_soldiers(unit);
+        if (other != unit) {
+            commander_to(other);
+            return;
         }
-        if (s.step != MERC_TYPE_INPUT) return;
+    } else if (button_pressed(BUTTON_R) || button_pressed(BUTTON_A) || button_pressed(BUTTON_L)) {
+        commander_to(PREP_NextCommander(unit, button_pressed(BUTTON_L) ? 1 : 2));
+        return;
     }
     if ((pad_pressed & PAD_LEFT) && s.type_index >= MERC_TYPE_ROWS) {
         se_play(256, 0);

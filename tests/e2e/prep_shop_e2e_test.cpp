@@ -96,6 +96,19 @@ protected:
         screen(s, CONFIRM);
         ASSERT_TRUE(screen_until(s, [] { return yesno_step == YESNO_OPENING; }));
     }
+    // The sortie from the preparation: Start and yes in its menu, or at once where the stage
+    // hands it back by itself.
+    bool sortie() {
+        for (int n = 0; n < 400 && flow_step == FLOW_PREPARATION; ++n) {
+            if (yesno_step == YESNO_CHOOSING)
+                press(VK_CODE_MENU);
+            else if (n % 30 == 29)
+                press(VK_CODE_RETURN);
+            else
+                step();
+        }
+        return flow_step != FLOW_PREPARATION;
+    }
     static int stored(uint8_t item) {
         int n = 0;
         for (const ItemStoreEntry& e : item_store) n += e.item_id == item;
@@ -231,6 +244,7 @@ TEST_F(PrepShop, BuyChangeClassHireSellAndSortie) {
         key_up(VK_CODE_MENU);
         if (h < 2) flow_step = FLOW_PREPARATION;
     }
+    ASSERT_TRUE(sortie());
     ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
 
     // The battle starts with the changed records.

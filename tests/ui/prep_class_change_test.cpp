@@ -8,7 +8,7 @@
 #include "core/core.h"
 #include "map/class_tables.h"
 #include "map/unit_records.h"
-#include "prep_fixture.h"
+#include "prep_screens_fixture.h"
 #include "ui/prep_hiring.h"
 #include "ui/text_tables.h"
 #include "ui/window_boxes.h"
@@ -17,7 +17,7 @@ namespace {
 
 using uitest::PAD_CANCEL;
 using uitest::PAD_CONFIRM;
-using uitest::PrepFixture;
+using uitest::PrepScreenFixture;
 
 constexpr uint16_t FOOT = 200;
 constexpr uint16_t CAVALRY_FIRST = 201;
@@ -26,10 +26,10 @@ constexpr uint8_t HIDDEN = 3;
 
 int cchg() { return CCHG_Main(); }
 
-class ClassChange : public PrepFixture {
+class ClassChange : public PrepScreenFixture {
 protected:
     void SetUp() override {
-        PrepFixture::SetUp();
+        PrepScreenFixture::SetUp();
         class_table[FOOT] = ClassRecord{};
         for (int i = 0; i < 7; ++i) {
             ClassRecord& c = class_table[CAVALRY_FIRST + i];

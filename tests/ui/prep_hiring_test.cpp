@@ -9,7 +9,7 @@
 #include "core/core.h"
 #include "map/class_tables.h"
 #include "map/unit_records.h"
-#include "prep_fixture.h"
+#include "prep_screens_fixture.h"
 #include "ui/text_tables.h"
 #include "ui/window_boxes.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 using uitest::PAD_CANCEL;
 using uitest::PAD_CONFIRM;
-using uitest::PrepFixture;
+using uitest::PrepScreenFixture;
 
 // Class rows of the tests: an infantry class (category 0, leads troop category 0), seven
 // cavalry classes (category 13) and an archer class (category 5).
@@ -31,10 +31,10 @@ constexpr uint8_t LIMIT_ITEM = 122;  // an accessory with stat code 29
 
 int hiring() { return MERC_Main(selected_commander); }
 
-class Hiring : public PrepFixture {
+class Hiring : public PrepScreenFixture {
 protected:
     void SetUp() override {
-        PrepFixture::SetUp();
+        PrepScreenFixture::SetUp();
         class_table[FOOT] = ClassRecord{};
         class_table[FOOT].category = 0;
         class_table[FOOT].movement = 5;

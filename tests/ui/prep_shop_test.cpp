@@ -11,7 +11,7 @@
 #include "core/core.h"
 #include "core/data_prepare.h"
 #include "map/unit_records.h"
-#include "prep_fixture.h"
+#include "prep_screens_fixture.h"
 #include "ui/message_window.h"
 #include "ui/text_tables.h"
 #include "ui/window_boxes.h"
@@ -21,7 +21,7 @@ namespace {
 
 using uitest::PAD_CANCEL;
 using uitest::PAD_CONFIRM;
-using uitest::PrepFixture;
+using uitest::PrepScreenFixture;
 
 const std::string BUY = "\xb1\xb8\xc0\xd4";     // "구입"
 const std::string SELL = "\xb8\xc5\xb0\xa2";    // "매각"
@@ -45,10 +45,10 @@ std::string money_text(int value) {
     return t;
 }
 
-class Shop : public PrepFixture {
+class Shop : public PrepScreenFixture {
 protected:
     void SetUp() override {
-        PrepFixture::SetUp();
+        PrepScreenFixture::SetUp();
         SHOP_Init();
     }
     // Opens the shop on its menu.

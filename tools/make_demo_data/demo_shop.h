@@ -1,9 +1,8 @@
 #pragma once
-// What the demo campaign's shop sells before each battle.
+// What the demo campaign's shop sells before its battles.
+#include <array>
 #include <cstdint>
 
-#include "datakit/datakit.h"
-
-// Writes the stage's stock into the scenario entry's header: the items the battle part of the
-// scenario offers; other parts and scenarios sell nothing.
-void demo_shop_stock_set(uint8_t scenario, int part, datakit::Bytes& entry);
+// The stock words of a battle part: cheap armour, a usable item and the accessory that lets a
+// hero lead eight soldiers.
+std::array<uint32_t, 8> demo_shop_stock();

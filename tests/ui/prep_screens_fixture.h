@@ -26,7 +26,7 @@ namespace uitest {
 constexpr uint16_t PAD_CONFIRM = 0x0200;  // the default confirm button
 constexpr uint16_t PAD_CANCEL = 0x0100;   // the default cancel button
 
-class PrepFixture : public WindowFixture {
+class PrepScreenFixture : public WindowFixture {
 protected:
     void SetUp() override {
         WindowFixture::SetUp();
