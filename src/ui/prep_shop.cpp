@@ -126,7 +126,7 @@ int commanders(uint8_t out[SHOP_COMMANDER_SLOTS]) {
 }
 
 int8_t place_x(int i, int left, int right) { return static_cast<int8_t>(i < 8 ? left : right); }
-int8_t place_y(int i, int top) { return static_cast<int8_t>(top + 3 * (i % 8)); }
+int8_t place_y(int i, int top) { return static_cast<int8_t>(top + 3 * (i < 8 ? i : i - 8)); }
 
 bool mode_leaves_out(int mode, int i) {
     switch (mode) {

@@ -370,6 +370,9 @@ TEST_F(Shop, NineteenCommandersFillTheFramesSixteenPlacesAndNoMore) {
         u.base_at = 20;
         hero_table[i].abilities = 0xffffffff;
     }
+    // The three past the frame's room could not wear the item: drawn anywhere, they would blank
+    // the numbers of the place they took.
+    for (int i = SHOP_COMMANDER_SLOTS; i < HERO_MAX; ++i) unit_table[i].character_id = 30;
     unit_table[HERO_MAX] = unit_table[0];
     unit_table[HERO_MAX].side = 2;  // another army's unit is no player commander
     stock({2});
@@ -382,8 +385,18 @@ TEST_F(Shop, NineteenCommandersFillTheFramesSixteenPlacesAndNoMore) {
         const int x = i < 8 ? 26 : 35, y = 3 + 3 * (i % 8);
         EXPECT_EQ(codes_at(x, y, 3), want) << i;
     }
-    // The places a seventeenth to nineteenth commander would take lie below the frame.
     for (int y = 27; y < 30; ++y) EXPECT_EQ(codes_at(33, y, 6), "      ") << y;
+}
+
+TEST(ShopStock, OnlyItemsOfTheTableAreOnSale) {
+    for (uint32_t& w : shop_stock_bits) w = 0xffffffff;
+    for (int id = 0; id < 256; ++id)
+        EXPECT_EQ(shop_item_stocked(static_cast<uint8_t>(id)), id >= 1 && id < ITEM_COUNT) << id;
+    for (uint32_t& w : shop_stock_bits) w = 0;
+    EXPECT_FALSE(shop_item_stocked(ITEM_COUNT - 1));
+    shop_stock_bits[(ITEM_COUNT - 1) / 32] = 1u << ((ITEM_COUNT - 1) % 32);
+    EXPECT_TRUE(shop_item_stocked(ITEM_COUNT - 1));
+    for (uint32_t& w : shop_stock_bits) w = 0;
 }
 
 // ---- Selling ----
