@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/action_table.h"
 #include "core/core.h"
 #include "core/data_loader.h"
 #include "core/data_prepare.h"
@@ -14,6 +15,7 @@
 #include "core/event_interpreter.h"
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
+#include "core/title_screens.h"
 #include "game_harness.h"
 #include "map/map_cursor.h"
 #include "map/map_view.h"
@@ -21,6 +23,8 @@
 #include "map/stage_setup.h"
 #include "map/unit_records.h"
 #include "media/glyphs.h"
+#include "media/picture16.h"
+#include "media/sound_control.h"
 #include "media/window_layer.h"
 #include "platform/window.h"
 #include "ui/conversation.h"
@@ -242,6 +246,31 @@ TEST_F(NewGameRun, TheHeroFallingLosesTheBattleAndLeadsBackToTheTitle) {
     ASSERT_TRUE(run_to_title());
     EXPECT_EQ(top_state, TOP_TITLE);
     EXPECT_EQ(scenario_part, 1);
+
+    // The game-over picture with its music fades in and holds until a button.
+    Picture16 game_over, title;
+    pic_load_pack(&game_over, "gameover.pcx", "fs\\fs.qk");
+    pic_load_pack(&title, "title.pcx", "fs\\fs.qk");
+    ASSERT_FALSE(game_over.empty());
+    ASSERT_TRUE(run_to_title_shown());
+    EXPECT_EQ(music_request, 22);
+    step(70);
+    EXPECT_EQ(differing_pixels(game_over), 0);
+    step(300);
+    EXPECT_EQ(differing_pixels(game_over), 0) << "it holds";
+    press(VK_CODE_RETURN);
+    // Its fade-out, then the title picture in its place.
+    const auto running = [](ActionFunction f) {
+        const ActionSlot* a = ACT_Search(f);
+        return a && a->active;
+    };
+    ASSERT_TRUE(run_until([&] { return running(LOGO_TitleAct); }, 80));
+    EXPECT_FALSE(running(LOGO_GameOverAct));
+    ASSERT_TRUE(run_to_title_shown());
+    EXPECT_NE(music_request, 22);
+    step(40);
+    EXPECT_EQ(differing_pixels(title), 0);
+    EXPECT_EQ(stage_result, 0);
 }
 
 }  // namespace

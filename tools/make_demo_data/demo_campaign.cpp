@@ -50,6 +50,24 @@ datakit::DeploymentDesc story_heroes() {
     return d;
 }
 
+// ---- Scenario 0: the prologue ----
+
+// A new game starts here: the messenger tells of the war on the demo map, then scenario 1 follows.
+constexpr const char* S0_TALK = R"(
+base 0
+event 1 trigger 0
+  always
+  music 0
+  fade 0 30 0
+  msg 0 0 1 19 0 0 0
+  msg 0 0 1 19 0 0 1
+  close 2
+  wait 20
+  fade 1 30 0
+  wait 30
+  end
+)";
+
 // ---- Scenario 1: the border ford ----
 
 // The talk part: the new game's hero is named, then the hero and a companion come onto the
@@ -252,6 +270,17 @@ const std::vector<std::string> shared_texts = {
 
 std::vector<CampaignScenario> make_campaign() {
     std::vector<CampaignScenario> c;
+
+    CampaignScenario s0{0, {}};
+    s0.parts[0] = CampaignPart{
+        0,
+        S0_TALK,
+        {{"THE WAR BEGINS", "북쪽에서 전쟁이 시작되었다.\nWar has come from the north."},
+         {"TO THE BORDER", "국경 마을로 가십시오.\nGo to the border village."}},
+        speakers,
+        {},
+        {}};
+    c.push_back(s0);
 
     CampaignScenario s1{1, {}};
     s1.parts[0] = CampaignPart{
@@ -637,7 +666,8 @@ bool write_demo_campaign(const std::string& directory, const Bytes& map_zero) {
             }
             set_entry(scripts, row[0], entry);
             set_entry(faces, row[2], face_file());
-            if (!campaign_map(row[1])) {
+            // Map 0 is the demo map, written apart.
+            if (row[1] != 0 && !campaign_map(row[1])) {
                 std::fprintf(stderr, "make_demo_data: scenario %d part %d: no map %d\n", s.number,
                              p, row[1]);
                 ok = false;
