@@ -9,6 +9,7 @@
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
 #include "datakit/tdt_writer.h"
+#include "demo_spell_events.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;
@@ -383,6 +384,7 @@ std::vector<CampaignScenario> make_campaign() {
                                    story_heroes(),
                                    {}};
     c.push_back(ending);
+    add_spell_events(c);
     return c;
 }
 
