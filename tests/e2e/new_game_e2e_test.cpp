@@ -1,8 +1,10 @@
 // A new game on the demo campaign through the real frame loop: the hand-over from the title, the
 // hero's name, the first scenario's talk part, the stage set-up and the deployment up to the
 // first turn start; and a lost battle back to the title side.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -22,6 +24,8 @@
 #include "map/move_range.h"
 #include "map/stage_setup.h"
 #include "map/unit_records.h"
+#include "map/unit_sprites.h"
+#include "media/char_sprites.h"
 #include "media/glyphs.h"
 #include "media/picture16.h"
 #include "media/sound_control.h"
@@ -200,6 +204,29 @@ TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
     for (int y = 0; y < 448; y += 16)
         for (int x = 0; x < 640; x += 16) lit += presented_pixel(x, y) != 0;
     EXPECT_GT(lit, 500);
+    // Each hero is drawn on the map from its sheet, cut by its sprite source: the body colour of
+    // its frame is drawn in the box around its cell.
+    for (uint8_t hero = 0; hero < 3; ++hero) {
+        ASSERT_NE(unit_sprite_sources[hero].leader, nullptr) << int{hero};
+        const CharSpriteSet* set = char_sprite_slots[hero].leader;
+        ASSERT_NE(set, nullptr) << int{hero};
+        const Picture16& frame = set->cells[unit_anim_frames[hero][0] & 0x7F];
+        ASSERT_FALSE(frame.empty()) << int{hero};
+        std::map<uint16_t, int> colours;
+        for (int i = 0; i < frame.width * frame.height; ++i)
+            if (frame.pixels[i] != 0) ++colours[frame.pixels[i]];
+        const uint16_t body =
+            std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) {
+                return a.second < b.second;
+            })->first;
+        const int cx = 16 * (unit_table[hero].cell_x[0] - view_x);
+        const int cy = 16 * (unit_table[hero].cell_y[0] - view_y);
+        int seen = 0;
+        for (int y = std::max(0, cy - 64); y < std::min(448, cy + 64); ++y)
+            for (int x = std::max(0, cx - 64); x < std::min(640, cx + 64); ++x)
+                seen += presented_pixel(x, y) == body;
+        EXPECT_GT(seen, 100) << int{hero};
+    }
     // The battle waits at its turn start.
     step(5);
     EXPECT_EQ(flow_step, FLOW_TURN_START);

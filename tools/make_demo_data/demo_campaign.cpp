@@ -10,6 +10,7 @@
 #include "datakit/sound_writer.h"
 #include "datakit/tdt_writer.h"
 #include "demo_spell_events.h"
+#include "demo_unit_sprites.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;
@@ -647,6 +648,7 @@ bool write_demo_campaign(const std::string& directory, const Bytes& map_zero) {
     const fs::path dir = directory;
     bool ok = true;
     std::vector<Bytes> scripts, faces, maps{map_zero}, map_sprites{Bytes(256, 0)};
+    std::vector<uint8_t> script_entries;
     for (const CampaignScenario& s : demo_campaign()) {
         for (int p = 0; p < 3; ++p) {
             const uint8_t* row = scenario_part_table + s.number * 9 + p * 3;
@@ -667,6 +669,7 @@ bool write_demo_campaign(const std::string& directory, const Bytes& map_zero) {
                 continue;
             }
             set_entry(scripts, row[0], entry);
+            script_entries.push_back(row[0]);
             set_entry(faces, row[2], face_file());
             // Map 0 is the demo map, written apart.
             if (row[1] != 0 && !campaign_map(row[1])) {
@@ -703,6 +706,7 @@ bool write_demo_campaign(const std::string& directory, const Bytes& map_zero) {
         ok = put(dir / path, map_sprite_archive()) && ok;
     }
     ok = put(dir / "mao" / "stg02.qk", tree_top_archive()) && ok;
+    ok = write_demo_unit_sprites(directory, script_entries) && ok;
     ok = put(dir / "orgdata" / "scen" / "D00.DAT", datakit::console_archive(scripts)) && ok;
     ok = put(dir / "orgdata" / "scen" / "F00.DAT", datakit::console_archive(faces)) && ok;
     ok = put(dir / "orgdata" / "scen" / "S00.MAP", datakit::console_archive(maps)) && ok;
