@@ -39,7 +39,7 @@ void EVT_TerrainSpread(uint8_t step);
 // One terrain byte, inside the map less its three-cell border.
 void EVT_TerrainSet(int x, int y, uint8_t value);
 // Clears one cell of plane 0 or 1, inside the map less its border.
-void EVT_PlaneCellClear(int x, int y, uint8_t value);
+void EVT_PlaneCellClear(int x, int y, uint8_t plane);
 // Empties the spread objects and collects the templates from the map header.
 void EVT_MapObjCollect();
 // Draws and animates the spread objects; once a frame.
