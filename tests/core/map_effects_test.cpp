@@ -285,6 +285,36 @@ TEST_F(MapEffects, BorderObjectsLineTheFloodWithTheirTemplates) {
     }
 }
 
+TEST_F(MapEffects, ABorderWithoutTwoFloodedCellsBehindItTakesTheRowsPlainTemplate) {
+    objects_on();
+    for (int i = 0; i < 4; ++i) object(i, 2, 16, 8);
+    // A wall down column 5: the rows flood columns 3 and 4 only, so the right border at
+    // column 4 has just one flooded cell behind it (column 2 is the map's border).
+    for (int y = 0; y < H; ++y) terrain_map[y * W + 5] = WALL;
+    EVT_TerrainSpread(1);
+    ASSERT_EQ(spread_object_count, 12);
+    for (int k = 0; k < 12; ++k) {
+        const int y = 4 + k;
+        EXPECT_EQ(spread_objects[k].template_number, y & 1) << y;
+        EXPECT_EQ(spread_objects[k].x, 4) << y;
+        EXPECT_EQ(spread_objects[k].y, y - 1) << y;
+    }
+}
+
+TEST_F(MapEffects, TheLeftwardPassStartsAtTheReachAndStopsAtItsFirstDryCell) {
+    // Row 6 is walled at column 3 and column 4 is shut off above and below: the vertical
+    // passes reach column 5 of row 6 but not column 4, and the leftward pass, which begins at
+    // the reach's column 11 where nothing has arrived, does not carry the flood there.
+    terrain_map[6 * W + 3] = WALL;
+    terrain_map[5 * W + 4] = WALL;
+    terrain_map[7 * W + 4] = WALL;
+    turn_number = 3;
+    EVT_TerrainSpread(0);
+    EXPECT_EQ(terrain(5, 6), 27);
+    EXPECT_EQ(terrain(4, 6), 0);
+    EXPECT_EQ(strength(4, 6), 0);
+}
+
 TEST_F(MapEffects, BorderTemplatesTheMapLacksAreNotPlaced) {
     objects_on();
     object(0, 2);
