@@ -308,8 +308,13 @@ void EVT_MapObjCollect() {
         const uint8_t plane = r.u8();
         if (!list.ok() || !r.ok() || kind != TEMPLATE_KIND || plane >= PLANE_COUNT) continue;
         if (spread_template_count == SPREAD_TEMPLATES_MAX) {
-            std::fprintf(stderr, "map %u: more than %d spread templates, the rest are left out\n",
-                         unsigned{map_number}, SPREAD_TEMPLATES_MAX);
+            // Told once per map, not at every recount of the spread.
+            static int reported_map = -1;
+            if (reported_map != map_number)
+                std::fprintf(stderr,
+                             "map %u: more than %d spread templates, the rest are left out\n",
+                             unsigned{map_number}, SPREAD_TEMPLATES_MAX);
+            reported_map = map_number;
             return;
         }
         spread_templates[spread_template_count++] = {off, parts, plane};
