@@ -1,7 +1,5 @@
 #include "core/map_command_steps.h"
 
-#include <cstring>
-
 #include "combat/item_store.h"
 #include "combat/item_table.h"
 #include "combat/magic_effects.h"
