@@ -11,6 +11,7 @@
 #include "datakit/tdt_writer.h"
 #include "demo_preparation.h"
 #include "demo_shop.h"
+#include "demo_spell_events.h"
 #include "demo_unit_sprites.h"
 
 namespace fs = std::filesystem;
@@ -489,6 +490,7 @@ std::vector<CampaignScenario> make_campaign() {
                                    story_heroes(),
                                    {}};
     c.push_back(ending);
+    add_spell_events(c);
     return c;
 }
 
