@@ -7,6 +7,8 @@
 int SAVE_StartCheck();
 // 1 once the start-up save check has finished.
 extern uint8_t save_check_done;
+// 2 once save storage is ready (the start-up check sets it; nothing else on this platform).
+extern uint8_t save_storage_state;  // placeholder: ui save screens
 // Slot 0..3: 0 when its file exists, else -1; slot 4 asks whether any of the four exists.
 int SAVE_FileExists(int slot);
 // The LOAD screen; 1 when finished, out 1 interlude record loaded, 2 mid-battle record, else 0.

@@ -2,6 +2,7 @@
 #include "ui/save_screens.h"
 
 uint8_t save_check_done = 0;  // placeholder: ui save screens
+uint8_t save_storage_state = 2;
 
 int SAVE_StartCheck() {
     // placeholder: ui save screens

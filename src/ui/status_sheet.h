@@ -6,3 +6,5 @@
 extern uint8_t status_sheet_hero;
 // Arms the status pop-up: its next step fills the sheet.
 void PARAM_SheetWinReq();
+// The status pop-up of a unit; 1 when it has closed.
+int PARAM_SheetWinMain(uint8_t unit);  // placeholder: ui status sheet

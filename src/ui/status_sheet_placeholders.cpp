@@ -5,3 +5,5 @@ uint8_t status_sheet_hero;
 void PARAM_SheetWinReq() {
     // placeholder: ui status sheet
 }
+
+int PARAM_SheetWinMain(uint8_t) { return 1; }
