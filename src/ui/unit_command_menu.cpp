@@ -98,25 +98,6 @@ constexpr MenuCell cmd_cells[CMD_ENTRY_COUNT] = {{1, 1}, {10, 1}, {1, 3}, {10, 3
                                                  {1, 5}, {10, 5}, {1, 7}, {10, 7}};
 constexpr int8_t entry_x[2] = {3, 12};
 
-enum : uint8_t {
-    CMD_START,
-    CMD_REFUSE,
-    CMD_OPEN,
-    CMD_CHOOSE,
-    CMD_SHEET,
-    CMD_NOTICE,  // a notice, then back to the menu
-    CMD_SUMMON_NOTICE,
-    CMD_DEFENCE,
-    CMD_MAGIC,
-    CMD_REST_NOTICE,
-    CMD_ITEM,
-    CMD_FORMATION,
-    CMD_SUMMON,
-    CMD_MOVE_MODE,
-    CMD_SKILL,
-    CMD_CLOSE,
-};
-
 int cmd_result = CMD_OUT_NONE;
 int cmd_notice = 0;
 uint8_t cmd_rest_was_planned = 0;
@@ -125,7 +106,7 @@ uint8_t cmd_list[CMD_LIST_SIZE];
 }  // namespace
 
 WindowBox cmd_menu_box = {1, 3, 3, 19, 10, cmd_items, 0, 0};
-uint8_t cmd_menu_step = CMD_START;
+uint8_t cmd_menu_step = CMD_STEP_START;
 
 namespace {
 
@@ -163,12 +144,12 @@ void cmd_redraw(UnitRecord* u) {
 
 void cmd_finish(int result) {
     cmd_result = result;
-    cmd_menu_step = CMD_CLOSE;
+    cmd_menu_step = CMD_STEP_CLOSE;
 }
 
 void cmd_notice_then_menu(int text) {
     cmd_notice = text;
-    cmd_menu_step = CMD_NOTICE;
+    cmd_menu_step = CMD_STEP_NOTICE;
 }
 
 bool knows_magic(const UnitRecord& u) { return u.spells[0] != 0 || (u.spells[1] & 3u) != 0; }
@@ -181,7 +162,7 @@ void cmd_confirm(UnitRecord* u) {
             cmd_finish(CMD_OUT_MOVE);
         } else {
             YESNO_Reset();
-            cmd_menu_step = CMD_DEFENCE;
+            cmd_menu_step = CMD_STEP_DEFENCE;
         }
         return;
     case CMD_ENTRY_MAGIC:
@@ -190,28 +171,28 @@ void cmd_confirm(UnitRecord* u) {
         else if (u->flags & UNIT_F_MUTE)
             cmd_notice_then_menu(TEXT_MUTE);
         else
-            cmd_menu_step = CMD_MAGIC;
+            cmd_menu_step = CMD_STEP_MAGIC;
         return;
     case CMD_ENTRY_REST:
         cmd_rest_was_planned = u->intent == INTENT_REST;
-        cmd_menu_step = CMD_REST_NOTICE;
+        cmd_menu_step = CMD_STEP_REST_NOTICE;
         return;
-    case CMD_ENTRY_ITEM: cmd_menu_step = CMD_ITEM; return;
-    case CMD_ENTRY_FORMATION: cmd_menu_step = CMD_FORMATION; return;
+    case CMD_ENTRY_ITEM: cmd_menu_step = CMD_STEP_ITEM; return;
+    case CMD_ENTRY_FORMATION: cmd_menu_step = CMD_STEP_FORMATION; return;
     case CMD_ENTRY_SUMMON:
         if ((u->spells[1] & SUMMON_BITS) == 0)
-            cmd_menu_step = CMD_SUMMON_NOTICE;
+            cmd_menu_step = CMD_STEP_SUMMON_NOTICE;
         else if (u->flags & UNIT_F_MUTE)
             cmd_notice_then_menu(TEXT_MUTE);
         else
-            cmd_menu_step = CMD_SUMMON;
+            cmd_menu_step = CMD_STEP_SUMMON;
         return;
-    case CMD_ENTRY_MOVE_MODE: cmd_menu_step = CMD_MOVE_MODE; return;
+    case CMD_ENTRY_MOVE_MODE: cmd_menu_step = CMD_STEP_MOVE_MODE; return;
     default:
         if ((u->abilities & SKILL_BITS) == 0)
             cmd_notice_then_menu(TEXT_NO_SKILL);
         else
-            cmd_menu_step = CMD_SKILL;
+            cmd_menu_step = CMD_STEP_SKILL;
         return;
     }
 }
@@ -231,7 +212,7 @@ void cmd_choose(UnitRecord* u) {
             return;
         }
         if (pad_pressed & PAD_ENTER) {
-            cmd_menu_step = CMD_SHEET;
+            cmd_menu_step = CMD_STEP_SHEET;
             return;
         }
     }
@@ -503,70 +484,70 @@ int CMD_UnitMenu(UnitRecord* unit, int* out) {
         return 1;
     }
     switch (cmd_menu_step) {
-    case CMD_START:
+    case CMD_STEP_START:
         WIN_LayerClear();
         cmd_items_set(unit);
         cmd_result = CMD_OUT_NONE;
         cmd_notice = refusal_of(*unit);
         if (cmd_notice != 0) {
             PANEL_UnitInfoSet(unit, 0);
-            cmd_menu_step = CMD_REFUSE;
+            cmd_menu_step = CMD_STEP_REFUSE;
         } else {
-            cmd_menu_step = CMD_OPEN;
+            cmd_menu_step = CMD_STEP_OPEN;
         }
         return 0;
-    case CMD_REFUSE:
+    case CMD_STEP_REFUSE:
         PANEL_FaceDisp(unit);
         if (!MSG_ShowTextId(cmd_notice, NOTICE_ROW)) return 0;
         PANEL_Close();
-        cmd_menu_step = CMD_START;
+        cmd_menu_step = CMD_STEP_START;
         if (out) *out = CMD_OUT_NONE;
         return 1;
-    case CMD_OPEN:
+    case CMD_STEP_OPEN:
         if (!WIN_Open(&cmd_menu_box, menu_anim)) return 0;
         cmd_redraw(unit);
         MENU_CursorSet(&cmd_layout);
         menu_index = 0;
         menu_key_repeat = 0;
-        cmd_menu_step = CMD_CHOOSE;
+        cmd_menu_step = CMD_STEP_CHOOSE;
         return 0;
-    case CMD_CHOOSE: cmd_choose(unit); return 0;
-    case CMD_SHEET:
+    case CMD_STEP_CHOOSE: cmd_choose(unit); return 0;
+    case CMD_STEP_SHEET:
         PANEL_FaceDisp(unit);
-        if (PARAM_SheetWinMain(index_of(unit))) cmd_menu_step = CMD_CHOOSE;
+        if (PARAM_SheetWinMain(index_of(unit))) cmd_menu_step = CMD_STEP_CHOOSE;
         return 0;
-    case CMD_NOTICE:
+    case CMD_STEP_NOTICE:
         PANEL_FaceDisp(unit);
-        if (MSG_ShowTextId(cmd_notice, NOTICE_ROW)) cmd_menu_step = CMD_CHOOSE;
+        if (MSG_ShowTextId(cmd_notice, NOTICE_ROW)) cmd_menu_step = CMD_STEP_CHOOSE;
         return 0;
-    case CMD_SUMMON_NOTICE:
+    case CMD_STEP_SUMMON_NOTICE:
         PANEL_FaceDisp(unit);
         if (MSG_WinMain(text_no_summon, TEXT_NO_SUMMON_LENGTH, NOTICE_ROW))
-            cmd_menu_step = CMD_CHOOSE;
+            cmd_menu_step = CMD_STEP_CHOOSE;
         return 0;
-    case CMD_DEFENCE: {
+    case CMD_STEP_DEFENCE: {
         int yes = 0;
         if (!CMD_DefenceCancelAsk(&yes)) return 0;
         if (yes == 1) {
             unit->stance = 0;
             cmd_finish(CMD_OUT_MOVE);
         } else {
-            cmd_menu_step = CMD_CHOOSE;
+            cmd_menu_step = CMD_STEP_CHOOSE;
         }
         return 0;
     }
-    case CMD_MAGIC: {
+    case CMD_STEP_MAGIC: {
         int answer = 0;
         if (!CMD_MagicMenu(unit, cmd_list, MAGIC_KIND_SPELL, &answer)) return 0;
         if (answer == MAGIC_SHOW_RANGE)
             cmd_finish(CMD_OUT_AIM_SPELL);
         else if (answer == PAGE_CANCELLED)
-            cmd_menu_step = CMD_CHOOSE;
+            cmd_menu_step = CMD_STEP_CHOOSE;
         else
             cmd_finish(CMD_OUT_SPELL);
         return 0;
     }
-    case CMD_REST_NOTICE:
+    case CMD_STEP_REST_NOTICE:
         PANEL_FaceDisp(unit);
         if (!MSG_ShowTextId(cmd_rest_was_planned ? TEXT_REST_STOPPED : TEXT_RESTING, NOTICE_ROW))
             return 0;
@@ -574,63 +555,63 @@ int CMD_UnitMenu(UnitRecord* unit, int* out) {
             unit->intent = INTENT_NONE;
             unit->flags &= ~UNIT_F_ACTED;
             cmd_redraw(unit);
-            cmd_menu_step = CMD_CHOOSE;
+            cmd_menu_step = CMD_STEP_CHOOSE;
         } else {
             unit->intent = INTENT_REST;
             unit->flags |= UNIT_F_ACTED;
             cmd_finish(CMD_OUT_REST);
         }
         return 0;
-    case CMD_ITEM: {
+    case CMD_STEP_ITEM: {
         uint16_t chosen = 0;
         if (!CMD_ItemMenu(unit, cmd_list, ITEM_PAGE_ORDERS, &chosen)) return 0;
         if (unit->intent == INTENT_ITEM)
             cmd_finish(CMD_OUT_ITEM);
         else
-            cmd_menu_step = CMD_CHOOSE;
+            cmd_menu_step = CMD_STEP_CHOOSE;
         return 0;
     }
-    case CMD_FORMATION:
+    case CMD_STEP_FORMATION:
         if (!CMD_FormationMenu(unit)) return 0;
         cmd_redraw(unit);
-        cmd_menu_step = CMD_CHOOSE;
+        cmd_menu_step = CMD_STEP_CHOOSE;
         return 0;
-    case CMD_SUMMON: {
+    case CMD_STEP_SUMMON: {
         int answer = 0;
         if (!CMD_MagicMenu(unit, cmd_list, MAGIC_KIND_SUMMON, &answer)) return 0;
         if (unit->intent == INTENT_SUMMON)
             cmd_finish(CMD_OUT_SUMMON);
         else
-            cmd_menu_step = CMD_CHOOSE;
+            cmd_menu_step = CMD_STEP_CHOOSE;
         return 0;
     }
-    case CMD_MOVE_MODE:
+    case CMD_STEP_MOVE_MODE:
         if (!CMD_MoveModeMenu(unit)) return 0;
         cmd_redraw(unit);
-        cmd_menu_step = CMD_CHOOSE;
+        cmd_menu_step = CMD_STEP_CHOOSE;
         return 0;
-    case CMD_SKILL: {
+    case CMD_STEP_SKILL: {
         int answer = 0;
         if (!CMD_SkillMenu(unit, cmd_list, &answer)) return 0;
         if (answer == PAGE_CANCELLED)
-            cmd_menu_step = CMD_CHOOSE;
+            cmd_menu_step = CMD_STEP_CHOOSE;
         else
             cmd_finish(CMD_OUT_SKILL);
         return 0;
     }
-    case CMD_CLOSE:
+    case CMD_STEP_CLOSE:
         if (!WIN_Close(&cmd_menu_box, menu_anim)) return 0;
         MENU_PointerHitClear();
         PANEL_Close();
-        cmd_menu_step = CMD_START;
+        cmd_menu_step = CMD_STEP_START;
         if (out) *out = cmd_result;
         return 1;
-    default: cmd_menu_step = CMD_START; return 0;
+    default: cmd_menu_step = CMD_STEP_START; return 0;
     }
 }
 
 void CMD_Init() {
-    cmd_menu_step = CMD_START;
+    cmd_menu_step = CMD_STEP_START;
     cmd_result = CMD_OUT_NONE;
     mode_step = MODE_PROMPT;
     form_step = FORM_PROMPT;

@@ -35,6 +35,26 @@ enum : int {
     CMD_ENTRY_COUNT,
 };
 
+// Steps of cmd_menu_step.
+enum : uint8_t {
+    CMD_STEP_START,
+    CMD_STEP_REFUSE,
+    CMD_STEP_OPEN,
+    CMD_STEP_CHOOSE,
+    CMD_STEP_SHEET,
+    CMD_STEP_NOTICE,  // a notice, then back to the menu
+    CMD_STEP_SUMMON_NOTICE,
+    CMD_STEP_DEFENCE,
+    CMD_STEP_MAGIC,
+    CMD_STEP_REST_NOTICE,
+    CMD_STEP_ITEM,
+    CMD_STEP_FORMATION,
+    CMD_STEP_SUMMON,
+    CMD_STEP_MOVE_MODE,
+    CMD_STEP_SKILL,
+    CMD_STEP_CLOSE,
+};
+
 // The command window as last built.
 extern WindowBox cmd_menu_box;
 extern uint8_t cmd_menu_step;

@@ -175,7 +175,7 @@ TEST_F(CommandMenu, MoveAndTheDefenceQuestion) {
         EXPECT_EQ(out, c.out);
         EXPECT_EQ(unit().stance, c.stance_after);
         EXPECT_EQ(window_save_depth(), 0);
-        EXPECT_EQ(cmd_menu_step, 0);
+        EXPECT_EQ(cmd_menu_step, CMD_STEP_START);
     }
 }
 
@@ -448,7 +448,7 @@ TEST_F(CommandMenu, InitPutsAMenuLeftHalfwayBackAtItsStart) {
     ASSERT_EQ(key(menu(), PAD_DOWN), 0);
     EXPECT_EQ(menu_index, 2);
     CMD_Init();
-    EXPECT_EQ(cmd_menu_step, 0);
+    EXPECT_EQ(cmd_menu_step, CMD_STEP_START);
     EXPECT_EQ(menu_index, 0);
     EXPECT_EQ(menu_key_repeat, 0);
     WIN_SystemReset();
