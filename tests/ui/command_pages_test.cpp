@@ -79,6 +79,8 @@ TEST(PageLists, SpellsSummonsAndSkillsInBitOrderUpToTheirLastBit) {
 TEST_F(Pages, CostsRoundAsTheMenusShowThem) {
     ASSERT_EQ(spell_record(SLEEP).mp_cost, 10);
     ASSERT_EQ(spell_record(FIRE).mp_cost, 3);
+    ASSERT_EQ(spell_record(13).mp_cost, 1);
+    ASSERT_EQ(spell_record(3).mp_cost, 6);
     struct Case {
         uint8_t spell;
         int kind;
@@ -96,6 +98,11 @@ TEST_F(Pages, CostsRoundAsTheMenusShowThem) {
         {FIRE, MAGIC_KIND_CHAIN_FIRST, 0, 4},
         {FIRE, MAGIC_KIND_CHAIN_FIRST, MP_SAVER, 3},
         {SPELL_COUNT, MAGIC_KIND_SPELL, 0, 0},
+        // Cost 1 chained: 1.2 + 0.8 makes 2; cost 6 chained: 6 x 1.2 + 0.8 falls just short of 8
+        // in floating point, and the cost is 7.
+        {13, MAGIC_KIND_CHAIN_FIRST, 0, 2},
+        {3, MAGIC_KIND_CHAIN_SECOND, 0, 7},
+        {3, MAGIC_KIND_CHAIN_FIRST, MP_SAVER, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()

@@ -391,6 +391,13 @@ TEST_F(CommandMenu, TheMoveModePreviewAndAPlannedMoveCancelledBySpeed) {
         {"normal to normal keeps the move", 0, 1, {CONFIRM}, 0, 1, false},
         {"normal to fast without a move", 0, 0, {PAD_DOWN, CONFIRM}, 1, 0, false},
         {"fast to defence with a move", 1, 1, {PAD_DOWN, CONFIRM}, 2, 0, true},
+        {"normal to defence with a move: same attack, no movement",
+         0,
+         1,
+         {PAD_DOWN, PAD_DOWN, CONFIRM},
+         2,
+         0,
+         true},
         {"cancel keeps the stance", 0, 1, {PAD_DOWN, CANCEL}, 0, 1, false},
     };
     for (const Case& c : cases) {
