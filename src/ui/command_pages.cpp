@@ -215,7 +215,6 @@ struct MagicPage {
 
 // The skill page runs a magic page of its own for chained casting, above its list.
 MagicPage magic_pages[2];
-int magic_depth = 0;
 
 uint8_t magic_current_attribute(const UnitRecord& u, uint8_t spell, int kind) {
     switch (kind) {
@@ -430,10 +429,7 @@ void skill_confirm(SkillPage& s, UnitRecord* u, const uint8_t* list) {
 }
 
 int chain_page(UnitRecord* u, uint8_t* list, int kind, int* out) {
-    magic_depth = 1;
-    const int done = magic_step(magic_pages[1], u, list, kind, out);
-    magic_depth = 0;
-    return done;
+    return magic_step(magic_pages[1], u, list, kind, out);
 }
 
 int skill_step(SkillPage& s, UnitRecord* u, uint8_t* list, int* out) {
@@ -905,7 +901,7 @@ int CMD_SkillUsable(const UnitRecord* unit, int bit) {
 
 int CMD_MagicMenu(UnitRecord* unit, uint8_t* list, int kind, int* out) {
     if (!unit || !list) return 1;
-    return magic_step(magic_pages[magic_depth], unit, list, kind, out);
+    return magic_step(magic_pages[0], unit, list, kind, out);
 }
 
 int CMD_SkillMenu(UnitRecord* unit, uint8_t* list, int* out) {
@@ -985,7 +981,6 @@ const WindowBox& cmd_mp_window(int page) {
 
 void CMD_PagesReset() {
     for (MagicPage& m : magic_pages) m.step = MAGIC_OPEN;
-    magic_depth = 0;
     skill_page.step = SKILL_OPEN;
     item_page.step = ITEM_OPEN;
     use_prompt_step = PROMPT_MESSAGE;

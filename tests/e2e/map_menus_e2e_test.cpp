@@ -99,8 +99,8 @@ protected:
         ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
         key_up(VK_CODE_MENU);
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
-        step(5);
         flow_step = FLOW_IDLE_FOR_TEST;
+        step(5);
         cursor_enabled = 0;
         cursor_input_on = 0;
     }
