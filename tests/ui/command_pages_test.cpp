@@ -427,6 +427,24 @@ TEST_F(Pages, AnItemPlannedInTheOrdersPhase) {
     EXPECT_EQ(item_store[9].item_id, MP_TONIC);
 }
 
+TEST_F(Pages, ItemLinesMarkWhatTheUnitWearsAndGreyWhatItCanNeitherWearNorUse) {
+    item_store[0] = {57, 255};             // a katana: neither worn nor used by this class
+    item_store[1] = {2, 0};                // the sword the unit wears
+    item_store[2] = {MP_TONIC, 255};       // usable
+    item_store[3] = {CASTING_SWORD, 255};  // may be worn
+    item_store[4] = {2, 3};                // worn by another hero: not listed
+    unit().equipment[0] = 2;
+    ASSERT_EQ(ITEM_CanEquip(0, 57), 0);
+    ASSERT_EQ(ITEM_IsUsable(0, 57), 0);
+    ASSERT_EQ(settle(items(ITEM_PAGE_ORDERS)), 0);
+    const WindowBox& box = cmd_list_window(CMD_PAGE_ITEM);
+    EXPECT_EQ(texts(box), (std::vector<TextLine>{{3, 1, 6, item_names[2]},
+                                                 {3, 3, 12, item_names[57]},
+                                                 {3, 5, 7, item_names[MP_TONIC]},
+                                                 {3, 7, 7, item_names[CASTING_SWORD]}}));
+    EXPECT_TRUE(shows(box));
+}
+
 TEST_F(Pages, EquippingSendsTheWornItemBackAndUpdatesTheHero) {
     item_store[0] = {2, 0};  // the sword worn now
     item_store[5] = {CASTING_SWORD, 255};

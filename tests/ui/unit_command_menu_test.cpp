@@ -450,6 +450,19 @@ TEST_F(CommandMenu, ThePreviewShowsTheStanceFiguresWithAndWithoutTroops) {
     }
 }
 
+TEST_F(CommandMenu, StartShowsTheStatusPopUpAndComesBackToTheMenu) {
+    ASSERT_EQ(settle(menu()), 0);
+    ASSERT_EQ(key(menu(), PAD_DOWN), 0);
+    press(PAD_ENTER);
+    EXPECT_EQ(menu()(), 0);
+    release();
+    EXPECT_EQ(cmd_menu_step, CMD_STEP_SHEET);
+    ASSERT_EQ(settle(menu()), 0);
+    EXPECT_EQ(cmd_menu_step, CMD_STEP_CHOOSE);
+    EXPECT_EQ(menu_index, 2);
+    EXPECT_EQ(unit().intent, 0);
+}
+
 TEST_F(CommandMenu, InitPutsAMenuLeftHalfwayBackAtItsStart) {
     ASSERT_EQ(settle(menu()), 0);
     ASSERT_EQ(key(menu(), PAD_DOWN), 0);
