@@ -17,7 +17,6 @@
 #include "ui/unit_attributes.h"
 #include "ui/unit_panel.h"
 #include "ui/window_boxes.h"
-#include "ui/window_prims.h"
 #include "ui/yes_no.h"
 
 namespace {
@@ -134,12 +133,14 @@ void cmd_items_set(UnitRecord* u) {
     cmd_items[CMD_ENTRY_COUNT] = {0, 0, 0, 0, nullptr};
 }
 
-// The panel again and the command window drawn over it, in place (its save stays the one below).
+// The panel again and the command window drawn over it. The menu owns the window layer while it
+// is up: both come down and go up again in this order, so the command window's save stays on top
+// for its closing.
 void cmd_redraw(UnitRecord* u) {
+    WIN_LayerClear();
     PANEL_UnitInfoSet(u, 0);
     cmd_items_set(u);
-    WIN_FramePut(cmd_menu_box.x, cmd_menu_box.y, cmd_menu_box.w, cmd_menu_box.h);
-    WIN_ItemsDraw(&cmd_menu_box);
+    WIN_Draw(&cmd_menu_box, 1);
 }
 
 void cmd_finish(int result) {

@@ -152,7 +152,8 @@ TEST_F(MapMenus, AHeroPlansASpellAndTheSystemMenuShowsTheConditionsAndStartsOper
     press(VK_CODE_RIGHT);
     EXPECT_EQ(menu_index, CMD_ENTRY_MAGIC);
     press(VK_CODE_MENU);
-    ASSERT_TRUE(run_until([] { return window_save_depth() == 4; }, 60));  // menu, prompt, list, MP
+    ASSERT_TRUE(
+        run_until([] { return window_save_depth() == 5; }, 60));  // panel, menu, prompt, list, MP
     step(2);
     EXPECT_TRUE(presented_layer(4, 6, 21, 14) || presented_layer(24, 16, 12, 3));
     EXPECT_GT(text_pixels(4 + 3, 6 + 1, 4), 10);  // "슬립"

@@ -17,6 +17,7 @@
 #include "media/window_layer.h"
 #include "rule_table_snapshot.h"
 #include "ui/message_window.h"
+#include "ui/status_sheet.h"
 #include "ui/unit_command_menu.h"
 #include "ui/window_boxes.h"
 #include "ui/window_prims.h"
@@ -76,6 +77,7 @@ protected:
         hero_table[0].mp_base = 20;
         message_window_auto_close = 0;
         CMD_Init();
+        PARAM_SheetWinReq();
     }
     void TearDown() override {
         CMD_Init();

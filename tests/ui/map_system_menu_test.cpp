@@ -15,9 +15,12 @@
 #include "datakit/console_data_writer.h"
 #include "datakit/event_assembler.h"
 #include "map_menu_fixture.h"
+#include "save_fixture.h"
+#include "test_support.h"
 #include "ui/interface_resets.h"
 #include "ui/menu_cursor.h"
 #include "ui/message_window.h"
+#include "ui/save_records.h"
 #include "ui/save_screens.h"
 #include "ui/text_tables.h"
 #include "ui/title_menus.h"
@@ -46,6 +49,8 @@ protected:
     void SetUp() override {
         MapMenuFixture::SetUp();
         ASSERT_EQ(alloc_console_memory(), 0);
+        savetest::keep_record_globals(saved_);
+        saved_.keep(interlude_loaded);
         saved_.keep(scenario_number);
         saved_.keep(turn_number);
         saved_.keep(save_storage_state);
@@ -106,6 +111,7 @@ protected:
     }
 
 private:
+    testsupport::TempWorkDir dir_;
     testsupport::GlobalsSnapshot saved_;
     std::vector<uint8_t> entry_;
 };
@@ -169,22 +175,25 @@ TEST_F(SystemMenu, StartOfOperationsAnsweredYesEndsWithSevenAndNoKeepsTheCursor)
     EXPECT_EQ(window_save_depth(), 0);
 }
 
-TEST_F(SystemMenu, LoadAndSaveRebuildTheMenuFromItsStart) {
+TEST_F(SystemMenu, CancellingLoadOrSaveRebuildsTheMenuFromItsStart) {
     for (const int entry : {SYS_ENTRY_LOAD, SYS_ENTRY_SAVE}) {
         SCOPED_TRACE(entry);
         SYS_MapMenuInit();
         WIN_SystemReset();
         resume_kind = 5;
         to_entry(entry);
-        press(CONFIRM);
-        menu()();
-        release();
+        ASSERT_EQ(key(menu(), CONFIRM), 0);
         EXPECT_EQ(resume_kind, 0);  // the screens' states were cleared before they opened
-        // The screen ends (nothing loaded, nothing saved): the whole menu is built again, the
-        // title window first and the menu opening with its animation.
-        menu()();
-        EXPECT_EQ(sys_menu_step, SYS_MENU_BUILD);
+        EXPECT_EQ(sys_menu_step, entry == SYS_ENTRY_LOAD ? SYS_MENU_LOAD : SYS_MENU_SAVE);
+        // The screen's slot list, cancelled: nothing loaded or saved.
         turn_number = 9;
+        ASSERT_EQ(key(menu(), CANCEL), 0);
+        for (int n = 0;
+             n < 60 && (sys_menu_step == SYS_MENU_LOAD || sys_menu_step == SYS_MENU_SAVE); ++n)
+            ASSERT_EQ(menu()(), 0);
+        // The whole menu is built again: the title window first, with the turn of now, and the
+        // menu opening with its animation.
+        EXPECT_EQ(sys_menu_step, SYS_MENU_BUILD);
         menu()();
         EXPECT_EQ(sys_menu_step, SYS_MENU_OPEN);
         EXPECT_EQ(sys_turn_value, 9);
@@ -193,6 +202,44 @@ TEST_F(SystemMenu, LoadAndSaveRebuildTheMenuFromItsStart) {
         EXPECT_EQ(menu_index, 0);
         EXPECT_EQ(window_save_depth(), 2);
         turn_number = 7;
+    }
+}
+
+TEST_F(SystemMenu, ALoadedSaveEndsTheMenuAtOnceWithItsKind) {
+    struct Case {
+        const char* what;
+        int type;
+        int out;
+        uint8_t resume;
+    };
+    const Case cases[] = {
+        {"a mid-battle record", 1, SYS_OUT_BATTLE_LOADED, 2},
+        {"an interlude record", 0, SYS_OUT_INTERLUDE_LOADED, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        savetest::fill_state(1);
+        save_record_type = c.type;
+        if (c.type == 0) {
+            SAVE_BufferClear();
+            SAVE_Pack();
+        } else {
+            SAVE_PackBattle();
+        }
+        ASSERT_EQ(SAVE_FileWrite(1), 0);
+        SYS_MapMenuInit();
+        WIN_SystemReset();
+        to_entry(SYS_ENTRY_LOAD);
+        ASSERT_EQ(key(menu(), CONFIRM), 0);
+        ASSERT_EQ(key(menu(), PAD_DOWN), 0);
+        ASSERT_EQ(key(menu(), CONFIRM), 0);
+        out = -7;
+        EXPECT_GT(calls_until(menu(), 400), 0);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(resume_kind, c.resume);
+        // No closing of the menu's windows: the LOAD screen took the layer down.
+        EXPECT_EQ(window_save_depth(), 0);
+        EXPECT_EQ(sys_menu_step, SYS_MENU_BUILD);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "ui/command_pages.h"
 #include "ui/menu_cursor.h"
 #include "ui/message_window.h"
+#include "ui/status_sheet.h"
 #include "ui/text_tables.h"
 #include "ui/unit_attributes.h"
 #include "ui/window_boxes.h"
@@ -115,7 +116,7 @@ TEST_F(CommandMenu, EightEntriesMarkThePlanAndGreyWhatCannotBeDone) {
             want.push_back({e % 2 ? 12 : 3, 1 + 2 * (e / 2), c.attributes[e], names[e]});
         EXPECT_EQ(texts(b), want);
         EXPECT_TRUE(shows(b));
-        EXPECT_EQ(window_save_depth(), 1);
+        EXPECT_EQ(window_save_depth(), 2);
         EXPECT_EQ(menu_index, 0);
     }
 }
@@ -143,8 +144,9 @@ TEST_F(CommandMenu, AUnitThatCannotTakeOrdersIsToldWhyAndGetsNoMenu) {
         ASSERT_EQ(settle(menu()), 0);
         EXPECT_EQ(msg_window_state, MSG_WIN_WAITING);
         EXPECT_TRUE(notice_shows(system_texts[c.text]));
-        // Only the notice is up.
-        EXPECT_EQ(window_save_depth(), 1);
+        // The unit's panel and the notice; no command window.
+        EXPECT_EQ(window_save_depth(), 2);
+        EXPECT_EQ(layer_values(3 * 16, 3 * 16, 16, 16), std::set<uint16_t>{0});
         EXPECT_GT(script(menu(), {CONFIRM}), 0);
         EXPECT_EQ(out, CMD_OUT_NONE);
         EXPECT_EQ(window_save_depth(), 0);
@@ -236,7 +238,7 @@ TEST_F(CommandMenu, EntriesThatCannotBeUsedExplainAndKeepTheMenu) {
         ASSERT_EQ(key(menu(), CONFIRM), 0);
         ASSERT_EQ(settle(menu()), 0);
         EXPECT_EQ(menu_index, c.entry);
-        EXPECT_EQ(window_save_depth(), 1);
+        EXPECT_EQ(window_save_depth(), 2);
         EXPECT_EQ(unit().intent, 0);
     }
 }
@@ -321,7 +323,7 @@ TEST_F(CommandMenu, FormationIsChosenOrKept) {
         ASSERT_EQ(settle(menu()), 0);
         EXPECT_EQ(unit().formation, c.after);
         // Back in the menu, drawn again over the panel.
-        EXPECT_EQ(window_save_depth(), 1);
+        EXPECT_EQ(window_save_depth(), 2);
         EXPECT_TRUE(shows(cmd_menu_box));
         EXPECT_EQ(menu_index, CMD_ENTRY_FORMATION);
     }
@@ -457,10 +459,19 @@ TEST_F(CommandMenu, StartShowsTheStatusPopUpAndComesBackToTheMenu) {
     EXPECT_EQ(menu()(), 0);
     release();
     EXPECT_EQ(cmd_menu_step, CMD_STEP_SHEET);
+    for (int n = 0; n < 60 && sheet_win_step != SHEET_WAIT; ++n) ASSERT_EQ(menu()(), 0);
+    ASSERT_EQ(sheet_win_step, SHEET_WAIT);
+    EXPECT_EQ(window_save_depth(), 3);  // the sheet over the panel and the menu
+    // The confirm that closes the sheet is not taken by the menu.
+    press(CONFIRM);
+    EXPECT_EQ(menu()(), 0);
+    release();
     ASSERT_EQ(settle(menu()), 0);
     EXPECT_EQ(cmd_menu_step, CMD_STEP_CHOOSE);
     EXPECT_EQ(menu_index, 2);
     EXPECT_EQ(unit().intent, 0);
+    EXPECT_EQ(window_save_depth(), 2);
+    EXPECT_TRUE(shows(cmd_menu_box));
 }
 
 TEST_F(CommandMenu, InitPutsAMenuLeftHalfwayBackAtItsStart) {
@@ -473,7 +484,7 @@ TEST_F(CommandMenu, InitPutsAMenuLeftHalfwayBackAtItsStart) {
     EXPECT_EQ(menu_key_repeat, 0);
     WIN_SystemReset();
     ASSERT_EQ(settle(menu()), 0);
-    EXPECT_EQ(window_save_depth(), 1);
+    EXPECT_EQ(window_save_depth(), 2);
 }
 
 }  // namespace
