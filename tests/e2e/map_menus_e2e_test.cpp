@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "battle_start.h"
 #include "core/action_table.h"
 #include "core/core.h"
-#include "core/deployment.h"
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
 #include "game_harness.h"
@@ -20,7 +20,6 @@
 #include "ui/map_system_menu.h"
 #include "ui/menu_cursor.h"
 #include "ui/message_window.h"
-#include "ui/preparation.h"
 #include "ui/unit_command_menu.h"
 #include "ui/window_boxes.h"
 #include "ui/yes_no.h"
@@ -49,16 +48,16 @@ void menu_act(ActionSlot* slot) {
     }
 }
 
-class MapMenus : public TitleGame {
+class MapMenus : public BattleStart<TitleGame> {
 protected:
     void SetUp() override {
-        TitleGame::SetUp();
+        BattleStart<TitleGame>::SetUp();
         post(plat::MSG_MOUSEMOVE, 0, position(320, 240));
         step();
     }
     void TearDown() override {
         ACT_Delete(&menu_act);
-        TitleGame::TearDown();
+        BattleStart<TitleGame>::TearDown();
     }
     void press(uint32_t vk) {
         key_down(vk);
@@ -76,7 +75,7 @@ protected:
         }
         return done();
     }
-    // A new game to the first turn start with the main hero deployed.
+    // A new game to the first turn start with the three heroes deployed.
     void to_first_turn() {
         scenario_number = 1;
         scenario_part = 0;
@@ -89,15 +88,8 @@ protected:
         ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
         press(VK_CODE_RETURN);
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
-        selected_commander = 0;
-        DEPLOY_Reset();
-        flow_step = FLOW_DEPLOYMENT;
-        cursor_enabled = 1;
-        cursor_input_on = 1;
-        ASSERT_TRUE(run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100));
-        key_down(VK_CODE_MENU);
-        ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
-        key_up(VK_CODE_MENU);
+        ASSERT_TRUE(deploy_heroes(3));
+        ASSERT_TRUE(sortie_from_menu());
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
         flow_step = FLOW_IDLE_FOR_TEST;
         step(5);
