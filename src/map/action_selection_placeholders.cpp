@@ -1,5 +1,0 @@
-#include "map/action_selection.h"
-
-uint8_t battle_pair[4];   // placeholder: action selection
-uint8_t cast_spell = 0;   // placeholder: action selection
-uint8_t battle_units[2];  // placeholder: action selection
