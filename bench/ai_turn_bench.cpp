@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "core/action_table.h"
@@ -45,6 +46,14 @@ double thread_cpu_us() {
 UnitRecord saved_units[UNIT_MAX];
 
 void stage(Layout layout) {
+    // The unit sprites ask for their sheets when a unit turns; drawing is left out, so they look
+    // in an empty data directory and find nothing at once.
+    static const std::filesystem::path empty = [] {
+        auto p = std::filesystem::temp_directory_path() / "korvane-ai-turn-bench";
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    std::filesystem::current_path(empty);
     if (!emu_work_ram) alloc_console_memory();
     rule_tables_load();
     map_width = MAP_SIDE;
@@ -130,6 +139,7 @@ struct TurnFigures {
     int frames = 0;
     int planning_frames = 0;
     int max_frame_phase = 0;  // 0 planning, 1 move phase, 2 recovery, 3 action selection
+    std::array<double, 4> phase_us{};
 };
 
 // One turn from the saved units, each call a frame.
@@ -144,6 +154,7 @@ TurnFigures run_turn() {
         step();
         const double us = thread_cpu_us() - t0;
         f.total_us += us;
+        f.phase_us[phase] += us;
         ++f.frames;
         if (us > f.max_frame_us) {
             f.max_frame_us = us;
@@ -212,12 +223,14 @@ void BM_ComputerTurn(benchmark::State& state) {
     depth.assign(MAP_SIDE * MAP_SIDE, 0);
     queue.assign(MAP_SIDE * MAP_SIDE, 0);
     std::vector<double> turn, worst, reference;
+    std::array<std::vector<double>, 4> phases;
     TurnFigures last;
     int reached = 0;
     for (auto _ : state) {
         last = run_turn();
         turn.push_back(last.total_us);
         worst.push_back(last.max_frame_us);
+        for (int p = 0; p < 4; ++p) phases[p].push_back(last.phase_us[p]);
         const double t0 = thread_cpu_us();
         reached = plain_fills();
         benchmark::DoNotOptimize(reached);
@@ -232,6 +245,10 @@ void BM_ComputerTurn(benchmark::State& state) {
     state.counters["turn_us"] = median(turn);
     state.counters["max_frame_us"] = median(worst);
     state.counters["max_frame_phase"] = last.max_frame_phase;
+    state.counters["planning_us"] = median(phases[0]);
+    state.counters["move_us"] = median(phases[1]);
+    state.counters["recovery_us"] = median(phases[2]);
+    state.counters["selection_us"] = median(phases[3]);
     state.counters["frames"] = last.frames;
     state.counters["planning_frames"] = last.planning_frames;
     state.counters["reference_us"] = median(reference);

@@ -149,10 +149,21 @@ int member_size(const UnitRecord& u, int m) {
     return std::clamp(s, 1, 8);
 }
 
-uint8_t occupant(int x, int y) {
-    if (x < 0 || y < 0 || x >= map_grid_width() || y >= map_grid_height()) return NO_UNIT;
-    return occupancy_map[y * map_grid_width() + x];
+// The grid size, taken once per decision: the candidate search looks at thousands of cells.
+int grid_w = 0;
+int grid_h = 0;
+
+void take_grid_size() {
+    grid_w = map_grid_width();
+    grid_h = map_grid_height();
 }
+
+uint8_t occupant(int x, int y) {
+    if (x < 0 || y < 0 || x >= grid_w || y >= grid_h) return NO_UNIT;
+    return occupancy_map[y * grid_w + x];
+}
+
+void candidate_add(uint8_t attacker, uint8_t member, uint8_t x, uint8_t y);
 
 // True when a unit the attacker may strike stands next to one of its members.
 bool enemy_adjacent(uint8_t unit) {
@@ -199,9 +210,9 @@ void collect_candidates(uint8_t unit, int range) {
             const int dy = y < my ? my - y : (y > my + s - 1 ? y - (my + s - 1) : 0);
             for (int x = std::max(mx - range, x_lo); x <= std::min(mx + s - 1 + range, x_hi); ++x) {
                 const int dx = x < mx ? mx - x : (x > mx + s - 1 ? x - (mx + s - 1) : 0);
-                if (dx + dy > range) continue;
-                THINK_AttackCandidateAdd(unit, static_cast<uint8_t>(m), u.cell_x[m], u.cell_y[m],
-                                         static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+                if (dx + dy > range || occupant(x, y) >= UNIT_MAX) continue;
+                candidate_add(unit, static_cast<uint8_t>(m), static_cast<uint8_t>(x),
+                              static_cast<uint8_t>(y));
             }
         }
     }
@@ -314,6 +325,7 @@ int terrain_bonus_of(uint8_t category, uint8_t kind) {
 
 void THINK_NpcActSelect() {
     ai_decision = DECIDE_NONE;
+    take_grid_size();
     const int n = build_order();
     for (int k = 0; k < n; ++k) {
         const uint8_t i = move_order[k][1];
@@ -364,6 +376,13 @@ void THINK_AttackCandidateAdd(uint8_t attacker, uint8_t member, uint8_t mx, uint
                               uint8_t y) {
     (void)mx;
     (void)my;
+    take_grid_size();
+    candidate_add(attacker, member, x, y);
+}
+
+namespace {
+
+void candidate_add(uint8_t attacker, uint8_t member, uint8_t x, uint8_t y) {
     if (attacker >= UNIT_MAX) return;
     const uint8_t d = occupant(x, y);
     if (d >= UNIT_MAX || d == attacker) return;
@@ -389,6 +408,8 @@ void THINK_AttackCandidateAdd(uint8_t attacker, uint8_t member, uint8_t mx, uint
     }
     c = {attacker, member, kind, static_cast<int8_t>(ba), d, dm, kind, static_cast<int8_t>(bd)};
 }
+
+}  // namespace
 
 int THINK_BattleEstimate(int candidate) {
     if (candidate < 0 || candidate >= UNIT_MAX) return 0;

@@ -57,9 +57,9 @@ void refuse(int unit, const char* why) {
     plat::report_problem("unit record " + std::to_string(unit) + ": " + why + ", not planned");
 }
 
-uint16_t points_at(int x, int y) {
-    if (x < 0 || y < 0 || x >= map_grid_width() || y >= map_grid_height()) return 0;
-    return range_grid[y * map_grid_width() + x] & RANGE_POINTS;
+uint16_t points_at(int x, int y, int gw, int gh) {
+    if (x < 0 || y < 0 || x >= gw || y >= gh) return 0;
+    return range_grid[y * gw + x] & RANGE_POINTS;
 }
 
 // The move allowance of the turn: movement and extra movement, less the reduction percent.
@@ -198,7 +198,7 @@ GoalCell nearest_target(uint8_t unit, const NpcPlanWork& w) {
     GoalCell best;
     auto consider = [&](int x, int y) {
         if (x < 3 || y < 3 || x > x_last || y > y_last) return;
-        const int v = points_at(x, y);
+        const int v = points_at(x, y, gw, gh);
         if (v == 0) return;
         if (v > best.points || (v == best.points && (y < best.y || (y == best.y && x < best.x)))) {
             best.points = v;
@@ -427,7 +427,7 @@ void THINK_NpcEnemyAct(ActionSlot* slot) {
     } else {
         goal.x = w.goal_x;
         goal.y = w.goal_y;
-        goal.points = points_at(w.goal_x, w.goal_y);
+        goal.points = points_at(w.goal_x, w.goal_y, map_grid_width(), map_grid_height());
     }
     if (goal.points == 0)
         extend(unit, w);
