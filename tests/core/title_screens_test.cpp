@@ -7,9 +7,11 @@
 
 #include "core/action_table.h"
 #include "core/core.h"
+#include "core/data_prepare.h"
 #include "core/draw_lists.h"
 #include "core/emu_memory.h"
 #include "core/input_state.h"
+#include "core/scenario_flow.h"
 #include "core/shell.h"
 #include "media/picture_banks.h"
 #include "media/sound_control.h"
@@ -279,6 +281,59 @@ TEST_F(TitleScreens, EndingGivesItsCuesAfterThreeMinutesThenEnds) {
     // and the report.
     EXPECT_EQ(result_within(20000, &frames), 1);
     EXPECT_EQ(frames, 17 * (1 + 1 + 301) + 1 + 61 + 1);
+}
+
+// The title, the game-over and the ending pictures each take their entry of the picture data's
+// list: the game over the second, the ending the second only for branch 254 (the other ending).
+TEST_F(TitleScreens, EachPictureScreenTakesItsEntryOfThePictureList) {
+    struct Case {
+        const char* what;
+        uint8_t stage_result, play_mode, branch;
+        int entry;
+    };
+    const Case cases[] = {
+        {"title", 0, 0, 254, 0},      {"game over", 1, 0, 0, 1},
+        {"ending 253", 0, 3, 253, 0}, {"ending 254", 0, 3, 254, 1},
+        {"ending 255", 0, 3, 255, 0}, {"game over wins over the ending", 1, 3, 0, 1},
+    };
+    const uint32_t headers[2] = {0x1000, 0x2000};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        const std::span<uint8_t> list = work_span(0, 32);
+        for (int i = 0; i < 2; ++i)
+            for (int b = 0; b < 4; ++b)
+                list[16 * i + 12 + b] = static_cast<uint8_t>(headers[i] >> (24 - 8 * b));
+        stage_result = k.stage_result;
+        play_mode = k.play_mode;
+        branch_code = k.branch;
+        title_frame();
+        map_header = {};
+        title_frame();
+        ASSERT_EQ(flow_step, 2);
+        EXPECT_EQ(map_header.data(), work_span(headers[k.entry], 1).data());
+        EXPECT_EQ(stage_result, 0) << "the result is taken";
+        TearDown();
+    }
+    SetUp();
+}
+
+// The go of the title sounds its effect, except when a soft reset passes through to the LOAD
+// screen on its own.
+TEST_F(TitleScreens, TheGoSoundsUnlessASoftResetPassesThrough) {
+    for (const uint8_t soft : {0, 1}) {
+        SCOPED_TRACE(int{soft});
+        SetUp();
+        ASSERT_GT(to_waiting(), 0);
+        soft_reset_flag = soft;
+        const int32_t slot_before = se_next_slot;
+        title_frame(soft ? 0 : PAD_ENTER);
+        ASSERT_EQ(title_slot()->step, 3);
+        EXPECT_EQ(se_next_slot != slot_before, soft == 0);
+        soft_reset_flag = 0;
+        TearDown();
+    }
+    SetUp();
 }
 
 }  // namespace

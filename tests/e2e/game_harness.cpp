@@ -27,6 +27,8 @@ std::deque<Cue> cues;
 // A blocking screen that never ends would hang the test: past this many presents in one step the
 // window is closed, which ends every screen.
 constexpr int PRESENTS_PER_STEP_LIMIT = 5000;
+// The frame rate is written over the top rows of every frame.
+constexpr int FPS_LINE_HEIGHT = 8;
 int step_start_presents = 0;
 bool step_overran = false;
 
@@ -142,6 +144,15 @@ bool Game::presented_equals(const Picture16& picture) {
             return false;
     }
     return true;
+}
+
+int Game::differing_pixels(const Picture16& picture) {
+    int n = 0;
+    for (int y = FPS_LINE_HEIGHT; y < GAME_AREA_HEIGHT && y < picture.height; ++y)
+        for (int x = 0; x < GAME_AREA_WIDTH && x < picture.width; ++x)
+            n +=
+                presented_pixel(x, y) != picture.pixels[static_cast<size_t>(y) * picture.width + x];
+    return n;
 }
 
 }  // namespace e2e

@@ -68,6 +68,9 @@ public:
     static uint16_t presented_pixel(int x, int y);
     // Whether the last presented game area equals the picture drawn opaque at (0, 0).
     static bool presented_equals(const Picture16& picture);
+    // Pixels of the last presented game area unlike the picture drawn opaque at (0, 0), below the
+    // frame rate's line at the top.
+    static int differing_pixels(const Picture16& picture);
 
 protected:
     testsupport::TempWorkDir dir;

@@ -130,7 +130,8 @@ TEST_F(MapDisplay, TheDemoMapItsObjectsAndAUnitArePresentedWhereTheyStand) {
     for (int y = 0; y < frame0.height; ++y)
         for (int x = 0; x < frame0.width; ++x) {
             const uint16_t px = frame0.pixels[y * frame0.width + x];
-            if (px == 0 || ux + x < 0 || uy + y < 0 || ux + x >= 640 || uy + y >= 448) continue;
+            // The frame rate's line covers the top rows.
+            if (px == 0 || ux + x < 0 || uy + y < 8 || ux + x >= 640 || uy + y >= 448) continue;
             EXPECT_EQ(presented_pixel(ux + x, uy + y), px) << x << "," << y;
             ++compared;
         }

@@ -1,11 +1,14 @@
 // A new game on the demo campaign through the real frame loop: the hand-over from the title, the
 // hero's name, the first scenario's talk part, the stage set-up and the deployment up to the
 // first turn start; and a lost battle back to the title side.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
+#include "core/action_table.h"
 #include "core/core.h"
 #include "core/data_loader.h"
 #include "core/data_prepare.h"
@@ -14,13 +17,18 @@
 #include "core/event_interpreter.h"
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
+#include "core/title_screens.h"
 #include "game_harness.h"
 #include "map/map_cursor.h"
 #include "map/map_view.h"
 #include "map/move_range.h"
 #include "map/stage_setup.h"
 #include "map/unit_records.h"
+#include "map/unit_sprites.h"
+#include "media/char_sprites.h"
 #include "media/glyphs.h"
+#include "media/picture16.h"
+#include "media/sound_control.h"
 #include "media/window_layer.h"
 #include "platform/window.h"
 #include "ui/conversation.h"
@@ -196,6 +204,29 @@ TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
     for (int y = 0; y < 448; y += 16)
         for (int x = 0; x < 640; x += 16) lit += presented_pixel(x, y) != 0;
     EXPECT_GT(lit, 500);
+    // Each hero is drawn on the map from its sheet, cut by its sprite source: the body colour of
+    // its frame is drawn in the box around its cell.
+    for (uint8_t hero = 0; hero < 3; ++hero) {
+        ASSERT_NE(unit_sprite_sources[hero].leader, nullptr) << int{hero};
+        const CharSpriteSet* set = char_sprite_slots[hero].leader;
+        ASSERT_NE(set, nullptr) << int{hero};
+        const Picture16& frame = set->cells[unit_anim_frames[hero][0] & 0x7F];
+        ASSERT_FALSE(frame.empty()) << int{hero};
+        std::map<uint16_t, int> colours;
+        for (int i = 0; i < frame.width * frame.height; ++i)
+            if (frame.pixels[i] != 0) ++colours[frame.pixels[i]];
+        const uint16_t body =
+            std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) {
+                return a.second < b.second;
+            })->first;
+        const int cx = 16 * (unit_table[hero].cell_x[0] - view_x);
+        const int cy = 16 * (unit_table[hero].cell_y[0] - view_y);
+        int seen = 0;
+        for (int y = std::max(0, cy - 64); y < std::min(448, cy + 64); ++y)
+            for (int x = std::max(0, cx - 64); x < std::min(640, cx + 64); ++x)
+                seen += presented_pixel(x, y) == body;
+        EXPECT_GT(seen, 100) << int{hero};
+    }
     // The battle waits at its turn start.
     step(5);
     EXPECT_EQ(flow_step, FLOW_TURN_START);
@@ -242,6 +273,31 @@ TEST_F(NewGameRun, TheHeroFallingLosesTheBattleAndLeadsBackToTheTitle) {
     ASSERT_TRUE(run_to_title());
     EXPECT_EQ(top_state, TOP_TITLE);
     EXPECT_EQ(scenario_part, 1);
+
+    // The game-over picture with its music fades in and holds until a button.
+    Picture16 game_over, title;
+    pic_load_pack(&game_over, "gameover.pcx", "fs\\fs.qk");
+    pic_load_pack(&title, "title.pcx", "fs\\fs.qk");
+    ASSERT_FALSE(game_over.empty());
+    ASSERT_TRUE(run_to_title_shown());
+    EXPECT_EQ(music_request, 22);
+    step(70);
+    EXPECT_EQ(differing_pixels(game_over), 0);
+    step(300);
+    EXPECT_EQ(differing_pixels(game_over), 0) << "it holds";
+    press(VK_CODE_RETURN);
+    // Its fade-out, then the title picture in its place.
+    const auto running = [](ActionFunction f) {
+        const ActionSlot* a = ACT_Search(f);
+        return a && a->active;
+    };
+    ASSERT_TRUE(run_until([&] { return running(LOGO_TitleAct); }, 80));
+    EXPECT_FALSE(running(LOGO_GameOverAct));
+    ASSERT_TRUE(run_to_title_shown());
+    EXPECT_NE(music_request, 22);
+    step(40);
+    EXPECT_EQ(differing_pixels(title), 0);
+    EXPECT_EQ(stage_result, 0);
 }
 
 }  // namespace

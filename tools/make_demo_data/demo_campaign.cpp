@@ -9,6 +9,7 @@
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
 #include "datakit/tdt_writer.h"
+#include "demo_unit_sprites.h"
 
 namespace fs = std::filesystem;
 using datakit::Bytes;
@@ -49,6 +50,24 @@ datakit::DeploymentDesc story_heroes() {
     d.heroes = {{0, 20}, {1, 21}};
     return d;
 }
+
+// ---- Scenario 0: the prologue ----
+
+// A new game starts here: the messenger tells of the war on the demo map, then scenario 1 follows.
+constexpr const char* S0_TALK = R"(
+base 0
+event 1 trigger 0
+  always
+  music 0
+  fade 0 30 0
+  msg 0 0 1 19 0 0 0
+  msg 0 0 1 19 0 0 1
+  close 2
+  wait 20
+  fade 1 30 0
+  wait 30
+  end
+)";
 
 // ---- Scenario 1: the border ford ----
 
@@ -252,6 +271,17 @@ const std::vector<std::string> shared_texts = {
 
 std::vector<CampaignScenario> make_campaign() {
     std::vector<CampaignScenario> c;
+
+    CampaignScenario s0{0, {}};
+    s0.parts[0] = CampaignPart{
+        0,
+        S0_TALK,
+        {{"THE WAR BEGINS", "북쪽에서 전쟁이 시작되었다.\nWar has come from the north."},
+         {"TO THE BORDER", "국경 마을로 가십시오.\nGo to the border village."}},
+        speakers,
+        {},
+        {}};
+    c.push_back(s0);
 
     CampaignScenario s1{1, {}};
     s1.parts[0] = CampaignPart{
@@ -616,6 +646,7 @@ bool write_demo_campaign(const std::string& directory, const Bytes& map_zero) {
     const fs::path dir = directory;
     bool ok = true;
     std::vector<Bytes> scripts, faces, maps{map_zero}, map_sprites{Bytes(256, 0)};
+    std::vector<uint8_t> script_entries;
     for (const CampaignScenario& s : demo_campaign()) {
         for (int p = 0; p < 3; ++p) {
             const uint8_t* row = scenario_part_table + s.number * 9 + p * 3;
@@ -636,8 +667,10 @@ bool write_demo_campaign(const std::string& directory, const Bytes& map_zero) {
                 continue;
             }
             set_entry(scripts, row[0], entry);
+            script_entries.push_back(row[0]);
             set_entry(faces, row[2], face_file());
-            if (!campaign_map(row[1])) {
+            // Map 0 is the demo map, written apart.
+            if (row[1] != 0 && !campaign_map(row[1])) {
                 std::fprintf(stderr, "make_demo_data: scenario %d part %d: no map %d\n", s.number,
                              p, row[1]);
                 ok = false;
@@ -671,6 +704,7 @@ bool write_demo_campaign(const std::string& directory, const Bytes& map_zero) {
         ok = put(dir / path, map_sprite_archive()) && ok;
     }
     ok = put(dir / "mao" / "stg02.qk", tree_top_archive()) && ok;
+    ok = write_demo_unit_sprites(directory, script_entries) && ok;
     ok = put(dir / "orgdata" / "scen" / "D00.DAT", datakit::console_archive(scripts)) && ok;
     ok = put(dir / "orgdata" / "scen" / "F00.DAT", datakit::console_archive(faces)) && ok;
     ok = put(dir / "orgdata" / "scen" / "S00.MAP", datakit::console_archive(maps)) && ok;

@@ -111,24 +111,30 @@ std::vector<int16_t> movie_sound() {
 }
 
 // A sprite sheet: three rows of 96 x 96 cells in the three cut groups (x 0, 288, 576), and the
-// extra row; each cell shows a figure of the sheet's colour and its cell number.
+// extra row; each cell shows, in its top-left 32 x 48 pixels that the unit layouts cut, a figure
+// of the sheet's colour stepping by the cell's column, and the cell number.
 Bytes sprite_sheet(uint8_t colour) {
     Canvas c(864, 384);
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 9; ++col) {
             const int x = col * 96;
             const int y = row * 96;
-            c.disc(x + 48, y + 30, 14, colour);
-            c.rect(x + 36, y + 44, 24, 36, colour);
-            c.rect(x + 36 + (col % 3) * 4, y + 80, 8, 14, BLACK);
+            c.disc(x + 16, y + 9, 8, BLACK);
+            c.rect(x + 8, y + 16, 16, 21, BLACK);
+            c.disc(x + 16, y + 9, 7, colour);
+            c.rect(x + 9, y + 17, 14, 19, colour);
+            c.rect(x + 10 + (col % 3) * 4, y + 36, 4, 11, BLACK);
+            c.rect(x + 18 - (col % 3) * 2, y + 36, 4, 11, BLACK);
             char n[4];
             std::snprintf(n, sizeof n, "%d", row * 9 + col);
-            c.text(x + 4, y + 4, n, WHITE, 2);
+            c.text(x + 40, y + 4, n, WHITE, 2);
         }
     return c.pcx8();
 }
 
-std::vector<QkMember> sheets(const char* pattern, int first, int count, uint8_t colour) {
+}  // namespace
+
+std::vector<QkMember> sprite_sheets(const char* pattern, int first, int count, uint8_t colour) {
     std::vector<QkMember> m;
     char name[32];
     for (int i = 0; i < count; ++i) {
@@ -138,8 +144,6 @@ std::vector<QkMember> sheets(const char* pattern, int first, int count, uint8_t 
     }
     return m;
 }
-
-}  // namespace
 
 bool write_demo_media(const std::string& directory) {
     const fs::path dir = directory;
@@ -167,15 +171,20 @@ bool write_demo_media(const std::string& directory) {
     // Heroes' leader sheets p00a000.pcx.., their troops yh000.pcx.., summoned creatures and the
     // computer side's sheets of scenario archive 0.
     std::vector<QkMember> pc;
+    const uint8_t hero_colours[3] = {RED, BLUE, YELLOW};
     for (int hero = 0; hero < 3; ++hero) {
-        auto s = sheets("p%02da000.pcx", hero, 1, static_cast<uint8_t>(RED + hero));
+        auto s = sprite_sheets("p%02da000.pcx", hero, 1, hero_colours[hero]);
         pc.insert(pc.end(), s.begin(), s.end());
     }
     ok = put(dir / "char" / "pc.qk", datakit::qk_archive(pc)) && ok;
-    ok = put(dir / "char" / "yh.qk", datakit::qk_archive(sheets("yh%03d.pcx", 0, 3, GREEN))) && ok;
-    ok = put(dir / "char" / "sm.qk", datakit::qk_archive(sheets("sm%03d.pcx", 500, 2, MAGENTA))) &&
+    ok = put(dir / "char" / "yh.qk",
+             datakit::qk_archive(sprite_sheets("yh%03d.pcx", 0, 3, GREEN))) &&
          ok;
-    ok = put(dir / "char" / "ssp000.qk", datakit::qk_archive(sheets("ss%03d.pcx", 0, 3, ORANGE))) &&
+    ok = put(dir / "char" / "sm.qk",
+             datakit::qk_archive(sprite_sheets("sm%03d.pcx", 500, 2, MAGENTA))) &&
+         ok;
+    ok = put(dir / "char" / "ssp000.qk",
+             datakit::qk_archive(sprite_sheets("ss%03d.pcx", 0, 3, ORANGE))) &&
          ok;
     return ok;
 }

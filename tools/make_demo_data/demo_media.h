@@ -1,6 +1,10 @@
 #pragma once
 // The demo data set's sounds, music, movie and character sprite sheets, all made by code.
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "datakit/qk_writer.h"
 
 namespace demo {
 
@@ -15,6 +19,11 @@ inline constexpr int MUSIC_TRACK_COUNT = 5;
 
 // The colour of the movie's picture n (the background it is filled with), as red, green, blue.
 void movie_frame_colour(int frame, uint8_t rgb[3]);
+
+// Character sprite sheets named by pattern (a printf form of one number), first .. first +
+// count - 1, in colours from colour on.
+std::vector<datakit::QkMember> sprite_sheets(const char* pattern, int first, int count,
+                                             uint8_t colour);
 
 // Writes se/se.qk, voice/v000.qk, music/trackNN.ogg, avi/korv.avi and the char/ sprite archives
 // into directory; false when one could not be written.
