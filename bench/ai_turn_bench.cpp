@@ -148,6 +148,17 @@ TurnFigures run_turn() {
     MAP_RangeCostsForget();  // the dearest turn: the first after a change of the map
     rand16_seed(28);
     UNIT_MapOccupyInit(2, 0);
+    // As the operations begin, the moving units' soldiers leave the grid until the recovery puts
+    // them back (the turn steps do this before the planning).
+    for (uint8_t i = 0; i < UNIT_MAX; ++i) {
+        UnitRecord& u = unit_table[i];
+        if ((u.flags & 0xE3001080u) || u.hp[0] == 0 || u.stance == 2 ||
+            (u.flags & UNIT_F_LEADER_ONLY))
+            continue;
+        u.flags |= UNIT_F_OFF_MAP;
+        for (uint8_t m = 1; m <= 8; ++m)
+            if (u.alive_mask & member_bit_table[m]) UNIT_MemberMapSet(i, m, 0);
+    }
     TurnFigures f;
     auto frame = [&](int phase, auto&& step) {
         const double t0 = thread_cpu_us();

@@ -257,6 +257,21 @@ TEST_F(ActionSelectionTest, TiesGoToTheLowerIndexAndAForcedTargetWins) {
     }
 }
 
+TEST_F(ActionSelectionTest, RangedTiesGoToTheLowerIndex) {
+    fighter(0, 5, 10, 2, 7);
+    fighter(1, 15, 10, 1);
+    fighter(2, 15, 4, 1);
+    fighter(3, 15, 16, 1).hp[0] = 29;  // the weakest: one HP less
+    for (int i = 1; i <= 3; ++i) unit_table[i].flags = UNIT_F_ACTED;
+    decide();
+    EXPECT_EQ(battle_pair[2], 3);
+    unit_table[3].hp[0] = 30;  // all alike now
+    unit_table[0].flags = 0;
+    decide();
+    EXPECT_EQ(attack_is_ranged, 1);
+    EXPECT_EQ(battle_pair[2], 1);
+}
+
 TEST_F(ActionSelectionTest, TargetRulesAndProtectedUnits) {
     struct Case {
         const char* name;

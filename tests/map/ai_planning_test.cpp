@@ -166,6 +166,29 @@ TEST_F(PlanningTest, RetreatCheckLimits) {
     EXPECT_EQ(THINK_RetreatCheck(UNIT_MAX), 0);
 }
 
+TEST_F(PlanningTest, StepCodesFollowTheDirection) {
+    struct Case {
+        const char* name;
+        int tx, ty;
+        int want_x, want_y;
+        uint8_t code;
+    } cases[] = {
+        {"right", 16, 10, 15, 10, 1},
+        {"left", 4, 10, 5, 10, 2},
+        {"up", 10, 4, 10, 5, 3},
+        {"down", 10, 16, 10, 15, 4},
+    };
+    for (const Case& c : cases) {
+        UNIT_TableClear();
+        npc(0, 10, 10, 8);
+        unit(1, c.tx, c.ty, 2, 1).flags = UNIT_F_NO_PLAN;
+        plan();
+        EXPECT_EQ(unit_table[0].waypoints[0][0], c.want_x) << c.name;
+        EXPECT_EQ(unit_table[0].waypoints[0][1], c.want_y) << c.name;
+        EXPECT_EQ(codes(0), std::vector<uint8_t>(5, c.code)) << c.name;
+    }
+}
+
 TEST_F(PlanningTest, ATargetWithinReachIsTheStopCell) {
     npc(0, 10, 10, 8);
     unit(1, 16, 10, 2, 1);
