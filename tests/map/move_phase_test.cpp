@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "combat/fight_context.h"
 #include "combat/spell_choice.h"
 #include "core/action_table.h"
 #include "core/event_interpreter.h"
 #include "core/turn_steps.h"
+#include "map/action_selection.h"
 #include "map/ai_planning.h"
 #include "map/map_cursor.h"
 #include "map/move_range.h"
@@ -471,6 +473,52 @@ TEST_F(MovePhaseTest, MovesToTheMapEdgeStopThere) {
     EXPECT_EQ(right.cell_x[0], 38);
     EXPECT_EQ(top.cell_y[0], 0);
     EXPECT_EQ(unit_move_plan(0).segment_steps[0], 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A computer unit plans a path onto its target's cell, walks it until the target's footprint
+// stops it, and then strikes from the cell next to it.
+TEST_F(MovePhaseTest, APlannedTurnWalksUpToTheTargetAndStrikes) {
+    UnitRecord& npc = mover(0, 10, 10, 6, 2, {});
+    npc.ai_params[1] = 2;
+    npc.ai_params[2] = 0xFF;
+    npc.ai_params[3] = 0x7F;
+    npc.strike_base = 20;
+    UnitRecord& target = mover(1, 17, 10, 2, 1, {});
+    target.strike_base = 10;
+    UNIT_MapOccupyInit(2, 0);
+    THINK_NpcEnemySet();
+    for (int frame = 0; ai_planning != 0 && frame < 20; ++frame) ACT_Exec();
+    ASSERT_EQ(npc.intent, INTENT_MOVE);
+    EXPECT_EQ(npc.waypoints[0][0], 16);
+    EXPECT_EQ(unit_move_plan(0).segment_steps[0], 6);
+    move_phase_tick = 0;
+    run_phase();
+    EXPECT_EQ(npc.cell_x[0], 15);  // the next step would overlap the target's leader
+    EXPECT_EQ(npc.cell_y[0], 10);
+    EXPECT_EQ(npc.facing[0], 0);
+    move_phase_tick = 0;
+    int frames = 0;
+    while (THINK_TurnStartRecover() == 0 && frames < 10) ++frames;
+    EXPECT_EQ(occupancy_map[10 * 40 + 15], 0);
+    EXPECT_EQ(occupancy_map[10 * 40 + 17], 1);
+    THINK_NpcActSelect();
+    EXPECT_EQ(ai_decision, 1);
+    EXPECT_EQ(attack_is_ranged, 0);
+    EXPECT_EQ(battle_pair[0], 0);
+    EXPECT_EQ(battle_pair[2], 1);
+    // The target is the player's: it strikes back at its turn; then nothing is left.
+    THINK_NpcActSelect();
+    EXPECT_EQ(ai_decision, 1);
+    EXPECT_EQ(battle_pair[0], 1);
+    EXPECT_EQ(battle_pair[2], 0);
+    THINK_NpcActSelect();
+    EXPECT_EQ(ai_decision, 0);
+    EXPECT_EQ(move_phase_tick, MOVE_PHASE_DONE);
+    EXPECT_EQ(npc.intent, INTENT_NONE);
 }
 
 }  // namespace
