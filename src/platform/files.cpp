@@ -1,10 +1,14 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/data_report.h"
@@ -141,18 +145,111 @@ std::optional<std::vector<uint8_t>> read_data_file(std::string_view game_path) {
     return bytes;
 }
 
-bool write_file_atomic(std::string_view game_path, const void* data, std::size_t size) {
-    auto host = resolve_path(game_path);
-    if (!host) return false;
-    const std::string tmp = *host + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), host->c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
+namespace {
+
+WriteHook write_hook;
+
+bool step_allowed(WriteStep step, std::size_t written) {
+    return !write_hook || write_hook(step, written);
+}
+
+// The directory part of a host path ("." for a bare name).
+std::string parent_dir(const std::string& host) {
+    const std::size_t slash = host.rfind('/');
+    return slash == std::string::npos ? "." : host.substr(0, slash);
+}
+
+bool write_all(int fd, const uint8_t* data, std::size_t size, std::string& why) {
+    std::size_t done = 0;
+    while (done < size) {
+        if (!step_allowed(WriteStep::WRITE, done)) {
+            why = std::strerror(ENOSPC);
+            return false;
+        }
+        const std::size_t n = std::min(WRITE_CHUNK, size - done);
+        const ssize_t w = ::write(fd, data + done, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            why = w < 0 ? std::strerror(errno) : "short write";
+            return false;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool sync_dir(const std::string& dir, std::string& why) {
+    if (!step_allowed(WriteStep::SYNC_DIR, 0)) {
+        why = std::strerror(EIO);
+        return false;
+    }
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    // A file system that cannot sync a directory (EINVAL) keeps the rename all the same.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!ok) why = std::strerror(errno);
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+void set_write_hook(WriteHook hook) { write_hook = std::move(hook); }
+
+bool write_file_atomic(std::string_view game_path, const void* data, std::size_t size,
+                       std::string* reason) {
+    std::string why;
+    const bool ok = [&] {
+        auto host = resolve_path(game_path);
+        if (!host) {
+            why = "refused path";
+            return false;
+        }
+        const std::string tmp = *host + ".tmp";
+        if (!step_allowed(WriteStep::CREATE, 0)) {
+            why = std::strerror(EACCES);
+            return false;
+        }
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        bool written = write_all(fd, static_cast<const uint8_t*>(data), size, why);
+        if (written && !step_allowed(WriteStep::SYNC, size)) {
+            why = std::strerror(EIO);
+            written = false;
+        }
+        if (written && ::fsync(fd) != 0) {
+            why = std::strerror(errno);
+            written = false;
+        }
+        if (written && !step_allowed(WriteStep::CLOSE, size)) {
+            why = std::strerror(EIO);
+            written = false;
+        }
+        if (::close(fd) != 0 && written) {
+            why = std::strerror(errno);
+            written = false;
+        }
+        if (written && !step_allowed(WriteStep::RENAME, size)) {
+            why = std::strerror(EACCES);
+            written = false;
+        }
+        if (written && std::rename(tmp.c_str(), host->c_str()) != 0) {
+            why = std::strerror(errno);
+            written = false;
+        }
+        if (!written) {
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        return sync_dir(parent_dir(*host), why);
+    }();
+    if (!ok && reason) *reason = why;
     return ok;
 }
 

@@ -4,6 +4,7 @@
 // to case, and the result must stay inside the working directory.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,8 +41,20 @@ std::optional<std::vector<uint8_t>> read_file(std::string_view game_path);
 std::FILE* open_data_file(std::string_view game_path);
 std::optional<std::vector<uint8_t>> read_data_file(std::string_view game_path);
 
-// Writes a whole file through a temporary file that is flushed and renamed over the old one, so a
-// failed write never destroys what was there. Returns false on any failure.
-bool write_file_atomic(std::string_view game_path, const void* data, std::size_t size);
+// Writes a whole file through a temporary file beside it ("<name>.tmp"): written whole, synced to
+// the disk, renamed over the old file, and the directory synced, so a failed write or a crash at
+// any point leaves either the old file or the new one, whole. Returns false on any failure (the
+// old file is then untouched) and, when reason is given, says what failed.
+bool write_file_atomic(std::string_view game_path, const void* data, std::size_t size,
+                       std::string* reason = nullptr);
+
+// The steps of write_file_atomic, in their order. WRITE comes once for every chunk of at most
+// WRITE_CHUNK bytes.
+enum class WriteStep : uint8_t { CREATE, WRITE, SYNC, CLOSE, RENAME, SYNC_DIR };
+constexpr std::size_t WRITE_CHUNK = 1024;
+// A test seam called before each step with the bytes written so far; returning false makes that
+// step fail as the system would (a full disk, a refused permission). An empty hook removes it.
+using WriteHook = std::function<bool(WriteStep step, std::size_t written)>;
+void set_write_hook(WriteHook hook);
 
 }  // namespace plat

@@ -11,14 +11,17 @@
 #include "ui/menu_cursor.h"
 #include "ui/message_window.h"
 #include "ui/result_reports.h"
+#include "ui/save_screens.h"
 #include "ui/status_sheet.h"
 #include "ui/title_menus.h"
 #include "ui/unit_command_menu.h"
+#include "ui/unit_panel.h"
 #include "ui/window_boxes.h"
 #include "ui/yes_no.h"
 
 void SYS_MenuStateClear() {
     TITLE_Init();
+    SAVE_MenuStateReset();
     resume_kind = 0;
     menu_index = 0;
 }
@@ -56,6 +59,7 @@ void TALK_AllReset() {
     TALK_Reset();
     FACE_Init();
     result_hero = 0;
+    panel_shown_unit = 0xFFFF;
 }
 
 void SYS_TerrainDispReset() {}

@@ -2,7 +2,8 @@
 // Resets of the screens' steps and cursors, and the window screens' display hooks.
 #include <cstdint>
 
-// Resets the item-information window, the result reports, the talk windows and the face slots.
+// Resets the item-information window, the result reports, the talk windows and the face slots,
+// and forgets the unit the map panel showed last.
 void TALK_AllReset();
 void SYS_WindowReset();
 void SYS_MenuAllReset();

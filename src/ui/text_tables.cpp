@@ -37,6 +37,41 @@ constinit const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts = [] {
     t[235] = "\xc3\xd6\xc1\xbe\xa3\xcc\xa3\xd6";                           // "최종ＬＶ"
     t[236] = "\xb0\xdd\xc6\xc4\xbc\xf6";                                   // "격파수"
     t[237] = "\xc5\xf0\xb0\xa2\xbc\xf6";                                   // "퇴각수"
+
+    // The terrain kinds' names, in the order of the move cost and terrain bonus tables, and
+    // the combat forecast's texts.
+    t[199] = "\xc6\xf2\xc1\xf6";  // "평지"
+    t[200] = "\xc3\xca\xbf\xf8";  // "초원"
+    t[201] = "\xb5\xb5\xb7\xce";  // "도로"
+    t[202] = "\xbd\xa3";          // "숲"
+    t[203] = "\xb9\xd0\xb8\xb2";  // "밀림"
+    t[204] = "\xb4\xd9\xb8\xae";  // "다리"
+    t[205] = "\xb9\xd9\xb4\xda";  // "바닥"
+    t[206] = "\xbf\xe4\xbb\xf5";  // "요새"
+    t[207] = "\xbe\xf0\xb4\xf6";  // "언덕"
+    t[208] = "\xb8\xf0\xb7\xa1";  // "모래"
+    t[209] = "\xc8\xb2\xbe\xdf";  // "황야"
+    t[210] = "\xbc\xba\xc3\xa4";  // "성채"
+    t[211] = "\xbf\xa9\xbf\xef";  // "여울"
+    t[212] = "\xc7\xcf\xc3\xb5";  // "하천"
+    t[213] = "\xb9\xd9\xb4\xd9";  // "바다"
+    t[214] = "\xbb\xea\xbe\xc7";  // "산악"
+    t[215] = "\xbc\xb3\xbf\xf8";  // "설원"
+    t[216] = "\xbd\xc0\xc1\xf6";  // "습지"
+    t[217] = "\xc6\xf3\xc7\xe3";  // "폐허"
+    t[218] = "\xb5\xbf\xb1\xbc";  // "동굴"
+    t[219] = "\xb9\xd9\xc0\xa7";  // "바위"
+    t[220] = "\xb8\xb6\xc0\xbb";  // "마을"
+    t[221] = "\xb0\xa9\xc6\xc7";  // "갑판"
+    t[222] = "\xbf\xeb\xbe\xcf";  // "용암"
+    t[223] = "\xba\xf9\xc6\xc7";  // "빙판"
+    t[224] = "\xc0\xfd\xba\xae";  // "절벽"
+    t[225] = "\xbc\xba\xba\xae";  // "성벽"
+    t[226] = "\xbd\xc9\xbf\xac";  // "심연"
+    t[227] =
+        "\xb0\xf8\xb0\xdd\xb8\xf1\xc7\xa5\xb8\xa6 \xbc\xb1\xc5\xc3\xc7\xd8 "
+        "\xc1\xd6\xbd\xca\xbd\xc3\xbf\xc0";  // "공격목표를 선택해 주십시오"
+    t[228] = "\xb0\xf8\xb0\xdd\xc7\xcf\xc1\xf6 \xbe\xca\xc0\xbd";  // "공격하지 않음"
     return t;
 }();
 

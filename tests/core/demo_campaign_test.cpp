@@ -105,9 +105,11 @@ struct PartCase {
     std::size_t messages;
 };
 const PartCase part_cases[] = {
-    {1, 0, 41, 74, 41, 40, 28, 5},    {1, 1, 1, 1, 1, 56, 40, 7},
-    {1, 2, 42, 43, 42, 40, 28, 3},    {2, 0, 43, 74, 43, 40, 28, 3},
-    {2, 1, 2, 2, 2, 64, 44, 7},       {2, 2, 44, 65, 44, 40, 28, 2},
+    {0, 0, 0, 0, 0, 60, 40, 2},       {1, 0, 41, 74, 41, 40, 28, 5},
+    {1, 1, 1, 1, 1, 56, 40, 7},       {1, 2, 42, 43, 42, 40, 28, 3},
+    {2, 0, 43, 74, 43, 40, 28, 3},    {2, 1, 2, 2, 2, 64, 44, 7},
+    {2, 2, 44, 65, 44, 40, 28, 2},    {4, 0, 47, 74, 47, 40, 28, 2},
+    {4, 1, 4, 4, 4, 48, 36, 7},       {4, 2, 48, 55, 48, 40, 28, 2},
     {41, 0, 121, 74, 121, 40, 28, 3}, {43, 0, 123, 55, 123, 40, 28, 2},
 };
 
@@ -176,6 +178,13 @@ const std::vector<uint8_t> battle_won = {OP_MESSAGE, OP_CLOSE, OP_VICTORY, OP_EN
 const std::vector<uint8_t> battle_lost = {OP_MESSAGE, OP_CLOSE, OP_DEFEAT, OP_END};
 
 const EventCase event_cases[] = {
+    {0,
+     0,
+     1,
+     {0},
+     COND_ALWAYS,
+     {OP_MUSIC, OP_FADE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_WAIT_FRAMES, OP_FADE, OP_WAIT_FRAMES,
+      OP_END}},
     {1,
      0,
      1,
@@ -213,6 +222,22 @@ const EventCase event_cases[] = {
     {2, 1, 12, {4, 5}, COND_GONE, battle_won},
     {2, 1, 13, {4, 5}, COND_GONE, battle_lost},
     {2,
+     2,
+     20,
+     {0},
+     COND_ALWAYS,
+     {OP_MUSIC, OP_FADE, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_END}},
+    {4,
+     0,
+     1,
+     {0},
+     COND_ALWAYS,
+     {OP_MUSIC, OP_FADE, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_END}},
+    {4, 1, 10, {0}, COND_ALWAYS, battle_start},
+    {4, 1, 11, {8}, COND_TURN, {OP_GOAL_POINT, OP_MESSAGE, OP_CLOSE, OP_END}},
+    {4, 1, 12, {4, 5}, COND_GONE, battle_won},
+    {4, 1, 13, {4, 5}, COND_GONE, battle_lost},
+    {4,
      2,
      20,
      {0},
@@ -320,7 +345,8 @@ TEST_F(DemoCampaign, ScriptsWalkToTheExpectedOpcodes) {
                     EXPECT_LT(target, int64_t(end));
                 }
                 if (op == OP_VICTORY) {
-                    EXPECT_EQ(at[1], c.scenario == 1 ? 2 : 253);
+                    // The next scenario: 1 -> 2 -> 4, then the route's end.
+                    EXPECT_EQ(at[1], c.scenario == 1 ? 2 : (c.scenario == 2 ? 4 : 253));
                 }
                 pos += n;
             }
@@ -329,9 +355,7 @@ TEST_F(DemoCampaign, ScriptsWalkToTheExpectedOpcodes) {
         }
         EXPECT_EQ(listed, expected_listed);
     }
-    std::size_t cases = 0;
-    for (const EventCase& e : event_cases) cases += e.scenario > 0;
-    EXPECT_EQ(walked, cases);
+    EXPECT_EQ(walked, std::size(event_cases));
 }
 
 namespace {
@@ -341,8 +365,8 @@ struct MapCase {
     uint16_t width, height;
 };
 // The maps of every part, and the interlude map between two scenarios.
-const MapCase map_cases[] = {{1, 56, 40},  {2, 64, 44},  {43, 40, 28}, {55, 40, 28},
-                             {65, 40, 28}, {74, 40, 28}, {80, 40, 28}};
+const MapCase map_cases[] = {{1, 56, 40},  {2, 64, 44},  {4, 48, 36},  {43, 40, 28},
+                             {55, 40, 28}, {65, 40, 28}, {74, 40, 28}, {80, 40, 28}};
 
 bool inside(std::span<const uint8_t> part, std::span<const uint8_t> whole) {
     return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
@@ -516,8 +540,10 @@ TEST_F(DemoCampaign, StoriesRunToTheirEnd) {
         EVT_Reset(1);
         stage_result = 0;
         EXPECT_GT(run_trigger(0), 0);
-        // The script brings heroes 0 and 1 onto their points.
+        // The script brings heroes 0 and 1 onto their points; the messenger tells the prologue
+        // alone.
         for (uint16_t hero : {0, 1}) {
+            if (c.scenario == 0) break;
             const int u = UNIT_IdSearch(hero);
             ASSERT_GE(u, 0) << hero;
             EXPECT_EQ(unit_table[u].flags & UNIT_F_NOT_DEPLOYED, 0u) << hero;
@@ -546,8 +572,9 @@ struct OutcomeCase {
     uint8_t branch;
 };
 const OutcomeCase outcome_cases[] = {
-    {1, {20}, 2, 2},       {1, {0}, 1, 0},  {1, {23, 24, 25}, 0, 0},
-    {2, {21, 22}, 2, 253}, {2, {21}, 0, 0}, {2, {0}, 1, 0},
+    {1, {20}, 2, 2},     {1, {0}, 1, 0},  {1, {23, 24, 25}, 0, 0},
+    {2, {21, 22}, 2, 4}, {2, {21}, 0, 0}, {2, {0}, 1, 0},
+    {4, {29}, 2, 253},   {4, {30}, 0, 0}, {4, {0}, 1, 0},
 };
 
 }  // namespace
@@ -622,6 +649,11 @@ const TerrainCase terrain_cases[] = {
     {2, 44, 18, demo::T_WALL},     {2, 44, 19, demo::T_ROAD},     {2, 44, 20, demo::T_ROAD},
     {2, 44, 21, demo::T_WALL},     {2, 57, 27, demo::T_WALL},     {2, 58, 27, demo::T_PLAIN},
     {2, 45, 13, demo::T_FORTRESS}, {2, 56, 26, demo::T_FORTRESS}, {2, 44, 28, demo::T_PLAIN},
+    {4, 13, 0, demo::T_MOUNTAIN},  {4, 14, 0, demo::T_GRASS},     {4, 14, 6, demo::T_ROAD},
+    {4, 15, 29, demo::T_ROAD},     {4, 16, 27, demo::T_GRASS},    {4, 41, 7, demo::T_ROAD},
+    {4, 42, 7, demo::T_HILL},      {4, 47, 11, demo::T_HILL},     {4, 47, 12, demo::T_GRASS},
+    {4, 23, 29, demo::T_ROAD},     {4, 24, 29, demo::T_MOUNTAIN}, {4, 29, 35, demo::T_MOUNTAIN},
+    {4, 30, 35, demo::T_GRASS},    {4, 19, 20, demo::T_GRASS},    {4, 34, 18, demo::T_FOREST},
 };
 
 }  // namespace

@@ -136,7 +136,20 @@ TEST_F(TitleMenu, SoftResetOpensTheLoadScreenAndNothingLoadedRebuildsTheMenu) {
     EXPECT_EQ(TITLE_Menu(&out), 0);
     EXPECT_EQ(title_menu_step, TITLE_LOAD);
     EXPECT_EQ(title_menu_sub, 0);
-    EXPECT_EQ(TITLE_Menu(&out), 0);
+    // The LOAD screen opens its slot list; cancel closes it with nothing loaded.
+    for (int n = 0; n < 20; ++n) {
+        release();
+        EXPECT_EQ(TITLE_Menu(&out), 0);
+    }
+    EXPECT_EQ(title_menu_step, TITLE_LOAD);
+    EXPECT_EQ(soft_reset_flag, 1);
+    press(button_assign[BUTTON_CANCEL]);
+    EXPECT_EQ(calls_until([&] {
+                  const int r = TITLE_Menu(&out);
+                  release();
+                  return r != 0 || title_menu_step != TITLE_LOAD;
+              }),
+              4);
     EXPECT_EQ(soft_reset_flag, 0);
     EXPECT_EQ(title_menu_step, TITLE_BUILD);
     EXPECT_EQ(out, 77);

@@ -173,8 +173,8 @@ event 1 trigger 0
 )";
 
 // The battle: the fort's commander speaks, at turn 3 the scout on the hill heads for the
-// commander's point, victory when the commander and his second fall (the end of the route),
-// defeat when the main hero falls.
+// commander's point, victory when the commander and his second fall (on to scenario 4), defeat
+// when the main hero falls.
 constexpr const char* S2_BATTLE = R"(
 base 0
 condtexts 0 1
@@ -196,7 +196,7 @@ event 12 trigger 5 4
   gone 2 21 22
   msg 0 0 1 21 0 0 5
   close 2
-  victory 253 300 500
+  victory 4 300 500
   end
 event 13 trigger 5 4
   gone 1 0
@@ -216,6 +216,69 @@ event 20 trigger 0
   enter_at 21 1
   msg 0 0 0 0 0 0 0
   msg 0 0 1 3 0 0 1
+  close 2
+  end
+)";
+
+// ---- Scenario 4: the mountain pass ----
+
+constexpr const char* S4_TALK = R"(
+base 0
+event 1 trigger 0
+  always
+  music 5
+  fade 0 30 0
+  enter_at 20 0
+  enter_at 21 1
+  msg 0 0 0 3 0 0 0
+  msg 0 0 1 0 0 0 1
+  close 2
+  end
+)";
+
+// The battle: the last of the enemy hold the pass; at turn 2 its guards come down, victory when
+// their captain falls (the end of the route), defeat when the main hero falls.
+constexpr const char* S4_BATTLE = R"(
+base 0
+condtexts 0 1
+event 10 trigger 0
+  always
+  victory_text 0
+  defeat_text 1
+  msg 0 0 0 1 0 0 2
+  msg 0 0 1 0 0 0 3
+  close 2
+  end
+event 11 trigger 8
+  turn 2
+  goal_point 9 0
+  msg 0 0 0 2 0 0 4
+  close 2
+  end
+event 12 trigger 5 4
+  gone 1 29
+  msg 0 0 0 0 0 0 5
+  close 2
+  victory 253 400 600
+  end
+event 13 trigger 5 4
+  gone 1 0
+  msg 0 0 0 0 0 0 6
+  close 2
+  defeat
+  end
+)";
+
+constexpr const char* S4_EPILOGUE = R"(
+base 0
+event 20 trigger 0
+  always
+  music 4
+  fade 0 30 0
+  enter_at 20 0
+  enter_at 21 1
+  msg 0 0 0 0 0 0 0
+  msg 0 0 1 1 0 0 1
   close 2
   end
 )";
@@ -357,11 +420,47 @@ std::vector<CampaignScenario> make_campaign() {
         4,
         S2_EPILOGUE,
         {{"THE FORT IS OURS", "요새를 손에 넣었다.\nThe fort is ours."},
-         {"PEACE AT LAST", "이제 국경에 평화가 옵니다.\nPeace comes to the border at last."}},
+         {"THE PASS REMAINS",
+          "남은 적은 산길을 지키고 있습니다.\nThe last of them hold the mountain pass."}},
         speakers,
         story_heroes(),
         {}};
     c.push_back(s2);
+
+    CampaignScenario s4{4, {}};
+    s4.parts[0] = CampaignPart{
+        5,
+        S4_TALK,
+        {{"THE PASS", "산길 위에 적의 마지막 진지가 있다.\nThe enemy's last camp is up the pass."},
+         {"ONE MORE FIGHT", "이것이 마지막 싸움이다.\nThis is the last fight."}},
+        speakers,
+        story_heroes(),
+        {}};
+    {
+        CampaignPart battle{5, S4_BATTLE, {}, speakers, {}, {}};
+        battle.texts = {
+            {"DEFEAT THE CAPTAIN", "산길의 대장을 쓰러뜨려라\nDefeat the captain of the pass"},
+            {"THE HERO FALLS", "주인공이 쓰러지면 패배\nLost if the hero falls"},
+            {"THEY HOLD THE HEIGHTS", "적이 높은 곳을 차지하고 있다.\nThey hold the heights."},
+            {"UP THE ROAD", "길을 따라 올라갑시다.\nLet us go up the road."},
+            {"THE GUARDS COME", "경비병들이 내려옵니다!\nThe guards are coming down!"},
+            {"THE PASS IS OPEN", "산길이 열렸다.\nThe pass is open."},
+            {"WE FALL BACK", "여기까지인가...\nIs this the end...?"}};
+        battle.deployment.heroes = {{0, 255}, {1, 255}, {2, 255}, {3, 255}};
+        battle.deployment.squares = {0, 1, 2, 3};
+        battle.units = {enemy(29, 5, 8, 6, 4, true), enemy(30, 1, 9, 4, 3, true),
+                        enemy(31, 4, 10, 4, 3, false), enemy(32, 0, 11, 3, 3, false)};
+        s4.parts[1] = battle;
+    }
+    s4.parts[2] = CampaignPart{
+        4,
+        S4_EPILOGUE,
+        {{"THE WAR IS WON", "전쟁이 끝났다.\nThe war is won."},
+         {"PEACE AT LAST", "이제 국경에 평화가 옵니다.\nPeace comes to the border at last."}},
+        speakers,
+        story_heroes(),
+        {}};
+    c.push_back(s4);
 
     CampaignScenario demo_scene{41, {}};
     demo_scene.parts[0] =
@@ -455,6 +554,32 @@ std::vector<CampaignMap> make_maps() {
     fort.points[13] = {50, 15};
     fort.points[MARKER_POINT] = {53, 20};
     maps.push_back(fort);
+
+    // Map 4, the mountain pass: a road winding up between the ridges to the captain's camp on
+    // the heights in the north-east.
+    CampaignMap pass{4,
+                     48,
+                     36,
+                     T_GRASS,
+                     {{T_MOUNTAIN, 0, 0, 14, 16},
+                      {T_MOUNTAIN, 20, 14, 10, 22},
+                      {T_HILL, 30, 0, 18, 12},
+                      {T_FOREST, 34, 18, 10, 8},
+                      {T_ROAD, 0, 28, 24, 2},
+                      {T_ROAD, 14, 6, 2, 24},
+                      {T_ROAD, 14, 6, 28, 2}},
+                     {}};
+    pass.points.resize(17, {0, 0});
+    pass.points[0] = {4, 26};
+    pass.points[1] = {4, 31};
+    pass.points[2] = {8, 28};
+    pass.points[3] = {10, 32};
+    pass.points[8] = {42, 4};
+    pass.points[9] = {36, 8};
+    pass.points[10] = {30, 9};
+    pass.points[11] = {38, 20};
+    pass.points[MARKER_POINT] = {44, 2};
+    maps.push_back(pass);
 
     // The village of the talk parts.
     maps.push_back(story_map(74, T_GRASS,

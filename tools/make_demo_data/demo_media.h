@@ -13,9 +13,9 @@ inline constexpr int MOVIE_WIDTH = 320;
 inline constexpr int MOVIE_HEIGHT = 240;
 inline constexpr int MOVIE_FPS = 15;
 inline constexpr int MOVIE_FRAMES = 45;
-// The music tracks written, music/track02.ogg onwards.
+// The music tracks written, music/track02.ogg to track20.ogg: every track the game plays.
 inline constexpr int MUSIC_FIRST_TRACK = 2;
-inline constexpr int MUSIC_TRACK_COUNT = 5;
+inline constexpr int MUSIC_TRACK_COUNT = 19;
 
 // The colour of the movie's picture n (the background it is filled with), as red, green, blue.
 void movie_frame_colour(int frame, uint8_t rgb[3]);
