@@ -1,5 +1,6 @@
 #include "map/ai_planning.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -7,12 +8,17 @@
 
 #include "core/action_table.h"
 #include "core/data_prepare.h"
+#include "core/event_interpreter.h"
+#include "core/turn_steps.h"
+#include "map/action_selection.h"
+#include "map/move_phase.h"
 #include "map/move_range.h"
 #include "map/unit_placement.h"
 #include "map/unit_records.h"
 #include "map_fixture.h"
 #include "platform/data_report.h"
 #include "test_support.h"
+#include "ui/options.h"
 
 namespace {
 
@@ -500,14 +506,21 @@ TEST_F(PlanningTest, HostileRecordsLeavePlanningBounded) {
     }
 }
 
-TEST_F(PlanningTest, RandomUnitTablesLeavePlanningBounded) {
+// Random unit tables on random maps, one of them wider than the grids: planning, the move
+// phase, the recovery and the action choice each end within their bounds.
+TEST_F(PlanningTest, RandomUnitTablesLeaveTheWholeTurnBounded) {
+    EVT_Reset(1);  // no event interrupts the move phase
     std::mt19937 rng(28);
     for (int round = 0; round < 16; ++round) {
-        use_map(8 + static_cast<int>(rng() % 60), 8 + static_cast<int>(rng() % 60), round % 2);
+        const int w = round == 3 ? 300 : 8 + static_cast<int>(rng() % 60);
+        const int h = round == 3 ? 40 : 8 + static_cast<int>(rng() % 60);
+        use_map(w, h, round % 2 || round == 3);
         if (!terrain_map.empty())
             for (uint8_t& t : terrain_map) t = static_cast<uint8_t>(rng() % 32);
         auto* bytes = reinterpret_cast<uint8_t*>(unit_table);
         for (size_t k = 0; k < sizeof unit_table; ++k) bytes[k] = static_cast<uint8_t>(rng());
+        for (size_t k = 0; k < sizeof unit_move_plans; ++k)
+            unit_move_plans[k] = static_cast<uint8_t>(rng());
         for (UnitRecord& u : unit_table) {
             // Most records in play, so the planner has work.
             if (rng() % 4 != 0) u.flags &= ~(UNIT_OUT_OF_PLAY_OR_LYING | UNIT_F_NO_PLAN);
@@ -516,8 +529,8 @@ TEST_F(PlanningTest, RandomUnitTablesLeavePlanningBounded) {
             // planner's: few units get spells.
             if (rng() % 8 != 0) u.mp = 0;
             if (rng() % 2) u.leader_size = static_cast<uint8_t>(1 + rng() % 4);
-            if (rng() % 2) u.cell_x[0] = static_cast<uint8_t>(rng() % map_width);
-            if (rng() % 2) u.cell_y[0] = static_cast<uint8_t>(rng() % map_height);
+            if (rng() % 2) u.cell_x[0] = static_cast<uint8_t>(rng() % std::min(w, 256));
+            if (rng() % 2) u.cell_y[0] = static_cast<uint8_t>(rng() % std::min(h, 256));
         }
         EXPECT_LE(plan(), PLAN_CALLS_MAX) << round;
         EXPECT_EQ(ai_planning, 0) << round;
@@ -525,7 +538,34 @@ TEST_F(PlanningTest, RandomUnitTablesLeavePlanningBounded) {
             if (unit_table[i].intent != INTENT_MOVE || unit_table[i].intent_code != 1) continue;
             EXPECT_LE(unit_move_plan(static_cast<uint8_t>(i)).segment_steps[0], PLAN_STEPS_MAX);
         }
+        // 50 ticks, each at most one call of waiting before it and one after the last.
+        move_phase_tick = 0;
+        move_phase_wait = 0;
+        option_turn_time = 0;
+        int calls = 0;
+        while (move_phase_tick != MOVE_PHASE_DONE && calls < 2 * MOVE_PHASE_TICKS + 2) {
+            THINK_AllUnitMoveExec();
+            ++calls;
+        }
+        EXPECT_EQ(move_phase_tick, MOVE_PHASE_DONE) << round;
+        // The leaders at once, then one unit's soldiers a call.
+        move_phase_tick = 0;
+        calls = 0;
+        while (THINK_TurnStartRecover() == 0 && calls <= UNIT_MAX + 1) ++calls;
+        EXPECT_LE(calls, UNIT_MAX + 1) << round;
+        // Each decision is resolved by the steps after it, which mark the acting unit.
+        calls = 0;
+        for (; calls <= UNIT_MAX + 1; ++calls) {
+            THINK_NpcActSelect();
+            if (ai_decision == 0) break;
+            ASSERT_LT(battle_pair[0], UNIT_MAX) << round;
+            unit_table[battle_pair[0]].flags |= UNIT_F_ACTED;
+        }
+        EXPECT_LE(calls, UNIT_MAX) << round;
+        EXPECT_EQ(move_phase_tick, MOVE_PHASE_DONE) << round;
+        EXPECT_LE(attack_candidate_count, UNIT_MAX) << round;
     }
+    move_phase_tick = 0;
 }
 
 }  // namespace
