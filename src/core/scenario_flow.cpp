@@ -404,7 +404,7 @@ void step_preparation() {
         flow_step = FLOW_PART_CHOICE;
         break;
     default:
-        rebuild_hired_soldiers();
+        if (!prep_load_active) rebuild_hired_soldiers();
         cursor_input_on = 0;
         break;
     }

@@ -10,6 +10,7 @@
 #include "ui/map_system_menu.h"
 #include "ui/menu_cursor.h"
 #include "ui/message_window.h"
+#include "ui/preparation.h"
 #include "ui/result_reports.h"
 #include "ui/save_screens.h"
 #include "ui/status_sheet.h"
@@ -34,6 +35,8 @@ void SYS_ScenarioFlagClear() {
     special_scene_flag = 0;
     result_hero = 0;
     resume_kind = 0;
+    selected_commander = 0;
+    equip_after_class_change = 0;
     SYS_MenuStateInit();
 }
 

@@ -17,6 +17,12 @@
 constinit const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts = [] {
     std::array<const char*, SYSTEM_TEXT_COUNT> t{};
     t.fill("");
+    // "마법"
+    t[1] = "\xb8\xb6\xb9\xfd";
+    // "스킬"
+    t[4] = "\xbd\xba\xc5\xb3";
+    // "소환"
+    t[5] = "\xbc\xd2\xc8\xaf";
     t[8] = "\xc5\xeb\xbb\xf3";                                           // "통상"
     t[9] = "\xb0\xed\xbc\xd3";                                           // "고속"
     t[10] = "\xb9\xe6\xbe\xee";                                          // "방어"
@@ -29,7 +35,13 @@ constinit const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts = [] {
     t[99] = "\xa6\xa1";                                                  // "─"
     t[100] = "\xa1\xac";                                                 // "＼"
     t[101] = "\xa3\xaf";                                                 // "／"
-    t[146] = "\xc3\xb3\xb8\xae\xc1\xdf";                                 // "처리중"
+    // "강제배치입니다．"
+    t[103] = "\xb0\xad\xc1\xa6\xb9\xe8\xc4\xa1\xc0\xd4\xb4\xcf\xb4\xd9\xa3\xae";
+    // "빈용량이 부족합니다．"
+    t[106] = "\xba\xf3\xbf\xeb\xb7\xae\xc0\xcc \xba\xce\xc1\xb7\xc7\xd5\xb4\xcf\xb4\xd9\xa3\xae";
+    t[146] = "\xc3\xb3\xb8\xae\xc1\xdf";  // "처리중"
+    // "용병"
+    t[148] = "\xbf\xeb\xba\xb4";
     t[154] = "\xb4\xe7\xbd\xc5\xc0\xc7 \xc0\xcc\xb8\xa7\xc0\xba\xa3\xbf";  // "당신의 이름은？"
     t[193] = "\xa3\xc1\xa3\xab";                                           // "Ａ＋"
     t[194] = "\xa3\xc4\xa3\xab";                                           // "Ｄ＋"
@@ -72,6 +84,28 @@ constinit const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts = [] {
         "\xb0\xf8\xb0\xdd\xb8\xf1\xc7\xa5\xb8\xa6 \xbc\xb1\xc5\xc3\xc7\xd8 "
         "\xc1\xd6\xbd\xca\xbd\xc3\xbf\xc0";  // "공격목표를 선택해 주십시오"
     t[228] = "\xb0\xf8\xb0\xdd\xc7\xcf\xc1\xf6 \xbe\xca\xc0\xbd";  // "공격하지 않음"
+    // "미배치 지휘관이 있습니다！"
+    t[161] =
+        "\xb9\xcc\xb9\xe8\xc4\xa1 \xc1\xf6\xc8\xd6\xb0\xfc\xc0\xcc "
+        "\xc0\xd6\xbd\xc0\xb4\xcf\xb4\xd9\xa3\xa1";
+    // "염"
+    t[162] = "\xbf\xb0";
+    // "냉"
+    t[163] = "\xb3\xc3";
+    // "지"
+    t[164] = "\xc1\xf6";
+    // "풍"
+    t[165] = "\xc7\xb3";
+    // "뢰"
+    t[166] = "\xb7\xda";
+    // "성"
+    t[167] = "\xbc\xba";
+    // "정"
+    t[168] = "\xc1\xa4";
+    // "마법내성"
+    t[169] = "\xb8\xb6\xb9\xfd\xb3\xbb\xbc\xba";
+    // "용병마법내성"
+    t[170] = "\xbf\xeb\xba\xb4\xb8\xb6\xb9\xfd\xb3\xbb\xbc\xba";
     return t;
 }();
 

@@ -24,6 +24,9 @@
 #include "map/unit_records.h"
 #include "platform/data_report.h"
 #include "test_support.h"
+#include "ui/options.h"
+#include "ui/preparation.h"
+#include "ui/yes_no.h"
 
 namespace {
 
@@ -83,6 +86,7 @@ protected:
         ASSERT_EQ(alloc_console_memory(), 0);
         DLOAD_Reset(0);
         ACT_AllClear();
+        SYS_SaveDefaultSet();
         saved.keep(top_state);
         saved.keep(play_mode);
         saved.keep(special_scene_flag);
@@ -127,11 +131,21 @@ protected:
     std::vector<int> run_to(int step, int frames_max = 400) {
         std::vector<int> seen{flow_step};
         for (int i = 0; i < frames_max && top_state == TOP_SCENARIO; ++i) {
+            pad_pressed = pad_held = flow_step == FLOW_PREPARATION ? sortie_input() : 0;
             SCEN_Main();
+            pad_pressed = pad_held = 0;
             if (flow_step != seen.back()) seen.push_back(flow_step);
             if (flow_step == step) break;
         }
         return seen;
+    }
+
+    // The preparation's way to the sortie: Start in its menu, then yes to the question.
+    static uint16_t sortie_input() {
+        if (prep_state.menu_state == PREP_MENU_INPUT) return PAD_ENTER;
+        if (prep_state.menu_sub == PREP_SUB_SORTIE && yesno_step == YESNO_CHOOSING)
+            return button_assign[BUTTON_CONFIRM];
+        return 0;
     }
 
     testsupport::TempWorkDir dir;

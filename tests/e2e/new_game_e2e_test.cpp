@@ -34,7 +34,9 @@
 #include "ui/conversation.h"
 #include "ui/faces.h"
 #include "ui/hero_setup.h"
+#include "ui/prep_commanders.h"
 #include "ui/preparation.h"
+#include "ui/yes_no.h"
 
 namespace e2e {
 namespace {
@@ -95,6 +97,50 @@ protected:
         }
         steps.insert(flow_step);
     }
+    // The preparation's menu waits for input.
+    bool menu_waits() {
+        return run_until(
+            [] {
+                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_INPUT;
+            },
+            200);
+    }
+    // The preparation's commander list waits for input.
+    bool list_waits() {
+        return run_until(
+            [] {
+                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_SUB &&
+                       prep_state.menu_sub == PREP_SUB_DEPLOY && prep_state.deploy_step == 7 &&
+                       prep_state.list_step == 4;
+            },
+            200);
+    }
+    // Picks the hero in the preparation's commander list (the menu's "맵 배치" opens it the
+    // first time) and waits until the flow's deployment lets the cursor choose a square.
+    bool choose_for_deployment(uint8_t hero, bool from_menu) {
+        if (from_menu) {
+            if (!menu_waits()) return false;
+            while (prep_state.menu_cursor != 5) press(VK_CODE_DOWN);
+            press(VK_CODE_MENU);
+        }
+        if (!list_waits()) return false;
+        while (prep_deploy_units[prep_list_page * 8 + prep_state.list_row] != hero) {
+            press(VK_CODE_DOWN);
+            if (!list_waits()) return false;
+        }
+        press(VK_CODE_MENU);
+        if (!run_until([] { return flow_step == FLOW_DEPLOYMENT; }, 60)) return false;
+        return selected_commander == hero &&
+               run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100);
+    }
+    // Start in the preparation's menu and yes to the question.
+    bool sortie_from_menu() {
+        if (!menu_waits()) return false;
+        press(VK_CODE_RETURN);
+        if (!run_until([] { return yesno_step == YESNO_CHOOSING; }, 60)) return false;
+        press(VK_CODE_MENU);
+        return run_until([] { return flow_step == FLOW_SORTIE; }, 60);
+    }
     std::set<int> faces;
     std::set<int> speakers;
     std::set<int> steps;
@@ -149,33 +195,25 @@ TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
         EXPECT_EQ(deploy_squares[i].unit, 255) << i;
     }
 
-    // Each hero in turn is put on the square the cursor goes to, as the preparation's
-    // deployment choice starts it, and confirmed there.
+    // Each hero in turn is chosen in the preparation's commander list and put on the square the
+    // cursor goes to; while some hero is not placed the list comes back by itself.
     for (uint8_t hero = 0; hero < 3; ++hero) {
-        ASSERT_EQ(flow_step, FLOW_PREPARATION);
-        selected_commander = hero;
-        DEPLOY_Reset();
-        flow_step = FLOW_DEPLOYMENT;
-        cursor_enabled = 1;
-        cursor_input_on = 1;
-        ASSERT_TRUE(run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100)) << int{hero};
+        ASSERT_TRUE(choose_for_deployment(hero, hero == 0)) << int{hero};
         EXPECT_EQ(view_x + cursor_x, deploy_squares[hero].x) << int{hero};
         EXPECT_EQ(view_y + cursor_y, deploy_squares[hero].y) << int{hero};
         key_down(VK_CODE_MENU);
         ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5)) << int{hero};
         key_up(VK_CODE_MENU);
+        EXPECT_EQ(flow_step, FLOW_PREPARATION) << int{hero};
         EXPECT_EQ(deploy_squares[hero].unit, hero);
         EXPECT_EQ(unit_table[hero].cell_x[0], deploy_squares[hero].x);
         EXPECT_EQ(unit_table[hero].cell_y[0], deploy_squares[hero].y);
         EXPECT_EQ(unit_table[hero].flags & UNIT_F_NOT_DEPLOYED, 0u);
-        if (hero < 2) {
-            // The preparation would come back to its menu: stand in before it sorties.
-            flow_step = FLOW_PREPARATION;
-        }
     }
     const DeploySquare placed[3] = {deploy_squares[0], deploy_squares[1], deploy_squares[2]};
 
     // The sortie, the battle's opening words and the first turn start.
+    ASSERT_TRUE(sortie_from_menu());
     ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
     EXPECT_TRUE(steps.count(FLOW_SORTIE));
     EXPECT_TRUE(steps.count(FLOW_BATTLE_START));
@@ -238,15 +276,13 @@ TEST_F(NewGameRun, TheHeroFallingLosesTheBattleAndLeadsBackToTheTitle) {
     ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
     press(VK_CODE_RETURN);
     ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
-    selected_commander = 0;
-    DEPLOY_Reset();
-    flow_step = FLOW_DEPLOYMENT;
-    cursor_enabled = 1;
-    cursor_input_on = 1;
-    ASSERT_TRUE(run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100));
-    key_down(VK_CODE_MENU);
-    ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
-    key_up(VK_CODE_MENU);
+    for (uint8_t hero = 0; hero < 3; ++hero) {
+        ASSERT_TRUE(choose_for_deployment(hero, hero == 0)) << int{hero};
+        key_down(VK_CODE_MENU);
+        ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
+        key_up(VK_CODE_MENU);
+    }
+    ASSERT_TRUE(sortie_from_menu());
     ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
     ASSERT_EQ(unit_table[0].flags & UNIT_F_NOT_DEPLOYED, 0u);
 

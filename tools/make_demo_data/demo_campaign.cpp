@@ -9,6 +9,7 @@
 #include "datakit/qk_writer.h"
 #include "datakit/sound_writer.h"
 #include "datakit/tdt_writer.h"
+#include "demo_preparation.h"
 #include "demo_unit_sprites.h"
 
 namespace fs = std::filesystem;
@@ -385,6 +386,7 @@ std::vector<CampaignScenario> make_campaign() {
         speakers,
         story_heroes(),
         {}};
+    s1.parts[0]->script = with_supplies(s1.parts[0]->script);
     c.push_back(s1);
 
     CampaignScenario s2{2, {}};
