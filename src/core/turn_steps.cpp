@@ -15,6 +15,7 @@
 #include "core/emu_memory.h"
 #include "core/event_interpreter.h"
 #include "core/input_state.h"
+#include "core/map_command_steps.h"
 #include "core/map_effects.h"
 #include "core/scenario_flow.h"
 #include "map/action_selection.h"
@@ -146,12 +147,6 @@ const uint16_t drop_item_rows[DROP_ITEM_ROWS][4] = {
 
 namespace {
 
-// Steps of the spell, item and after-action sequence that the turn steps lead into.
-constexpr uint8_t STEP_AFTER_ACTION = 51;
-constexpr uint8_t STEP_SPELL_ANNOUNCE = 61;
-constexpr uint8_t STEP_SPELL_RANGE = 62;
-constexpr uint8_t STEP_ITEM_USE = 83;
-
 constexpr int SCENARIO_MUSIC_BYTE = 64;
 constexpr int SCENARIO_NEXT_MUSIC_BYTE = 65;
 constexpr uint8_t NO_MUSIC = 255;
@@ -265,7 +260,7 @@ void step_fight_defeats() {
         UNIT_DefeatSet(&unit_table[t], &unit_table[a]);
     }
     UNIT_BtlHpPool();
-    flow_step = STEP_AFTER_ACTION;
+    flow_step = FLOW_AFTER_TRIGGER4;
 }
 
 // ---- Turn start ----
@@ -331,7 +326,7 @@ void step_level_ups() {
     cursor_enabled = 1;
     cursor_unit_lookup_off = 0;
     follow_cell(unit_table[u].cell_x[0], unit_table[u].cell_y[0]);
-    flow_resume = FLOW_LEVEL_UP_REPORT;
+    flow_resume = FLOW_TURN_LEVEL_UP_REPORT;
     flow_step = FLOW_CURSOR_FOLLOW;
     if (reload != NO_UNIT) {
         DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, reload);
@@ -540,7 +535,7 @@ void step_selected_unit() {
         case ORDER_SPELL_NOW:
             cast_spell = u.intent_code;
             battle_pair[0] = unit;
-            flow_step = STEP_SPELL_RANGE;
+            flow_step = FLOW_SPELL_RANGE;
             cursor_unit_lookup_off = 0;
             cursor_size(1);
             break;
@@ -874,14 +869,14 @@ void TURN_DecisionStart() {
     case 3:
         face_caster(actor);
         SCEN_AiMagicParamSet(actor);
-        flow_resume = STEP_SPELL_ANNOUNCE;
+        flow_resume = FLOW_SPELL_ANNOUNCE;
         SCEN_ScenDataCheck(LOAD_BANK2_HALF2);
         DLOAD_main();
         break;
     case 4:
         face_caster(actor);
         flow_step = FLOW_CURSOR_FOLLOW;
-        flow_resume = STEP_ITEM_USE;
+        flow_resume = FLOW_ITEM_USE;
         break;
     default:
         // A decision the resolution does not know: the next one is asked for.
@@ -1068,7 +1063,7 @@ void TURN_FlowStep() {
     case FLOW_TURN_FALLEN: step_turn_fallen(); break;
     case FLOW_TURN_EVENTS_LATE: step_turn_events_late(); break;
     case FLOW_LEVEL_UPS: step_level_ups(); break;
-    case FLOW_LEVEL_UP_REPORT: step_level_up_report(); break;
+    case FLOW_TURN_LEVEL_UP_REPORT: step_level_up_report(); break;
     case FLOW_ORDERS_START: step_orders_start(); break;
     case FLOW_CURSOR_FOLLOW: step_cursor_follow(); break;
     case FLOW_FREE_CURSOR: step_free_cursor(); break;

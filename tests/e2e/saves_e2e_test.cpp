@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "battle_start.h"
 #include "combat/item_store.h"
 #include "core/core.h"
 #include "core/data_loader.h"
@@ -21,13 +22,11 @@
 #include "platform/window.h"
 #include "ui/hero_setup.h"
 #include "ui/interface_resets.h"
-#include "ui/prep_commanders.h"
 #include "ui/preparation.h"
 #include "ui/save_records.h"
 #include "ui/save_screens.h"
 #include "ui/title_menus.h"
 #include "ui/window_boxes.h"
-#include "ui/yes_no.h"
 
 namespace e2e {
 namespace {
@@ -62,7 +61,7 @@ Snapshot snapshot() {
     return s;
 }
 
-class Saves : public TitleGame {
+class Saves : public BattleStart<TitleGame> {
 protected:
     void SetUp() override {
         TitleGame::SetUp();
@@ -96,50 +95,6 @@ protected:
         }
         return done();
     }
-    // The preparation's menu waits for input.
-    bool menu_waits() {
-        return run_until(
-            [] {
-                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_INPUT;
-            },
-            200);
-    }
-    // The menu's deployment entry (the first time), the hero picked in the commander list, and
-    // the deployment waiting for the square.
-    bool choose_for_deployment(uint8_t hero, bool from_menu) {
-        if (from_menu) {
-            if (!menu_waits()) return false;
-            while (prep_state.menu_cursor != 5) press(VK_CODE_DOWN);
-            press(VK_CODE_MENU);
-        }
-        auto list_waits = [this] {
-            return run_until(
-                [] {
-                    return flow_step == FLOW_PREPARATION &&
-                           prep_state.menu_state == PREP_MENU_SUB &&
-                           prep_state.menu_sub == PREP_SUB_DEPLOY && prep_state.deploy_step == 7 &&
-                           prep_state.list_step == 4;
-                },
-                200);
-        };
-        if (!list_waits()) return false;
-        while (prep_deploy_units[prep_list_page * 8 + prep_state.list_row] != hero) {
-            press(VK_CODE_DOWN);
-            if (!list_waits()) return false;
-        }
-        press(VK_CODE_MENU);
-        if (!run_until([] { return flow_step == FLOW_DEPLOYMENT; }, 60)) return false;
-        return selected_commander == hero &&
-               run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100);
-    }
-    // Start in the preparation's menu and yes to the question.
-    bool sortie_from_menu() {
-        if (!menu_waits()) return false;
-        press(VK_CODE_RETURN);
-        if (!run_until([] { return yesno_step == YESNO_CHOOSING; }, 60)) return false;
-        press(VK_CODE_MENU);
-        return run_until([] { return flow_step == FLOW_SORTIE; }, 60);
-    }
     // The title's START into scenario 1, through the name and the talk to the first turn with the
     // heroes deployed.
     void new_game_to_the_first_turn() {
@@ -154,15 +109,10 @@ protected:
         ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
         press(VK_CODE_RETURN);
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
-        // The three heroes placed, as the sortie asks.
-        for (uint8_t hero = 0; hero < 3; ++hero) {
-            ASSERT_TRUE(choose_for_deployment(hero, hero == 0)) << int{hero};
-            key_down(VK_CODE_MENU);
-            ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
-            key_up(VK_CODE_MENU);
-        }
+        // The heroes are placed through the preparation's menu, which then sorties.
+        ASSERT_TRUE(deploy_heroes(3));
         ASSERT_TRUE(sortie_from_menu());
-        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; })) << int{flow_step};
+        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; }));
     }
     // Shift with Esc back to the title, START to open its menu, and LOAD, which the menu offers
     // now that a save exists and points at first.
