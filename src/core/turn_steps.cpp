@@ -524,26 +524,7 @@ void step_selected_unit() {
     message_window_auto_close = 0;
     SCEN_AiMagicParamSet(unit);
     int code = 0;
-    if (CMD_UnitMenu(&u, &code) == 1) {
-        switch (code) {
-        case ORDER_MOVE: start_move_order(unit); break;
-        case ORDER_ITEM:
-            u.flags |= UNIT_F_ACTED;
-            u.intent = 4;
-            back_to_free_cursor();
-            break;
-        case ORDER_SPELL_NOW:
-            cast_spell = u.intent_code;
-            battle_pair[0] = unit;
-            flow_step = FLOW_SPELL_RANGE;
-            cursor_unit_lookup_off = 0;
-            cursor_size(1);
-            break;
-        default: back_to_free_cursor(); break;
-        }
-        scen_view_flag = 0;
-        message_window_auto_close = 1;
-    }
+    if (CMD_UnitMenu(&u, &code) == 1) TURN_UnitOrder(unit, code);
     SCEN_AiMagicParamRestore(unit);
 }
 
@@ -701,7 +682,35 @@ void step_system_menu() {
     cursor_input_on = 0;
     snd_driver_control();
     int code = 0;
-    if (SYS_MapMenu(&code) != 1) return;
+    if (SYS_MapMenu(&code) == 1) TURN_SystemMenuAnswer(code);
+}
+
+}  // namespace
+
+void TURN_UnitOrder(uint8_t unit, int code) {
+    unit = unit % UNIT_MAX;
+    UnitRecord& u = unit_table[unit];
+    switch (code) {
+    case ORDER_MOVE: start_move_order(unit); break;
+    case ORDER_ITEM:
+        u.flags |= UNIT_F_ACTED;
+        u.intent = 4;
+        back_to_free_cursor();
+        break;
+    case ORDER_SPELL_NOW:
+        cast_spell = u.intent_code;
+        battle_pair[0] = unit;
+        flow_step = FLOW_SPELL_RANGE;
+        cursor_unit_lookup_off = 0;
+        cursor_size(1);
+        break;
+    default: back_to_free_cursor(); break;
+    }
+    scen_view_flag = 0;
+    message_window_auto_close = 1;
+}
+
+void TURN_SystemMenuAnswer(int code) {
     cursor_unit_lookup_off = 0;
     switch (code) {
     case MENU_OPERATIONS: start_operations(); break;
@@ -723,6 +732,8 @@ void step_system_menu() {
     }
     scen_view_flag = 0;
 }
+
+namespace {
 
 // ---- Operations ----
 

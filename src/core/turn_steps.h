@@ -63,6 +63,13 @@ enum : uint8_t {
 
 // Runs the flow step in flow_step when it is a turn step.
 void TURN_FlowStep();
+// The orders given with the unit command menu's answer for the selected commander: 1 a move
+// order (the route follows), 4 an item use at the resolution, 9 a spell aimed now, other codes
+// back to the free cursor.
+void TURN_UnitOrder(uint8_t unit, int code);
+// The map system menu's answer: 7 starts the operations, 2 and 9 leave for a loaded save, other
+// codes back to the free cursor.
+void TURN_SystemMenuAnswer(int code);
 // Leads the resolution into the action decided in ai_decision and battle_pair: the view goes
 // to the acting unit, then the attack, spell or item steps follow.
 void TURN_DecisionStart();

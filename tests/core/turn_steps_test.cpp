@@ -33,6 +33,7 @@
 #include "map/unit_values.h"
 #include "media/sound_control.h"
 #include "platform/data_report.h"
+#include "ui/message_window.h"
 #include "ui/options.h"
 
 namespace {
@@ -52,6 +53,7 @@ protected:
         DLOAD_Reset(0);
         EVT_Reset(1);
         maptest::use_map(60, 40, false);
+        map_header = {};  // no plane data: the view needs none
         UNIT_MapOccupyInit(0, 0);
         CUR_MoveStart();
         MAP_ScrollCenter(0, 0);
@@ -422,8 +424,7 @@ protected:
         seed = static_cast<uint16_t>(UNIT_ParamGet(0, 2) + 1);
         selected_unit = 0;
         selected_member = 0;
-        flow_step = FLOW_SELECTED_UNIT;
-        TURN_FlowStep();  // the command menu gives the move order
+        TURN_UnitOrder(0, 1);  // the command menu's move order
     }
     // Confirms the cell in the waypoint step.
     void waypoint(int x, int y) {
@@ -548,8 +549,7 @@ TEST_F(MoveOrder, TheFourthWaypointEndsTheRouteAndTheCodesStopAtFifty) {
     UnitRecord& fast = unit_table[0];
     fast.movement = 50;
     fast.intent_code = 0;
-    flow_step = FLOW_SELECTED_UNIT;
-    TURN_FlowStep();
+    TURN_UnitOrder(0, 1);
     ASSERT_EQ(flow_step, FLOW_ROUTE_WAYPOINTS);
     ASSERT_EQ(plan().points[0], 51);
     std::memset(plan().steps, 9, sizeof plan().steps);
@@ -581,8 +581,7 @@ TEST_F(MoveOrder, AWaypointWhoseRouteCannotBeWalkedAddsNoCodes) {
     maptest::use_map(60, 40, true);
     std::memset(terrain_map.data(), 5, terrain_map.size());
     move_cost_table[category_move_type_of(0)][5] = 0;
-    flow_step = FLOW_SELECTED_UNIT;
-    TURN_FlowStep();
+    TURN_UnitOrder(0, 1);
     ASSERT_EQ(flow_step, FLOW_ROUTE_WAYPOINTS);
     std::memset(plan().steps, 9, sizeof plan().steps);
     waypoint(45, 30);
@@ -605,8 +604,7 @@ TEST_F(TurnSteps, StartingTheOperationsClearsTheOrdersMarksAndPicksTheMusic) {
         commander(3, 20, 10, 2).flags |= UNIT_F_ACTED;
         scenario_block[65] = c.next_music;
         move_phase_tick = 0xFFFF;
-        flow_step = FLOW_SYSTEM_MENU;
-        TURN_FlowStep();
+        TURN_SystemMenuAnswer(7);
         EXPECT_EQ(flow_step, FLOW_OPERATIONS_EVENTS);
         EXPECT_EQ(unit_table[0].flags & UNIT_F_ACTED, 0u);
         EXPECT_EQ(unit_table[3].flags & UNIT_F_ACTED, 0u);
@@ -615,6 +613,65 @@ TEST_F(TurnSteps, StartingTheOperationsClearsTheOrdersMarksAndPicksTheMusic) {
         EXPECT_EQ(bgm_request_state, 1);
         EXPECT_EQ(music_request, c.want < 0 ? 13 + UNIT_PowerRatioGet() : c.want)
             << int{c.next_music};
+    }
+}
+
+TEST_F(TurnSteps, EveryOtherMenuAnswerLeadsBackOrAway) {
+    struct Case {
+        int code;
+        uint8_t step;
+    } answers[] = {
+        {0, FLOW_FREE_CURSOR}, {6, FLOW_FREE_CURSOR}, {8, FLOW_FREE_CURSOR}, {9, 0}, {2, 0}};
+    for (const Case& c : answers) {
+        ACT_AllClear();
+        CUR_MoveStart();
+        scen_view_flag = 1;
+        battle_in_progress = 1;
+        scenario_number = 1;
+        flow_step = FLOW_SYSTEM_MENU;
+        TURN_SystemMenuAnswer(c.code);
+        EXPECT_EQ(flow_step, c.step) << c.code;
+        EXPECT_EQ(scen_view_flag, 0) << c.code;
+        EXPECT_EQ(battle_in_progress, c.code == 2 ? 0 : 1) << c.code;
+        if (c.step == 0) {
+            EXPECT_EQ(bgm_request_state, 6) << c.code;
+            EXPECT_EQ(ACT_Search(&CUR_MoveAct), &action_dummy_slot) << "every action cleared";
+        }
+    }
+}
+
+TEST_F(TurnSteps, UnitOrdersByTheCommandMenusCode) {
+    struct Case {
+        int code;
+        uint8_t step;
+        uint8_t intent;
+        bool acted;
+    } orders[] = {{1, FLOW_ROUTE_WAYPOINTS, 1, false},
+                  {4, FLOW_FREE_CURSOR, 4, true},
+                  {9, 62, 0, false},
+                  {0, FLOW_FREE_CURSOR, 0, false},
+                  {2, FLOW_FREE_CURSOR, 0, false}};
+    for (const Case& c : orders) {
+        UnitRecord& u = commander(0, 10, 10, 1);
+        u.flags |= UNIT_F_ACTED;
+        u.intent_code = 7;  // the spell the menu chose
+        work().size = 2;
+        cursor_unit_lookup_off = 1;
+        battle_pair[0] = 40;
+        TURN_UnitOrder(0, c.code);
+        EXPECT_EQ(flow_step, c.step) << c.code;
+        EXPECT_EQ(u.intent, c.intent) << c.code;
+        EXPECT_EQ((u.flags & UNIT_F_ACTED) != 0, c.acted || (c.code != 1 && c.code != 4)) << c.code;
+        EXPECT_EQ(message_window_auto_close, 1u);
+        EXPECT_EQ(scen_view_flag, 0);
+        if (c.code == 9) {
+            EXPECT_EQ(cast_spell, 7);
+            EXPECT_EQ(battle_pair[0], 0);
+        }
+        if (c.code != 1) {
+            EXPECT_EQ(work().size, 1) << c.code;
+            EXPECT_EQ(cursor_unit_lookup_off, 0) << c.code;
+        }
     }
 }
 
