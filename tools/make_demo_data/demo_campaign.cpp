@@ -30,9 +30,11 @@ const std::vector<datakit::FaceEntryDesc> speakers = {
 };
 
 // A computer unit: a commander of class cls at a point, with soldiers of troop 0, heading for
-// the main hero (goal mode 2, character 0) or holding its point (goal mode 1).
+// the main hero (goal mode 2, character 0) or holding its point (goal mode 1). A weakness takes
+// that much off the class's attack and hit point bases and half of it off the defence, so that
+// the demo's few heroes, who lead no soldiers of their own, win the battles in a few turns.
 ScenarioUnitDesc enemy(uint16_t id, uint16_t cls, uint8_t point, uint8_t level, uint8_t soldiers,
-                       bool holds) {
+                       bool holds, int8_t weakness = 0) {
     ScenarioUnitDesc u;
     u.character_id = id;
     u.class_code = cls;
@@ -42,6 +44,12 @@ ScenarioUnitDesc enemy(uint16_t id, uint16_t cls, uint8_t point, uint8_t level, 
     u.soldier_count = soldiers;
     u.troop_class = soldiers ? 0 : 0xFFFF;
     u.spell_chance = 20;
+    u.stat_offsets = {static_cast<int8_t>(-weakness),
+                      static_cast<int8_t>(-weakness / 2),
+                      static_cast<int8_t>(-weakness),
+                      0,
+                      0,
+                      0};
     u.ai_params = holds ? std::array<uint8_t, 8>{0, 1, point, 0, 0, 0, 0, 0}
                         : std::array<uint8_t, 8>{0, 2, 0, 0, 0, 0, 0, 0};
     return u;
@@ -375,8 +383,8 @@ std::vector<CampaignScenario> make_campaign() {
             {"WE FALL BACK", "여기까지인가...\nIs this the end...?"}};
         battle.deployment.heroes = {{0, 255}, {1, 255}, {2, 255}};
         battle.deployment.squares = {0, 1, 2, 3};
-        battle.units = {enemy(20, 0, 8, 3, 4, true), enemy(23, 1, 9, 2, 3, false),
-                        enemy(24, 4, 10, 2, 3, false), enemy(25, 0, 11, 1, 2, false)};
+        battle.units = {enemy(20, 0, 8, 1, 0, true, 20), enemy(23, 1, 9, 1, 0, false, 20),
+                        enemy(24, 4, 10, 1, 0, false, 20), enemy(25, 0, 11, 1, 0, false, 20)};
         battle.shop_stock = demo_shop_stock();
         s1.parts[1] = battle;
     }
