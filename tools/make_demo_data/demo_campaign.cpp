@@ -183,14 +183,24 @@ event 1 trigger 0
   end
 )";
 
-// The battle: the fort's commander speaks, at turn 3 the scout on the hill heads for the
-// commander's point, victory when the commander and his second fall (on to scenario 4), defeat
-// when the main hero falls.
+// The battle: the deployed heroes and the fort's army appear, the fort's commander speaks, at
+// turn 3 the scout on the hill heads for the commander's point, victory when the commander and
+// his second fall (on to scenario 4), defeat when the main hero falls.
 constexpr const char* S2_BATTLE = R"(
 base 0
 condtexts 0 1
 event 10 trigger 0
   always
+  unit_enter 0
+  unit_enter 1
+  unit_enter 2
+  unit_enter 3
+  unit_enter 21
+  unit_enter 22
+  unit_enter 26
+  unit_enter 27
+  unit_enter 28
+  unit_enter 23
   victory_text 0
   defeat_text 1
   msg 0 0 1 21 0 0 2
@@ -247,13 +257,22 @@ event 1 trigger 0
   end
 )";
 
-// The battle: the last of the enemy hold the pass; at turn 2 its guards come down, victory when
-// their captain falls (the end of the route), defeat when the main hero falls.
+// The battle: the deployed heroes and the last of the enemy appear, who hold the pass; at turn 2
+// its guards come down, victory when their captain falls (the end of the route), defeat when the
+// main hero falls.
 constexpr const char* S4_BATTLE = R"(
 base 0
 condtexts 0 1
 event 10 trigger 0
   always
+  unit_enter 0
+  unit_enter 1
+  unit_enter 2
+  unit_enter 3
+  unit_enter 29
+  unit_enter 30
+  unit_enter 31
+  unit_enter 32
   victory_text 0
   defeat_text 1
   msg 0 0 0 1 0 0 2
@@ -424,9 +443,9 @@ std::vector<CampaignScenario> make_campaign() {
             {"WE FALL BACK", "여기까지인가...\nIs this the end...?"}};
         battle.deployment.heroes = {{0, 255}, {1, 255}, {2, 255}, {3, 255}};
         battle.deployment.squares = {0, 1, 2, 3, 4};
-        battle.units = {enemy(21, 5, 8, 5, 4, true),   enemy(22, 4, 13, 4, 3, true),
-                        enemy(26, 1, 9, 3, 3, false),  enemy(27, 0, 10, 3, 3, false),
-                        enemy(28, 4, 11, 3, 2, false), enemy(23, 0, 12, 2, 2, false)};
+        battle.units = {enemy(21, 5, 8, 2, 0, true, 20),   enemy(22, 4, 13, 2, 0, true, 20),
+                        enemy(26, 1, 9, 1, 0, false, 20),  enemy(27, 0, 10, 1, 0, false, 20),
+                        enemy(28, 4, 11, 1, 0, false, 20), enemy(23, 0, 12, 1, 0, false, 20)};
         battle.shop_stock = demo_shop_stock();
         s2.parts[1] = battle;
     }
@@ -462,8 +481,8 @@ std::vector<CampaignScenario> make_campaign() {
             {"WE FALL BACK", "여기까지인가...\nIs this the end...?"}};
         battle.deployment.heroes = {{0, 255}, {1, 255}, {2, 255}, {3, 255}};
         battle.deployment.squares = {0, 1, 2, 3};
-        battle.units = {enemy(29, 5, 8, 6, 4, true), enemy(30, 1, 9, 4, 3, true),
-                        enemy(31, 4, 10, 4, 3, false), enemy(32, 0, 11, 3, 3, false)};
+        battle.units = {enemy(29, 5, 8, 2, 0, true, 20), enemy(30, 1, 9, 2, 0, true, 20),
+                        enemy(31, 4, 10, 1, 0, false, 20), enemy(32, 0, 11, 1, 0, false, 20)};
         battle.shop_stock = demo_shop_stock();
         s4.parts[1] = battle;
     }
