@@ -231,7 +231,7 @@ TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
     }
     // The enemy commander on his point, every enemy on the map.
     for (int u = 3; u < 7; ++u) {
-        EXPECT_EQ(unit_table[u].side, 2) << u;
+        EXPECT_EQ(unit_table[u].side, 4) << u;
         EXPECT_EQ(unit_table[u].flags & (UNIT_F_NOT_DEPLOYED | UNIT_F_GONE), 0u) << u;
         EXPECT_NE(unit_table[u].alive_mask, 0) << u;
     }
