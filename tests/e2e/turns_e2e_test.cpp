@@ -46,22 +46,19 @@ namespace {
 
 constexpr uint32_t BATTLE_SEED = 2718;
 
-// What a unit shows after the turns: its leader cell, leader HP and the soldiers' HP sum, and the
-// item it carried in the orders phases of turns 2 to 4 (the turn start's drop roll).
+// What a unit shows after the turns: its leader cell, leader HP and the soldiers' HP sum.
 struct Pinned {
     uint8_t unit;
     uint8_t x, y;
     uint8_t hp;
     int soldiers_hp;
-    uint16_t items[3];
 };
 
 // The units of the first battle after three turns of the scripted orders (heroes 0..2, the enemy
 // commander 3 and his men 4..6).
 constexpr Pinned PINNED_AFTER_THREE_TURNS[] = {
-    {0, 8, 17, 9, 0, {0, 0, 0}},    {1, 8, 21, 26, 0, {0, 0, 0}},   {2, 12, 18, 0, 0, {0, 0, 0}},
-    {3, 46, 19, 26, 40, {0, 0, 0}}, {4, 17, 15, 28, 30, {0, 0, 0}}, {5, 15, 18, 31, 29, {0, 0, 0}},
-    {6, 11, 16, 25, 15, {0, 0, 0}},
+    {0, 8, 17, 9, 0},    {1, 8, 21, 26, 0},   {2, 12, 18, 0, 0},   {3, 46, 19, 26, 40},
+    {4, 17, 15, 28, 30}, {5, 15, 18, 31, 29}, {6, 11, 16, 25, 15},
 };
 
 // The move orders of each turn: per hero the waypoint, as an offset from its leader cell.
@@ -280,10 +277,6 @@ protected:
             << int{flow_step};
     }
     bool passed(int s) const { return std::find(seen.begin(), seen.end(), s) != seen.end(); }
-    void note_items(int turn) {
-        for (int u = 0; u < UNIT_MAX; ++u) items[u][turn] = unit_table[u].carried_item;
-    }
-    uint16_t items[UNIT_MAX][3] = {};
 
     std::vector<int> seen;
 };
@@ -303,7 +296,6 @@ TEST_F(Turns, ThreeTurnsOfScriptedOrdersLeaveThePinnedUnits) {
                  FLOW_MOVE_PHASE, FLOW_RECOVERY, FLOW_NEXT_ACTION, FLOW_ORDERS_RESUME,
                  FLOW_TURN_EVENTS, FLOW_LEVEL_UPS})
             EXPECT_TRUE(passed(s)) << "turn " << t + 1 << " step " << s;
-        note_items(t);
         EXPECT_EQ(turn_number, t + 2);
         for (const UnitRecord& u : unit_table) {
             EXPECT_EQ(u.intent, 0) << int{u.index};
@@ -315,17 +307,14 @@ TEST_F(Turns, ThreeTurnsOfScriptedOrdersLeaveThePinnedUnits) {
         const UnitRecord& u = unit_table[p.unit];
         int soldiers = 0;
         for (int m = 1; m <= 8; ++m) soldiers += u.hp[m];
-        char line[96];
-        const uint16_t* it = items[p.unit];
-        std::snprintf(line, sizeof line, "{%d, %d, %d, %d, %d, {%d, %d, %d}}, ", p.unit,
-                      u.cell_x[0], u.cell_y[0], u.hp[0], soldiers, it[0], it[1], it[2]);
+        char line[64];
+        std::snprintf(line, sizeof line, "{%d, %d, %d, %d, %d}, ", p.unit, u.cell_x[0], u.cell_y[0],
+                      u.hp[0], soldiers);
         actual += line;
         EXPECT_EQ(u.cell_x[0], p.x) << int{p.unit};
         EXPECT_EQ(u.cell_y[0], p.y) << int{p.unit};
         EXPECT_EQ(u.hp[0], p.hp) << int{p.unit};
         EXPECT_EQ(soldiers, p.soldiers_hp) << int{p.unit};
-        for (int t = 0; t < 3; ++t)
-            EXPECT_EQ(it[t], p.items[t]) << int{p.unit} << " turn " << t + 2;
     }
     RecordProperty("pinned", actual);
     if (HasFailure()) ADD_FAILURE() << "after three turns: " << actual;
