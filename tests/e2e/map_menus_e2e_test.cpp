@@ -163,12 +163,12 @@ TEST_F(MapMenus, AHeroPlansASpellAndTheSystemMenuShowsTheConditionsAndStartsOper
     EXPECT_EQ(window_save_depth(), 0);
     EXPECT_EQ(presented_pixel(3 * 16 + 2, 3 * 16 + 2), map_pixel);
 
-    // The system menu: the title window with scenario 1 and turn 0, then the conditions.
+    // The system menu: the title window with scenario 1 and the first turn, then the conditions.
     start_menu(1);
     ASSERT_TRUE(run_until([] { return sys_menu_step == SYS_MENU_CHOOSE; }, 60));
     step();
     EXPECT_EQ(sys_scenario_value, 1);
-    EXPECT_EQ(sys_turn_value, 0);
+    EXPECT_EQ(sys_turn_value, 1);
     EXPECT_TRUE(presented_layer(2, 2, 19, 12));
     EXPECT_TRUE(presented_layer(14, 20, 25, 6));
     press(VK_CODE_MENU);

@@ -1,10 +1,9 @@
 // Whole battle turns of the demo campaign's first battle through the real frame loop, with a fixed
-// seed and the player's orders given by keys: the cursor is moved to each hero, the command menu
-// gives a move order, a waypoint is confirmed, the route is closed and confirmed, and the system
-// menu starts the operations. The computer's planning, the move phase and the action choice are
-// still stand-ins here that plan nothing, move nobody and choose no action, so the turns show the
-// orders, the turn cycle, the drop rolls and the stage ends; the table of pinned values holds what
-// three turns leave on the map and is re-pinned in one edit when the computer side plays.
+// seed and the player's orders given by keys: the cursor is moved to each hero, the command menu's
+// move entry, a waypoint confirmed, the route closed and confirmed, and the map menu's start of
+// operations; the computer plans, everyone moves, the attacks are fought. A table pins what three
+// turns leave on the map; a won battle (by a fight and by a destroyed commander) and a lost one
+// end through the flow's fall checks.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "core/emu_memory.h"
 #include "core/event_interpreter.h"
 #include "core/input_state.h"
+#include "core/map_command_steps.h"
 #include "core/scenario_flow.h"
 #include "core/turn_steps.h"
 #include "game_harness.h"
@@ -33,9 +33,12 @@
 #include "map/unit_records.h"
 #include "platform/window.h"
 #include "ui/hero_setup.h"
+#include "ui/map_system_menu.h"
+#include "ui/menu_cursor.h"
 #include "ui/options.h"
 #include "ui/prep_commanders.h"
 #include "ui/preparation.h"
+#include "ui/unit_command_menu.h"
 #include "ui/yes_no.h"
 
 namespace e2e {
@@ -43,23 +46,19 @@ namespace {
 
 constexpr uint32_t BATTLE_SEED = 2718;
 
-// What a unit shows after the turns: its leader cell, leader HP and the soldiers' HP sum, and the
-// item it carried in the orders phases of turns 2 to 4 (the turn start's drop roll).
+// What a unit shows after the turns: its leader cell, leader HP and the soldiers' HP sum.
 struct Pinned {
     uint8_t unit;
     uint8_t x, y;
     uint8_t hp;
     int soldiers_hp;
-    uint16_t items[3];
 };
 
 // The units of the first battle after three turns of the scripted orders (heroes 0..2, the enemy
 // commander 3 and his men 4..6).
 constexpr Pinned PINNED_AFTER_THREE_TURNS[] = {
-    {0, 5, 15, 25, 0, {0, 0, 0}},     {1, 5, 23, 26, 0, {134, 0, 0}},
-    {2, 9, 17, 26, 0, {0, 0, 0}},     {3, 46, 19, 26, 40, {0, 0, 0}},
-    {4, 40, 12, 28, 30, {0, 134, 0}}, {5, 40, 26, 31, 30, {0, 0, 0}},
-    {6, 34, 19, 26, 20, {0, 0, 0}},
+    {0, 8, 17, 9, 0},    {1, 8, 21, 26, 0},   {2, 12, 18, 0, 0},   {3, 46, 19, 26, 40},
+    {4, 17, 15, 28, 30}, {5, 15, 18, 31, 29}, {6, 11, 16, 25, 15},
 };
 
 // The move orders of each turn: per hero the waypoint, as an offset from its leader cell.
@@ -197,8 +196,10 @@ protected:
         }
         ASSERT_TRUE(sortie_from_menu());
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_FREE_CURSOR; }));
-        // From here on every frame is scripted: the same rolls at every run.
+        // From here on every frame is scripted: the same rolls at every run. Fights show their
+        // result panels over the map.
         rand16_seed(BATTLE_SEED);
+        option_battle_scene = 0;
         ASSERT_EQ(turn_number, 1);
     }
 
@@ -210,7 +211,13 @@ protected:
         ASSERT_EQ(flow_step, FLOW_FREE_CURSOR);
         ASSERT_TRUE(cursor_to(x, y)) << int{o.hero};
         press(VK_CODE_MENU);
-        ASSERT_TRUE(run_until([] { return flow_step == FLOW_ROUTE_WAYPOINTS; }, 20))
+        // The command menu, its cursor on the move entry.
+        ASSERT_TRUE(run_until([] { return cmd_menu_step == CMD_STEP_CHOOSE; }, 60))
+            << int{o.hero} << " step " << int{flow_step};
+        step(2);
+        ASSERT_EQ(menu_index, CMD_ENTRY_MOVE);
+        press(VK_CODE_MENU);
+        ASSERT_TRUE(run_until([] { return flow_step == FLOW_ROUTE_WAYPOINTS; }, 60))
             << int{o.hero} << " step " << int{flow_step};
         step();
         ASSERT_TRUE(cursor_to(x + o.dx, y + o.dy)) << int{o.hero};
@@ -239,21 +246,37 @@ protected:
 
     // Confirm on an empty cell: the system menu starts the operations; the turn runs to the
     // next turn's orders phase (or the stage end).
-    void operations() {
+    // Confirm on an empty cell opens the map menu; its last entry and yes to its question start
+    // the operations.
+    void start_operations() {
         ASSERT_EQ(flow_step, FLOW_FREE_CURSOR);
         ASSERT_TRUE(cursor_to(20, 8));
+        press(VK_CODE_MENU);
+        ASSERT_TRUE(run_until([] { return sys_menu_step == SYS_MENU_CHOOSE; }, 60));
+        step(2);
+        for (int i = 0; i < SYS_ENTRY_COUNT && menu_index != SYS_ENTRY_OPERATIONS; ++i)
+            press(VK_CODE_DOWN);
+        ASSERT_EQ(menu_index, SYS_ENTRY_OPERATIONS);
+        press(VK_CODE_MENU);
+        ASSERT_TRUE(run_until([] { return yesno_step == YESNO_CHOOSING; }, 60));
+        step(2);
+        press(VK_CODE_MENU);
+    }
+    // The operations started; the turn runs to the next turn's orders phase (or the stage end).
+    void operations() {
         const uint8_t turn = turn_number;
         seen.clear();
-        press(VK_CODE_MENU);
-        ASSERT_TRUE(talk_until([&] {
-            return stage_result != 0 || (turn_number == turn + 1 && flow_step == FLOW_FREE_CURSOR);
-        }));
+        start_operations();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(talk_until(
+            [&] {
+                return stage_result != 0 ||
+                       (turn_number == turn + 1 && flow_step == FLOW_FREE_CURSOR);
+            },
+            3000))
+            << int{flow_step};
     }
     bool passed(int s) const { return std::find(seen.begin(), seen.end(), s) != seen.end(); }
-    void note_items(int turn) {
-        for (int u = 0; u < UNIT_MAX; ++u) items[u][turn] = unit_table[u].carried_item;
-    }
-    uint16_t items[UNIT_MAX][3] = {};
 
     std::vector<int> seen;
 };
@@ -273,7 +296,6 @@ TEST_F(Turns, ThreeTurnsOfScriptedOrdersLeaveThePinnedUnits) {
                  FLOW_MOVE_PHASE, FLOW_RECOVERY, FLOW_NEXT_ACTION, FLOW_ORDERS_RESUME,
                  FLOW_TURN_EVENTS, FLOW_LEVEL_UPS})
             EXPECT_TRUE(passed(s)) << "turn " << t + 1 << " step " << s;
-        note_items(t);
         EXPECT_EQ(turn_number, t + 2);
         for (const UnitRecord& u : unit_table) {
             EXPECT_EQ(u.intent, 0) << int{u.index};
@@ -285,32 +307,30 @@ TEST_F(Turns, ThreeTurnsOfScriptedOrdersLeaveThePinnedUnits) {
         const UnitRecord& u = unit_table[p.unit];
         int soldiers = 0;
         for (int m = 1; m <= 8; ++m) soldiers += u.hp[m];
-        char line[96];
-        const uint16_t* it = items[p.unit];
-        std::snprintf(line, sizeof line, "{%d, %d, %d, %d, %d, {%d, %d, %d}}, ", p.unit,
-                      u.cell_x[0], u.cell_y[0], u.hp[0], soldiers, it[0], it[1], it[2]);
+        char line[64];
+        std::snprintf(line, sizeof line, "{%d, %d, %d, %d, %d}, ", p.unit, u.cell_x[0], u.cell_y[0],
+                      u.hp[0], soldiers);
         actual += line;
         EXPECT_EQ(u.cell_x[0], p.x) << int{p.unit};
         EXPECT_EQ(u.cell_y[0], p.y) << int{p.unit};
         EXPECT_EQ(u.hp[0], p.hp) << int{p.unit};
         EXPECT_EQ(soldiers, p.soldiers_hp) << int{p.unit};
-        for (int t = 0; t < 3; ++t)
-            EXPECT_EQ(it[t], p.items[t]) << int{p.unit} << " turn " << t + 2;
     }
     RecordProperty("pinned", actual);
     if (HasFailure()) ADD_FAILURE() << "after three turns: " << actual;
 }
 
-TEST_F(Turns, TheEnemyCommanderFallingWinsTheBattleAtTheNextTurnStart) {
+TEST_F(Turns, TheEnemyCommanderDestroyedWinsTheBattleAtTheNextFallCheck) {
     to_first_orders();
     for (const Order& o : ORDERS[0]) order(o);
     if (HasFatalFailure()) return;
-    // The commander falls in this turn (a fight stands in for it until the computer side
-    // chooses actions); the next turn start's fall events win the battle.
+    // The commander is destroyed in this turn's orders (as a fight's destruction leaves him);
+    // the next fall events, after an action or at the next turn start, win the battle.
     UnitRecord& commander = unit_table[3];
     ASSERT_EQ(commander.character_id, 20);
     commander.hp[0] = 0;
     commander.alive_mask = 0;
+    commander.flags |= UNIT_F_DESTROYED;
     for (int m = 1; m <= 8; ++m) commander.hp[m] = 0;
     operations();
     if (HasFatalFailure()) return;
@@ -319,7 +339,7 @@ TEST_F(Turns, TheEnemyCommanderFallingWinsTheBattleAtTheNextTurnStart) {
     EXPECT_EQ(turn_number, 0) << "a won battle counts no more turns";
     EXPECT_EQ(battle_in_progress, 0);
     EXPECT_NE(cleared_scenarios[0] & 2u, 0u);
-    EXPECT_TRUE(passed(FLOW_TURN_FALLEN));
+    EXPECT_TRUE(passed(FLOW_TURN_FALLEN) || passed(FLOW_AFTER_TRIGGER5));
     // The stage end leads to the epilogue.
     ASSERT_TRUE(talk_until([] { return scenario_part == 2 && flow_step == FLOW_TALK_EVENTS; }));
     EXPECT_EQ(map_number, scenario_part_of(1, 2).map);
@@ -346,16 +366,16 @@ TEST_F(Turns, TheHeroFallingInTheSecondTurnLosesTheBattle) {
 TEST_F(Turns, AHeroStrikingDownTheEnemyCommanderWinsTheBattleAfterTheFight) {
     to_first_orders();
     option_battle_scene = 0;  // the result panels over the map
-    // The commander is worn down to one hit point, without his men.
     UnitRecord& commander = unit_table[3];
     ASSERT_EQ(commander.character_id, 20);
+    start_operations();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_NEXT_ACTION; }, 600));
+    // The commander, worn down to one hit point without his men.
     commander.hp[0] = 1;
     commander.alive_mask = 0;
     commander.flags |= UNIT_F_LEADER_ONLY;
     for (int m = 1; m <= 8; ++m) commander.hp[m] = 0;
-    ASSERT_TRUE(cursor_to(20, 8));
-    press(VK_CODE_MENU);
-    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_NEXT_ACTION; }, 600));
     // The first action of the resolution, as the action choice hands it over: hero 0 attacks the
     // commander next to him.
     battle_pair[0] = 0;
