@@ -174,6 +174,12 @@ struct EventCase {
 
 const std::vector<uint8_t> battle_start = {OP_VICTORY_TEXT, OP_DEFEAT_TEXT, OP_MESSAGE,
                                            OP_MESSAGE,      OP_CLOSE,       OP_END};
+// The battle's opening with n units entering first.
+std::vector<uint8_t> entering_then_start(int n) {
+    std::vector<uint8_t> ops(static_cast<std::size_t>(n), OP_UNIT_ENTER);
+    ops.insert(ops.end(), battle_start.begin(), battle_start.end());
+    return ops;
+}
 const std::vector<uint8_t> battle_won = {OP_MESSAGE, OP_CLOSE, OP_VICTORY, OP_END};
 const std::vector<uint8_t> battle_lost = {OP_MESSAGE, OP_CLOSE, OP_DEFEAT, OP_END};
 
@@ -218,7 +224,7 @@ const EventCase event_cases[] = {
      COND_ALWAYS,
      {OP_MUSIC, OP_FADE, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE, OP_MESSAGE, OP_CLOSE,
       OP_END}},
-    {2, 1, 10, {0}, COND_ALWAYS, battle_start},
+    {2, 1, 10, {0}, COND_ALWAYS, entering_then_start(10)},
     {2, 1, 11, {8}, COND_TURN, {OP_GOAL_POINT, OP_MESSAGE, OP_CLOSE, OP_END}},
     {2, 1, 12, {4, 5}, COND_GONE, battle_won},
     {2, 1, 13, {4, 5}, COND_GONE, battle_lost},
@@ -234,7 +240,7 @@ const EventCase event_cases[] = {
      {0},
      COND_ALWAYS,
      {OP_MUSIC, OP_FADE, OP_ENTER_AT, OP_ENTER_AT, OP_MESSAGE, OP_MESSAGE, OP_CLOSE, OP_END}},
-    {4, 1, 10, {0}, COND_ALWAYS, battle_start},
+    {4, 1, 10, {0}, COND_ALWAYS, entering_then_start(8)},
     {4, 1, 11, {8}, COND_TURN, {OP_GOAL_POINT, OP_MESSAGE, OP_CLOSE, OP_END}},
     {4, 1, 12, {4, 5}, COND_GONE, battle_won},
     {4, 1, 13, {4, 5}, COND_GONE, battle_lost},
@@ -293,6 +299,7 @@ TEST_F(DemoCampaign, ScriptsWalkToTheExpectedOpcodes) {
         ASSERT_TRUE(datakit::assemble_events(part.script, &desc, &error)) << error;
         ASSERT_EQ(desc.events.size(), layout.events.size());
         const auto lists = trigger_lists();
+        std::set<uint16_t> entered;  // the characters the part's scripts let enter
         std::size_t listed = 0;
         for (const auto& l : lists) listed += l.size();
         std::size_t expected_listed = 0;
@@ -345,6 +352,10 @@ TEST_F(DemoCampaign, ScriptsWalkToTheExpectedOpcodes) {
                     EXPECT_GT(target, int64_t(r.pos()));
                     EXPECT_LT(target, int64_t(end));
                 }
+                if (op == OP_UNIT_ENTER) {
+                    plat::ByteReader o(at, 2);
+                    entered.insert(o.be16());
+                }
                 if (op == OP_VICTORY) {
                     // The next scenario: 1 -> 2 -> 4, then the route's end.
                     EXPECT_EQ(at[1], c.scenario == 1 ? 2 : (c.scenario == 2 ? 4 : 253));
@@ -355,6 +366,16 @@ TEST_F(DemoCampaign, ScriptsWalkToTheExpectedOpcodes) {
             EXPECT_EQ(ops, want->actions);
         }
         EXPECT_EQ(listed, expected_listed);
+        // A battle lets every deployed hero and every computer unit enter the map: a unit that
+        // never enters neither moves nor fights.
+        if (c.part == 1) {
+            std::set<uint16_t> army;
+            for (const auto& h : part.deployment.heroes) army.insert(h[0]);
+            for (const auto& u : part.units) army.insert(u.character_id);
+            EXPECT_EQ(entered, army);
+        } else {
+            EXPECT_TRUE(entered.empty());
+        }
     }
     EXPECT_EQ(walked, std::size(event_cases));
 }

@@ -21,6 +21,7 @@
 #include "core/scenario_flow.h"
 #include "game_harness.h"
 #include "map/unit_records.h"
+#include "media/picture16.h"
 #include "platform/window.h"
 #include "ui/hero_setup.h"
 #include "ui/save_screens.h"
@@ -31,6 +32,25 @@ namespace e2e {
 namespace {
 
 constexpr uint32_t CAMPAIGN_SEED = 3141;
+
+// What a won battle leaves as its scenario ends: the scenario, the stage result (2 won), the
+// next scenario, the money, the turns the policy took, the four heroes' levels and experience,
+// and the first items of the party's store (0 past its end).
+struct ScenarioEnd {
+    int scenario, result, branch;
+    uint32_t money;
+    int turns;
+    int levels[4];
+    int experience[4];
+    int items[6];
+};
+
+constexpr ScenarioEnd FORD_END = {
+    1, 2, 2, 356, 9, {9, 10, 10, 4}, {8, 12, 20, 0}, {2, 3, 141, 0, 0, 0}};
+constexpr ScenarioEnd FORT_END = {
+    2, 2, 4, 883, 14, {16, 17, 18, 13}, {44, 43, 26, 26}, {2, 3, 141, 19, 0, 0}};
+constexpr ScenarioEnd PASS_END = {
+    4, 2, 253, 1492, 6, {23, 24, 24, 21}, {34, 26, 67, 44}, {2, 3, 141, 19, 0, 0}};
 
 class Campaign : public CampaignPlayer<Game> {
 protected:
@@ -52,30 +72,24 @@ protected:
         return -1;
     }
 
-    // Turns of the policy toward the commander until the battle ends, at most `turns`.
-    void win_battle(uint16_t commander, int heroes, int turns) {
-        for (int t = 0; t < turns && stage_result == 0; ++t) {
-            int target = unit_of(commander);
-            ASSERT_GE(target, 0) << commander;
-            ASSERT_TRUE(play_turn(static_cast<uint8_t>(target), heroes))
-                << "turn " << int{turn_number} << " step " << int{flow_step};
-            trace_units();
-        }
-        ASSERT_EQ(stage_result, 2) << "won within " << turns << " turns";
-    }
-    void trace_units() {
-        if (std::getenv("CAMPAIGN_TRACE")) {
-            std::printf("after turn %d result %d\n", int{turn_number}, int{stage_result});
-            for (int i = 0; i < UNIT_MAX; ++i) {
-                const UnitRecord& u = unit_table[i];
-                if (u.flags & UNIT_F_EMPTY) continue;
-                int s = 0;
-                for (int m = 1; m <= 8; ++m) s += u.hp[m];
-                std::printf("  %d id %d side %d lv %d at %d,%d hp %d/%d soldiers %d exp %d\n", i,
-                            u.character_id, u.side, u.level, u.cell_x[0], u.cell_y[0], u.hp[0],
-                            u.max_hp, s, u.experience);
+    // Turns of the policy toward the target until the battle is won, at most `limit`; the next
+    // target is chosen each turn. Returns the turns played.
+    int win_battle(const std::function<uint16_t()>& target, int heroes, int limit) {
+        int turns = 0;
+        for (; turns < limit && stage_result == 0; ++turns) {
+            const int unit = unit_of(target());
+            EXPECT_GE(unit, 0) << target();
+            if (unit < 0) return turns;
+            if (!play_turn(static_cast<uint8_t>(unit), heroes)) {
+                ADD_FAILURE() << "turn " << int{turn_number} << " step " << int{flow_step};
+                return turns;
             }
         }
+        EXPECT_EQ(stage_result, 2) << "won within " << limit << " turns";
+        return turns;
+    }
+    int win_battle(uint16_t commander, int heroes, int limit) {
+        return win_battle([=] { return commander; }, heroes, limit);
     }
 
     static std::vector<uint8_t> bytes(const void* p, std::size_t n) {
@@ -96,17 +110,46 @@ protected:
         }
         return run_until([] { return flow_step != FLOW_INTERLUDE_SAVE; }, 60);
     }
-    void trace_end(const char* name) {
-        if (!std::getenv("CAMPAIGN_TRACE")) return;
-        std::printf("%s end: result %d branch %d money %u scenario %d turn %d\n", name,
-                    int{stage_result}, int{branch_code}, unsigned{money}, int{scenario_number},
-                    int{turn_number});
-        for (int h = 0; h < 4; ++h)
-            std::printf("  hero %d lv %d exp %d\n", h, hero_table[h].level,
-                        hero_table[h].experience);
-        for (int i = 0; i < ITEM_STORE_SIZE; ++i)
-            if (item_store[i].item_id != ITEM_STORE_EMPTY)
-                std::printf("  item %d owner %d\n", item_store[i].item_id, item_store[i].owner);
+    // The state a won battle leaves, compared with its row; the actual row is reported.
+    static void check_end(const ScenarioEnd& want, int turns) {
+        ScenarioEnd got{scenario_number, stage_result, branch_code, money, turns, {}, {}, {}};
+        for (int h = 0; h < 4; ++h) {
+            got.levels[h] = hero_table[h].level;
+            got.experience[h] = hero_table[h].experience;
+        }
+        int n = 0;
+        for (const ItemStoreEntry& e : item_store)
+            if (e.item_id != ITEM_STORE_EMPTY && n < 6) got.items[n++] = e.item_id;
+        EXPECT_EQ(got.scenario, want.scenario);
+        EXPECT_EQ(got.result, want.result) << int{want.scenario};
+        EXPECT_EQ(got.branch, want.branch) << int{want.scenario};
+        EXPECT_EQ(got.money, want.money) << int{want.scenario};
+        EXPECT_EQ(got.turns, want.turns) << int{want.scenario};
+        for (int h = 0; h < 4; ++h) {
+            EXPECT_EQ(got.levels[h], want.levels[h]) << int{want.scenario} << " hero " << h;
+            EXPECT_EQ(got.experience[h], want.experience[h]) << int{want.scenario} << " hero " << h;
+        }
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(got.items[i], want.items[i]) << int{want.scenario} << " item " << i;
+        for (const ItemStoreEntry& e : item_store) {
+            if (e.item_id != ITEM_STORE_EMPTY) {
+                EXPECT_EQ(e.owner, ITEM_NO_OWNER)
+                    << int{want.scenario} << " item " << int{e.item_id};
+            }
+        }
+        EXPECT_NE(cleared_scenarios[0] & (1u << want.scenario), 0u) << int{want.scenario};
+        if (::testing::Test::HasFailure()) {
+            char row[200];
+            std::snprintf(row, sizeof row,
+                          "{%d, %d, %d, %u, %d, {%d, %d, %d, %d}, {%d, %d, %d, %d}, {%d, %d, %d, "
+                          "%d, %d, %d}}",
+                          got.scenario, got.result, got.branch, unsigned{got.money}, got.turns,
+                          got.levels[0], got.levels[1], got.levels[2], got.levels[3],
+                          got.experience[0], got.experience[1], got.experience[2],
+                          got.experience[3], got.items[0], got.items[1], got.items[2], got.items[3],
+                          got.items[4], got.items[5]);
+            ADD_FAILURE() << "at the end of scenario " << int{want.scenario} << ": " << row;
+        }
     }
 
     std::set<int> scenarios;
@@ -143,9 +186,9 @@ TEST_F(Campaign, FromTheLogoThroughEveryBattleToTheEndingAndBackToTheTitle) {
     EXPECT_EQ(unit_table[unit_of(20)].side, 4);
 
     // The ford: won when its commander falls.
-    win_battle(20, 3, 12);
-    if (HasFatalFailure()) return;
-    trace_end("ford");
+    const int ford_turns = win_battle(20, 3, 12);
+    if (HasFailure()) return;
+    check_end(FORD_END, ford_turns);
 
     // Its epilogue and the crossroads, then the SAVE screen between scenarios: its first line goes
     // on without saving.
@@ -161,10 +204,12 @@ TEST_F(Campaign, FromTheLogoThroughEveryBattleToTheEndingAndBackToTheTitle) {
     ASSERT_TRUE(sortie_from_menu());
     ASSERT_TRUE(talk_until([] { return flow_step == FLOW_FREE_CURSOR; }));
     EXPECT_EQ(turn_number, 1);
-    for (int t = 0; t < 2 && stage_result == 0; ++t)
-        ASSERT_TRUE(play_turn(static_cast<uint8_t>(unit_of(21)), 4)) << int{flow_step};
-    trace_units();
+    // The commander while he stands, then his second.
+    auto fort_target = [] { return unit_table[unit_of(21)].hp[0] ? uint16_t{21} : uint16_t{22}; };
+    for (int t = 0; t < 2; ++t)
+        ASSERT_TRUE(play_turn(static_cast<uint8_t>(unit_of(fort_target())), 4)) << int{flow_step};
     ASSERT_EQ(stage_result, 0);
+    ASSERT_EQ(turn_number, 3);
     ASSERT_TRUE(system_menu_entry(SYS_ENTRY_SAVE));
     tap(VK_CODE_MENU);
     ASSERT_TRUE(run_until([] { return slot_list_standing(); }, 60));
@@ -215,13 +260,9 @@ TEST_F(Campaign, FromTheLogoThroughEveryBattleToTheEndingAndBackToTheTitle) {
     }
 
     // The hill fort won when the commander and his second fall.
-    for (int t = 0; t < 14 && stage_result == 0; ++t) {
-        const int target = unit_table[unit_of(21)].hp[0] ? unit_of(21) : unit_of(22);
-        ASSERT_TRUE(play_turn(static_cast<uint8_t>(target), 4)) << int{flow_step};
-    }
-    trace_units();
-    ASSERT_EQ(stage_result, 2);
-    trace_end("fort");
+    const int fort_turns = 2 + win_battle(fort_target, 4, 14);
+    if (HasFailure()) return;
+    check_end(FORT_END, fort_turns);
     ASSERT_TRUE(talk_until([] { return flow_step == FLOW_INTERLUDE_SAVE; }, 3000));
     EXPECT_EQ(scenario_number, 4);
     ASSERT_TRUE(go_on_without_saving());
@@ -232,9 +273,17 @@ TEST_F(Campaign, FromTheLogoThroughEveryBattleToTheEndingAndBackToTheTitle) {
     ASSERT_TRUE(deploy_heroes(4));
     ASSERT_TRUE(sortie_from_menu());
     ASSERT_TRUE(talk_until([] { return flow_step == FLOW_FREE_CURSOR; }));
-    win_battle(29, 4, 14);
-    if (HasFatalFailure()) return;
-    trace_end("pass");
+    const int pass_turns = win_battle(29, 4, 14);
+    if (HasFailure()) return;
+    check_end(PASS_END, pass_turns);
+    // The ending's last picture is presented whole, then the game goes back to the title.
+    Picture16 last;
+    pic_load_pack(&last, "19.pcx", "oped\\oped.qk");
+    ASSERT_FALSE(last.empty());
+    bool last_shown = false;
+    on_pump = [&] {
+        if (presented_equals(last)) last_shown = true;
+    };
     std::set<int> tops;
     ASSERT_TRUE(talk_until(
         [&] {
@@ -242,8 +291,12 @@ TEST_F(Campaign, FromTheLogoThroughEveryBattleToTheEndingAndBackToTheTitle) {
             return top_state == TOP_TITLE;
         },
         6000));
-    EXPECT_TRUE(scenarios.count(43));
+    on_pump = {};
+    EXPECT_TRUE(scenarios.count(43)) << "the route's end";
     EXPECT_TRUE(tops.count(TOP_ENDING));
+    EXPECT_TRUE(last_shown);
+    EXPECT_EQ(play_mode, 0);
+    ASSERT_TRUE(run_to_title_shown());
 }
 
 }  // namespace

@@ -251,7 +251,10 @@ TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
     for (int u = 3; u < 7; ++u) {
         EXPECT_EQ(unit_table[u].side, 4) << u;
         EXPECT_EQ(unit_table[u].flags & (UNIT_F_NOT_DEPLOYED | UNIT_F_GONE), 0u) << u;
-        EXPECT_NE(unit_table[u].alive_mask, 0) << u;
+        // The ford's enemies lead no soldiers: the leader alone stands on his cell.
+        EXPECT_EQ(unit_table[u].alive_mask, 0) << u;
+        EXPECT_GT(unit_table[u].hp[0], 0) << u;
+        EXPECT_EQ(UNIT_PosSearch(unit_table[u].cell_x[0], unit_table[u].cell_y[0]), u) << u;
     }
     EXPECT_EQ(unit_table[3].character_id, 20);
     // The map is drawn: the picture is not black.

@@ -57,8 +57,8 @@ struct Pinned {
 // The units of the first battle after three turns of the scripted orders (heroes 0..2, the enemy
 // commander 3 and his men 4..6).
 constexpr Pinned PINNED_AFTER_THREE_TURNS[] = {
-    {0, 8, 17, 9, 0},    {1, 8, 21, 26, 0},   {2, 12, 18, 0, 0},   {3, 46, 19, 26, 40},
-    {4, 17, 15, 28, 30}, {5, 15, 18, 31, 29}, {6, 11, 16, 25, 15},
+    {0, 8, 17, 25, 0},  {1, 8, 21, 26, 0},  {2, 12, 18, 22, 0}, {3, 46, 19, 10, 0},
+    {4, 17, 15, 11, 0}, {5, 15, 18, 15, 0}, {6, 11, 16, 5, 0},
 };
 
 // The move orders of each turn: per hero the waypoint, as an offset from its leader cell.
