@@ -94,6 +94,26 @@ TEST_F(ParamsTest, ComputerUnitRisesSeveralLevelsNeverPast99) {
     EXPECT_EQ(u.level, 99);
 }
 
+// The level rises once the experience reaches the next level's amount, not before; what is
+// left over is kept.
+TEST_F(ParamsTest, TheLevelRisesExactlyAtTheNextLevelsExperience) {
+    struct Case {
+        uint16_t experience;
+        int levels;
+        uint16_t left;
+    };
+    for (const Case& c : {Case{9, 0, 9}, Case{10, 1, 0}, Case{11, 1, 1}}) {
+        UnitRecord& u = unit(0, 5, 5, 2, 2);
+        u.class_code = 0;
+        u.level = 5;
+        u.next_level_exp = 10;
+        u.experience = c.experience;
+        EXPECT_EQ(UNIT_LevelUpCheck(), 255) << c.experience;
+        EXPECT_EQ(u.level, 5 + c.levels) << c.experience;
+        EXPECT_EQ(u.experience, c.left) << c.experience;
+    }
+}
+
 TEST_F(ParamsTest, PlayerHeroRisesOneLevelPerCall) {
     UnitRecord& u = hero_unit(0, 1);
     u.next_level_exp = 10;
