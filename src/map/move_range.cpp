@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/color_fade.h"
 #include "core/core.h"
 #include "core/data_prepare.h"
@@ -103,8 +107,6 @@ int ring_next(int i) { return i + 1 == CELL_QUEUE_SIZE ? 0 : i + 1; }
 // saturate at it; a level is at most 2 * RANGE_POINTS and fits 16 bits.
 constexpr uint32_t COST_BLOCKED = RANGE_POINTS;
 
-uint16_t entry_grid[MAP_CELLS_MAX];     // entry cost per cell
-uint16_t row_grid[MAP_CELLS_MAX];       // entry costs summed along a footprint row
 uint16_t level_grid[MAP_CELLS_MAX];     // points plus footprint cost per cell
 uint16_t expanded_grid[MAP_CELLS_MAX];  // points a cell had when last expanded, 0 for none
 // The footprint cost per cell, and per cell as a source the steps it may take: bit 0 both
@@ -121,22 +123,80 @@ static_assert(FILL_QUEUE_SIZE >= 4 * CELL_QUEUE_SIZE);
 constexpr int QUEUE_ROOM = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
 uint16_t fill_queue[FILL_QUEUE_SIZE];
 
-// Costs are at most COST_BLOCKED, so two of them add up without overflow in 16 bits.
+// Costs are at most COST_BLOCKED, the largest signed 16-bit value, so a sum of them saturated
+// at it is a signed saturating add.
+#if !defined(__SSE2__)
 uint16_t add_costs(uint16_t a, uint16_t b) {
     const uint16_t sum = static_cast<uint16_t>(a + b);
     return sum < COST_BLOCKED ? sum : static_cast<uint16_t>(COST_BLOCKED);
 }
+#endif
 
-// out[i] = the S costs from in[i * step] summed, for i in [0, n).
-template <int S>
-void sum_runs(const uint16_t* in, int step, uint16_t* out, int n) {
-    for (int i = 0; i < n; ++i) {
-        uint16_t sum = in[i];
-        for (int k = 1; k < S; ++k) sum = add_costs(sum, in[i + k * step]);
-        out[i] = sum;
+// Row buffers are read and written a whole vector at a time, up to ROW_PAD lanes past the last
+// cell of a row.
+constexpr int ROW_PAD = 16;
+constexpr int ROW_LANES = 8;
+
+// entry[x] = the cost of terrain byte kinds[x], for x in [lo, hi]. Runs of one kind are common,
+// so sixteen equal bytes take one lookup.
+void entry_costs(const uint8_t* kinds, const uint16_t* kind_cost, uint16_t* entry, int lo, int hi) {
+    int x = lo;
+#if defined(__SSE2__)
+    for (; x + 16 <= hi + 1; x += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + x));
+        const __m128i first = _mm_set1_epi8(static_cast<char>(kinds[x]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, first)) == 0xFFFF) {
+            const __m128i cost = _mm_set1_epi16(static_cast<short>(kind_cost[kinds[x]]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(entry + x), cost);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(entry + x + 8), cost);
+        } else {
+            for (int k = 0; k < 16; ++k) entry[x + k] = kind_cost[kinds[x + k]];
+        }
     }
+#endif
+    for (; x <= hi; ++x) entry[x] = kind_cost[kinds[x]];
 }
 
+// out[x] = the S costs from in[x] summed (saturated), for x in [lo, hi]. Lanes past hi are
+// written with sums of whatever the buffer holds there.
+template <int S>
+void sum_along(const uint16_t* in, uint16_t* out, int lo, int hi) {
+#if defined(__SSE2__)
+    for (int x = lo; x <= hi; x += ROW_LANES) {
+        __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        for (int k = 1; k < S; ++k)
+            sum =
+                _mm_adds_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + k)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sum);
+    }
+#else
+    for (int x = lo; x <= hi; ++x) {
+        uint16_t sum = in[x];
+        for (int k = 1; k < S; ++k) sum = add_costs(sum, in[x + k]);
+        out[x] = sum;
+    }
+#endif
+}
+
+// out[x] = rows[0][x] + ... + rows[S - 1][x] (saturated), for x in [lo, hi], as sum_along.
+template <int S>
+void sum_down(const uint16_t* const* rows, uint16_t* out, int lo, int hi) {
+#if defined(__SSE2__)
+    for (int x = lo; x <= hi; x += ROW_LANES) {
+        __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + x));
+        for (int k = 1; k < S; ++k)
+            sum =
+                _mm_adds_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sum);
+    }
+#else
+    for (int x = lo; x <= hi; ++x) {
+        uint16_t sum = rows[0][x];
+        for (int k = 1; k < S; ++k) sum = add_costs(sum, rows[k][x]);
+        out[x] = sum;
+    }
+#endif
+}
 // The cells a fill can touch: rows y0..y1, row y holding the cells lo[y]..hi[y] (inclusive,
 // all on the map). A fill reaches no farther than a number of steps from its queued cells, so
 // the rows narrow by one cell a side for each row above or below those cells.
@@ -166,44 +226,70 @@ void footprint_span(const CellSpans& sp, int s, int y, int* lo, int* hi) {
     *hi = std::min(*hi + s - 1, grid_w - 1);
 }
 
-// Footprint costs of every cell of the spans, S the footprint size: the entry costs summed along
-// each row of S cells, then down each column of S rows.
+// Footprint costs, steps and levels of every cell of the spans, S the footprint size, in one pass
+// down the rows: each row of entry costs is summed along runs of S cells into a ring of the last
+// S such rows, and a row of cells sums S of them. The terrain bytes read go to terrain_copy.
 template <int S>
-void build_costs(const uint16_t* kind_cost, const CellSpans& sp) {
+void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrain_copy) {
     const int w = grid_w;
+    const int last_x = w - S, last_y = grid_h - S;
     const int ey1 = std::min(sp.y1 + S - 1, grid_h - 1);
-    uint16_t* const entry = S == 1 ? cost_grid : entry_grid;
-    for (int y = sp.y0; y <= ey1; ++y) {
+    alignas(16) static uint16_t entry_row[MAP_DIM_MAX + ROW_PAD];
+    alignas(16) static uint16_t ring[S][MAP_DIM_MAX + ROW_PAD];
+    alignas(16) static uint16_t cost_row[MAP_DIM_MAX + ROW_PAD];
+    int next = sp.y0;  // the next row of entry costs to sum
+    auto sum_row = [&](int y) {
         int lo, hi;
-        footprint_span(sp, S, y, &lo, &hi);
-        uint16_t* row = entry + y * w;
-        if (!terrain) {
-            std::fill(row + lo, row + hi + 1, uint16_t{1});
-            continue;
+        covering_span(sp, S, y, &lo, &hi);
+        uint16_t* sums = ring[y % S];
+        const int on_map_hi = std::min(hi, last_x);
+        if (lo <= on_map_hi) {
+            const int entry_hi = on_map_hi + S - 1;
+            if (terrain) {
+                entry_costs(terrain + y * static_cast<int>(map_width), kind_cost, entry_row, lo,
+                            entry_hi);
+            } else {
+                std::fill(entry_row + lo, entry_row + entry_hi + 1, uint16_t{1});
+            }
+            sum_along<S>(entry_row, sums, lo, on_map_hi);
         }
-        const uint8_t* kinds = terrain + y * static_cast<int>(map_width);
-        for (int x = lo; x <= hi; ++x) row[x] = kind_cost[kinds[x]];
+        // Footprints reaching past the right edge are blocked.
+        for (int x = std::max(lo, last_x + 1); x <= hi; ++x) sums[x] = COST_BLOCKED;
+    };
+    for (int y = sp.y0; y <= sp.y1; ++y) {
+        const int lo = sp.lo[y], hi = sp.hi[y];
+        if (y <= last_y) {
+            for (; next < y + S; ++next) sum_row(next);
+            const uint16_t* rows[S];
+            for (int k = 0; k < S; ++k) rows[k] = ring[(y + k) % S];
+            sum_down<S>(rows, cost_row, lo, hi);
+        } else {
+            // Footprints reaching past the bottom edge are blocked.
+            std::fill(cost_row + lo, cost_row + hi + 1, uint16_t{COST_BLOCKED});
+        }
+        const int row = y * w;
+        uint16_t* const cost = cost_grid + row;
+        uint16_t* const level = level_grid + row;
+        uint16_t* const points = range_grid + row;
+        for (int x = lo; x <= hi; ++x) {
+            cost[x] = cost_row[x];
+            level[x] = static_cast<uint16_t>((points[x] & RANGE_POINTS) + cost_row[x]);
+        }
+        std::fill(expanded_grid + row + lo, expanded_grid + row + hi + 1, uint16_t{0});
+        // Both horizontal steps are allowed from x = 1 to w - S - 1, both vertical ones from
+        // y = 1 to h - S - 1.
+        const uint8_t vertical = (y > 0 && y + S < grid_h) ? 2 : 0;
+        const unsigned inner = static_cast<unsigned>(std::max(w - S - 1, 0));
+        uint8_t* const steps = step_grid + row;
+        for (int x = lo; x <= hi; ++x)
+            steps[x] = static_cast<uint8_t>(vertical | (static_cast<unsigned>(x - 1) < inner));
     }
-    if constexpr (S > 1) {
-        // Footprints reaching past the right or bottom edge are blocked.
-        const int last_x = w - S;
+    if (terrain) {
         for (int y = sp.y0; y <= ey1; ++y) {
             int lo, hi;
-            covering_span(sp, S, y, &lo, &hi);
-            uint16_t* row = row_grid + y * w;
-            const int on_map = std::min(hi, last_x) - lo + 1;
-            if (on_map > 0) sum_runs<S>(entry_grid + y * w + lo, 1, row + lo, on_map);
-            if (hi > last_x)
-                std::fill(row + std::max(lo, last_x + 1), row + hi + 1, uint16_t{COST_BLOCKED});
-        }
-        const int last_y = grid_h - S;
-        for (int y = sp.y0; y <= sp.y1; ++y) {
-            uint16_t* cost = cost_grid + y * w;
-            const int lo = sp.lo[y], hi = sp.hi[y];
-            if (y <= last_y)
-                sum_runs<S>(row_grid + y * w + lo, w, cost + lo, hi - lo + 1);
-            else
-                std::fill(cost + lo, cost + hi + 1, uint16_t{COST_BLOCKED});
+            footprint_span(sp, S, y, &lo, &hi);
+            std::memcpy(terrain_copy + y * w + lo, terrain + y * static_cast<int>(map_width) + lo,
+                        static_cast<std::size_t>(hi - lo + 1));
         }
     }
 }
@@ -256,8 +342,7 @@ bool costs_reusable(const KeptCosts& k, const CostSource& src, const CellSpans& 
 }
 
 void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
-    const int w = grid_w;
-    const std::size_t cells = static_cast<std::size_t>(w) * grid_h;
+    const std::size_t cells = static_cast<std::size_t>(grid_w) * grid_h;
     if (k.cost.size() < cells) {
         k.cost.resize(cells);
         k.steps.resize(cells);
@@ -265,40 +350,16 @@ void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
     }
     cost_grid = k.cost.data();
     step_grid = k.steps.data();
+    uint8_t* const copy = k.terrain_copy.data();
     switch (src.size) {
-    case 1: build_costs<1>(src.kind_cost, sp); break;
-    case 2: build_costs<2>(src.kind_cost, sp); break;
-    case 3: build_costs<3>(src.kind_cost, sp); break;
-    case 4: build_costs<4>(src.kind_cost, sp); break;
-    case 5: build_costs<5>(src.kind_cost, sp); break;
-    case 6: build_costs<6>(src.kind_cost, sp); break;
-    case 7: build_costs<7>(src.kind_cost, sp); break;
-    default: build_costs<8>(src.kind_cost, sp); break;
-    }
-    const int s = src.size;
-    for (int y = sp.y0; y <= sp.y1; ++y) {
-        const uint8_t vertical = (y > 0 && y + s < grid_h) ? 2 : 0;
-        uint8_t* row = step_grid + y * w;
-        // Both horizontal steps are allowed from x = 1 to w - s - 1.
-        const int lo = sp.lo[y], hi = sp.hi[y];
-        const int in_lo = std::max(lo, 1), in_hi = std::min(hi, w - s - 1);
-        if (in_lo > in_hi) {
-            std::fill(row + lo, row + hi + 1, vertical);
-            continue;
-        }
-        std::fill(row + lo, row + in_lo, vertical);
-        std::fill(row + in_lo, row + in_hi + 1, static_cast<uint8_t>(vertical | 1));
-        std::fill(row + in_hi + 1, row + hi + 1, vertical);
-    }
-    if (terrain) {
-        const int ey1 = std::min(sp.y1 + s - 1, grid_h - 1);
-        for (int y = sp.y0; y <= ey1; ++y) {
-            int lo, hi;
-            footprint_span(sp, s, y, &lo, &hi);
-            std::memcpy(k.terrain_copy.data() + y * w + lo,
-                        terrain + y * static_cast<int>(map_width) + lo,
-                        static_cast<std::size_t>(hi - lo + 1));
-        }
+    case 1: build_costs<1>(src.kind_cost, sp, copy); break;
+    case 2: build_costs<2>(src.kind_cost, sp, copy); break;
+    case 3: build_costs<3>(src.kind_cost, sp, copy); break;
+    case 4: build_costs<4>(src.kind_cost, sp, copy); break;
+    case 5: build_costs<5>(src.kind_cost, sp, copy); break;
+    case 6: build_costs<6>(src.kind_cost, sp, copy); break;
+    case 7: build_costs<7>(src.kind_cost, sp, copy); break;
+    default: build_costs<8>(src.kind_cost, sp, copy); break;
     }
     k.source = src;
     k.spans = sp;
@@ -322,18 +383,19 @@ void build_grids(const FillUnit& f, const CellSpans& sp) {
     KeptCosts* use = nullptr;
     for (KeptCosts& k : kept)
         if (k.built && k.source == src) use = &k;
-    if (use && costs_reusable(*use, src, sp)) {
-        cost_grid = use->cost.data();
-        step_grid = use->steps.data();
-    } else {
+    const bool reuse = use && costs_reusable(*use, src, sp);
+    if (!reuse) {
         if (!use) {
             use = &kept[0];
             for (KeptCosts& k : kept)
                 if (!k.built || (use->built && k.used < use->used)) use = &k;
         }
-        build_costs(*use, src, sp);
+        build_costs(*use, src, sp);  // sets the levels too
     }
     use->used = ++kept_clock;
+    if (!reuse) return;
+    cost_grid = use->cost.data();
+    step_grid = use->steps.data();
     const int w = grid_w;
     for (int y = sp.y0; y <= sp.y1; ++y) {
         const int row = y * w;
