@@ -1,6 +1,7 @@
 #include "map/move_range.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -137,21 +138,29 @@ uint16_t add_costs(uint16_t a, uint16_t b) {
 constexpr int ROW_PAD = 16;
 constexpr int ROW_LANES = 8;
 
-// entry[x] = the cost of terrain byte kinds[x], for x in [lo, hi]. Runs of one kind are common,
-// so sixteen equal bytes take one lookup.
+// entry[x] = the cost of terrain byte kinds[x], for x in [lo, hi]. Ground is mostly runs of one
+// or two kinds, so sixteen bytes of at most two kinds take two lookups.
 void entry_costs(const uint8_t* kinds, const uint16_t* kind_cost, uint16_t* entry, int lo, int hi) {
     int x = lo;
 #if defined(__SSE2__)
     for (; x + 16 <= hi + 1; x += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + x));
-        const __m128i first = _mm_set1_epi8(static_cast<char>(kinds[x]));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, first)) == 0xFFFF) {
-            const __m128i cost = _mm_set1_epi16(static_cast<short>(kind_cost[kinds[x]]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(entry + x), cost);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(entry + x + 8), cost);
-        } else {
+        const uint8_t a = kinds[x];
+        const __m128i is_a = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(a)));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(is_a)) & 0xFFFF;
+        const uint8_t b = other ? kinds[x + std::countr_zero(other)] : a;
+        const __m128i is_b = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(b)));
+        if (_mm_movemask_epi8(_mm_or_si128(is_a, is_b)) != 0xFFFF) {
             for (int k = 0; k < 16; ++k) entry[x + k] = kind_cost[kinds[x + k]];
+            continue;
         }
+        const __m128i cost_a = _mm_set1_epi16(static_cast<short>(kind_cost[a]));
+        const __m128i cost_b = _mm_set1_epi16(static_cast<short>(kind_cost[b]));
+        const __m128i lo_b = _mm_unpacklo_epi8(is_b, is_b), hi_b = _mm_unpackhi_epi8(is_b, is_b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(entry + x),
+                         _mm_or_si128(_mm_and_si128(lo_b, cost_b), _mm_andnot_si128(lo_b, cost_a)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(entry + x + 8),
+                         _mm_or_si128(_mm_and_si128(hi_b, cost_b), _mm_andnot_si128(hi_b, cost_a)));
     }
 #endif
     for (; x <= hi; ++x) entry[x] = kind_cost[kinds[x]];
