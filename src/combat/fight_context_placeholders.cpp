@@ -1,5 +1,3 @@
 #include "combat/fight_context.h"
 
-uint8_t battle_terrain;    // placeholder: map units
-uint8_t attack_is_ranged;  // placeholder: map units
-uint8_t striking_side;     // placeholder: core scenario flow
+uint8_t striking_side;  // placeholder: core scenario flow

@@ -1,5 +1,6 @@
 #include "combat/spell_targets.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "battle_scene/behaviour.h"
@@ -31,8 +32,10 @@ uint16_t grid_at(int x, int y) {
     return range_grid[y * map_grid_width() + x];
 }
 
+// Footprint sizes come from the tables (2..4); a damaged record is kept within 1..8, as the
+// movement grids keep it.
 int member_size(const UnitRecord& u, int member) {
-    return member == 0 ? u.leader_size : u.soldier_size;
+    return std::clamp<int>(member == 0 ? u.leader_size : u.soldier_size, 1, 8);
 }
 
 bool shares_side(const UnitRecord& a, const UnitRecord& b) { return (a.side & b.side) != 0; }

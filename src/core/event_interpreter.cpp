@@ -702,8 +702,3 @@ EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r) {
     default: return EVS_BAD;
     }
 }
-
-void EVT_TerrainSet(int, int, uint8_t) {}      // placeholder: core map effects
-void EVT_PlaneCellClear(int, int, uint8_t) {}  // placeholder: core map effects
-void EVT_MapObjCollect() {}                    // placeholder: core map effects
-void EVT_MapObjDraw() {}                       // placeholder: core map effects

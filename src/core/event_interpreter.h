@@ -195,10 +195,3 @@ void evt_report(const char* what, uint32_t pos);
 EventStep EVT_FlowAction(uint8_t op, plat::ByteReader& r);
 // The opcodes that only take room: skips the table's length.
 EventStep EVT_SkipAction(uint8_t op, plat::ByteReader& r);
-
-// The scenario map effects: terrain and plane cells changed by map-object scripts, and the
-// event module's own map objects.
-void EVT_TerrainSet(int x, int y, uint8_t value);      // placeholder: core map effects
-void EVT_PlaneCellClear(int x, int y, uint8_t value);  // placeholder: core map effects
-void EVT_MapObjCollect();                              // placeholder: core map effects
-void EVT_MapObjDraw();                                 // placeholder: core map effects

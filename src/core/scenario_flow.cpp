@@ -45,9 +45,9 @@ uint8_t hero_sprite_mode = 0;
 uint8_t turn_number = 0;
 uint8_t battle_music_on = 0;
 uint8_t branch_code = 0;
-uint8_t effect_source_unit = 0;  // placeholder: core scenario flow
-uint8_t effect_target_unit = 0;  // placeholder: core scenario flow
-uint8_t pending_item = 0;        // placeholder: core scenario flow
+uint8_t effect_source_unit = 0;
+uint8_t effect_target_unit = 0;
+uint8_t pending_item = 0;
 
 namespace {
 

@@ -13,12 +13,13 @@ extern uint8_t turn_number;
 extern uint8_t battle_music_on;
 extern uint8_t branch_code;  // the scenario that follows a victory; 253 and above: the last scene
 // The acting unit and the unit acted upon, written with battle_pair.
-extern uint8_t effect_source_unit;  // placeholder: core scenario flow
-extern uint8_t effect_target_unit;  // placeholder: core scenario flow
+extern uint8_t effect_source_unit;
+extern uint8_t effect_target_unit;
 // 1 while heroes are drawn with their full sprite sets loaded by the data loader.
 extern uint8_t hero_sprite_mode;
-// The item that found the store full, waiting for the discard prompt.
-extern uint8_t pending_item;  // placeholder: core scenario flow
+// The item waiting to be handed to the player (0 none); the discard prompt offers it when the
+// store is full.
+extern uint8_t pending_item;
 
 // Steps of the flow owned by this module.
 enum : uint8_t {

@@ -11,6 +11,7 @@
 #include "core/draw_lists.h"
 #include "core/event_interpreter.h"
 #include "core/fixed_point.h"
+#include "core/map_effects.h"
 #include "core/map_overlay.h"
 #include "map/map_view.h"
 #include "map/range_overlay.h"

@@ -633,6 +633,10 @@ int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t 
 
 int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) {
     sync_map();
+    // Only the terrain part of the footprint check decides here (it gives 3 for impassable
+    // terrain or a footprint off the map whatever stands on it), so the unit's footprint is
+    // taken once and tested against the terrain alone.
+    const FillUnit f = fill_unit(unit, soldier);
     int n = 0;
     for (int y = 3; y <= grid_h - 4; ++y) {
         for (int x = 3; x <= grid_w - 4; ++x) {
@@ -652,7 +656,7 @@ int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) 
             if (y < grid_h - 1 && points_at(x, y + 1) == 0)
                 open[k++] = {uint8_t(x), uint8_t(y + 1)};
             for (int i = k - 1; i >= 0; --i) {
-                if (MAP_FootprintCheck(unit, soldier, open[i].x, open[i].y) != 3) {
+                if (footprint_cost(f, open[i].x, open[i].y) != IMPASSABLE) {
                     if (n < CELL_QUEUE_SIZE - 1) cell_queue[n++] = {uint8_t(x), uint8_t(y)};
                     break;
                 }

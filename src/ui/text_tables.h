@@ -25,7 +25,7 @@ private:
 int text_string_assign(TextString& entry, const char* source);
 void text_string_clear(TextString& entry);
 
-constexpr int SYSTEM_TEXT_COUNT = 238;
+constexpr int SYSTEM_TEXT_COUNT = 242;
 // System message texts in code page 949; entries not filled in are empty texts.
 extern const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts;
 

@@ -203,6 +203,7 @@ const EventCase event_cases[] = {
     {1, 1, 11, {8}, COND_TURN, {OP_MESSAGE, OP_CLOSE, OP_END}},
     {1, 1, 12, {4, 5}, COND_GONE, battle_won},
     {1, 1, 13, {4, 5}, COND_GONE, battle_lost},
+    {1, 1, 14, {11}, COND_ALWAYS, {OP_CAST_AT_UNIT, OP_END}},
     {1,
      2,
      20,

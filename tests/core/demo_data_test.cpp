@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "combat/item_store.h"
 #include "core/core.h"
 #include "core/data_loader.h"
 #include "core/data_prepare.h"
@@ -136,6 +137,9 @@ TEST_F(DemoData, TheFirstScenarioTellsItsStory) {
     saved.keep(scenario_part);
     saved.keep(game_flags);
     saved.keep(event_window_ops);
+    saved.keep(item_store);
+    // The empty store a new game begins with: the supplies the talk hands out go into it.
+    for (ItemStoreEntry& e : item_store) e = {ITEM_STORE_EMPTY, ITEM_NO_OWNER};
     scenario_number = 1;
     scenario_part = 0;
     event_window_ops.talk_main = demo_talk;

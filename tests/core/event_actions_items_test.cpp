@@ -1,6 +1,7 @@
 // Actions on units, items, money and the stage result, each on a tiny assembled script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -17,6 +18,7 @@
 #include "map/unit_placement.h"
 #include "map/unit_records.h"
 #include "map/unit_sprites.h"
+#include "ui/options.h"
 
 namespace {
 
@@ -277,9 +279,24 @@ TEST_F(EventTest, ItemsGoToTheFirstFreeEntryOrThePrompt) {
     for (auto& e : item_store) e = {3, ITEM_NO_OWNER};
     item_store[255] = {ITEM_STORE_EMPTY, ITEM_NO_OWNER};
     load(one("give_item 9\n give_item 8"));
-    EXPECT_EQ(run(0), 2);
+    // The script waits while the player is asked which item to give up; confirming the first line
+    // gives up the new item itself.
+    const uint16_t confirm_button = button_assign[BUTTON_CONFIRM];
+    button_assign[BUTTON_CONFIRM] = PAD_ALT;
+    int calls = 1;
+    for (; calls <= 600; ++calls) {
+        pad_pressed = calls % 2 ? PAD_ALT : 0;
+        if (EVT_Run(0) == 1) break;
+    }
+    pad_pressed = 0;
+    button_assign[BUTTON_CONFIRM] = confirm_button;
+    EXPECT_GT(calls, 2);
+    EXPECT_LE(calls, 600);
     EXPECT_EQ(item_store[255].item_id, 9);
     EXPECT_EQ(pending_item, 8);
+    EXPECT_EQ(std::count_if(std::begin(item_store), std::end(item_store),
+                            [](const ItemStoreEntry& e) { return e.item_id == 8; }),
+              0);
 }
 
 TEST_F(EventTest, MoneyStaysWithinItsRange) {

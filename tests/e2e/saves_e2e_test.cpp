@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "battle_start.h"
 #include "combat/item_store.h"
 #include "core/core.h"
 #include "core/data_loader.h"
@@ -59,7 +60,7 @@ Snapshot snapshot() {
     return s;
 }
 
-class Saves : public TitleGame {
+class Saves : public BattleStart<TitleGame> {
 protected:
     void SetUp() override {
         TitleGame::SetUp();
@@ -94,7 +95,7 @@ protected:
         return done();
     }
     // The title's START into scenario 1, through the name and the talk to the first turn with the
-    // main hero deployed.
+    // heroes deployed.
     void new_game_to_the_first_turn() {
         scenario_number = 1;
         scenario_part = 0;
@@ -107,15 +108,9 @@ protected:
         ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
         press(VK_CODE_RETURN);
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
-        selected_commander = 0;
-        DEPLOY_Reset();
-        flow_step = FLOW_DEPLOYMENT;
-        cursor_enabled = 1;
-        cursor_input_on = 1;
-        ASSERT_TRUE(run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100));
-        key_down(VK_CODE_MENU);
-        ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
-        key_up(VK_CODE_MENU);
+        // The heroes are placed through the preparation's menu, which then sorties.
+        ASSERT_TRUE(deploy_heroes(3));
+        ASSERT_TRUE(sortie_from_menu());
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
     }
     // Shift with Esc back to the title, START to open its menu, and LOAD, which the menu offers

@@ -342,11 +342,14 @@ TEST_F(Preparation, HiringReturnsToTheMenuAndSaveWithoutStorageShowsTheNotice) {
     main_frame(CONFIRM);
     run_until([] { return prep_state.runner_step == PREP_RUN_HIRING; });
     EXPECT_EQ(prep_state.runner_step, PREP_RUN_HIRING);
-    EXPECT_TRUE(menu_waits());
+    // The hiring screen is left by cancel, back to the menu.
+    for (int n = 0; n < 100 && prep_state.runner_step == PREP_RUN_HIRING; ++n) main_frame(CANCEL);
+    ASSERT_TRUE(menu_waits());
 
     const uint8_t kept = save_storage_state;
     save_storage_state = 0;
-    while (prep_state.menu_cursor != 6) main_frame(PAD_DOWN);
+    for (int n = 0; n < 20 && prep_state.menu_cursor != 6; ++n) main_frame(PAD_DOWN);
+    ASSERT_EQ(prep_state.menu_cursor, 6);
     main_frame(CONFIRM);
     EXPECT_EQ(prep_state.menu_sub, PREP_SUB_SAVE_FULL);
     wait_message();

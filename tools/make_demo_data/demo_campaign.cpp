@@ -10,6 +10,8 @@
 #include "datakit/sound_writer.h"
 #include "datakit/tdt_writer.h"
 #include "demo_preparation.h"
+#include "demo_shop.h"
+#include "demo_spell_events.h"
 #include "demo_unit_sprites.h"
 
 namespace fs = std::filesystem;
@@ -375,6 +377,7 @@ std::vector<CampaignScenario> make_campaign() {
         battle.deployment.squares = {0, 1, 2, 3};
         battle.units = {enemy(20, 0, 8, 3, 4, true), enemy(23, 1, 9, 2, 3, false),
                         enemy(24, 4, 10, 2, 3, false), enemy(25, 0, 11, 1, 2, false)};
+        battle.shop_stock = demo_shop_stock();
         s1.parts[1] = battle;
     }
     s1.parts[2] = CampaignPart{
@@ -416,6 +419,7 @@ std::vector<CampaignScenario> make_campaign() {
         battle.units = {enemy(21, 5, 8, 5, 4, true),   enemy(22, 4, 13, 4, 3, true),
                         enemy(26, 1, 9, 3, 3, false),  enemy(27, 0, 10, 3, 3, false),
                         enemy(28, 4, 11, 3, 2, false), enemy(23, 0, 12, 2, 2, false)};
+        battle.shop_stock = demo_shop_stock();
         s2.parts[1] = battle;
     }
     s2.parts[2] = CampaignPart{
@@ -452,6 +456,7 @@ std::vector<CampaignScenario> make_campaign() {
         battle.deployment.squares = {0, 1, 2, 3};
         battle.units = {enemy(29, 5, 8, 6, 4, true), enemy(30, 1, 9, 4, 3, true),
                         enemy(31, 4, 10, 4, 3, false), enemy(32, 0, 11, 3, 3, false)};
+        battle.shop_stock = demo_shop_stock();
         s4.parts[1] = battle;
     }
     s4.parts[2] = CampaignPart{
@@ -485,6 +490,7 @@ std::vector<CampaignScenario> make_campaign() {
                                    story_heroes(),
                                    {}};
     c.push_back(ending);
+    add_spell_events(c);
     return c;
 }
 
@@ -763,6 +769,7 @@ bool campaign_scenario_entry(const CampaignPart& part, Bytes* entry,
     s.music = part.music;
     s.deployment = part.deployment;
     s.units = part.units;
+    s.shop_stock = part.shop_stock;
     s.faces = part.faces;
     for (const CampaignText& t : part.texts) s.messages.push_back(console_text(t.console));
     *entry = datakit::scenario_entry(s, layout);

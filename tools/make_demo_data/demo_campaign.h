@@ -25,6 +25,7 @@ struct CampaignPart {
     std::vector<datakit::FaceEntryDesc> faces;
     datakit::DeploymentDesc deployment;
     std::vector<datakit::ScenarioUnitDesc> units;
+    std::array<uint32_t, 8> shop_stock{};  // the items the preparation's shop sells
 };
 
 // Parts 0 (talk), 1 (battle) and 2 (epilogue) of a scenario; a part the scenario part table

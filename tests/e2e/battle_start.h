@@ -1,0 +1,84 @@
+#pragma once
+// The way of a new game into its first battle through the preparation's menu: the commander list
+// of "맵 배치" for each hero, the deployment square confirmed, then Start and yes to sortie.
+#include <cstdint>
+
+#include "core/core.h"
+#include "core/deployment.h"
+#include "core/input_state.h"
+#include "core/scenario_flow.h"
+#include "game_harness.h"
+#include "ui/prep_commanders.h"
+#include "ui/preparation.h"
+#include "ui/yes_no.h"
+
+namespace e2e {
+
+template <typename Base>
+class BattleStart : public Base {
+protected:
+    // A key held for one frame, then released.
+    void tap(uint32_t vk) {
+        Base::key_down(vk);
+        this->step();
+        Base::key_up(vk);
+        this->step();
+    }
+    // The preparation's menu waits for input.
+    bool menu_waits() {
+        return this->run_until(
+            [] {
+                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_INPUT;
+            },
+            200);
+    }
+    // The preparation's commander list waits for input.
+    bool list_waits() {
+        return this->run_until(
+            [] {
+                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_SUB &&
+                       prep_state.menu_sub == PREP_SUB_DEPLOY && prep_state.deploy_step == 7 &&
+                       prep_state.list_step == 4;
+            },
+            200);
+    }
+    // Picks the hero in the commander list (the menu's "맵 배치" opens it the first time) and
+    // waits until the flow's deployment lets the cursor choose a square.
+    bool choose_for_deployment(uint8_t hero, bool from_menu) {
+        if (from_menu) {
+            if (!menu_waits()) return false;
+            while (prep_state.menu_cursor != 5) tap(VK_CODE_DOWN);
+            tap(VK_CODE_MENU);
+        }
+        if (!list_waits()) return false;
+        while (prep_deploy_units[prep_list_page * 8 + prep_state.list_row] != hero) {
+            tap(VK_CODE_DOWN);
+            if (!list_waits()) return false;
+        }
+        tap(VK_CODE_MENU);
+        if (!this->run_until([] { return flow_step == FLOW_DEPLOYMENT; }, 60)) return false;
+        return selected_commander == hero &&
+               this->run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100);
+    }
+    // Each of the first `heroes` heroes put on the square the cursor goes to.
+    bool deploy_heroes(int heroes) {
+        for (int hero = 0; hero < heroes; ++hero) {
+            if (!choose_for_deployment(static_cast<uint8_t>(hero), hero == 0)) return false;
+            Base::key_down(VK_CODE_MENU);
+            const bool placed = this->run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5);
+            Base::key_up(VK_CODE_MENU);
+            if (!placed) return false;
+        }
+        return true;
+    }
+    // Start in the preparation's menu and yes to the question.
+    bool sortie_from_menu() {
+        if (!menu_waits()) return false;
+        tap(VK_CODE_RETURN);
+        if (!this->run_until([] { return yesno_step == YESNO_CHOOSING; }, 60)) return false;
+        tap(VK_CODE_MENU);
+        return this->run_until([] { return flow_step == FLOW_SORTIE; }, 60);
+    }
+};
+
+}  // namespace e2e
