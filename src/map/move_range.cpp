@@ -239,7 +239,7 @@ void footprint_span(const CellSpans& sp, int s, int y, int* lo, int* hi) {
 // down the rows: each row of entry costs is summed along runs of S cells into a ring of the last
 // S such rows, and a row of cells sums S of them. The terrain bytes read go to terrain_copy.
 template <int S>
-void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrain_copy) {
+bool build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrain_copy) {
     const int w = grid_w;
     const int last_x = w - S, last_y = grid_h - S;
     const int ey1 = std::min(sp.y1 + S - 1, grid_h - 1);
@@ -265,6 +265,7 @@ void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrai
         // Footprints reaching past the right edge are blocked.
         for (int x = std::max(lo, last_x + 1); x <= hi; ++x) sums[x] = COST_BLOCKED;
     };
+    uint16_t least = COST_BLOCKED, most = 0;  // of the passable footprint costs
     for (int y = sp.y0; y <= sp.y1; ++y) {
         const int lo = sp.lo[y], hi = sp.hi[y];
         if (y <= last_y) {
@@ -281,8 +282,11 @@ void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrai
         uint16_t* const level = level_grid + row;
         uint16_t* const points = range_grid + row;
         for (int x = lo; x <= hi; ++x) {
-            cost[x] = cost_row[x];
-            level[x] = static_cast<uint16_t>((points[x] & RANGE_POINTS) + cost_row[x]);
+            const uint16_t c = cost_row[x];
+            cost[x] = c;
+            level[x] = static_cast<uint16_t>((points[x] & RANGE_POINTS) + c);
+            least = std::min(least, c);
+            most = std::max(most, c < COST_BLOCKED ? c : uint16_t{0});
         }
         std::fill(expanded_grid + row + lo, expanded_grid + row + hi + 1, uint16_t{0});
         // Both horizontal steps are allowed from x = 1 to w - S - 1, both vertical ones from
@@ -301,6 +305,7 @@ void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrai
                         static_cast<std::size_t>(hi - lo + 1));
         }
     }
+    return most <= least;
 }
 // What footprint costs are built from: the map's shape and terrain bytes, the footprint and the
 // cost per terrain byte of the movement type.
@@ -317,7 +322,8 @@ struct CostSource {
 // whose spans hold its own and whose terrain bytes there are unchanged uses them as they are.
 struct KeptCosts {
     bool built = false;
-    uint32_t used = 0;  // when last used, for choosing the one to drop
+    bool uniform = false;  // one footprint cost for every passable cell
+    uint32_t used = 0;     // when last used, for choosing the one to drop
     CostSource source;
     CellSpans spans;
     std::vector<uint16_t> cost;
@@ -361,14 +367,14 @@ void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
     step_grid = k.steps.data();
     uint8_t* const copy = k.terrain_copy.data();
     switch (src.size) {
-    case 1: build_costs<1>(src.kind_cost, sp, copy); break;
-    case 2: build_costs<2>(src.kind_cost, sp, copy); break;
-    case 3: build_costs<3>(src.kind_cost, sp, copy); break;
-    case 4: build_costs<4>(src.kind_cost, sp, copy); break;
-    case 5: build_costs<5>(src.kind_cost, sp, copy); break;
-    case 6: build_costs<6>(src.kind_cost, sp, copy); break;
-    case 7: build_costs<7>(src.kind_cost, sp, copy); break;
-    default: build_costs<8>(src.kind_cost, sp, copy); break;
+    case 1: k.uniform = build_costs<1>(src.kind_cost, sp, copy); break;
+    case 2: k.uniform = build_costs<2>(src.kind_cost, sp, copy); break;
+    case 3: k.uniform = build_costs<3>(src.kind_cost, sp, copy); break;
+    case 4: k.uniform = build_costs<4>(src.kind_cost, sp, copy); break;
+    case 5: k.uniform = build_costs<5>(src.kind_cost, sp, copy); break;
+    case 6: k.uniform = build_costs<6>(src.kind_cost, sp, copy); break;
+    case 7: k.uniform = build_costs<7>(src.kind_cost, sp, copy); break;
+    default: k.uniform = build_costs<8>(src.kind_cost, sp, copy); break;
     }
     k.source = src;
     k.spans = sp;
@@ -378,7 +384,8 @@ void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
 // The fill's grids over the spans: footprint costs and steps (kept ones when still valid, else
 // built into the kept costs of the same source or the longest unused), levels from the points
 // in range_grid, and no cell expanded yet.
-void build_grids(const FillUnit& f, const CellSpans& sp) {
+// Returns true when every passable cell of the kept costs has one footprint cost.
+bool build_grids(const FillUnit& f, const CellSpans& sp) {
     CostSource src{};
     src.terrain = terrain;
     src.map_width = map_width;
@@ -402,7 +409,7 @@ void build_grids(const FillUnit& f, const CellSpans& sp) {
         build_costs(*use, src, sp);  // sets the levels too
     }
     use->used = ++kept_clock;
-    if (!reuse) return;
+    if (!reuse) return use->uniform;
     cost_grid = use->cost.data();
     step_grid = use->steps.data();
     const int w = grid_w;
@@ -413,6 +420,7 @@ void build_grids(const FillUnit& f, const CellSpans& sp) {
                 static_cast<uint16_t>((range_grid[row + x] & RANGE_POINTS) + cost_grid[row + x]);
         std::fill(expanded_grid + row + sp.lo[y], expanded_grid + row + sp.hi[y] + 1, uint16_t{0});
     }
+    return use->uniform;
 }
 
 // Back into range_grid: the points of every cell of the spans, marks kept.
@@ -508,109 +516,130 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
         spans.lo[y] = static_cast<int16_t>(std::max(0, min_x - side));
         spans.hi[y] = static_cast<int16_t>(std::min(grid_w - 1, max_x + side));
     }
-    build_grids(f, spans);
-
-    const int w = grid_w;
-    // Buffer positions: 0..queued-1 stand for the queued cells (read from the ring), then the
-    // appended ones, up to end; base is how many positions were dropped from the front.
-    int base = 0;
-    uint16_t* end = fill_queue + queued;
-    // One try of neighbour n, whose level is at lv, from a cell holding r points: taken when the
-    // neighbour holds less than r minus its footprint cost and the ring has room. About half the
-    // tries are refused, in no pattern a branch predictor learns, so a try always writes its
-    // entry at end and moves end only when taken.
-    auto try_cell = [&](unsigned r, uint16_t* lv, int n, bool has_room) {
-        const unsigned level = *lv;
-        const bool taken = (level < r) & has_room;
-        *lv = static_cast<uint16_t>(taken ? r : level);
-        *end = static_cast<uint16_t>(n);
-        end += taken;
-    };
-    // A cell queued again whose points have not changed since it was last expanded finds every
-    // neighbour holding at least what it would give (points only grow), so its tries change
-    // nothing, unless one was refused for a full ring. So while the ring has room for four more
-    // entries such a cell is skipped and no try checks for room; once the ring first comes near
-    // full, every cell is expanded with the checks.
-    bool crowded = false;
-    auto expand_fast = [&](int n) {
-        uint16_t* const lv = level_grid + n;
-        const unsigned r = *lv - cost_grid[n];
-        if (r == expanded_grid[n]) return;
-        expanded_grid[n] = static_cast<uint16_t>(r);
-        const int steps = step_grid[n];
-        if (steps == 3) {
-            try_cell(r, lv - 1, n - 1, true);
-            try_cell(r, lv + 1, n + 1, true);
-            try_cell(r, lv - w, n - w, true);
-            try_cell(r, lv + w, n + w, true);
-            return;
+    const bool uniform = build_grids(f, spans);
+    // The fill and the ring's update, with the tries chosen for the ground.
+    auto fill = [&]<bool Uniform>() {
+        const int w = grid_w;
+        // Buffer positions: 0..queued-1 stand for the queued cells (read from the ring), then the
+        // appended ones, up to end; base is how many positions were dropped from the front.
+        int base = 0;
+        uint16_t* end = fill_queue + queued;
+        // One try of neighbour n, whose level is at lv, from a cell holding r points: taken when
+        // the neighbour holds less than r minus its footprint cost and the ring has room. On
+        // ground of mixed costs about half the tries are refused, in no pattern a branch
+        // predictor learns, so a try always writes its entry at end and moves end only when
+        // taken.
+        auto try_cell = [&](unsigned r, uint16_t* lv, int n, bool has_room) {
+            const unsigned level = *lv;
+            const bool taken = (level < r) & has_room;
+            *lv = static_cast<uint16_t>(taken ? r : level);
+            *end = static_cast<uint16_t>(n);
+            end += taken;
+        };
+        // Where every passable cell costs the same, the refusals follow the shape of the ground,
+        // which a branch predictor learns, and a branch that skips the stores of a refused try is
+        // cheaper.
+        auto try_fast = [&](unsigned r, uint16_t* lv, int n) {
+            if constexpr (Uniform) {
+                if (*lv < r) {
+                    *lv = static_cast<uint16_t>(r);
+                    *end++ = static_cast<uint16_t>(n);
+                }
+            } else {
+                try_cell(r, lv, n, true);
+            }
+        };
+        // A cell queued again whose points have not changed since it was last expanded finds every
+        // neighbour holding at least what it would give (points only grow), so its tries change
+        // nothing, unless one was refused for a full ring. So while the ring has room for four more
+        // entries such a cell is skipped and no try checks for room; once the ring first comes near
+        // full, every cell is expanded with the checks.
+        bool crowded = false;
+        auto expand_fast = [&](int n) {
+            uint16_t* const lv = level_grid + n;
+            const unsigned r = *lv - cost_grid[n];
+            if (r == expanded_grid[n]) return;
+            expanded_grid[n] = static_cast<uint16_t>(r);
+            const int steps = step_grid[n];
+            if (steps == 3) {
+                try_fast(r, lv - 1, n - 1);
+                try_fast(r, lv + 1, n + 1);
+                try_fast(r, lv - w, n - w);
+                try_fast(r, lv + w, n + w);
+                return;
+            }
+            if (steps & 1) {
+                try_fast(r, lv - 1, n - 1);
+                try_fast(r, lv + 1, n + 1);
+            }
+            if (steps & 2) {
+                try_fast(r, lv - w, n - w);
+                try_fast(r, lv + w, n + w);
+            }
+        };
+        // Cell n popped at buffer position p.
+        auto expand = [&](int p, int n) {
+            auto has_room = [&] { return static_cast<int>(end - fill_queue) - p < QUEUE_ROOM; };
+            if (!crowded && static_cast<int>(end - fill_queue) - p <= QUEUE_ROOM - 4)
+                return expand_fast(n);
+            crowded = true;
+            uint16_t* const lv = level_grid + n;
+            const unsigned r = *lv - cost_grid[n];
+            const int steps = step_grid[n];
+            if (steps & 1) {
+                try_cell(r, lv - 1, n - 1, has_room());
+                try_cell(r, lv + 1, n + 1, has_room());
+            }
+            if (steps & 2) {
+                try_cell(r, lv - w, n - w, has_room());
+                try_cell(r, lv + w, n + w, has_room());
+            }
+        };
+        for (int p = 0; p < queued; ++p) {
+            const CellXY c = queued_cell(p);
+            if (c.x < grid_w && c.y < grid_h) expand(p, idx(c.x, c.y));
         }
-        if (steps & 1) {
-            try_cell(r, lv - 1, n - 1, true);
-            try_cell(r, lv + 1, n + 1, true);
+        uint16_t* next = fill_queue + queued;  // the next entry to pop
+        auto make_room = [&] {
+            // At most CELL_QUEUE_SIZE - 1 entries are pending, so the last CELL_QUEUE_SIZE hold
+            // them.
+            const std::ptrdiff_t drop = (end - fill_queue) - CELL_QUEUE_SIZE;
+            std::memmove(fill_queue, fill_queue + drop, CELL_QUEUE_SIZE * sizeof fill_queue[0]);
+            base += static_cast<int>(drop);
+            next -= drop;
+            end -= drop;
+        };
+        uint16_t* const shift_at = fill_queue + (FILL_QUEUE_SIZE - 2 * CELL_QUEUE_SIZE);
+        if (!crowded) {
+            while (next != end && end <= next + (QUEUE_ROOM - 4)) {
+                if (next > shift_at) make_room();
+                expand_fast(*next++);
+            }
         }
-        if (steps & 2) {
-            try_cell(r, lv - w, n - w, true);
-            try_cell(r, lv + w, n + w, true);
-        }
-    };
-    // Cell n popped at buffer position p.
-    auto expand = [&](int p, int n) {
-        auto has_room = [&] { return static_cast<int>(end - fill_queue) - p < QUEUE_ROOM; };
-        if (!crowded && static_cast<int>(end - fill_queue) - p <= QUEUE_ROOM - 4)
-            return expand_fast(n);
-        crowded = true;
-        uint16_t* const lv = level_grid + n;
-        const unsigned r = *lv - cost_grid[n];
-        const int steps = step_grid[n];
-        if (steps & 1) {
-            try_cell(r, lv - 1, n - 1, has_room());
-            try_cell(r, lv + 1, n + 1, has_room());
-        }
-        if (steps & 2) {
-            try_cell(r, lv - w, n - w, has_room());
-            try_cell(r, lv + w, n + w, has_room());
-        }
-    };
-    for (int p = 0; p < queued; ++p) {
-        const CellXY c = queued_cell(p);
-        if (c.x < grid_w && c.y < grid_h) expand(p, idx(c.x, c.y));
-    }
-    uint16_t* next = fill_queue + queued;  // the next entry to pop
-    auto make_room = [&] {
-        // At most CELL_QUEUE_SIZE - 1 entries are pending, so the last CELL_QUEUE_SIZE hold them.
-        const std::ptrdiff_t drop = (end - fill_queue) - CELL_QUEUE_SIZE;
-        std::memmove(fill_queue, fill_queue + drop, CELL_QUEUE_SIZE * sizeof fill_queue[0]);
-        base += static_cast<int>(drop);
-        next -= drop;
-        end -= drop;
-    };
-    uint16_t* const shift_at = fill_queue + (FILL_QUEUE_SIZE - 2 * CELL_QUEUE_SIZE);
-    if (!crowded) {
-        while (next != end && end <= next + (QUEUE_ROOM - 4)) {
+        for (; next != end; ++next) {
             if (next > shift_at) make_room();
-            expand_fast(*next++);
+            expand(static_cast<int>(next - fill_queue), *next);
         }
-    }
-    for (; next != end; ++next) {
-        if (next > shift_at) make_room();
-        expand(static_cast<int>(next - fill_queue), *next);
-    }
-    store_points(spans);
+        store_points(spans);
 
-    // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that stay.
-    // y = n / w by a multiply: exact for n below 2^16 and w up to 256.
-    const uint64_t inverse = (uint64_t{1} << 32) / static_cast<uint64_t>(w) + 1;
-    const int last = base + static_cast<int>(end - fill_queue);
-    const int first = std::max(queued, last - CELL_QUEUE_SIZE);
-    int slot = (head + first) % CELL_QUEUE_SIZE;
-    for (const uint16_t* e = fill_queue + (first - base); e != end; ++e) {
-        const uint32_t n = *e;
-        const uint32_t y = static_cast<uint32_t>((n * inverse) >> 32);
-        cell_queue[slot] = {static_cast<uint8_t>(n - y * static_cast<uint32_t>(w)),
-                            static_cast<uint8_t>(y)};
-        if (++slot == CELL_QUEUE_SIZE) slot = 0;
-    }
+        // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that
+        // stay. y = n / w by a multiply: exact for n below 2^16 and w up to 256.
+        const uint64_t inverse = (uint64_t{1} << 32) / static_cast<uint64_t>(w) + 1;
+        const int last = base + static_cast<int>(end - fill_queue);
+        const int first = std::max(queued, last - CELL_QUEUE_SIZE);
+        int slot = (head + first) % CELL_QUEUE_SIZE;
+        for (const uint16_t* e = fill_queue + (first - base); e != end; ++e) {
+            const uint32_t n = *e;
+            const uint32_t y = static_cast<uint32_t>((n * inverse) >> 32);
+            cell_queue[slot] = {static_cast<uint8_t>(n - y * static_cast<uint32_t>(w)),
+                                static_cast<uint8_t>(y)};
+            if (++slot == CELL_QUEUE_SIZE) slot = 0;
+        }
+    };
+    if (uniform)
+        fill.template operator()<true>();
+    else
+        fill.template operator()<false>();
 }
 
 void MAP_RangeCostsForget() {

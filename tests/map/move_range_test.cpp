@@ -1032,6 +1032,27 @@ TEST_F(RangeReferenceTest, PatternedGroundMatchesTheReference) {
     }
 }
 
+// The terrain bytes are read in runs of sixteen; no run may reach past a row's last cell, and on
+// the last row past the map. The terrain lies in a buffer of exactly the map's size, on maps whose
+// rows end at every place of a run.
+TEST_F(RangeReferenceTest, TerrainIsNotReadPastTheMapsEnd) {
+    for (int w = 16; w <= 48; ++w) {
+        SCOPED_TRACE(w);
+        const int h = 12;
+        use_map(w, h, true);
+        mixed_terrain(w, h, static_cast<uint32_t>(w));
+        for (int x = 0; x < w; ++x) set_terrain(x, h - 1, static_cast<uint8_t>(x % 3 ? 0 : FOREST));
+        std::vector<uint8_t> exact(terrain_map.begin(), terrain_map.end());
+        terrain_map = std::span<uint8_t>(exact);
+        for (int size : {1, 2}) {
+            unit(0, w - size, h - size, size);
+            expect_same_fill(("size " + std::to_string(size)).c_str(), 0, w - size, h - size,
+                             static_cast<uint16_t>(size * size * 2 * (w + h)));
+        }
+        terrain_map = {};
+    }
+}
+
 namespace {
 
 // The path buffer holds CELL_QUEUE_SIZE entries. A straight walk of five steps from (7, 10) to
