@@ -281,7 +281,29 @@ bool build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrai
         uint16_t* const cost = cost_grid + row;
         uint16_t* const level = level_grid + row;
         uint16_t* const points = range_grid + row;
-        for (int x = lo; x <= hi; ++x) {
+        int x = lo;
+#if defined(__SSE2__)
+        // Costs are at most COST_BLOCKED, so signed 16-bit minima and maxima order them.
+        const __m128i blocked = _mm_set1_epi16(static_cast<short>(COST_BLOCKED));
+        __m128i least8 = blocked, most8 = _mm_setzero_si128();
+        for (; x + ROW_LANES <= hi + 1; x += ROW_LANES) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cost_row + x));
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cost + x), c);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(level + x),
+                             _mm_add_epi16(_mm_and_si128(p, blocked), c));
+            least8 = _mm_min_epi16(least8, c);
+            most8 = _mm_max_epi16(most8, _mm_andnot_si128(_mm_cmpeq_epi16(c, blocked), c));
+        }
+        alignas(16) uint16_t lanes[2][ROW_LANES];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), least8);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), most8);
+        for (int k = 0; k < ROW_LANES; ++k) {
+            least = std::min(least, lanes[0][k]);
+            most = std::max(most, lanes[1][k]);
+        }
+#endif
+        for (; x <= hi; ++x) {
             const uint16_t c = cost_row[x];
             cost[x] = c;
             level[x] = static_cast<uint16_t>((points[x] & RANGE_POINTS) + c);
