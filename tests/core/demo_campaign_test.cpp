@@ -468,7 +468,7 @@ TEST_F(DemoCampaign, BattlesDeployOnPassableGround) {
         std::size_t enemies = 0;
         for (int i = 0; i < UNIT_MAX; ++i) {
             const UnitRecord& u = unit_table[i];
-            if ((u.flags & UNIT_F_EMPTY) || u.side != 2) continue;
+            if ((u.flags & UNIT_F_EMPTY) || u.side != 4) continue;
             ++enemies;
             ASSERT_GE(u.leader_size, 1);
             for (const auto& [x, y] : footprint(u.cell_x[0], u.cell_y[0], u.leader_size)) {

@@ -1,7 +1,9 @@
 // A new game on the demo campaign through the real frame loop: the hand-over from the title, the
 // hero's name, the first scenario's talk part, the stage set-up and the deployment up to the
 // first turn start; and a lost battle back to the title side.
+#include <SDL.h>
 #include <algorithm>
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -167,6 +169,20 @@ TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
     type('X');
     step();
     EXPECT_EQ(name_edit.count, letters + 1);
+    // Backspace from the keyboard, as SDL gives it, takes the letter back; then it is typed again.
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.sym = SDLK_BACKSPACE;
+    ASSERT_EQ(SDL_PushEvent(&back), 1);
+    step();
+    back.type = SDL_KEYUP;
+    ASSERT_EQ(SDL_PushEvent(&back), 1);
+    step();
+    EXPECT_EQ(name_edit.count, letters);
+    EXPECT_EQ(std::string(name_edit.text), before);
+    type('X');
+    step();
+    EXPECT_EQ(name_edit.count, letters + 1);
     // Start moves the hand to the end cell, C asks, C answers yes.
     press(VK_CODE_RETURN);
     EXPECT_EQ(name_edit.cell, NAME_CELL_END);
@@ -231,7 +247,7 @@ TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
     }
     // The enemy commander on his point, every enemy on the map.
     for (int u = 3; u < 7; ++u) {
-        EXPECT_EQ(unit_table[u].side, 2) << u;
+        EXPECT_EQ(unit_table[u].side, 4) << u;
         EXPECT_EQ(unit_table[u].flags & (UNIT_F_NOT_DEPLOYED | UNIT_F_GONE), 0u) << u;
         EXPECT_NE(unit_table[u].alive_mask, 0) << u;
     }

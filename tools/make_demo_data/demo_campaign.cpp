@@ -37,7 +37,7 @@ ScenarioUnitDesc enemy(uint16_t id, uint16_t cls, uint8_t point, uint8_t level, 
     u.character_id = id;
     u.class_code = cls;
     u.point = point;
-    u.side = 2;
+    u.side = 4;  // the enemy army; the player's is side 1
     u.level = level;
     u.soldier_count = soldiers;
     u.troop_class = soldiers ? 0 : 0xFFFF;
