@@ -7,8 +7,10 @@ cd "$(dirname "$0")"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
 cmake --build build --parallel "$(nproc)"
 data=build/demo-data
-if [ -x build/make_demo_data ] && [ ! -f "$data/avi/korv.avi" ]; then
+# The demo data is written again whenever its maker was rebuilt (the saves in it stay).
+if [ -x build/make_demo_data ] && { [ ! -f "$data/.made" ] || [ build/make_demo_data -nt "$data/.made" ]; }; then
   build/make_demo_data "$data"
+  touch "$data/.made"
 fi
 mkdir -p "$data"
 cd "$data"

@@ -323,7 +323,9 @@ bool hidden_sequence_step(UnitRecord* u) {
     u->movement = 100;
     u->hp[0] = u->max_hp;
     u->mp = u->max_mp;
-    if (pad_pressed & PAD_ENTER) u->experience = static_cast<uint16_t>(u->experience + 1000);
+    // The experience word stops at its top instead of wrapping to nearly nothing.
+    if (pad_pressed & PAD_ENTER)
+        u->experience = static_cast<uint16_t>(std::min<int>(u->experience + 1000, 0xFFFF));
     return true;
 }
 

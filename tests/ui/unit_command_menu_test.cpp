@@ -336,12 +336,15 @@ TEST_F(CommandMenu, TheHiddenSequenceOfTheFormationPageRestoresTheUnit) {
         int broken_at;   // a wrong press before this step, -1 none
         uint16_t extra;  // added to the last press
         bool restored;
+        int start_experience;
         int experience;
     };
     const Case cases[] = {
-        {"whole", -1, 0, true, 500},
-        {"with Start on the last press", -1, PAD_ENTER, true, 1500},
-        {"a stray press between breaks it", 3, 0, false, 500},
+        {"whole", -1, 0, true, 500, 500},
+        {"with Start on the last press", -1, PAD_ENTER, true, 500, 1500},
+        {"Start just below the top", -1, PAD_ENTER, true, 64535, 65535},
+        {"Start stops at the top, never wraps", -1, PAD_ENTER, true, 64536, 65535},
+        {"a stray press between breaks it", 3, 0, false, 500, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,7 +356,7 @@ TEST_F(CommandMenu, TheHiddenSequenceOfTheFormationPageRestoresTheUnit) {
         unit().hp[1] = unit().hp[2] = unit().hp[3] = unit().hp[4] = 0;
         unit().mp = 0;
         unit().movement = 6;
-        unit().experience = 500;
+        unit().experience = static_cast<uint16_t>(c.start_experience);
         auto form = [this] { return CMD_FormationMenu(&unit()); };
         ASSERT_EQ(settle(form), 0);
         for (int i = 0; i < 7; ++i) {
