@@ -340,7 +340,7 @@ TEST_F(Preparation, AnEmptyCommanderListOnlyLeaves) {
 
 // Hiring is run by the runner; the menu opens again when it ends. SAVE without ready storage
 // shows the notice and keeps the menu.
-TEST_F(Preparation, HiringReturnsToTheMenuAndSaveWithoutStorageShowsTheNotice) {
+TEST_F(Preparation, HiringReturnsToTheMenuAndSaveOpensByTheStorage) {
     party(1, 1);
     ASSERT_TRUE(menu_waits());
     main_frame(CONFIRM);
@@ -360,6 +360,15 @@ TEST_F(Preparation, HiringReturnsToTheMenuAndSaveWithoutStorageShowsTheNotice) {
     EXPECT_TRUE(message_shows(system_texts[106]));
     main_frame(CONFIRM);
     EXPECT_TRUE(menu_waits());
+    // With the storage ready the row opens the SAVE screen; its cancel returns to the menu.
+    save_storage_state = 2;
+    main_frame(CONFIRM);
+    EXPECT_EQ(prep_state.menu_sub, PREP_SUB_SAVE);
+    EXPECT_EQ(prep_state.menu_state, PREP_MENU_SUB);
+    for (int n = 0; n < 200 && prep_state.menu_state == PREP_MENU_SUB; ++n)
+        main_frame(n % 10 == 9 ? CANCEL : 0);
+    EXPECT_TRUE(menu_waits());
+    EXPECT_EQ(prep_state.menu_cursor, 6);
     save_storage_state = kept;
 }
 
