@@ -242,4 +242,50 @@ BENCHMARK(BM_RangeFillSquare)
     ->ArgNames({"map", "size", "walled", "first"})
     ->Unit(benchmark::kMicrosecond);
 
+// The first fill of BM_RangeFillSquare from a seed that moves each iteration, one of eight cells
+// around the middle, each paired with the plain fill of the cells its own fill reaches. A fill
+// repeated from one seed takes the same branches every time, which a branch predictor learns;
+// moving seeds keep the work and the reference from being timed on a learnt course.
+void BM_RangeFillSquareMoving(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
+    stage_square_map(n, size, state.range(2) != 0);
+    const int middle = unit_table[0].cell_x[0];
+    const uint16_t points = static_cast<uint16_t>(size * size * 50 + 1);
+    constexpr int SEEDS = 8;
+    const int offsets[SEEDS][2] = {{0, 0},   {3, 1},  {-2, 5}, {5, -3},
+                                   {-5, -1}, {1, -6}, {6, 4},  {-3, 3}};
+    const int cells = n * n;
+    std::vector<std::vector<uint8_t>> open(SEEDS, std::vector<uint8_t>(cells));
+    std::vector<uint8_t> seen(cells);
+    std::vector<int> queue(cells);
+    int reached = 0;
+    for (int k = 0; k < SEEDS; ++k) {
+        MAP_CostGridClear(0);
+        MAP_RangeSeed(0, 0, static_cast<uint8_t>(middle + offsets[k][0]),
+                      static_cast<uint8_t>(middle + offsets[k][1]), points);
+        for (int i = 0; i < cells; ++i) reached += open[k][i] = (range_grid[i] & RANGE_POINTS) != 0;
+    }
+    Paired paired;
+    int k = 0;
+    for (auto _ : state) {
+        k = (k + 1) % SEEDS;
+        const int x = middle + offsets[k][0], y = middle + offsets[k][1];
+        paired.work([&] {
+            MAP_RangeCostsForget();
+            MAP_CostGridClear(0);
+            MAP_RangeSeed(0, 0, static_cast<uint8_t>(x), static_cast<uint8_t>(y), points);
+            benchmark::DoNotOptimize(range_grid[y * n + x + 1]);
+        });
+        paired.reference(
+            [&] { benchmark::DoNotOptimize(plain_fill(open[k], n, n, x, y, seen, queue)); });
+    }
+    paired.report(state);
+    state.counters["cells"] = reached / SEEDS;
+}
+BENCHMARK(BM_RangeFillSquareMoving)
+    ->ArgsProduct({{64, 256}, {1, 2, 4}, {0, 1}})
+    ->ArgNames({"map", "size", "walled"})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -1,9 +1,14 @@
 #include "map/move_range.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/color_fade.h"
 #include "core/core.h"
@@ -103,8 +108,6 @@ int ring_next(int i) { return i + 1 == CELL_QUEUE_SIZE ? 0 : i + 1; }
 // saturate at it; a level is at most 2 * RANGE_POINTS and fits 16 bits.
 constexpr uint32_t COST_BLOCKED = RANGE_POINTS;
 
-uint16_t entry_grid[MAP_CELLS_MAX];     // entry cost per cell
-uint16_t row_grid[MAP_CELLS_MAX];       // entry costs summed along a footprint row
 uint16_t level_grid[MAP_CELLS_MAX];     // points plus footprint cost per cell
 uint16_t expanded_grid[MAP_CELLS_MAX];  // points a cell had when last expanded, 0 for none
 // The footprint cost per cell, and per cell as a source the steps it may take: bit 0 both
@@ -121,22 +124,88 @@ static_assert(FILL_QUEUE_SIZE >= 4 * CELL_QUEUE_SIZE);
 constexpr int QUEUE_ROOM = CELL_QUEUE_SIZE - 1;  // pending entries the ring holds
 uint16_t fill_queue[FILL_QUEUE_SIZE];
 
-// Costs are at most COST_BLOCKED, so two of them add up without overflow in 16 bits.
+// Costs are at most COST_BLOCKED, the largest signed 16-bit value, so a sum of them saturated
+// at it is a signed saturating add.
+#if !defined(__SSE2__)
 uint16_t add_costs(uint16_t a, uint16_t b) {
     const uint16_t sum = static_cast<uint16_t>(a + b);
     return sum < COST_BLOCKED ? sum : static_cast<uint16_t>(COST_BLOCKED);
 }
+#endif
 
-// out[i] = the S costs from in[i * step] summed, for i in [0, n).
-template <int S>
-void sum_runs(const uint16_t* in, int step, uint16_t* out, int n) {
-    for (int i = 0; i < n; ++i) {
-        uint16_t sum = in[i];
-        for (int k = 1; k < S; ++k) sum = add_costs(sum, in[i + k * step]);
-        out[i] = sum;
+// Row buffers are read and written a whole vector at a time, up to ROW_PAD lanes past the last
+// cell of a row.
+constexpr int ROW_PAD = 16;
+constexpr int ROW_LANES = 8;
+
+// entry[x] = the cost of terrain byte kinds[x], for x in [lo, hi]. Ground is mostly runs of one
+// or two kinds, so sixteen bytes of at most two kinds take two lookups.
+void entry_costs(const uint8_t* kinds, const uint16_t* kind_cost, uint16_t* entry, int lo, int hi) {
+    int x = lo;
+#if defined(__SSE2__)
+    for (; x + 16 <= hi + 1; x += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + x));
+        const uint8_t a = kinds[x];
+        const __m128i is_a = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(a)));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(is_a)) & 0xFFFF;
+        const uint8_t b = other ? kinds[x + std::countr_zero(other)] : a;
+        const __m128i is_b = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(b)));
+        if (_mm_movemask_epi8(_mm_or_si128(is_a, is_b)) != 0xFFFF) {
+            for (int k = 0; k < 16; ++k) entry[x + k] = kind_cost[kinds[x + k]];
+            continue;
+        }
+        const __m128i cost_a = _mm_set1_epi16(static_cast<short>(kind_cost[a]));
+        const __m128i cost_b = _mm_set1_epi16(static_cast<short>(kind_cost[b]));
+        const __m128i lo_b = _mm_unpacklo_epi8(is_b, is_b), hi_b = _mm_unpackhi_epi8(is_b, is_b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(entry + x),
+                         _mm_or_si128(_mm_and_si128(lo_b, cost_b), _mm_andnot_si128(lo_b, cost_a)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(entry + x + 8),
+                         _mm_or_si128(_mm_and_si128(hi_b, cost_b), _mm_andnot_si128(hi_b, cost_a)));
     }
+#endif
+    for (; x <= hi; ++x) entry[x] = kind_cost[kinds[x]];
 }
 
+// out[x] = the S costs from in[x] summed (saturated), for x in [lo, hi]. Lanes past hi are
+// written with sums of whatever the buffer holds there.
+template <int S>
+void sum_along(const uint16_t* in, uint16_t* out, int lo, int hi) {
+#if defined(__SSE2__)
+    for (int x = lo; x <= hi; x += ROW_LANES) {
+        __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        for (int k = 1; k < S; ++k)
+            sum =
+                _mm_adds_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + k)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sum);
+    }
+#else
+    for (int x = lo; x <= hi; ++x) {
+        uint16_t sum = in[x];
+        for (int k = 1; k < S; ++k) sum = add_costs(sum, in[x + k]);
+        out[x] = sum;
+    }
+#endif
+}
+
+// out[x] = rows[0][x] + ... + rows[S - 1][x] (saturated), for x in [lo, hi], as sum_along.
+template <int S>
+void sum_down(const uint16_t* const* rows, uint16_t* out, int lo, int hi) {
+#if defined(__SSE2__)
+    for (int x = lo; x <= hi; x += ROW_LANES) {
+        __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + x));
+        for (int k = 1; k < S; ++k)
+            sum =
+                _mm_adds_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sum);
+    }
+#else
+    for (int x = lo; x <= hi; ++x) {
+        uint16_t sum = rows[0][x];
+        for (int k = 1; k < S; ++k) sum = add_costs(sum, rows[k][x]);
+        out[x] = sum;
+    }
+#endif
+}
 // The cells a fill can touch: rows y0..y1, row y holding the cells lo[y]..hi[y] (inclusive,
 // all on the map). A fill reaches no farther than a number of steps from its queued cells, so
 // the rows narrow by one cell a side for each row above or below those cells.
@@ -166,46 +235,99 @@ void footprint_span(const CellSpans& sp, int s, int y, int* lo, int* hi) {
     *hi = std::min(*hi + s - 1, grid_w - 1);
 }
 
-// Footprint costs of every cell of the spans, S the footprint size: the entry costs summed along
-// each row of S cells, then down each column of S rows.
+// Footprint costs, steps and levels of every cell of the spans, S the footprint size, in one pass
+// down the rows: each row of entry costs is summed along runs of S cells into a ring of the last
+// S such rows, and a row of cells sums S of them. The terrain bytes read go to terrain_copy.
 template <int S>
-void build_costs(const uint16_t* kind_cost, const CellSpans& sp) {
+bool build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrain_copy) {
     const int w = grid_w;
+    const int last_x = w - S, last_y = grid_h - S;
     const int ey1 = std::min(sp.y1 + S - 1, grid_h - 1);
-    uint16_t* const entry = S == 1 ? cost_grid : entry_grid;
-    for (int y = sp.y0; y <= ey1; ++y) {
+    alignas(16) static uint16_t entry_row[MAP_DIM_MAX + ROW_PAD];
+    alignas(16) static uint16_t ring[S][MAP_DIM_MAX + ROW_PAD];
+    alignas(16) static uint16_t cost_row[MAP_DIM_MAX + ROW_PAD];
+    int next = sp.y0;  // the next row of entry costs to sum
+    auto sum_row = [&](int y) {
         int lo, hi;
-        footprint_span(sp, S, y, &lo, &hi);
-        uint16_t* row = entry + y * w;
-        if (!terrain) {
-            std::fill(row + lo, row + hi + 1, uint16_t{1});
-            continue;
+        covering_span(sp, S, y, &lo, &hi);
+        uint16_t* sums = ring[y % S];
+        const int on_map_hi = std::min(hi, last_x);
+        if (lo <= on_map_hi) {
+            const int entry_hi = on_map_hi + S - 1;
+            if (terrain) {
+                entry_costs(terrain + y * static_cast<int>(map_width), kind_cost, entry_row, lo,
+                            entry_hi);
+            } else {
+                std::fill(entry_row + lo, entry_row + entry_hi + 1, uint16_t{1});
+            }
+            sum_along<S>(entry_row, sums, lo, on_map_hi);
         }
-        const uint8_t* kinds = terrain + y * static_cast<int>(map_width);
-        for (int x = lo; x <= hi; ++x) row[x] = kind_cost[kinds[x]];
+        // Footprints reaching past the right edge are blocked.
+        for (int x = std::max(lo, last_x + 1); x <= hi; ++x) sums[x] = COST_BLOCKED;
+    };
+    uint16_t least = COST_BLOCKED, most = 0;  // of the passable footprint costs
+    for (int y = sp.y0; y <= sp.y1; ++y) {
+        const int lo = sp.lo[y], hi = sp.hi[y];
+        if (y <= last_y) {
+            for (; next < y + S; ++next) sum_row(next);
+            const uint16_t* rows[S];
+            for (int k = 0; k < S; ++k) rows[k] = ring[(y + k) % S];
+            sum_down<S>(rows, cost_row, lo, hi);
+        } else {
+            // Footprints reaching past the bottom edge are blocked.
+            std::fill(cost_row + lo, cost_row + hi + 1, uint16_t{COST_BLOCKED});
+        }
+        const int row = y * w;
+        uint16_t* const cost = cost_grid + row;
+        uint16_t* const level = level_grid + row;
+        uint16_t* const points = range_grid + row;
+        int x = lo;
+#if defined(__SSE2__)
+        // Costs are at most COST_BLOCKED, so signed 16-bit minima and maxima order them.
+        const __m128i blocked = _mm_set1_epi16(static_cast<short>(COST_BLOCKED));
+        __m128i least8 = blocked, most8 = _mm_setzero_si128();
+        for (; x + ROW_LANES <= hi + 1; x += ROW_LANES) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cost_row + x));
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cost + x), c);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(level + x),
+                             _mm_add_epi16(_mm_and_si128(p, blocked), c));
+            least8 = _mm_min_epi16(least8, c);
+            most8 = _mm_max_epi16(most8, _mm_andnot_si128(_mm_cmpeq_epi16(c, blocked), c));
+        }
+        alignas(16) uint16_t lanes[2][ROW_LANES];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), least8);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), most8);
+        for (int k = 0; k < ROW_LANES; ++k) {
+            least = std::min(least, lanes[0][k]);
+            most = std::max(most, lanes[1][k]);
+        }
+#endif
+        for (; x <= hi; ++x) {
+            const uint16_t c = cost_row[x];
+            cost[x] = c;
+            level[x] = static_cast<uint16_t>((points[x] & RANGE_POINTS) + c);
+            least = std::min(least, c);
+            most = std::max(most, c < COST_BLOCKED ? c : uint16_t{0});
+        }
+        std::fill(expanded_grid + row + lo, expanded_grid + row + hi + 1, uint16_t{0});
+        // Both horizontal steps are allowed from x = 1 to w - S - 1, both vertical ones from
+        // y = 1 to h - S - 1.
+        const uint8_t vertical = (y > 0 && y + S < grid_h) ? 2 : 0;
+        const unsigned inner = static_cast<unsigned>(std::max(w - S - 1, 0));
+        uint8_t* const steps = step_grid + row;
+        for (int x = lo; x <= hi; ++x)
+            steps[x] = static_cast<uint8_t>(vertical | (static_cast<unsigned>(x - 1) < inner));
     }
-    if constexpr (S > 1) {
-        // Footprints reaching past the right or bottom edge are blocked.
-        const int last_x = w - S;
+    if (terrain) {
         for (int y = sp.y0; y <= ey1; ++y) {
             int lo, hi;
-            covering_span(sp, S, y, &lo, &hi);
-            uint16_t* row = row_grid + y * w;
-            const int on_map = std::min(hi, last_x) - lo + 1;
-            if (on_map > 0) sum_runs<S>(entry_grid + y * w + lo, 1, row + lo, on_map);
-            if (hi > last_x)
-                std::fill(row + std::max(lo, last_x + 1), row + hi + 1, uint16_t{COST_BLOCKED});
-        }
-        const int last_y = grid_h - S;
-        for (int y = sp.y0; y <= sp.y1; ++y) {
-            uint16_t* cost = cost_grid + y * w;
-            const int lo = sp.lo[y], hi = sp.hi[y];
-            if (y <= last_y)
-                sum_runs<S>(row_grid + y * w + lo, w, cost + lo, hi - lo + 1);
-            else
-                std::fill(cost + lo, cost + hi + 1, uint16_t{COST_BLOCKED});
+            footprint_span(sp, S, y, &lo, &hi);
+            std::memcpy(terrain_copy + y * w + lo, terrain + y * static_cast<int>(map_width) + lo,
+                        static_cast<std::size_t>(hi - lo + 1));
         }
     }
+    return most <= least;
 }
 // What footprint costs are built from: the map's shape and terrain bytes, the footprint and the
 // cost per terrain byte of the movement type.
@@ -222,7 +344,8 @@ struct CostSource {
 // whose spans hold its own and whose terrain bytes there are unchanged uses them as they are.
 struct KeptCosts {
     bool built = false;
-    uint32_t used = 0;  // when last used, for choosing the one to drop
+    bool uniform = false;  // one footprint cost for every passable cell
+    uint32_t used = 0;     // when last used, for choosing the one to drop
     CostSource source;
     CellSpans spans;
     std::vector<uint16_t> cost;
@@ -256,8 +379,7 @@ bool costs_reusable(const KeptCosts& k, const CostSource& src, const CellSpans& 
 }
 
 void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
-    const int w = grid_w;
-    const std::size_t cells = static_cast<std::size_t>(w) * grid_h;
+    const std::size_t cells = static_cast<std::size_t>(grid_w) * grid_h;
     if (k.cost.size() < cells) {
         k.cost.resize(cells);
         k.steps.resize(cells);
@@ -265,40 +387,16 @@ void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
     }
     cost_grid = k.cost.data();
     step_grid = k.steps.data();
+    uint8_t* const copy = k.terrain_copy.data();
     switch (src.size) {
-    case 1: build_costs<1>(src.kind_cost, sp); break;
-    case 2: build_costs<2>(src.kind_cost, sp); break;
-    case 3: build_costs<3>(src.kind_cost, sp); break;
-    case 4: build_costs<4>(src.kind_cost, sp); break;
-    case 5: build_costs<5>(src.kind_cost, sp); break;
-    case 6: build_costs<6>(src.kind_cost, sp); break;
-    case 7: build_costs<7>(src.kind_cost, sp); break;
-    default: build_costs<8>(src.kind_cost, sp); break;
-    }
-    const int s = src.size;
-    for (int y = sp.y0; y <= sp.y1; ++y) {
-        const uint8_t vertical = (y > 0 && y + s < grid_h) ? 2 : 0;
-        uint8_t* row = step_grid + y * w;
-        // Both horizontal steps are allowed from x = 1 to w - s - 1.
-        const int lo = sp.lo[y], hi = sp.hi[y];
-        const int in_lo = std::max(lo, 1), in_hi = std::min(hi, w - s - 1);
-        if (in_lo > in_hi) {
-            std::fill(row + lo, row + hi + 1, vertical);
-            continue;
-        }
-        std::fill(row + lo, row + in_lo, vertical);
-        std::fill(row + in_lo, row + in_hi + 1, static_cast<uint8_t>(vertical | 1));
-        std::fill(row + in_hi + 1, row + hi + 1, vertical);
-    }
-    if (terrain) {
-        const int ey1 = std::min(sp.y1 + s - 1, grid_h - 1);
-        for (int y = sp.y0; y <= ey1; ++y) {
-            int lo, hi;
-            footprint_span(sp, s, y, &lo, &hi);
-            std::memcpy(k.terrain_copy.data() + y * w + lo,
-                        terrain + y * static_cast<int>(map_width) + lo,
-                        static_cast<std::size_t>(hi - lo + 1));
-        }
+    case 1: k.uniform = build_costs<1>(src.kind_cost, sp, copy); break;
+    case 2: k.uniform = build_costs<2>(src.kind_cost, sp, copy); break;
+    case 3: k.uniform = build_costs<3>(src.kind_cost, sp, copy); break;
+    case 4: k.uniform = build_costs<4>(src.kind_cost, sp, copy); break;
+    case 5: k.uniform = build_costs<5>(src.kind_cost, sp, copy); break;
+    case 6: k.uniform = build_costs<6>(src.kind_cost, sp, copy); break;
+    case 7: k.uniform = build_costs<7>(src.kind_cost, sp, copy); break;
+    default: k.uniform = build_costs<8>(src.kind_cost, sp, copy); break;
     }
     k.source = src;
     k.spans = sp;
@@ -308,7 +406,8 @@ void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
 // The fill's grids over the spans: footprint costs and steps (kept ones when still valid, else
 // built into the kept costs of the same source or the longest unused), levels from the points
 // in range_grid, and no cell expanded yet.
-void build_grids(const FillUnit& f, const CellSpans& sp) {
+// Returns true when every passable cell of the kept costs has one footprint cost.
+bool build_grids(const FillUnit& f, const CellSpans& sp) {
     CostSource src{};
     src.terrain = terrain;
     src.map_width = map_width;
@@ -322,18 +421,19 @@ void build_grids(const FillUnit& f, const CellSpans& sp) {
     KeptCosts* use = nullptr;
     for (KeptCosts& k : kept)
         if (k.built && k.source == src) use = &k;
-    if (use && costs_reusable(*use, src, sp)) {
-        cost_grid = use->cost.data();
-        step_grid = use->steps.data();
-    } else {
+    const bool reuse = use && costs_reusable(*use, src, sp);
+    if (!reuse) {
         if (!use) {
             use = &kept[0];
             for (KeptCosts& k : kept)
                 if (!k.built || (use->built && k.used < use->used)) use = &k;
         }
-        build_costs(*use, src, sp);
+        build_costs(*use, src, sp);  // sets the levels too
     }
     use->used = ++kept_clock;
+    if (!reuse) return use->uniform;
+    cost_grid = use->cost.data();
+    step_grid = use->steps.data();
     const int w = grid_w;
     for (int y = sp.y0; y <= sp.y1; ++y) {
         const int row = y * w;
@@ -342,6 +442,7 @@ void build_grids(const FillUnit& f, const CellSpans& sp) {
                 static_cast<uint16_t>((range_grid[row + x] & RANGE_POINTS) + cost_grid[row + x]);
         std::fill(expanded_grid + row + sp.lo[y], expanded_grid + row + sp.hi[y] + 1, uint16_t{0});
     }
+    return use->uniform;
 }
 
 // Back into range_grid: the points of every cell of the spans, marks kept.
@@ -437,109 +538,130 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
         spans.lo[y] = static_cast<int16_t>(std::max(0, min_x - side));
         spans.hi[y] = static_cast<int16_t>(std::min(grid_w - 1, max_x + side));
     }
-    build_grids(f, spans);
-
-    const int w = grid_w;
-    // Buffer positions: 0..queued-1 stand for the queued cells (read from the ring), then the
-    // appended ones, up to end; base is how many positions were dropped from the front.
-    int base = 0;
-    uint16_t* end = fill_queue + queued;
-    // One try of neighbour n, whose level is at lv, from a cell holding r points: taken when the
-    // neighbour holds less than r minus its footprint cost and the ring has room. About half the
-    // tries are refused, in no pattern a branch predictor learns, so a try always writes its
-    // entry at end and moves end only when taken.
-    auto try_cell = [&](unsigned r, uint16_t* lv, int n, bool has_room) {
-        const unsigned level = *lv;
-        const bool taken = (level < r) & has_room;
-        *lv = static_cast<uint16_t>(taken ? r : level);
-        *end = static_cast<uint16_t>(n);
-        end += taken;
-    };
-    // A cell queued again whose points have not changed since it was last expanded finds every
-    // neighbour holding at least what it would give (points only grow), so its tries change
-    // nothing, unless one was refused for a full ring. So while the ring has room for four more
-    // entries such a cell is skipped and no try checks for room; once the ring first comes near
-    // full, every cell is expanded with the checks.
-    bool crowded = false;
-    auto expand_fast = [&](int n) {
-        uint16_t* const lv = level_grid + n;
-        const unsigned r = *lv - cost_grid[n];
-        if (r == expanded_grid[n]) return;
-        expanded_grid[n] = static_cast<uint16_t>(r);
-        const int steps = step_grid[n];
-        if (steps == 3) {
-            try_cell(r, lv - 1, n - 1, true);
-            try_cell(r, lv + 1, n + 1, true);
-            try_cell(r, lv - w, n - w, true);
-            try_cell(r, lv + w, n + w, true);
-            return;
+    const bool uniform = build_grids(f, spans);
+    // The fill and the ring's update, with the tries chosen for the ground.
+    auto fill = [&]<bool Uniform>() {
+        const int w = grid_w;
+        // Buffer positions: 0..queued-1 stand for the queued cells (read from the ring), then the
+        // appended ones, up to end; base is how many positions were dropped from the front.
+        int base = 0;
+        uint16_t* end = fill_queue + queued;
+        // One try of neighbour n, whose level is at lv, from a cell holding r points: taken when
+        // the neighbour holds less than r minus its footprint cost and the ring has room. On
+        // ground of mixed costs about half the tries are refused, in no pattern a branch
+        // predictor learns, so a try always writes its entry at end and moves end only when
+        // taken.
+        auto try_cell = [&](unsigned r, uint16_t* lv, int n, bool has_room) {
+            const unsigned level = *lv;
+            const bool taken = (level < r) & has_room;
+            *lv = static_cast<uint16_t>(taken ? r : level);
+            *end = static_cast<uint16_t>(n);
+            end += taken;
+        };
+        // Where every passable cell costs the same, the refusals follow the shape of the ground,
+        // which a branch predictor learns, and a branch that skips the stores of a refused try is
+        // cheaper.
+        auto try_fast = [&](unsigned r, uint16_t* lv, int n) {
+            if constexpr (Uniform) {
+                if (*lv < r) {
+                    *lv = static_cast<uint16_t>(r);
+                    *end++ = static_cast<uint16_t>(n);
+                }
+            } else {
+                try_cell(r, lv, n, true);
+            }
+        };
+        // A cell queued again whose points have not changed since it was last expanded finds every
+        // neighbour holding at least what it would give (points only grow), so its tries change
+        // nothing, unless one was refused for a full ring. So while the ring has room for four more
+        // entries such a cell is skipped and no try checks for room; once the ring first comes near
+        // full, every cell is expanded with the checks.
+        bool crowded = false;
+        auto expand_fast = [&](int n) {
+            uint16_t* const lv = level_grid + n;
+            const unsigned r = *lv - cost_grid[n];
+            if (r == expanded_grid[n]) return;
+            expanded_grid[n] = static_cast<uint16_t>(r);
+            const int steps = step_grid[n];
+            if (steps == 3) {
+                try_fast(r, lv - 1, n - 1);
+                try_fast(r, lv + 1, n + 1);
+                try_fast(r, lv - w, n - w);
+                try_fast(r, lv + w, n + w);
+                return;
+            }
+            if (steps & 1) {
+                try_fast(r, lv - 1, n - 1);
+                try_fast(r, lv + 1, n + 1);
+            }
+            if (steps & 2) {
+                try_fast(r, lv - w, n - w);
+                try_fast(r, lv + w, n + w);
+            }
+        };
+        // Cell n popped at buffer position p.
+        auto expand = [&](int p, int n) {
+            auto has_room = [&] { return static_cast<int>(end - fill_queue) - p < QUEUE_ROOM; };
+            if (!crowded && static_cast<int>(end - fill_queue) - p <= QUEUE_ROOM - 4)
+                return expand_fast(n);
+            crowded = true;
+            uint16_t* const lv = level_grid + n;
+            const unsigned r = *lv - cost_grid[n];
+            const int steps = step_grid[n];
+            if (steps & 1) {
+                try_cell(r, lv - 1, n - 1, has_room());
+                try_cell(r, lv + 1, n + 1, has_room());
+            }
+            if (steps & 2) {
+                try_cell(r, lv - w, n - w, has_room());
+                try_cell(r, lv + w, n + w, has_room());
+            }
+        };
+        for (int p = 0; p < queued; ++p) {
+            const CellXY c = queued_cell(p);
+            if (c.x < grid_w && c.y < grid_h) expand(p, idx(c.x, c.y));
         }
-        if (steps & 1) {
-            try_cell(r, lv - 1, n - 1, true);
-            try_cell(r, lv + 1, n + 1, true);
+        uint16_t* next = fill_queue + queued;  // the next entry to pop
+        auto make_room = [&] {
+            // At most CELL_QUEUE_SIZE - 1 entries are pending, so the last CELL_QUEUE_SIZE hold
+            // them.
+            const std::ptrdiff_t drop = (end - fill_queue) - CELL_QUEUE_SIZE;
+            std::memmove(fill_queue, fill_queue + drop, CELL_QUEUE_SIZE * sizeof fill_queue[0]);
+            base += static_cast<int>(drop);
+            next -= drop;
+            end -= drop;
+        };
+        uint16_t* const shift_at = fill_queue + (FILL_QUEUE_SIZE - 2 * CELL_QUEUE_SIZE);
+        if (!crowded) {
+            while (next != end && end <= next + (QUEUE_ROOM - 4)) {
+                if (next > shift_at) make_room();
+                expand_fast(*next++);
+            }
         }
-        if (steps & 2) {
-            try_cell(r, lv - w, n - w, true);
-            try_cell(r, lv + w, n + w, true);
-        }
-    };
-    // Cell n popped at buffer position p.
-    auto expand = [&](int p, int n) {
-        auto has_room = [&] { return static_cast<int>(end - fill_queue) - p < QUEUE_ROOM; };
-        if (!crowded && static_cast<int>(end - fill_queue) - p <= QUEUE_ROOM - 4)
-            return expand_fast(n);
-        crowded = true;
-        uint16_t* const lv = level_grid + n;
-        const unsigned r = *lv - cost_grid[n];
-        const int steps = step_grid[n];
-        if (steps & 1) {
-            try_cell(r, lv - 1, n - 1, has_room());
-            try_cell(r, lv + 1, n + 1, has_room());
-        }
-        if (steps & 2) {
-            try_cell(r, lv - w, n - w, has_room());
-            try_cell(r, lv + w, n + w, has_room());
-        }
-    };
-    for (int p = 0; p < queued; ++p) {
-        const CellXY c = queued_cell(p);
-        if (c.x < grid_w && c.y < grid_h) expand(p, idx(c.x, c.y));
-    }
-    uint16_t* next = fill_queue + queued;  // the next entry to pop
-    auto make_room = [&] {
-        // At most CELL_QUEUE_SIZE - 1 entries are pending, so the last CELL_QUEUE_SIZE hold them.
-        const std::ptrdiff_t drop = (end - fill_queue) - CELL_QUEUE_SIZE;
-        std::memmove(fill_queue, fill_queue + drop, CELL_QUEUE_SIZE * sizeof fill_queue[0]);
-        base += static_cast<int>(drop);
-        next -= drop;
-        end -= drop;
-    };
-    uint16_t* const shift_at = fill_queue + (FILL_QUEUE_SIZE - 2 * CELL_QUEUE_SIZE);
-    if (!crowded) {
-        while (next != end && end <= next + (QUEUE_ROOM - 4)) {
+        for (; next != end; ++next) {
             if (next > shift_at) make_room();
-            expand_fast(*next++);
+            expand(static_cast<int>(next - fill_queue), *next);
         }
-    }
-    for (; next != end; ++next) {
-        if (next > shift_at) make_room();
-        expand(static_cast<int>(next - fill_queue), *next);
-    }
-    store_points(spans);
+        store_points(spans);
 
-    // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that stay.
-    // y = n / w by a multiply: exact for n below 2^16 and w up to 256.
-    const uint64_t inverse = (uint64_t{1} << 32) / static_cast<uint64_t>(w) + 1;
-    const int last = base + static_cast<int>(end - fill_queue);
-    const int first = std::max(queued, last - CELL_QUEUE_SIZE);
-    int slot = (head + first) % CELL_QUEUE_SIZE;
-    for (const uint16_t* e = fill_queue + (first - base); e != end; ++e) {
-        const uint32_t n = *e;
-        const uint32_t y = static_cast<uint32_t>((n * inverse) >> 32);
-        cell_queue[slot] = {static_cast<uint8_t>(n - y * static_cast<uint32_t>(w)),
-                            static_cast<uint8_t>(y)};
-        if (++slot == CELL_QUEUE_SIZE) slot = 0;
-    }
+        // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that
+        // stay. y = n / w by a multiply: exact for n below 2^16 and w up to 256.
+        const uint64_t inverse = (uint64_t{1} << 32) / static_cast<uint64_t>(w) + 1;
+        const int last = base + static_cast<int>(end - fill_queue);
+        const int first = std::max(queued, last - CELL_QUEUE_SIZE);
+        int slot = (head + first) % CELL_QUEUE_SIZE;
+        for (const uint16_t* e = fill_queue + (first - base); e != end; ++e) {
+            const uint32_t n = *e;
+            const uint32_t y = static_cast<uint32_t>((n * inverse) >> 32);
+            cell_queue[slot] = {static_cast<uint8_t>(n - y * static_cast<uint32_t>(w)),
+                                static_cast<uint8_t>(y)};
+            if (++slot == CELL_QUEUE_SIZE) slot = 0;
+        }
+    };
+    if (uniform)
+        fill.template operator()<true>();
+    else
+        fill.template operator()<false>();
 }
 
 void MAP_RangeCostsForget() {

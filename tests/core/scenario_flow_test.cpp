@@ -42,6 +42,8 @@ struct FlowData {
     std::vector<int> faces{41, 1, 42, 43, 2, 124, 123, 0};
     int broken_script = -1;
     int broken_map = -1;
+    // The broken entries hold noise instead of nothing.
+    bool damaged = false;
 };
 
 Bytes script_entry() {
@@ -70,9 +72,9 @@ void write_file(const std::string& path, const Bytes& b) {
 void write_flow_data(const FlowData& d) {
     std::vector<Bytes> scen(130), maps(82), faces(130);
     for (int e : d.scripts)
-        if (e != d.broken_script) scen[e] = script_entry();
+        scen[e] = e != d.broken_script ? script_entry() : d.damaged ? Bytes(96, 0xEE) : Bytes();
     for (int e : d.maps)
-        if (e != d.broken_map) maps[e] = map_entry();
+        maps[e] = e != d.broken_map ? map_entry() : d.damaged ? Bytes(96, 0xEE) : Bytes();
     for (int e : d.faces) faces[e] = Bytes(64, 1);
     write_file("orgdata/scen/D00.DAT", datakit::console_archive(scen));
     write_file("orgdata/scen/S00.MAP", datakit::console_archive(maps));
@@ -274,6 +276,44 @@ TEST_F(ScenarioFlow, AWonBattlePlaysTheEpilogueTheSaveAndTheNextScenario) {
     EXPECT_EQ(map_number, 74);
 }
 
+// After the epilogue of a won battle the branch code names the next scenario; from 253 on it
+// names the last scene instead, one below is a scenario past the table.
+TEST_F(ScenarioFlow, TheEpiloguesBranchCodeOfTheLastSceneAndJustBelow) {
+    struct Case {
+        uint8_t branch;
+        uint8_t top;
+        uint8_t scenario;
+    } cases[] = {{253, TOP_SCENARIO, 43}, {255, TOP_SCENARIO, 43}, {252, TOP_BACK_TO_TITLE, 252}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        ACT_AllClear();
+        DLOAD_Reset(0);
+        top_state = TOP_SCENARIO;
+        flow_step = 0;
+        scenario_number = 1;
+        scenario_part = 0;
+        play_mode = 1;
+        stage_result = 0;
+        run_to(FLOW_TURN_START, 2000);
+        ASSERT_EQ(flow_step, FLOW_TURN_START) << int{c.branch};
+        stage_result = 2;
+        branch_code = c.branch;
+        SCEN_Main();
+        run_to(FLOW_TALK_EVENTS, 2000);
+        EXPECT_EQ(scenario_part, 2) << int{c.branch};
+        for (int i = 0; i < 3000 && top_state == TOP_SCENARIO &&
+                        !(scenario_number != 1 && flow_step == FLOW_TALK_SETUP);
+             ++i)
+            SCEN_Main();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(top_state, c.top) << int{c.branch};
+        EXPECT_EQ(scenario_number, c.scenario) << int{c.branch};
+        if (c.top == TOP_SCENARIO) {
+            EXPECT_EQ(play_mode, 3) << int{c.branch};
+        }
+    }
+}
+
 TEST_F(ScenarioFlow, ALostBattleEndsInTheFullResetAfterTheFade) {
     run_to(FLOW_TURN_START);
     stage_result = 1;
@@ -336,18 +376,22 @@ TEST_F(ScenarioFlow, BranchCodesOfTheLastSceneAndPastTheTable) {
     }
 }
 
-TEST_F(ScenarioFlow, MissingScriptOrMapIsNamedAndLeadsBackToTheTitle) {
+TEST_F(ScenarioFlow, MissingOrDamagedScriptOrMapIsNamedAndLeadsBackToTheTitle) {
     struct Case {
         int script, map;
+        bool damaged;
         const char* what;
     } cases[] = {
-        {41, -1, "script"},
-        {-1, 74, "map"},
+        {41, -1, false, "script"},
+        {-1, 74, false, "map"},
+        {41, -1, true, "script"},
+        {-1, 74, true, "map"},
     };
     for (const auto& c : cases) {
         FlowData d;
         d.broken_script = c.script;
         d.broken_map = c.map;
+        d.damaged = c.damaged;
         write_flow_data(d);
         testing::internal::CaptureStderr();
         plat::reset_reports();

@@ -16,6 +16,7 @@
 #include "core/title_screens.h"
 #include "demo_media.h"
 #include "game_harness.h"
+#include "media/cd_player.h"
 #include "media/opening_movie.h"
 #include "media/picture16.h"
 #include "platform/window.h"
@@ -116,6 +117,21 @@ TEST_F(FromTheLogo, TheIdleTitlePlaysTheDemoThenComesBackAndNextShowsTheMovie) {
     EXPECT_EQ(states, (std::vector<int>{TOP_TITLE, TOP_OPENING_MOVIE, TOP_TITLE_DATA_WAIT}));
     EXPECT_EQ(movie_frames_shown(), demo::MOVIE_FRAMES);
     EXPECT_EQ(play_mode, 0);
+}
+
+// The title's music, once started, plays on while the title waits: nothing stops it between its
+// start and the idle time-out, so the music watchdog never has to start it again.
+TEST_F(FromTheLogo, TheTitleMusicPlaysOnWhileTheTitleWaits) {
+    ASSERT_TRUE(run_to_title_shown());
+    ASSERT_TRUE(run_until([] { return cd_status() > 0; }, 30));
+    const int32_t track = cd_status();
+    std::vector<int32_t> changes;
+    for (int i = 0; i < TITLE_IDLE_FRAMES / 2 && top_state == TOP_TITLE; ++i) {
+        step();
+        if (cd_status() != track) changes.push_back(cd_status());
+    }
+    EXPECT_EQ(top_state, TOP_TITLE);
+    EXPECT_TRUE(changes.empty()) << changes.size() << " frames not playing, first " << changes[0];
 }
 
 // What the first start prepared of the system data: the system font's glyph words (byte-swapped

@@ -988,6 +988,71 @@ TEST_F(RangeReferenceTest, GrowingFillAlongANarrowMap) {
     }
 }
 
+// Ground built of runs of one and two kinds, and of two kinds with a third at each place of a
+// run of sixteen cells: every cost must come out as the plain fill sees it, whichever kind leads
+// a run and wherever the odd one stands.
+TEST_F(RangeReferenceTest, PatternedGroundMatchesTheReference) {
+    struct Case {
+        const char* name;
+        uint8_t (*kind)(int x, int y);
+    };
+    const Case cases[] = {
+        {"forest only", [](int, int) { return FOREST; }},
+        {"forest and plain in diagonal stripes",
+         [](int x, int y) { return (x + y) % 5 == 0 ? FOREST : uint8_t{0}; }},
+        {"plain leading, forest behind",
+         [](int x, int y) { return x % 16 < y % 17 ? uint8_t{0} : FOREST; }},
+        {"forest and plain with a wall at each place of a run",
+         [](int x, int y) {
+             if (x % 16 == y % 16 && y % 3 != 0) return WALL;
+             return (x / 3 + y) % 2 ? FOREST : uint8_t{0};
+         }},
+        {"a kind outside the tables among plain",
+         [](int x, int y) { return x % 16 == y % 16 ? uint8_t{200} : uint8_t{0}; }},
+        {"a third kind at each place of a run",
+         [](int x, int y) {
+             if (x % 16 == (y / 2) % 16) return static_cast<uint8_t>(1 + y % 2);
+             return x % 7 == 0 ? FOREST : uint8_t{0};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int w : {64, 256}) {
+            const int h = 64;
+            use_map(w, h, true);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) set_terrain(x, y, c.kind(x, y));
+            for (int size : {1, 2, 4}) {
+                unit(0, w / 2, h / 2, size);
+                expect_same_fill(
+                    ("size " + std::to_string(size) + " width " + std::to_string(w)).c_str(), 0,
+                    w / 2 - 1, h / 2 + 1, static_cast<uint16_t>(size * size * 40 + 1));
+            }
+        }
+    }
+}
+
+// The terrain bytes are read in runs of sixteen; no run may reach past a row's last cell, and on
+// the last row past the map. The terrain lies in a buffer of exactly the map's size, on maps whose
+// rows end at every place of a run.
+TEST_F(RangeReferenceTest, TerrainIsNotReadPastTheMapsEnd) {
+    for (int w = 16; w <= 48; ++w) {
+        SCOPED_TRACE(w);
+        const int h = 12;
+        use_map(w, h, true);
+        mixed_terrain(w, h, static_cast<uint32_t>(w));
+        for (int x = 0; x < w; ++x) set_terrain(x, h - 1, static_cast<uint8_t>(x % 3 ? 0 : FOREST));
+        std::vector<uint8_t> exact(terrain_map.begin(), terrain_map.end());
+        terrain_map = std::span<uint8_t>(exact);
+        for (int size : {1, 2}) {
+            unit(0, w - size, h - size, size);
+            expect_same_fill(("size " + std::to_string(size)).c_str(), 0, w - size, h - size,
+                             static_cast<uint16_t>(size * size * 2 * (w + h)));
+        }
+        terrain_map = {};
+    }
+}
+
 namespace {
 
 // The path buffer holds CELL_QUEUE_SIZE entries. A straight walk of five steps from (7, 10) to

@@ -19,7 +19,7 @@ using uitest::PAD_CANCEL;
 using uitest::PAD_CONFIRM;
 using uitest::PrepScreenFixture;
 
-// Class rows of the tests: an infantry class (category 0, leads troop category 0), seven
+// Class rows of the tests: an infantry class (category 0, leads troop category 0), eight
 // cavalry classes (category 13) and an archer class (category 5).
 constexpr uint16_t FOOT = 200;
 constexpr uint16_t CAVALRY_FIRST = 201;
@@ -38,7 +38,7 @@ protected:
         class_table[FOOT] = ClassRecord{};
         class_table[FOOT].category = 0;
         class_table[FOOT].movement = 5;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 8; ++i) {
             class_table[CAVALRY_FIRST + i] = ClassRecord{};
             class_table[CAVALRY_FIRST + i].category = 13;
             class_table[CAVALRY_FIRST + i].movement = 7;
@@ -372,6 +372,26 @@ TEST_F(Hiring, SevenOffersAllShownAndTheLastCanBeTaken) {
     EXPECT_EQ(merc_state.offer_cursor, 6);
     frame(hiring, PAD_CONFIRM);
     EXPECT_EQ(hero_table[0].class_code, CAVALRY_FIRST + 6);
+}
+
+// A present class outside every unlocked group leaves eight choices that could lead the type;
+// the offers window has room for seven and takes the first seven.
+TEST_F(Hiring, EightChoicesOfferTheFirstSeven) {
+    choices(8, CAVALRY_FIRST);
+    open_types();
+    type_row(HORSE_A);
+    frame(hiring, PAD_CONFIRM);
+    frame(hiring);
+    ASSERT_EQ(merc_state.step, MERC_OFFER_CHOICE);
+    ASSERT_EQ(merc_state.offer_count, 7);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(merc_state.offers[i], CAVALRY_FIRST + i) << i;
+    EXPECT_EQ(merc_offer_box.h, 16);
+    EXPECT_EQ(merc_state.offer_cursor, 0);
+    for (int i = 0; i < 7; ++i) frame(hiring, PAD_DOWN);
+    EXPECT_LT(merc_state.offer_cursor, 7);
+    frame(hiring, PAD_CONFIRM);
+    EXPECT_GE(hero_table[0].class_code, CAVALRY_FIRST);
+    EXPECT_LT(hero_table[0].class_code, CAVALRY_FIRST + 7);
 }
 
 TEST_F(Hiring, CancellingTheOffersReturnsToTheTypeList) {
