@@ -305,10 +305,7 @@ void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
     k.built = true;
 }
 
-// The fill's grids over the spans: footprint costs and steps (kept ones when still valid, else
-// built into the kept costs of the same source or the longest unused), levels from the points
-// in range_grid, and no cell expanded yet.
-void build_grids(const FillUnit& f, const CellSpans& sp) {
+CostSource cost_source(const FillUnit& f) {
     CostSource src{};
     src.terrain = terrain;
     src.map_width = map_width;
@@ -319,21 +316,57 @@ void build_grids(const FillUnit& f, const CellSpans& sp) {
         const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[f.move_type][k] : MOVE_IMPASSABLE;
         src.kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : c);
     }
+    return src;
+}
+
+// Kept costs of the source valid over the spans: kept ones when they still hold, else built
+// anew, into the kept costs of the same source over a rectangle holding its old spans and the
+// new ones, or into the longest unused over the new spans.
+KeptCosts& costs_over(const CostSource& src, const CellSpans& sp) {
     KeptCosts* use = nullptr;
     for (KeptCosts& k : kept)
         if (k.built && k.source == src) use = &k;
     if (use && costs_reusable(*use, src, sp)) {
-        cost_grid = use->cost.data();
-        step_grid = use->steps.data();
-    } else {
-        if (!use) {
-            use = &kept[0];
-            for (KeptCosts& k : kept)
-                if (!k.built || (use->built && k.used < use->used)) use = &k;
-        }
-        build_costs(*use, src, sp);
+        use->used = ++kept_clock;
+        return *use;
     }
+    static CellSpans wide;
+    if (use) {
+        // The rectangle around both, widened by a margin so that a fill that keeps spreading
+        // rebuilds seldom.
+        constexpr int MARGIN = 16;
+        const CellSpans& old = use->spans;
+        int lo = MAP_DIM_MAX, hi = -1;
+        for (const CellSpans* s : {&old, &sp})
+            for (int y = s->y0; y <= s->y1; ++y) {
+                lo = std::min(lo, int(s->lo[y]));
+                hi = std::max(hi, int(s->hi[y]));
+            }
+        lo = std::max(lo - MARGIN, 0);
+        hi = std::min(hi + MARGIN, grid_w - 1);
+        wide.y0 = std::max(std::min(old.y0, sp.y0) - MARGIN, 0);
+        wide.y1 = std::min(std::max(old.y1, sp.y1) + MARGIN, grid_h - 1);
+        for (int y = wide.y0; y <= wide.y1; ++y) {
+            wide.lo[y] = static_cast<int16_t>(lo);
+            wide.hi[y] = static_cast<int16_t>(hi);
+        }
+    } else {
+        use = &kept[0];
+        for (KeptCosts& k : kept)
+            if (!k.built || (use->built && k.used < use->used)) use = &k;
+        wide = sp;
+    }
+    build_costs(*use, src, wide);
     use->used = ++kept_clock;
+    return *use;
+}
+
+// The fill's grids over the spans: footprint costs and steps of the source, levels from the
+// points in range_grid, and no cell expanded yet.
+void build_grids(const FillUnit& f, const CellSpans& sp) {
+    KeptCosts* const use = &costs_over(cost_source(f), sp);
+    cost_grid = use->cost.data();
+    step_grid = use->steps.data();
     const int w = grid_w;
     for (int y = sp.y0; y <= sp.y1; ++y) {
         const int row = y * w;
@@ -562,35 +595,105 @@ int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t 
 
 int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) {
     sync_map();
+    if (count) *count = 0;
+    const int x0 = 3, x1 = grid_w - 4, y0 = 3, y1 = grid_h - 4;
+    if (x1 < x0 || y1 < y0) return 0;
+    // The inner rows and columns holding points: only they are raised and only their cells
+    // queued.
+    static uint16_t columns[MAP_DIM_MAX];
+    std::fill(columns + x0, columns + x1 + 1, uint16_t{0});
+    int ry0 = -1, ry1 = -1;
+    for (int y = y0; y <= y1; ++y) {
+        const uint16_t* row = range_grid + idx(0, y);
+        uint16_t any = 0;
+        for (int x = x0; x <= x1; ++x) {
+            any |= row[x];
+            columns[x] |= row[x];
+        }
+        if (any & RANGE_POINTS) {
+            if (ry0 < 0) ry0 = y;
+            ry1 = y;
+        }
+    }
+    if (ry0 < 0) return 0;
+    int rx0 = x0, rx1 = x1;
+    while ((columns[rx0] & RANGE_POINTS) == 0) ++rx0;
+    while ((columns[rx1] & RANGE_POINTS) == 0) --rx1;
+
     // Only the terrain part of the footprint check decides here (it gives 3 for impassable
-    // terrain or a footprint off the map whatever stands on it), so the unit's footprint is
-    // taken once and tested against the terrain alone.
+    // terrain or a footprint off the map whatever stands on it), so the unit's footprint costs
+    // are taken over the cells with points and those around them. A cost below COST_BLOCKED is
+    // an enterable footprint, COST_BLOCKED an impassable one unless a passable footprint's sum
+    // can reach it.
     const FillUnit f = fill_unit(unit, soldier);
+    const CostSource src = cost_source(f);
+    static CellSpans around;
+    around.y0 = ry0 - 1;
+    around.y1 = ry1 + 1;
+    for (int y = around.y0; y <= around.y1; ++y) {
+        around.lo[y] = static_cast<int16_t>(rx0 - 1);
+        around.hi[y] = static_cast<int16_t>(rx1 + 1);
+    }
+    const uint16_t* const cost = costs_over(src, around).cost.data();
+    uint32_t dearest = 0;
+    for (int k = 0; k < 256; ++k)
+        if (src.kind_cost[k] < COST_BLOCKED)
+            dearest = std::max<uint32_t>(dearest, src.kind_cost[k]);
+    const bool blocked_exact = dearest * static_cast<uint32_t>(f.size * f.size) < COST_BLOCKED;
+    auto enterable = [&](int x, int y) {
+        if (cost[idx(x, y)] < COST_BLOCKED) return true;
+        return !blocked_exact && footprint_cost(f, x, y) != IMPASSABLE;
+    };
+    // Raised points saturate below the mark bit instead of spilling into it.
+    auto raise = [points](uint16_t c) {
+        const uint32_t p = c & RANGE_POINTS;
+        const uint32_t raised = std::min<uint32_t>(p + points, RANGE_POINTS);
+        return static_cast<uint16_t>((c & RANGE_MARK) | (p != 0 ? raised : 0));
+    };
+    const int w = grid_w;
     int n = 0;
-    for (int y = 3; y <= grid_h - 4; ++y) {
-        for (int x = 3; x <= grid_w - 4; ++x) {
-            uint16_t& cell = range_grid[idx(x, y)];
-            const int p = cell & RANGE_POINTS;
-            if (p == 0) continue;
-            // Raised points saturate below the mark bit instead of spilling into it.
-            int raised = p + points;
-            if (raised > RANGE_POINTS) raised = RANGE_POINTS;
-            cell = static_cast<uint16_t>((cell & RANGE_MARK) | raised);
-            CellXY open[4];
-            int k = 0;
-            if (x > 0 && points_at(x - 1, y) == 0) open[k++] = {uint8_t(x - 1), uint8_t(y)};
-            if (x < grid_w - 1 && points_at(x + 1, y) == 0)
-                open[k++] = {uint8_t(x + 1), uint8_t(y)};
-            if (y > 0 && points_at(x, y - 1) == 0) open[k++] = {uint8_t(x), uint8_t(y - 1)};
-            if (y < grid_h - 1 && points_at(x, y + 1) == 0)
-                open[k++] = {uint8_t(x), uint8_t(y + 1)};
-            for (int i = k - 1; i >= 0; --i) {
-                if (footprint_cost(f, open[i].x, open[i].y) != IMPASSABLE) {
-                    if (n < CELL_QUEUE_SIZE - 1) cell_queue[n++] = {uint8_t(x), uint8_t(y)};
-                    break;
-                }
+    for (int y = ry0; y <= ry1; ++y) {
+        uint16_t* const row = range_grid + idx(0, y);
+        if (n >= CELL_QUEUE_SIZE - 1) {
+            for (int x = rx0; x <= rx1; ++x) row[x] = raise(row[x]);
+            continue;
+        }
+        // A cell is queued when it has points and a neighbour without points is enterable.
+        static uint8_t wants[MAP_DIM_MAX];
+        if (blocked_exact) {
+            const uint16_t* const c = cost + idx(0, y);
+            const uint16_t *const up = row - w, *const down = row + w;
+            auto open = [](uint16_t cell, uint16_t footprint) {
+                return static_cast<uint8_t>(((cell & RANGE_POINTS) == 0) &
+                                            (footprint < COST_BLOCKED));
+            };
+            for (int x = rx0; x <= rx1; ++x)
+                wants[x] =
+                    static_cast<uint8_t>(((row[x] & RANGE_POINTS) != 0) &
+                                         (open(row[x - 1], c[x - 1]) | open(row[x + 1], c[x + 1]) |
+                                          open(up[x], c[x - w]) | open(down[x], c[x + w])));
+        } else {
+            for (int x = rx0; x <= rx1; ++x) {
+                wants[x] = 0;
+                if ((row[x] & RANGE_POINTS) == 0) continue;
+                wants[x] = (points_at(x - 1, y) == 0 && enterable(x - 1, y)) ||
+                           (points_at(x + 1, y) == 0 && enterable(x + 1, y)) ||
+                           (points_at(x, y - 1) == 0 && enterable(x, y - 1)) ||
+                           (points_at(x, y + 1) == 0 && enterable(x, y + 1));
             }
         }
+        for (int x = rx0; x <= rx1; ++x) row[x] = raise(row[x]);
+        // Every cell is written and the count moves only for the wanted ones: wanted cells come
+        // in no pattern a branch predictor learns.
+        static CellXY picked[MAP_DIM_MAX];
+        int k = 0;
+        for (int x = rx0; x <= rx1; ++x) {
+            picked[k] = {uint8_t(x), uint8_t(y)};
+            k += wants[x];
+        }
+        k = std::min(k, CELL_QUEUE_SIZE - 1 - n);
+        std::memcpy(cell_queue + n, picked, static_cast<std::size_t>(k) * sizeof picked[0]);
+        n += k;
     }
     if (count) *count = n;
     return n > 0 ? 1 : 0;
