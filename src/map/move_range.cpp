@@ -176,6 +176,7 @@ void build_costs(const uint16_t* kind_cost, const CellSpans& sp) {
     for (int y = sp.y0; y <= ey1; ++y) {
         int lo, hi;
         footprint_span(sp, S, y, &lo, &hi);
+        if (lo > hi) continue;
         uint16_t* row = entry + y * w;
         if (!terrain) {
             std::fill(row + lo, row + hi + 1, uint16_t{1});
@@ -200,6 +201,7 @@ void build_costs(const uint16_t* kind_cost, const CellSpans& sp) {
         for (int y = sp.y0; y <= sp.y1; ++y) {
             uint16_t* cost = cost_grid + y * w;
             const int lo = sp.lo[y], hi = sp.hi[y];
+            if (lo > hi) continue;
             if (y <= last_y)
                 sum_runs<S>(row_grid + y * w + lo, w, cost + lo, hi - lo + 1);
             else
@@ -216,10 +218,11 @@ struct CostSource {
     bool operator==(const CostSource&) const = default;
 };
 
-// Footprint costs and steps kept for one source over the spans they were built for, with the
-// terrain bytes they came from (at grid indices). A unit's range is filled again and again while
-// its move is chosen, and the units of a side take turns: a fill that finds costs of its source
-// whose spans hold its own and whose terrain bytes there are unchanged uses them as they are.
+// Footprint costs and steps kept for one source over the spans they were built for, with a copy
+// of the terrain they were built from (at grid indices). A unit's range is filled again and again
+// while its move is chosen, and the units of a side take turns: a fill that finds costs of its
+// source whose spans hold its own and whose terrain rows there are unchanged uses them as they
+// are.
 struct KeptCosts {
     bool built = false;
     uint32_t used = 0;  // when last used, for choosing the one to drop
@@ -240,29 +243,29 @@ bool spans_hold(const CellSpans& outer, const CellSpans& inner) {
     return true;
 }
 
-bool costs_reusable(const KeptCosts& k, const CostSource& src, const CellSpans& sp) {
-    if (!k.built || !(src == k.source) || !spans_hold(k.spans, sp)) return false;
+// True when rows y0..y1 of the terrain equal the copy kept with the costs (which is a copy of the
+// whole terrain, taken whenever costs are built).
+bool terrain_kept(const KeptCosts& k, int y0, int y1) {
     if (!terrain) return true;
-    const int ey1 = std::min(sp.y1 + src.size - 1, grid_h - 1);
-    for (int y = sp.y0; y <= ey1; ++y) {
-        int lo, hi;
-        footprint_span(sp, src.size, y, &lo, &hi);
-        if (std::memcmp(terrain + y * static_cast<int>(map_width) + lo,
-                        k.terrain_copy.data() + y * grid_w + lo,
-                        static_cast<std::size_t>(hi - lo + 1)) != 0)
+    const int w = grid_w, mw = map_width;
+    if (mw == w)
+        return std::memcmp(terrain + y0 * w, k.terrain_copy.data() + y0 * w,
+                           static_cast<std::size_t>(y1 - y0 + 1) * w) == 0;
+    for (int y = y0; y <= y1; ++y)
+        if (std::memcmp(terrain + y * mw, k.terrain_copy.data() + y * w,
+                        static_cast<std::size_t>(w)) != 0)
             return false;
-    }
     return true;
 }
 
-void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
+bool costs_reusable(const KeptCosts& k, const CostSource& src, const CellSpans& sp) {
+    if (!k.built || !(src == k.source) || !spans_hold(k.spans, sp)) return false;
+    return terrain_kept(k, sp.y0, std::min(sp.y1 + src.size - 1, grid_h - 1));
+}
+
+// Costs and steps of the cells of the spans into k; a row of the spans may be empty (lo > hi).
+void build_part(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
     const int w = grid_w;
-    const std::size_t cells = static_cast<std::size_t>(w) * grid_h;
-    if (k.cost.size() < cells) {
-        k.cost.resize(cells);
-        k.steps.resize(cells);
-        k.terrain_copy.resize(cells);
-    }
     cost_grid = k.cost.data();
     step_grid = k.steps.data();
     switch (src.size) {
@@ -281,6 +284,7 @@ void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
         uint8_t* row = step_grid + y * w;
         // Both horizontal steps are allowed from x = 1 to w - s - 1.
         const int lo = sp.lo[y], hi = sp.hi[y];
+        if (lo > hi) continue;
         const int in_lo = std::max(lo, 1), in_hi = std::min(hi, w - s - 1);
         if (in_lo > in_hi) {
             std::fill(row + lo, row + hi + 1, vertical);
@@ -290,16 +294,21 @@ void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
         std::fill(row + in_lo, row + in_hi + 1, static_cast<uint8_t>(vertical | 1));
         std::fill(row + in_hi + 1, row + hi + 1, vertical);
     }
-    if (terrain) {
-        const int ey1 = std::min(sp.y1 + s - 1, grid_h - 1);
-        for (int y = sp.y0; y <= ey1; ++y) {
-            int lo, hi;
-            footprint_span(sp, s, y, &lo, &hi);
-            std::memcpy(k.terrain_copy.data() + y * w + lo,
-                        terrain + y * static_cast<int>(map_width) + lo,
-                        static_cast<std::size_t>(hi - lo + 1));
-        }
+}
+
+void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
+    const std::size_t cells = static_cast<std::size_t>(grid_w) * grid_h;
+    if (k.cost.size() < cells) {
+        k.cost.resize(cells);
+        k.steps.resize(cells);
+        k.terrain_copy.resize(cells);
     }
+    build_part(k, src, sp);
+    if (terrain)
+        for (int y = 0; y < grid_h; ++y)
+            std::memcpy(k.terrain_copy.data() + y * grid_w,
+                        terrain + y * static_cast<int>(map_width),
+                        static_cast<std::size_t>(grid_w));
     k.source = src;
     k.spans = sp;
     k.built = true;
@@ -319,44 +328,63 @@ CostSource cost_source(const FillUnit& f) {
     return src;
 }
 
-// Kept costs of the source valid over the spans: kept ones when they still hold, else built
-// anew, into the kept costs of the same source over a rectangle holding its old spans and the
-// new ones, or into the longest unused over the new spans.
+// Kept costs of the source valid over the spans: kept ones when they hold the spans; else, when
+// the terrain is the one the source's kept costs were built from, those with the cells they lack
+// built, left and right of each row's old cells; else built anew over the spans, into the kept
+// costs of the same source or the longest unused.
 KeptCosts& costs_over(const CostSource& src, const CellSpans& sp) {
     KeptCosts* use = nullptr;
     for (KeptCosts& k : kept)
         if (k.built && k.source == src) use = &k;
-    if (use && costs_reusable(*use, src, sp)) {
-        use->used = ++kept_clock;
-        return *use;
-    }
-    static CellSpans wide;
-    if (use) {
-        // The rectangle around both, widened by a margin so that a fill that keeps spreading
-        // rebuilds seldom.
-        constexpr int MARGIN = 16;
+    const bool holds = use && costs_reusable(*use, src, sp);
+    if (use && !holds && terrain_kept(*use, 0, grid_h - 1)) {
+        static CellSpans left, right, merged;
         const CellSpans& old = use->spans;
-        int lo = MAP_DIM_MAX, hi = -1;
-        for (const CellSpans* s : {&old, &sp})
-            for (int y = s->y0; y <= s->y1; ++y) {
-                lo = std::min(lo, int(s->lo[y]));
-                hi = std::max(hi, int(s->hi[y]));
+        merged.y0 = left.y0 = right.y0 = std::min(old.y0, sp.y0);
+        merged.y1 = left.y1 = right.y1 = std::max(old.y1, sp.y1);
+        constexpr int16_t EMPTY_LO = MAP_DIM_MAX, EMPTY_HI = -1;
+        for (int y = merged.y0; y <= merged.y1; ++y) {
+            int lo = EMPTY_LO, hi = EMPTY_HI;
+            if (y >= old.y0 && y <= old.y1) {
+                lo = old.lo[y];
+                hi = old.hi[y];
             }
-        lo = std::max(lo - MARGIN, 0);
-        hi = std::min(hi + MARGIN, grid_w - 1);
-        wide.y0 = std::max(std::min(old.y0, sp.y0) - MARGIN, 0);
-        wide.y1 = std::min(std::max(old.y1, sp.y1) + MARGIN, grid_h - 1);
-        for (int y = wide.y0; y <= wide.y1; ++y) {
-            wide.lo[y] = static_cast<int16_t>(lo);
-            wide.hi[y] = static_cast<int16_t>(hi);
+            left.lo[y] = right.lo[y] = EMPTY_LO;
+            left.hi[y] = right.hi[y] = EMPTY_HI;
+            if (y >= sp.y0 && y <= sp.y1) {
+                const int nlo = sp.lo[y], nhi = sp.hi[y];
+                if (lo > hi) {
+                    left.lo[y] = static_cast<int16_t>(nlo);
+                    left.hi[y] = static_cast<int16_t>(nhi);
+                    lo = nlo;
+                    hi = nhi;
+                } else {
+                    if (nlo < lo) {
+                        left.lo[y] = static_cast<int16_t>(nlo);
+                        left.hi[y] = static_cast<int16_t>(lo - 1);
+                        lo = nlo;
+                    }
+                    if (nhi > hi) {
+                        right.lo[y] = static_cast<int16_t>(hi + 1);
+                        right.hi[y] = static_cast<int16_t>(nhi);
+                        hi = nhi;
+                    }
+                }
+            }
+            merged.lo[y] = static_cast<int16_t>(lo);
+            merged.hi[y] = static_cast<int16_t>(hi);
         }
-    } else {
-        use = &kept[0];
-        for (KeptCosts& k : kept)
-            if (!k.built || (use->built && k.used < use->used)) use = &k;
-        wide = sp;
+        build_part(*use, src, left);
+        build_part(*use, src, right);
+        use->spans = merged;
+    } else if (!holds) {
+        if (!use) {
+            use = &kept[0];
+            for (KeptCosts& k : kept)
+                if (!k.built || (use->built && k.used < use->used)) use = &k;
+        }
+        build_costs(*use, src, sp);
     }
-    build_costs(*use, src, wide);
     use->used = ++kept_clock;
     return *use;
 }
