@@ -1,6 +1,7 @@
 #include "map/move_range.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -687,7 +688,7 @@ int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) 
             continue;
         }
         // A cell is queued when it has points and a neighbour without points is enterable.
-        static uint8_t wants[MAP_DIM_MAX];
+        static uint8_t wants[MAP_DIM_MAX + 8];
         if (blocked_exact) {
             const uint16_t* const c = cost + idx(0, y);
             const uint16_t *const up = row - w, *const down = row + w;
@@ -711,17 +712,14 @@ int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) 
             }
         }
         for (int x = rx0; x <= rx1; ++x) row[x] = raise(row[x]);
-        // Every cell is written and the count moves only for the wanted ones: wanted cells come
-        // in no pattern a branch predictor learns.
-        static CellXY picked[MAP_DIM_MAX];
-        int k = 0;
-        for (int x = rx0; x <= rx1; ++x) {
-            picked[k] = {uint8_t(x), uint8_t(y)};
-            k += wants[x];
+        // Eight flags at a time: wanted cells are few beside those without.
+        std::memset(wants + rx1 + 1, 0, 8);
+        for (int x = rx0; x <= rx1 && n < CELL_QUEUE_SIZE - 1; x += 8) {
+            uint64_t flags;
+            std::memcpy(&flags, wants + x, sizeof flags);
+            for (; flags != 0 && n < CELL_QUEUE_SIZE - 1; flags &= flags - 1)
+                cell_queue[n++] = {uint8_t(x + std::countr_zero(flags) / 8), uint8_t(y)};
         }
-        k = std::min(k, CELL_QUEUE_SIZE - 1 - n);
-        std::memcpy(cell_queue + n, picked, static_cast<std::size_t>(k) * sizeof picked[0]);
-        n += k;
     }
     if (count) *count = n;
     return n > 0 ? 1 : 0;
