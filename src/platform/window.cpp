@@ -89,6 +89,8 @@ void translate(const SDL_Event& e) {
         const uint32_t msg =
             down ? (system ? MSG_SYSKEYDOWN : MSG_KEYDOWN) : (system ? MSG_SYSKEYUP : MSG_KEYUP);
         queue(msg, vk, static_cast<intptr_t>(lparam));
+        // Backspace types a character of its own, as the text keys do; SDL gives it no text.
+        if (down && vk == VKEY_BACK && !alt) queue(MSG_CHAR, 0x08, 1);
         break;
     }
     case SDL_TEXTINPUT: {

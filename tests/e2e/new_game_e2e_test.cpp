@@ -1,7 +1,9 @@
 // A new game on the demo campaign through the real frame loop: the hand-over from the title, the
 // hero's name, the first scenario's talk part, the stage set-up and the deployment up to the
 // first turn start; and a lost battle back to the title side.
+#include <SDL.h>
 #include <algorithm>
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -164,6 +166,20 @@ TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
     const std::string before = hero_name;
     const int letters = name_edit.count;
     EXPECT_EQ(name_edit.cursor, letters);
+    type('X');
+    step();
+    EXPECT_EQ(name_edit.count, letters + 1);
+    // Backspace from the keyboard, as SDL gives it, takes the letter back; then it is typed again.
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.sym = SDLK_BACKSPACE;
+    ASSERT_EQ(SDL_PushEvent(&back), 1);
+    step();
+    back.type = SDL_KEYUP;
+    ASSERT_EQ(SDL_PushEvent(&back), 1);
+    step();
+    EXPECT_EQ(name_edit.count, letters);
+    EXPECT_EQ(std::string(name_edit.text), before);
     type('X');
     step();
     EXPECT_EQ(name_edit.count, letters + 1);

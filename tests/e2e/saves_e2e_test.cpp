@@ -21,6 +21,8 @@
 #include "platform/window.h"
 #include "ui/hero_setup.h"
 #include "ui/interface_resets.h"
+#include "ui/map_system_menu.h"
+#include "ui/menu_cursor.h"
 #include "ui/preparation.h"
 #include "ui/save_records.h"
 #include "ui/save_screens.h"
@@ -160,25 +162,41 @@ TEST_F(Saves, ABattleSavedInASlotResumesAsItWasAfterTheTitle) {
     unit_table[0].experience = 77;
     event_flags[7] = 0x5A;
 
-    // The map system menu's SAVE entry: it puts the save screens at their first step and then
-    // calls the SAVE screen once a frame until it finishes. (The menu itself is built elsewhere;
-    // here the test calls the screen the way the menu does.)
-    SYS_MenuStateClear();
+    // The map system menu, called once a frame as the turn steps call it: down twice to SAVE,
+    // confirm, down to slot 1, confirm; the menu is built again after the save, and cancel
+    // closes it.
+    SYS_MapMenuInit();
     int out = -1;
-    auto save_frame = [&](uint32_t vk) {
+    auto menu_frame = [&](uint32_t vk) {
         if (vk) key_down(vk);
         step();
         if (vk) key_up(vk);
-        return SAVE_SaveMenu(1, &out);
+        return SYS_MapMenu(&out);
     };
     int n = 0;
-    while (!slot_list_standing() && n++ < 40) ASSERT_EQ(save_frame(0), 0);
-    EXPECT_EQ(save_frame(VK_CODE_DOWN), 0);
-    EXPECT_EQ(save_frame(0), 0);
-    EXPECT_EQ(save_frame(VK_CODE_MENU), 0);
-    for (n = 0; n < 200 && save_frame(0) == 0; ++n) {}
-    ASSERT_LT(n, 200);
-    EXPECT_EQ(out, 1);
+    while (sys_menu_step != SYS_MENU_CHOOSE && n++ < 60) ASSERT_EQ(menu_frame(0), 0);
+    ASSERT_EQ(sys_menu_step, SYS_MENU_CHOOSE);
+    EXPECT_EQ(save_storage_state, 2) << "SAVE is offered";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(menu_frame(VK_CODE_DOWN), 0);
+        EXPECT_EQ(menu_frame(0), 0);
+    }
+    ASSERT_EQ(menu_index, SYS_ENTRY_SAVE);
+    EXPECT_EQ(menu_frame(VK_CODE_MENU), 0);
+    EXPECT_EQ(sys_menu_step, SYS_MENU_SAVE);
+    n = 0;
+    while (!slot_list_standing() && n++ < 60) ASSERT_EQ(menu_frame(0), 0);
+    ASSERT_TRUE(slot_list_standing());
+    EXPECT_EQ(menu_frame(VK_CODE_DOWN), 0);
+    EXPECT_EQ(menu_frame(0), 0);
+    EXPECT_EQ(menu_frame(VK_CODE_MENU), 0);
+    for (n = 0; n < 300 && sys_menu_step != SYS_MENU_CHOOSE; ++n) ASSERT_EQ(menu_frame(0), 0);
+    ASSERT_EQ(sys_menu_step, SYS_MENU_CHOOSE) << "the menu stands again after the save";
+    EXPECT_TRUE(fs::exists(save_file_names[1]));
+    EXPECT_EQ(menu_frame(VK_CODE_CONTROL), 0);
+    for (n = 0; n < 60 && menu_frame(0) == 0; ++n) {}
+    ASSERT_LT(n, 60);
+    EXPECT_EQ(out, SYS_OUT_CANCELLED);
     const Snapshot saved = at_save;
     ASSERT_EQ(saved.turn, 3);
     const auto file = plat::read_file(save_file_names[1]);

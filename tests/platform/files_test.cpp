@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/emu_memory.h"
@@ -79,4 +80,16 @@ TEST_F(PathResolver, AtomicWriteReplacesWholeFile) {
     EXPECT_EQ(fs::file_size("KVSAVE00.DAT"), sizeof second);
     EXPECT_FALSE(fs::exists("KVSAVE00.DAT.tmp"));
     EXPECT_FALSE(plat::write_file_atomic("..\\outside.dat", first, sizeof first));
+}
+
+// A rename the system refuses (the name is taken by a directory) fails the write, leaves what
+// stands under the name, and takes the temporary file away.
+TEST_F(PathResolver, AtomicWriteFailsWhenTheRenameIsRefused) {
+    fs::create_directories("kvsave03.dat/inside");
+    const char data[] = "record";
+    std::string why;
+    EXPECT_FALSE(plat::write_file_atomic("kvsave03.dat", data, sizeof data, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(fs::is_directory("kvsave03.dat/inside"));
+    EXPECT_FALSE(fs::exists("kvsave03.dat.tmp"));
 }

@@ -102,6 +102,33 @@ TEST_F(WindowTest, TypedTextBecomesCharacterMessages) {
     EXPECT_EQ(received[1].wparam, static_cast<uintptr_t>('c'));
 }
 
+// Backspace pressed (also repeated) is a key message and then the character 8; released, only the
+// key message.
+TEST_F(WindowTest, BackspaceAlsoTypesItsCharacterWhenPressed) {
+    struct Case {
+        SDL_Event event;
+        std::vector<uint32_t> messages;
+    };
+    const Case cases[] = {
+        {key(SDL_KEYDOWN, SDLK_BACKSPACE), {plat::MSG_KEYDOWN, plat::MSG_CHAR}},
+        {key(SDL_KEYDOWN, SDLK_BACKSPACE, KMOD_NONE, 1), {plat::MSG_KEYDOWN, plat::MSG_CHAR}},
+        {key(SDL_KEYUP, SDLK_BACKSPACE), {plat::MSG_KEYUP}},
+        {key(SDL_KEYDOWN, SDLK_BACKSPACE, KMOD_LALT), {plat::MSG_SYSKEYDOWN}},
+    };
+    for (const Case& c : cases) {
+        received.clear();
+        push(c.event);
+        pump();
+        std::vector<uint32_t> got;
+        for (const auto& r : received) got.push_back(r.message);
+        EXPECT_EQ(got, c.messages);
+        EXPECT_EQ(received[0].wparam, static_cast<uintptr_t>(plat::VKEY_BACK));
+        if (got.size() == 2) {
+            EXPECT_EQ(received[1].wparam, uintptr_t{0x08});
+        }
+    }
+}
+
 TEST_F(WindowTest, MouseMovesAndClicksCarryThePosition) {
     SDL_Event move{};
     move.type = SDL_MOUSEMOTION;

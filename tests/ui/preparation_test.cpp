@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,13 @@
 #include "map/stage_setup.h"
 #include "map/unit_sprites.h"
 #include "media/char_sprites.h"
+#include "platform/files.h"
 #include "prep_fixture.h"
+#include "test_support.h"
 #include "ui/message_window.h"
 #include "ui/options.h"
 #include "ui/prep_commanders.h"
+#include "ui/save_records.h"
 #include "ui/save_screens.h"
 #include "ui/text_tables.h"
 #include "ui/unit_attributes.h"
@@ -356,6 +360,32 @@ TEST_F(Preparation, HiringReturnsToTheMenuAndSaveWithoutStorageShowsTheNotice) {
     EXPECT_TRUE(message_shows(system_texts[106]));
     main_frame(CONFIRM);
     EXPECT_TRUE(menu_waits());
+    save_storage_state = kept;
+}
+
+// SAVE with the storage ready runs the SAVE screen: the first slot takes a mid-battle record, and
+// cancel on the slot list brings the menu back.
+TEST_F(Preparation, SaveWithTheStorageReadyWritesAMidBattleRecordAndComesBackToTheMenu) {
+    testsupport::TempWorkDir dir;
+    party(1, 1);
+    ASSERT_TRUE(menu_waits());
+    const uint8_t kept = save_storage_state;
+    save_storage_state = 2;
+    for (int n = 0; n < 20 && prep_state.menu_cursor != 6; ++n) main_frame(PAD_DOWN);
+    ASSERT_EQ(prep_state.menu_cursor, 6);
+    main_frame(CONFIRM);
+    EXPECT_EQ(prep_state.menu_sub, PREP_SUB_SAVE);
+    int n = 0;
+    for (; n < 400 && !std::filesystem::exists(save_file_names[0]); ++n)
+        main_frame(n % 10 == 9 ? CONFIRM : 0);
+    const auto file = plat::read_file(save_file_names[0]);
+    ASSERT_TRUE(file.has_value());
+    ASSERT_EQ(file->size(), std::size_t{SAVE_HEADER_SIZE + SAVE_BATTLE_SIZE});
+    EXPECT_EQ((*file)[1], SAVE_TYPE_BATTLE);
+    for (n = 0; n < 400 && prep_state.menu_state != PREP_MENU_INPUT; ++n)
+        main_frame(n % 10 == 9 ? CANCEL : 0);
+    EXPECT_TRUE(menu_waits());
+    EXPECT_EQ(prep_state.menu_cursor, 6);
     save_storage_state = kept;
 }
 
