@@ -17,6 +17,7 @@
 #include "core/emu_memory.h"
 #include "core/event_interpreter.h"
 #include "core/scenario_flow.h"
+#include "core/turn_steps.h"
 #include "datakit/console_data_writer.h"
 #include "demo_data.h"
 #include "globals_snapshot.h"
@@ -205,9 +206,12 @@ TEST_F(ScenarioFlow, ANewGameQueuesTheTalkPartAndReachesTheFirstTurnStart) {
     EXPECT_EQ(resume_kind, 0);
     EXPECT_EQ(hero_sprite_mode, 1);
     EXPECT_EQ(stage_result, 0);
-    // The battle waits at its turn start.
-    for (int i = 0; i < 5; ++i) SCEN_Main();
-    EXPECT_EQ(flow_step, FLOW_TURN_START);
+    // The first turn: its banner, the turn-start events and the orders phase.
+    const auto turn = run_to(FLOW_FREE_CURSOR, 800);
+    // No player unit stands on this map: the cursor stays where it is.
+    EXPECT_EQ(turn, (std::vector<int>{17, 18, 19, 20, 21, 22, 24, 26}));
+    EXPECT_EQ(turn_number, 1);
+    EXPECT_EQ(battle_in_progress, 1);
 }
 
 TEST_F(ScenarioFlow, AScenarioWithoutTalkPartStartsWithTheBattleLoads) {
@@ -254,8 +258,8 @@ TEST_F(ScenarioFlow, AWonBattlePlaysTheEpilogueTheSaveAndTheNextScenario) {
     ASSERT_EQ(flow_step, FLOW_TURN_START);
     stage_result = 2;
     branch_code = 2;
-    SCEN_Main();
-    EXPECT_EQ(flow_step, FLOW_STAGE_END_DECISION);
+    // The first event step of the turn sees the victory.
+    EXPECT_EQ(run_to(FLOW_STAGE_END_DECISION, 800), (std::vector<int>{17, 18, 19, 88}));
     EXPECT_EQ(cleared_scenarios[0], 1u << 1);
     EXPECT_EQ(battle_in_progress, 0);
     const auto to_epilogue = run_to(FLOW_TALK_EVENTS, 2000);
@@ -273,7 +277,7 @@ TEST_F(ScenarioFlow, AWonBattlePlaysTheEpilogueTheSaveAndTheNextScenario) {
 TEST_F(ScenarioFlow, ALostBattleEndsInTheFullResetAfterTheFade) {
     run_to(FLOW_TURN_START);
     stage_result = 1;
-    SCEN_Main();
+    EXPECT_EQ(run_to(FLOW_STAGE_END_DECISION, 800), (std::vector<int>{17, 18, 19, 88}));
     SCEN_Main();
     EXPECT_EQ(flow_step, FLOW_STAGE_END);
     // 31 counted frames, then the reset.
@@ -317,7 +321,7 @@ TEST_F(ScenarioFlow, BranchCodesOfTheLastSceneAndPastTheTable) {
         stage_result = 2;
         branch_code = c.branch;
         // The stage end, the interlude and its save, then the next part choice.
-        run_to(FLOW_DATA_ERROR, 200);
+        run_to(FLOW_DATA_ERROR, 1000);
         for (int i = 0; i < 600 && top_state == TOP_SCENARIO && flow_step == FLOW_DATA_ERROR; ++i)
             SCEN_Main();
         const std::string err = testing::internal::GetCapturedStderr();

@@ -11,6 +11,7 @@
 #include "core/core.h"
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
+#include "core/turn_steps.h"
 #include "game_harness.h"
 #include "map/map_cursor.h"
 #include "map/unit_records.h"
@@ -90,7 +91,7 @@ protected:
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
         ASSERT_TRUE(deploy_heroes(3));
         ASSERT_TRUE(sortie_from_menu());
-        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
+        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; }));
         flow_step = FLOW_IDLE_FOR_TEST;
         step(5);
         cursor_enabled = 0;
@@ -162,12 +163,12 @@ TEST_F(MapMenus, AHeroPlansASpellAndTheSystemMenuShowsTheConditionsAndStartsOper
     EXPECT_EQ(window_save_depth(), 0);
     EXPECT_EQ(presented_pixel(3 * 16 + 2, 3 * 16 + 2), map_pixel);
 
-    // The system menu: the title window with scenario 1 and turn 0, then the conditions.
+    // The system menu: the title window with scenario 1 and the first turn, then the conditions.
     start_menu(1);
     ASSERT_TRUE(run_until([] { return sys_menu_step == SYS_MENU_CHOOSE; }, 60));
     step();
     EXPECT_EQ(sys_scenario_value, 1);
-    EXPECT_EQ(sys_turn_value, 0);
+    EXPECT_EQ(sys_turn_value, 1);
     EXPECT_TRUE(presented_layer(2, 2, 19, 12));
     EXPECT_TRUE(presented_layer(14, 20, 25, 6));
     press(VK_CODE_MENU);

@@ -58,9 +58,10 @@ protected:
         fade_level = 0;
         depth_list_discard();
         draw_list_discard();
-        // The in-scenario state at a turn step that waits: the flow leaves the map to the test.
+        // The in-scenario state at a step number the flow does not use, where nothing runs: the
+        // flow leaves the map to the test.
         top_state = 14;
-        flow_step = FLOW_TURN_START;
+        flow_step = 28;
         stage_result = 0;
         scenario_number = 0;
         scenario_part = 0;

@@ -20,6 +20,7 @@
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
 #include "core/title_screens.h"
+#include "core/turn_steps.h"
 #include "game_harness.h"
 #include "map/map_cursor.h"
 #include "map/map_view.h"
@@ -228,15 +229,16 @@ TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
     }
     const DeploySquare placed[3] = {deploy_squares[0], deploy_squares[1], deploy_squares[2]};
 
-    // The sortie, the battle's opening words and the first turn start.
+    // The sortie, the battle's opening words and the first turn's banner.
     ASSERT_TRUE(sortie_from_menu());
-    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; }));
     EXPECT_TRUE(steps.count(FLOW_SORTIE));
     EXPECT_TRUE(steps.count(FLOW_BATTLE_START));
     EXPECT_TRUE(steps.count(FLOW_BATTLE_EVENTS));
     EXPECT_EQ(speakers, (std::set<int>{0, 1, 19, 20})) << "the enemy commander speaks";
     EXPECT_EQ(top_state, TOP_SCENARIO);
-    EXPECT_EQ(turn_number, 0);
+    EXPECT_EQ(turn_number, 1);
+    EXPECT_EQ(battle_in_progress, 1);
     EXPECT_EQ(stage_result, 0);
     for (uint8_t hero = 0; hero < 3; ++hero) {
         const UnitRecord& u = unit_table[hero];
@@ -281,9 +283,10 @@ TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
                 seen += presented_pixel(x, y) == body;
         EXPECT_GT(seen, 100) << int{hero};
     }
-    // The battle waits at its turn start.
-    step(5);
-    EXPECT_EQ(flow_step, FLOW_TURN_START);
+    // The turn banner confirmed, the orders phase: the cursor on the main hero.
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_FREE_CURSOR; }, 300)) << int{flow_step};
+    EXPECT_EQ(view_x + cursor_x, unit_table[0].cell_x[0]);
+    EXPECT_EQ(view_y + cursor_y, unit_table[0].cell_y[0]);
 }
 
 TEST_F(NewGameRun, TheHeroFallingLosesTheBattleAndLeadsBackToTheTitle) {
@@ -299,18 +302,17 @@ TEST_F(NewGameRun, TheHeroFallingLosesTheBattleAndLeadsBackToTheTitle) {
         key_up(VK_CODE_MENU);
     }
     ASSERT_TRUE(sortie_from_menu());
-    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; }));
     ASSERT_EQ(unit_table[0].flags & UNIT_F_NOT_DEPLOYED, 0u);
 
-    // The hero falls; the turn step runs the fall trigger, whose event ends the stage lost.
+    // The hero falls during the turn banner; the turn start's fall events end the stage lost,
+    // their message confirmed.
     UnitRecord& hero = unit_table[0];
     hero.hp[0] = 0;
     hero.alive_mask = 0;
-    // The trigger runs after each frame, as the turn step would, its message confirmed.
     for (int i = 0; i < 600 && stage_result == 0; ++i) {
         if (i % 12 == 11) key_down(VK_CODE_MENU);
         step();
-        EVT_Run(5);
         note();
         if (i % 12 == 11) key_up(VK_CODE_MENU);
     }

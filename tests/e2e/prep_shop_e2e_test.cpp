@@ -13,6 +13,7 @@
 #include "core/event_interpreter.h"
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
+#include "core/turn_steps.h"
 #include "game_harness.h"
 #include "map/class_tables.h"
 #include "map/map_cursor.h"
@@ -245,7 +246,7 @@ TEST_F(PrepShop, BuyChangeClassHireSellAndSortie) {
         if (h < 2) flow_step = FLOW_PREPARATION;
     }
     ASSERT_TRUE(sortie());
-    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; }));
 
     // The battle starts with the changed records.
     EXPECT_EQ(top_state, TOP_SCENARIO);

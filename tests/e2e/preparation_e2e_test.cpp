@@ -13,6 +13,7 @@
 #include "core/deployment.h"
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
+#include "core/turn_steps.h"
 #include "demo_preparation.h"
 #include "game_harness.h"
 #include "map/stage_setup.h"
@@ -213,7 +214,7 @@ TEST_F(PreparationRun, EachScreenChangesTheRecordsAndTheBattleStartsWithThem) {
 
     // Placing the three heroes and the sortie; the battle's first turn keeps what was prepared.
     ASSERT_TRUE(deploy_all_and_sortie());
-    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
+    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; }));
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 5; ++j) {
             EXPECT_EQ(unit_table[i].equipment[j], prepared.units[i].equipment[j]) << i << "/" << j;

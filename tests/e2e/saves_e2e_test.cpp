@@ -14,6 +14,7 @@
 #include "core/event_interpreter.h"
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
+#include "core/turn_steps.h"
 #include "game_harness.h"
 #include "map/map_cursor.h"
 #include "map/unit_records.h"
@@ -113,7 +114,7 @@ protected:
         // The heroes are placed through the preparation's menu, which then sorties.
         ASSERT_TRUE(deploy_heroes(3));
         ASSERT_TRUE(sortie_from_menu());
-        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TURN_START; }));
+        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; }));
     }
     // Shift with Esc back to the title, START to open its menu, and LOAD, which the menu offers
     // now that a save exists and points at first.
@@ -159,7 +160,9 @@ TEST_F(Saves, ABattleSavedInASlotResumesAsItWasAfterTheTitle) {
     // The battle as the player leaves it: a later turn, a wounded enemy, an event flag.
     turn_number = 3;
     unit_table[4].hp[0] = 1;
-    unit_table[0].experience = 77;
+    // Experience just short of a level-up, which the turn's level-up step would take.
+    const uint16_t experience = static_cast<uint16_t>(unit_table[0].next_level_exp - 1);
+    unit_table[0].experience = experience;
     event_flags[7] = 0x5A;
 
     // The map system menu, called once a frame as the turn steps call it: down twice to SAVE,
@@ -250,7 +253,7 @@ TEST_F(Saves, ABattleSavedInASlotResumesAsItWasAfterTheTitle) {
         EXPECT_EQ(std::memcmp(u.cell_y, was.cell_y, sizeof u.cell_y), 0) << i;
     }
     EXPECT_EQ(unit_table[4].hp[0], 1);
-    EXPECT_EQ(unit_table[0].experience, 77);
+    EXPECT_EQ(unit_table[0].experience, experience);
     EXPECT_EQ(top_state, TOP_SCENARIO);
 }
 

@@ -47,6 +47,26 @@ TEST(EvtStep, StepsDoublePerSpeedCodeAndStopAtTheTarget) {
     EXPECT_EQ(evt_step_toward(&x, &y, 9, 12, 3), 0);
 }
 
+void idle_act(ActionSlot*) {}
+
+// With every action slot taken the move cannot run: the unit is not marked as moving, so an event
+// waiting for it does not wait for ever.
+TEST_F(ScriptedMovesTest, AMoveWithNoFreeActionSlotLeavesTheUnitUnmarked) {
+    unit(1, 2, 2, 2, 4);
+    UNIT_MapOccupySet(1, 0, 2);
+    for (int free = 0; free <= 1; ++free) {
+        SCOPED_TRACE(free);
+        ACT_AllClear();
+        unit_event_state[1] = 0;
+        for (int i = 0; i < ACTION_SLOT_COUNT - free; ++i) ACT_Entry(idle_act);
+        UNIT_EvtUnitMovSet(1, 4, 3, 2, 0, 0);
+        EXPECT_EQ(unit_event_state[1], free ? 1 : 0);
+        EXPECT_EQ(ACT_Search(&UNIT_EvtUnitMovAct) != &action_dummy_slot, free == 1);
+    }
+    ACT_AllClear();
+    unit_event_state[1] = 0;
+}
+
 TEST_F(ScriptedMovesTest, AScriptedMoveWalksAlongItsPathFrameByFrame) {
     UnitRecord& u = unit(1, 2, 2, 2, 4);
     UNIT_MapOccupySet(1, 0, 2);

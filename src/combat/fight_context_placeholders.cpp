@@ -1,3 +1,0 @@
-#include "combat/fight_context.h"
-
-uint8_t striking_side;  // placeholder: core scenario flow
