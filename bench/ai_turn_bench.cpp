@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -23,6 +24,9 @@
 #include "map/move_range.h"
 #include "map/unit_placement.h"
 #include "map/unit_records.h"
+#include "map/unit_sprites.h"
+#include "media/char_sprites.h"
+#include "media/picture16.h"
 #include "ui/options.h"
 
 namespace {
@@ -45,9 +49,33 @@ double thread_cpu_us() {
 
 UnitRecord saved_units[UNIT_MAX];
 
+// A unit asks for its leader's and soldiers' sheets whenever it turns; a sheet no set holds is
+// looked for on disk at each ask. Each sheet the units ask for is put into a set of its own,
+// with cells of one size.
+void hold_sheets() {
+    for (uint8_t i = 0; i < NPC_COUNT + PLAYER_COUNT; ++i)
+        for (uint8_t member = 0; member <= 1; ++member) {
+            UNIT_SpModeSet(i, member, 0);  // the names of the sheet it asks for
+            bool held = false;
+            for (const CharSpriteSet& s : char_sprite_sets)
+                held |= s.kind == CHAR_SET_FULL &&
+                        std::strcmp(s.member, char_sprite_names.member) == 0 &&
+                        std::strcmp(s.archive, char_sprite_names.archive) == 0;
+            if (held) continue;
+            for (CharSpriteSet& s : char_sprite_sets) {
+                if (s.kind != CHAR_SET_FREE) continue;
+                std::snprintf(s.member, sizeof s.member, "%s", char_sprite_names.member);
+                std::snprintf(s.archive, sizeof s.archive, "%s", char_sprite_names.archive);
+                s.kind = CHAR_SET_FULL;
+                for (Picture16& c : s.cells) pic_create(&c, 32, 48);
+                break;
+            }
+        }
+}
+
 void stage(Layout layout) {
-    // The unit sprites ask for their sheets when a unit turns; drawing is left out, so they look
-    // in an empty data directory and find nothing at once.
+    // Nothing is read from disk: the data directory is empty and the units' sprite sheets are
+    // held (see hold_sheets), as a battle's data has them loaded before its first turn.
     static const std::filesystem::path empty = [] {
         auto p = std::filesystem::temp_directory_path() / "korvane-ai-turn-bench";
         std::filesystem::create_directories(p);
@@ -130,6 +158,7 @@ void stage(Layout layout) {
                     terrain_map[(u.cell_y[m] + dy) * MAP_SIDE + u.cell_x[m] + dx] = 0;
         }
     }
+    hold_sheets();
     std::memcpy(saved_units, unit_table, sizeof unit_table);
 }
 

@@ -228,21 +228,15 @@ void covering_span(const CellSpans& sp, int s, int y, int* lo, int* hi) {
     *hi = h;
 }
 
-// The cells of row y (y0 <= y < y1 + s, on the map) whose terrain the footprints of the spans
-// read.
-void footprint_span(const CellSpans& sp, int s, int y, int* lo, int* hi) {
-    covering_span(sp, s, y, lo, hi);
-    *hi = std::min(*hi + s - 1, grid_w - 1);
-}
-
-// Footprint costs, steps and levels of every cell of the spans, S the footprint size, in one pass
-// down the rows: each row of entry costs is summed along runs of S cells into a ring of the last
-// S such rows, and a row of cells sums S of them. The terrain bytes read go to terrain_copy.
-template <int S>
-bool build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrain_copy) {
+// Footprint costs and steps of every cell of the spans, S the footprint size, in one pass down
+// the rows: each row of entry costs is summed along runs of S cells into a ring of the last S
+// such rows, and a row of cells sums S of them. With Levels the pass also sets the fill's levels
+// and clears its expanded points. A row of the spans may be empty (lo > hi). *least and *most
+// are lowered and raised to the least footprint cost and the dearest passable one.
+template <int S, bool Levels>
+void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint16_t* least, uint16_t* most) {
     const int w = grid_w;
     const int last_x = w - S, last_y = grid_h - S;
-    const int ey1 = std::min(sp.y1 + S - 1, grid_h - 1);
     alignas(16) static uint16_t entry_row[MAP_DIM_MAX + ROW_PAD];
     alignas(16) static uint16_t ring[S][MAP_DIM_MAX + ROW_PAD];
     alignas(16) static uint16_t cost_row[MAP_DIM_MAX + ROW_PAD];
@@ -265,9 +259,9 @@ bool build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrai
         // Footprints reaching past the right edge are blocked.
         for (int x = std::max(lo, last_x + 1); x <= hi; ++x) sums[x] = COST_BLOCKED;
     };
-    uint16_t least = COST_BLOCKED, most = 0;  // of the passable footprint costs
     for (int y = sp.y0; y <= sp.y1; ++y) {
         const int lo = sp.lo[y], hi = sp.hi[y];
+        if (lo > hi) continue;
         if (y <= last_y) {
             for (; next < y + S; ++next) sum_row(next);
             const uint16_t* rows[S];
@@ -288,10 +282,12 @@ bool build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrai
         __m128i least8 = blocked, most8 = _mm_setzero_si128();
         for (; x + ROW_LANES <= hi + 1; x += ROW_LANES) {
             const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cost_row + x));
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + x));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(cost + x), c);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(level + x),
-                             _mm_add_epi16(_mm_and_si128(p, blocked), c));
+            if constexpr (Levels) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(level + x),
+                                 _mm_add_epi16(_mm_and_si128(p, blocked), c));
+            }
             least8 = _mm_min_epi16(least8, c);
             most8 = _mm_max_epi16(most8, _mm_andnot_si128(_mm_cmpeq_epi16(c, blocked), c));
         }
@@ -299,18 +295,19 @@ bool build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrai
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), least8);
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), most8);
         for (int k = 0; k < ROW_LANES; ++k) {
-            least = std::min(least, lanes[0][k]);
-            most = std::max(most, lanes[1][k]);
+            *least = std::min(*least, lanes[0][k]);
+            *most = std::max(*most, lanes[1][k]);
         }
 #endif
         for (; x <= hi; ++x) {
             const uint16_t c = cost_row[x];
             cost[x] = c;
-            level[x] = static_cast<uint16_t>((points[x] & RANGE_POINTS) + c);
-            least = std::min(least, c);
-            most = std::max(most, c < COST_BLOCKED ? c : uint16_t{0});
+            if constexpr (Levels) level[x] = static_cast<uint16_t>((points[x] & RANGE_POINTS) + c);
+            *least = std::min(*least, c);
+            *most = std::max(*most, c < COST_BLOCKED ? c : uint16_t{0});
         }
-        std::fill(expanded_grid + row + lo, expanded_grid + row + hi + 1, uint16_t{0});
+        if constexpr (Levels)
+            std::fill(expanded_grid + row + lo, expanded_grid + row + hi + 1, uint16_t{0});
         // Both horizontal steps are allowed from x = 1 to w - S - 1, both vertical ones from
         // y = 1 to h - S - 1.
         const uint8_t vertical = (y > 0 && y + S < grid_h) ? 2 : 0;
@@ -319,15 +316,6 @@ bool build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint8_t* terrai
         for (int x = lo; x <= hi; ++x)
             steps[x] = static_cast<uint8_t>(vertical | (static_cast<unsigned>(x - 1) < inner));
     }
-    if (terrain) {
-        for (int y = sp.y0; y <= ey1; ++y) {
-            int lo, hi;
-            footprint_span(sp, S, y, &lo, &hi);
-            std::memcpy(terrain_copy + y * w + lo, terrain + y * static_cast<int>(map_width) + lo,
-                        static_cast<std::size_t>(hi - lo + 1));
-        }
-    }
-    return most <= least;
 }
 // What footprint costs are built from: the map's shape and terrain bytes, the footprint and the
 // cost per terrain byte of the movement type.
@@ -338,19 +326,23 @@ struct CostSource {
     bool operator==(const CostSource&) const = default;
 };
 
-// Footprint costs and steps kept for one source over the spans they were built for, with the
-// terrain bytes they came from (at grid indices). A unit's range is filled again and again while
-// its move is chosen, and the units of a side take turns: a fill that finds costs of its source
-// whose spans hold its own and whose terrain bytes there are unchanged uses them as they are.
+// Footprint costs and steps kept for one source over the spans they were built for, with a copy
+// of the terrain they were built from (at grid indices). A unit's range is filled again and again
+// while its move is chosen, and the units of a side take turns: a fill that finds costs of its
+// source whose spans hold its own and whose terrain rows there are unchanged uses them as they
+// are.
 struct KeptCosts {
     bool built = false;
-    bool uniform = false;  // one footprint cost for every passable cell
-    uint32_t used = 0;     // when last used, for choosing the one to drop
+    uint32_t used = 0;  // when last used, for choosing the one to drop
+    // The least footprint cost over the spans and the dearest passable one: every passable cell
+    // has one footprint cost exactly when most <= least.
+    uint16_t least = COST_BLOCKED, most = 0;
     CostSource source;
     CellSpans spans;
     std::vector<uint16_t> cost;
     std::vector<uint8_t> steps;
     std::vector<uint8_t> terrain_copy;
+    bool uniform() const { return most <= least; }
 };
 constexpr int KEPT_COSTS = 8;
 KeptCosts kept[KEPT_COSTS];
@@ -363,21 +355,46 @@ bool spans_hold(const CellSpans& outer, const CellSpans& inner) {
     return true;
 }
 
-bool costs_reusable(const KeptCosts& k, const CostSource& src, const CellSpans& sp) {
-    if (!k.built || !(src == k.source) || !spans_hold(k.spans, sp)) return false;
+// True when rows y0..y1 of the terrain equal the copy kept with the costs (which is a copy of the
+// whole terrain, taken whenever costs are built).
+bool terrain_kept(const KeptCosts& k, int y0, int y1) {
     if (!terrain) return true;
-    const int ey1 = std::min(sp.y1 + src.size - 1, grid_h - 1);
-    for (int y = sp.y0; y <= ey1; ++y) {
-        int lo, hi;
-        footprint_span(sp, src.size, y, &lo, &hi);
-        if (std::memcmp(terrain + y * static_cast<int>(map_width) + lo,
-                        k.terrain_copy.data() + y * grid_w + lo,
-                        static_cast<std::size_t>(hi - lo + 1)) != 0)
+    const int w = grid_w, mw = map_width;
+    if (mw == w)
+        return std::memcmp(terrain + y0 * w, k.terrain_copy.data() + y0 * w,
+                           static_cast<std::size_t>(y1 - y0 + 1) * w) == 0;
+    for (int y = y0; y <= y1; ++y)
+        if (std::memcmp(terrain + y * mw, k.terrain_copy.data() + y * w,
+                        static_cast<std::size_t>(w)) != 0)
             return false;
-    }
     return true;
 }
 
+bool costs_reusable(const KeptCosts& k, const CostSource& src, const CellSpans& sp) {
+    if (!k.built || !(src == k.source) || !spans_hold(k.spans, sp)) return false;
+    return terrain_kept(k, sp.y0, std::min(sp.y1 + src.size - 1, grid_h - 1));
+}
+
+// Costs and steps of the cells of the spans into k, and with Levels the fill's levels there.
+template <bool Levels>
+void build_part(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
+    cost_grid = k.cost.data();
+    step_grid = k.steps.data();
+    uint16_t* const least = &k.least;
+    uint16_t* const most = &k.most;
+    switch (src.size) {
+    case 1: build_costs<1, Levels>(src.kind_cost, sp, least, most); break;
+    case 2: build_costs<2, Levels>(src.kind_cost, sp, least, most); break;
+    case 3: build_costs<3, Levels>(src.kind_cost, sp, least, most); break;
+    case 4: build_costs<4, Levels>(src.kind_cost, sp, least, most); break;
+    case 5: build_costs<5, Levels>(src.kind_cost, sp, least, most); break;
+    case 6: build_costs<6, Levels>(src.kind_cost, sp, least, most); break;
+    case 7: build_costs<7, Levels>(src.kind_cost, sp, least, most); break;
+    default: build_costs<8, Levels>(src.kind_cost, sp, least, most); break;
+    }
+}
+
+template <bool Levels>
 void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
     const std::size_t cells = static_cast<std::size_t>(grid_w) * grid_h;
     if (k.cost.size() < cells) {
@@ -385,29 +402,20 @@ void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
         k.steps.resize(cells);
         k.terrain_copy.resize(cells);
     }
-    cost_grid = k.cost.data();
-    step_grid = k.steps.data();
-    uint8_t* const copy = k.terrain_copy.data();
-    switch (src.size) {
-    case 1: k.uniform = build_costs<1>(src.kind_cost, sp, copy); break;
-    case 2: k.uniform = build_costs<2>(src.kind_cost, sp, copy); break;
-    case 3: k.uniform = build_costs<3>(src.kind_cost, sp, copy); break;
-    case 4: k.uniform = build_costs<4>(src.kind_cost, sp, copy); break;
-    case 5: k.uniform = build_costs<5>(src.kind_cost, sp, copy); break;
-    case 6: k.uniform = build_costs<6>(src.kind_cost, sp, copy); break;
-    case 7: k.uniform = build_costs<7>(src.kind_cost, sp, copy); break;
-    default: k.uniform = build_costs<8>(src.kind_cost, sp, copy); break;
-    }
+    k.least = COST_BLOCKED;
+    k.most = 0;
+    build_part<Levels>(k, src, sp);
+    if (terrain)
+        for (int y = 0; y < grid_h; ++y)
+            std::memcpy(k.terrain_copy.data() + y * grid_w,
+                        terrain + y * static_cast<int>(map_width),
+                        static_cast<std::size_t>(grid_w));
     k.source = src;
     k.spans = sp;
     k.built = true;
 }
 
-// The fill's grids over the spans: footprint costs and steps (kept ones when still valid, else
-// built into the kept costs of the same source or the longest unused), levels from the points
-// in range_grid, and no cell expanded yet.
-// Returns true when every passable cell of the kept costs has one footprint cost.
-bool build_grids(const FillUnit& f, const CellSpans& sp) {
+CostSource cost_source(const FillUnit& f) {
     CostSource src{};
     src.terrain = terrain;
     src.map_width = map_width;
@@ -418,22 +426,83 @@ bool build_grids(const FillUnit& f, const CellSpans& sp) {
         const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[f.move_type][k] : MOVE_IMPASSABLE;
         src.kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : c);
     }
+    return src;
+}
+
+// Kept costs of the source valid over the spans: kept ones when they hold the spans; else, when
+// the terrain is the one the source's kept costs were built from, those with the cells they lack
+// built, left and right of each row's old cells; else built anew over the spans, into the kept
+// costs of the same source or the longest unused. With Levels a build anew also sets the fill's
+// levels over the spans; *levels_set tells whether it did.
+template <bool Levels>
+KeptCosts& costs_over(const CostSource& src, const CellSpans& sp, bool* levels_set) {
+    *levels_set = false;
     KeptCosts* use = nullptr;
     for (KeptCosts& k : kept)
         if (k.built && k.source == src) use = &k;
-    const bool reuse = use && costs_reusable(*use, src, sp);
-    if (!reuse) {
+    const bool holds = use && costs_reusable(*use, src, sp);
+    if (use && !holds && terrain_kept(*use, 0, grid_h - 1)) {
+        static CellSpans left, right, merged;
+        const CellSpans& old = use->spans;
+        merged.y0 = left.y0 = right.y0 = std::min(old.y0, sp.y0);
+        merged.y1 = left.y1 = right.y1 = std::max(old.y1, sp.y1);
+        constexpr int16_t EMPTY_LO = MAP_DIM_MAX, EMPTY_HI = -1;
+        for (int y = merged.y0; y <= merged.y1; ++y) {
+            int lo = EMPTY_LO, hi = EMPTY_HI;
+            if (y >= old.y0 && y <= old.y1) {
+                lo = old.lo[y];
+                hi = old.hi[y];
+            }
+            left.lo[y] = right.lo[y] = EMPTY_LO;
+            left.hi[y] = right.hi[y] = EMPTY_HI;
+            if (y >= sp.y0 && y <= sp.y1) {
+                const int nlo = sp.lo[y], nhi = sp.hi[y];
+                if (lo > hi) {
+                    left.lo[y] = static_cast<int16_t>(nlo);
+                    left.hi[y] = static_cast<int16_t>(nhi);
+                    lo = nlo;
+                    hi = nhi;
+                } else {
+                    if (nlo < lo) {
+                        left.lo[y] = static_cast<int16_t>(nlo);
+                        left.hi[y] = static_cast<int16_t>(lo - 1);
+                        lo = nlo;
+                    }
+                    if (nhi > hi) {
+                        right.lo[y] = static_cast<int16_t>(hi + 1);
+                        right.hi[y] = static_cast<int16_t>(nhi);
+                        hi = nhi;
+                    }
+                }
+            }
+            merged.lo[y] = static_cast<int16_t>(lo);
+            merged.hi[y] = static_cast<int16_t>(hi);
+        }
+        build_part<false>(*use, src, left);
+        build_part<false>(*use, src, right);
+        use->spans = merged;
+    } else if (!holds) {
         if (!use) {
             use = &kept[0];
             for (KeptCosts& k : kept)
                 if (!k.built || (use->built && k.used < use->used)) use = &k;
         }
-        build_costs(*use, src, sp);  // sets the levels too
+        build_costs<Levels>(*use, src, sp);
+        *levels_set = Levels;
     }
     use->used = ++kept_clock;
-    if (!reuse) return use->uniform;
-    cost_grid = use->cost.data();
-    step_grid = use->steps.data();
+    return *use;
+}
+
+// The fill's grids over the spans: footprint costs and steps of the source, levels from the
+// points in range_grid, and no cell expanded yet. Returns true when every passable cell of the
+// kept costs has one footprint cost.
+bool build_grids(const FillUnit& f, const CellSpans& sp) {
+    bool levels_set;
+    KeptCosts& use = costs_over<true>(cost_source(f), sp, &levels_set);
+    cost_grid = use.cost.data();
+    step_grid = use.steps.data();
+    if (levels_set) return use.uniform();
     const int w = grid_w;
     for (int y = sp.y0; y <= sp.y1; ++y) {
         const int row = y * w;
@@ -442,7 +511,7 @@ bool build_grids(const FillUnit& f, const CellSpans& sp) {
                 static_cast<uint16_t>((range_grid[row + x] & RANGE_POINTS) + cost_grid[row + x]);
         std::fill(expanded_grid + row + sp.lo[y], expanded_grid + row + sp.hi[y] + 1, uint16_t{0});
     }
-    return use->uniform;
+    return use.uniform();
 }
 
 // Back into range_grid: the points of every cell of the spans, marks kept.
@@ -684,34 +753,102 @@ int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t 
 
 int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) {
     sync_map();
+    if (count) *count = 0;
+    const int x0 = 3, x1 = grid_w - 4, y0 = 3, y1 = grid_h - 4;
+    if (x1 < x0 || y1 < y0) return 0;
+    // The inner rows and columns holding points: only they are raised and only their cells
+    // queued.
+    static uint16_t columns[MAP_DIM_MAX];
+    std::fill(columns + x0, columns + x1 + 1, uint16_t{0});
+    int ry0 = -1, ry1 = -1;
+    for (int y = y0; y <= y1; ++y) {
+        const uint16_t* row = range_grid + idx(0, y);
+        uint16_t any = 0;
+        for (int x = x0; x <= x1; ++x) {
+            any |= row[x];
+            columns[x] |= row[x];
+        }
+        if (any & RANGE_POINTS) {
+            if (ry0 < 0) ry0 = y;
+            ry1 = y;
+        }
+    }
+    if (ry0 < 0) return 0;
+    int rx0 = x0, rx1 = x1;
+    while ((columns[rx0] & RANGE_POINTS) == 0) ++rx0;
+    while ((columns[rx1] & RANGE_POINTS) == 0) --rx1;
+
     // Only the terrain part of the footprint check decides here (it gives 3 for impassable
-    // terrain or a footprint off the map whatever stands on it), so the unit's footprint is
-    // taken once and tested against the terrain alone.
+    // terrain or a footprint off the map whatever stands on it), so the unit's footprint costs
+    // are taken over the cells with points and those around them. A cost below COST_BLOCKED is
+    // an enterable footprint, COST_BLOCKED an impassable one unless a passable footprint's sum
+    // can reach it.
     const FillUnit f = fill_unit(unit, soldier);
+    const CostSource src = cost_source(f);
+    static CellSpans around;
+    around.y0 = ry0 - 1;
+    around.y1 = ry1 + 1;
+    for (int y = around.y0; y <= around.y1; ++y) {
+        around.lo[y] = static_cast<int16_t>(rx0 - 1);
+        around.hi[y] = static_cast<int16_t>(rx1 + 1);
+    }
+    bool levels_set;
+    const uint16_t* const cost = costs_over<false>(src, around, &levels_set).cost.data();
+    uint32_t dearest = 0;
+    for (int k = 0; k < 256; ++k)
+        if (src.kind_cost[k] < COST_BLOCKED)
+            dearest = std::max<uint32_t>(dearest, src.kind_cost[k]);
+    const bool blocked_exact = dearest * static_cast<uint32_t>(f.size * f.size) < COST_BLOCKED;
+    auto enterable = [&](int x, int y) {
+        if (cost[idx(x, y)] < COST_BLOCKED) return true;
+        return !blocked_exact && footprint_cost(f, x, y) != IMPASSABLE;
+    };
+    // Raised points saturate below the mark bit instead of spilling into it.
+    auto raise = [points](uint16_t c) {
+        const uint32_t p = c & RANGE_POINTS;
+        const uint32_t raised = std::min<uint32_t>(p + points, RANGE_POINTS);
+        return static_cast<uint16_t>((c & RANGE_MARK) | (p != 0 ? raised : 0));
+    };
+    const int w = grid_w;
     int n = 0;
-    for (int y = 3; y <= grid_h - 4; ++y) {
-        for (int x = 3; x <= grid_w - 4; ++x) {
-            uint16_t& cell = range_grid[idx(x, y)];
-            const int p = cell & RANGE_POINTS;
-            if (p == 0) continue;
-            // Raised points saturate below the mark bit instead of spilling into it.
-            int raised = p + points;
-            if (raised > RANGE_POINTS) raised = RANGE_POINTS;
-            cell = static_cast<uint16_t>((cell & RANGE_MARK) | raised);
-            CellXY open[4];
-            int k = 0;
-            if (x > 0 && points_at(x - 1, y) == 0) open[k++] = {uint8_t(x - 1), uint8_t(y)};
-            if (x < grid_w - 1 && points_at(x + 1, y) == 0)
-                open[k++] = {uint8_t(x + 1), uint8_t(y)};
-            if (y > 0 && points_at(x, y - 1) == 0) open[k++] = {uint8_t(x), uint8_t(y - 1)};
-            if (y < grid_h - 1 && points_at(x, y + 1) == 0)
-                open[k++] = {uint8_t(x), uint8_t(y + 1)};
-            for (int i = k - 1; i >= 0; --i) {
-                if (footprint_cost(f, open[i].x, open[i].y) != IMPASSABLE) {
-                    if (n < CELL_QUEUE_SIZE - 1) cell_queue[n++] = {uint8_t(x), uint8_t(y)};
-                    break;
-                }
+    for (int y = ry0; y <= ry1; ++y) {
+        uint16_t* const row = range_grid + idx(0, y);
+        if (n >= CELL_QUEUE_SIZE - 1) {
+            for (int x = rx0; x <= rx1; ++x) row[x] = raise(row[x]);
+            continue;
+        }
+        // A cell is queued when it has points and a neighbour without points is enterable.
+        static uint8_t wants[MAP_DIM_MAX + 8];
+        if (blocked_exact) {
+            const uint16_t* const c = cost + idx(0, y);
+            const uint16_t *const up = row - w, *const down = row + w;
+            auto open = [](uint16_t cell, uint16_t footprint) {
+                return static_cast<uint8_t>(((cell & RANGE_POINTS) == 0) &
+                                            (footprint < COST_BLOCKED));
+            };
+            for (int x = rx0; x <= rx1; ++x)
+                wants[x] =
+                    static_cast<uint8_t>(((row[x] & RANGE_POINTS) != 0) &
+                                         (open(row[x - 1], c[x - 1]) | open(row[x + 1], c[x + 1]) |
+                                          open(up[x], c[x - w]) | open(down[x], c[x + w])));
+        } else {
+            for (int x = rx0; x <= rx1; ++x) {
+                wants[x] = 0;
+                if ((row[x] & RANGE_POINTS) == 0) continue;
+                wants[x] = (points_at(x - 1, y) == 0 && enterable(x - 1, y)) ||
+                           (points_at(x + 1, y) == 0 && enterable(x + 1, y)) ||
+                           (points_at(x, y - 1) == 0 && enterable(x, y - 1)) ||
+                           (points_at(x, y + 1) == 0 && enterable(x, y + 1));
             }
+        }
+        for (int x = rx0; x <= rx1; ++x) row[x] = raise(row[x]);
+        // Eight flags at a time: wanted cells are few beside those without.
+        std::memset(wants + rx1 + 1, 0, 8);
+        for (int x = rx0; x <= rx1 && n < CELL_QUEUE_SIZE - 1; x += 8) {
+            uint64_t flags;
+            std::memcpy(&flags, wants + x, sizeof flags);
+            for (; flags != 0 && n < CELL_QUEUE_SIZE - 1; flags &= flags - 1)
+                cell_queue[n++] = {uint8_t(x + std::countr_zero(flags) / 8), uint8_t(y)};
         }
     }
     if (count) *count = n;

@@ -149,25 +149,30 @@ void UNIT_FreeSpotFind(uint8_t unit, uint8_t member, int* x, int* y) {
     int R = 20;
     // Each round widens the search; a map is at most 256 cells across, so the rounds end.
     for (int round = 0; round < 64; ++round) {
+        // The reached free cell of the window [o - R, o + R) nearest the origin, the most points
+        // among the nearest, the last in row order among those: found ring by ring outward, each
+        // ring in row order, so the checks stop at the first ring holding one.
         int best_d = -1;
         int best_p = 0;
         int bx = 0;
         int by = 0;
-        for (int cy = oy - R; cy < oy + R; ++cy) {
-            if (cy < 3 || cy > h - 3 - s) continue;
-            for (int cx = ox - R; cx < ox + R; ++cx) {
-                if (cx < 3 || cx > w - 3 - s) continue;
-                const int p = range_grid[cy * w + cx] & RANGE_POINTS;
-                if (p == 0 || MAP_FootprintCheck(unit, member != 0, cx, cy) != 0) continue;
-                const int d = std::abs(cy - oy) + std::abs(cx - ox);
-                if (best_d < 0 || d < best_d || (d == best_d && p >= best_p)) {
-                    best_d = d;
-                    best_p = p;
-                    bx = cx;
-                    by = cy;
-                }
+        auto consider = [&](int d, int cx, int cy) {
+            if (cx < ox - R || cx >= ox + R || cx < 3 || cx > w - 3 - s) return;
+            const int p = range_grid[cy * w + cx] & RANGE_POINTS;
+            if (p == 0 || p < best_p || MAP_FootprintCheck(unit, member != 0, cx, cy) != 0) return;
+            best_d = d;
+            best_p = p;
+            bx = cx;
+            by = cy;
+        };
+        for (int d = 0; d <= 2 * R && best_d < 0; ++d)
+            for (int dy = -d; dy <= d; ++dy) {
+                const int cy = oy + dy;
+                if (cy < oy - R || cy >= oy + R || cy < 3 || cy > h - 3 - s) continue;
+                const int dx = d - std::abs(dy);
+                consider(d, ox - dx, cy);
+                if (dx != 0) consider(d, ox + dx, cy);
             }
-        }
         if (best_d >= 0) {
             *x = bx;
             *y = by;

@@ -568,4 +568,83 @@ TEST_F(PlanningTest, RandomUnitTablesLeaveTheWholeTurnBounded) {
     move_phase_tick = 0;
 }
 
+// Whole planned turns on large random maps, pinned as a hash of every unit's plan (intent, stop
+// cell, step codes, points) and of the grid the last fill left. The figures were taken from a
+// plain planner that scans the whole map in every extension; a faster search must give the same.
+uint64_t fnv(uint64_t h, uint64_t v) {
+    for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    return h;
+}
+
+TEST_F(PlanningTest, LargeRandomTurnsKeepTheirPlans) {
+    struct Case {
+        uint32_t seed;
+        int side;     // map side
+        bool spread;  // units anywhere on the map, else two armies at its ends behind a river
+        int frames;   // planning calls, extensions included
+        int moves;    // units given a move
+        uint64_t plans;
+        uint64_t grid;
+    };
+    const Case cases[] = {
+        {11, 256, true, 92, 17, 9837148849280077217ull, 5632546207195662306ull},
+        {12, 256, false, 163, 7, 14290010973044983265ull, 17475153805512493724ull},
+        {13, 200, true, 102, 19, 5942833422623608500ull, 2467769534521642850ull},
+        {14, 97, true, 65, 14, 2689288546575410214ull, 18124411387862408673ull},
+    };
+    static const uint8_t kinds[20] = {0, 0, 0, 0, 0, 1,  1, 2,  2,  3,
+                                      3, 3, 4, 8, 8, 12, 9, 10, 26, 0};
+    static const uint8_t categories[6] = {0, 5, 7, 6, 13, 0};
+    for (const Case& c : cases) {
+        std::mt19937 rng(c.seed);
+        use_map(c.side, c.side, true);
+        const int mid = c.side / 2;
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x) {
+                uint8_t k = kinds[rng() % 20];
+                if (!c.spread && x == mid && y % 9 != 4) k = 13;
+                set_terrain(x, y, k);
+            }
+        UNIT_TableClear();
+        constexpr int NPCS = 24, PLAYERS = 8;
+        for (int i = 0; i < NPCS + PLAYERS; ++i) {
+            const bool foe = i < NPCS;
+            const int size = foe ? 2 + static_cast<int>(rng() % 3) : 2;
+            int x, y;
+            if (c.spread) {
+                x = 4 + static_cast<int>(rng() % (c.side - 14));
+                y = 4 + static_cast<int>(rng() % (c.side - 14));
+            } else {
+                x = (foe ? 6 : c.side - 20) + static_cast<int>(rng() % 12);
+                y = 4 + static_cast<int>(rng() % (c.side - 14));
+            }
+            UnitRecord& u = npc(i, x, y, 4 + static_cast<int>(rng() % 10), foe ? 2 : 1, size);
+            u.category = categories[rng() % 6];
+            for (int dy = 0; dy < size; ++dy)
+                for (int dx = 0; dx < size; ++dx) set_terrain(x + dx, y + dy, 0);
+        }
+        MAP_RangeCostsForget();
+        rand16_seed(c.seed);
+        const int frames = plan();
+        int moves = 0;
+        uint64_t plans = 1469598103934665603ull;
+        for (int i = 0; i < NPCS + PLAYERS; ++i) {
+            const UnitRecord& u = unit_table[i];
+            const UnitMovePlan& p = unit_move_plan(static_cast<uint8_t>(i));
+            plans = fnv(plans, u.intent | u.intent_code << 8 | u.waypoints[0][0] << 16 |
+                                   uint64_t{u.waypoints[0][1]} << 24);
+            if (u.intent != INTENT_MOVE) continue;
+            ++moves;
+            plans = fnv(plans, p.segment_steps[0] | uint64_t(uint16_t(p.points[0])) << 8);
+            for (int k = 0; k < p.segment_steps[0]; ++k) plans = fnv(plans, p.steps[k]);
+        }
+        uint64_t grid = 1469598103934665603ull;
+        for (int k = 0; k < c.side * c.side; ++k) grid = fnv(grid, range_grid[k]);
+        EXPECT_EQ(frames, c.frames) << c.seed;
+        EXPECT_EQ(moves, c.moves) << c.seed;
+        EXPECT_EQ(plans, c.plans) << c.seed;
+        EXPECT_EQ(grid, c.grid) << c.seed;
+    }
+}
+
 }  // namespace

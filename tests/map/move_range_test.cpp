@@ -277,6 +277,36 @@ TEST_F(RangeTest, ExtensionReportsNothingLeftToReach) {
     EXPECT_EQ(count, 0);
 }
 
+TEST_F(RangeTest, ExtensionQueuesBorderCellsInRowOrderUpToTheRingsRoom) {
+    // Isolated reached cells, each a border cell: the queue takes the first in row order up to
+    // one less than the ring holds, and every reached cell is raised, queued or not.
+    const int room = CELL_QUEUE_SIZE - 1;
+    for (const int cells : {room - 1, room, room + 1, 3000}) {
+        SCOPED_TRACE(cells);
+        use_map(256, 256, false);
+        unit(0, 12, 12, 1);
+        MAP_CostGridClear(0);
+        auto cell_of = [](int k) {
+            return CellXY{uint8_t(3 + 2 * (k % 120)), uint8_t(3 + 2 * (k / 120))};
+        };
+        for (int k = 0; k < cells; ++k) range_grid[cell_of(k).y * 256 + cell_of(k).x] = 5;
+        int count = -1;
+        EXPECT_EQ(MAP_RangeExtend(0, 0, 2, &count), 1);
+        ASSERT_EQ(count, std::min(cells, room));
+        for (int k = 0; k < count; ++k) {
+            ASSERT_EQ(cell_queue[k].x, cell_of(k).x) << k;
+            ASSERT_EQ(cell_queue[k].y, cell_of(k).y) << k;
+        }
+        int raised = 0, other = 0;
+        for (int i = 0; i < 256 * 256; ++i) {
+            raised += range_grid[i] == 7;
+            other += range_grid[i] != 7 && range_grid[i] != 0;
+        }
+        EXPECT_EQ(raised, cells);
+        EXPECT_EQ(other, 0);
+    }
+}
+
 class RouteTest : public MapFixture {};
 
 TEST_F(RouteTest, UnreachedTargetMarksNothing) {
