@@ -18,12 +18,7 @@ template <typename Base>
 class BattleStart : public Base {
 protected:
     // A key held for one frame, then released.
-    void tap(uint32_t vk) {
-        Base::key_down(vk);
-        this->step();
-        Base::key_up(vk);
-        this->step();
-    }
+    void tap(uint32_t vk) { this->press(vk); }
     // The preparation's menu waits for input.
     bool menu_waits() {
         return this->run_until(

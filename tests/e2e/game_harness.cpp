@@ -118,6 +118,13 @@ void Game::key_up(uint32_t vk) {
          static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED));
 }
 
+void Game::press(uint32_t vk) {
+    key_down(vk);
+    step();
+    key_up(vk);
+    step();
+}
+
 void Game::type(char c) { post(plat::MSG_CHAR, static_cast<unsigned char>(c), 1); }
 
 void Game::cue(const Cue& c) { cues.push_back(c); }

@@ -41,6 +41,8 @@ protected:
     // Start-up as the program does it; false when it ended early.
     bool start();
     void step(int frames = 1);
+    // A key held for one frame, then released.
+    void press(uint32_t vk);
     // Steps until the predicate holds, at most `limit` frames: whether it came to hold.
     bool run_until(const std::function<bool()>& done, int limit = 500);
     bool run_to_title() {

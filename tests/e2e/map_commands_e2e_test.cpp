@@ -159,13 +159,6 @@ protected:
         ai_decision = decision;
         flow_step = FLOW_SPELL_ANNOUNCE;
     }
-    // A key held for one frame, then released.
-    void press(uint32_t vk) {
-        key_down(vk);
-        step();
-        key_up(vk);
-        step();
-    }
     // Frames until the predicate holds, with what each frame shows noted.
     bool until(const std::function<bool()>& done, int limit = 3000) {
         for (int i = 0; i < limit; ++i) {

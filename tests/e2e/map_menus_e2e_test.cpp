@@ -60,12 +60,6 @@ protected:
         ACT_Delete(&menu_act);
         BattleStart<TitleGame>::TearDown();
     }
-    void press(uint32_t vk) {
-        key_down(vk);
-        step();
-        key_up(vk);
-        step();
-    }
     bool talk_until(const std::function<bool()>& done, int limit = 1500) {
         for (int i = 0; i < limit; ++i) {
             if (done()) return true;

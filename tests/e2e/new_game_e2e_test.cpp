@@ -57,13 +57,6 @@ protected:
         DLOAD_Request(LOAD_BANK0_HALF2);
         top_state = TOP_SCENARIO_DATA_WAIT;
     }
-    // A key held for one frame, then released.
-    void press(uint32_t vk) {
-        key_down(vk);
-        step();
-        key_up(vk);
-        step();
-    }
 };
 
 constexpr DeploySquare demo_squares[] = {{5, 15, 255}, {5, 23, 255}, {9, 17, 255}, {9, 21, 255}};

@@ -91,12 +91,6 @@ public:
         DLOAD_Request(LOAD_BANK0_HALF2);
         top_state = TOP_SCENARIO_DATA_WAIT;
     }
-    void press(uint32_t vk) {
-        key_down(vk);
-        step();
-        key_up(vk);
-        step();
-    }
     bool talk_until(const std::function<bool()>& done, int limit = 1500) {
         for (int i = 0; i < limit; ++i) {
             if (done()) return true;

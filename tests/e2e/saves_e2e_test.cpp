@@ -79,12 +79,6 @@ protected:
         plat::set_write_hook({});
         TitleGame::TearDown();
     }
-    void press(uint32_t vk) {
-        key_down(vk);
-        step();
-        key_up(vk);
-        step();
-    }
     // Frames until the predicate holds, confirming every 12th frame (messages, questions).
     bool talk_until(const std::function<bool()>& done, int limit = 1500) {
         for (int i = 0; i < limit; ++i) {
