@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "battle_start.h"
 #include "core/action_table.h"
 #include "core/core.h"
 #include "core/data_loader.h"
@@ -61,7 +62,7 @@ protected:
 
 constexpr DeploySquare demo_squares[] = {{5, 15, 255}, {5, 23, 255}, {9, 17, 255}, {9, 21, 255}};
 
-class NewGameRun : public NewGame {
+class NewGameRun : public BattleStart<NewGame> {
 protected:
     void SetUp() override {
         NewGame::SetUp();
@@ -92,50 +93,6 @@ protected:
                 if (talk_speaker[w] != 0xFFFF) speakers.insert(talk_speaker[w]);
         }
         steps.insert(flow_step);
-    }
-    // The preparation's menu waits for input.
-    bool menu_waits() {
-        return run_until(
-            [] {
-                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_INPUT;
-            },
-            200);
-    }
-    // The preparation's commander list waits for input.
-    bool list_waits() {
-        return run_until(
-            [] {
-                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_SUB &&
-                       prep_state.menu_sub == PREP_SUB_DEPLOY && prep_state.deploy_step == 7 &&
-                       prep_state.list_step == 4;
-            },
-            200);
-    }
-    // Picks the hero in the preparation's commander list (the menu's "맵 배치" opens it the
-    // first time) and waits until the flow's deployment lets the cursor choose a square.
-    bool choose_for_deployment(uint8_t hero, bool from_menu) {
-        if (from_menu) {
-            if (!menu_waits()) return false;
-            while (prep_state.menu_cursor != 5) press(VK_CODE_DOWN);
-            press(VK_CODE_MENU);
-        }
-        if (!list_waits()) return false;
-        while (prep_deploy_units[prep_list_page * 8 + prep_state.list_row] != hero) {
-            press(VK_CODE_DOWN);
-            if (!list_waits()) return false;
-        }
-        press(VK_CODE_MENU);
-        if (!run_until([] { return flow_step == FLOW_DEPLOYMENT; }, 60)) return false;
-        return selected_commander == hero &&
-               run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100);
-    }
-    // Start in the preparation's menu and yes to the question.
-    bool sortie_from_menu() {
-        if (!menu_waits()) return false;
-        press(VK_CODE_RETURN);
-        if (!run_until([] { return yesno_step == YESNO_CHOOSING; }, 60)) return false;
-        press(VK_CODE_MENU);
-        return run_until([] { return flow_step == FLOW_SORTIE; }, 60);
     }
     std::set<int> faces;
     std::set<int> speakers;

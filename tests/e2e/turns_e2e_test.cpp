@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_start.h"
 #include "combat/fight_context.h"
 #include "core/core.h"
 #include "core/data_loader.h"
@@ -72,7 +73,7 @@ const std::vector<std::vector<Order>> ORDERS = {
     {{0, 1, 0}, {1, 0, -1}, {2, 0, 0}},
 };
 
-class Turns : public Game {
+class Turns : public BattleStart<Game> {
 protected:
     void SetUp() override {
         Game::SetUp();
@@ -115,51 +116,6 @@ protected:
             if (off() != 0) return false;
         }
         return run_until(at_rest, 30) && cell_x() == x && cell_y() == y;
-    }
-
-    // The preparation's menu waits for input.
-    bool menu_waits() {
-        return run_until(
-            [] {
-                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_INPUT;
-            },
-            200);
-    }
-    // The preparation's commander list waits for input.
-    bool list_waits() {
-        return run_until(
-            [] {
-                return flow_step == FLOW_PREPARATION && prep_state.menu_state == PREP_MENU_SUB &&
-                       prep_state.menu_sub == PREP_SUB_DEPLOY && prep_state.deploy_step == 7 &&
-                       prep_state.list_step == 4;
-            },
-            200);
-    }
-    // Picks the hero in the preparation's commander list and waits until the deployment lets
-    // the cursor choose a square.
-    bool choose_for_deployment(uint8_t hero, bool from_menu) {
-        if (from_menu) {
-            if (!menu_waits()) return false;
-            while (prep_state.menu_cursor != 5) press(VK_CODE_DOWN);
-            press(VK_CODE_MENU);
-        }
-        if (!list_waits()) return false;
-        while (prep_deploy_units[prep_list_page * 8 + prep_state.list_row] != hero) {
-            press(VK_CODE_DOWN);
-            if (!list_waits()) return false;
-        }
-        press(VK_CODE_MENU);
-        if (!run_until([] { return flow_step == FLOW_DEPLOYMENT; }, 60)) return false;
-        return selected_commander == hero &&
-               run_until([] { return deploy_state == DEPLOY_CHOOSE; }, 100);
-    }
-    // Start in the preparation's menu and yes to the question.
-    bool sortie_from_menu() {
-        if (!menu_waits()) return false;
-        press(VK_CODE_RETURN);
-        if (!run_until([] { return yesno_step == YESNO_CHOOSING; }, 60)) return false;
-        press(VK_CODE_MENU);
-        return run_until([] { return flow_step == FLOW_SORTIE; }, 60);
     }
 
     // The new game to its first orders phase with the three heroes deployed, the generator
