@@ -358,6 +358,9 @@ struct KeptCosts {
 constexpr int KEPT_COSTS = 8;
 KeptCosts kept[KEPT_COSTS];
 uint32_t kept_clock = 0;
+// The kept costs the last fill used and the terrain rows its footprint costs were summed from.
+const KeptCosts* fill_costs = nullptr;
+int fill_rows_y0 = 0, fill_rows_y1 = -1;
 
 bool spans_hold(const CellSpans& outer, const CellSpans& inner) {
     if (inner.y0 < outer.y0 || inner.y1 > outer.y1) return false;
@@ -550,6 +553,8 @@ KeptCosts& costs_over(const CostSource& src, const CellSpans& sp, bool* levels_s
 bool build_grids(const FillUnit& f, const CellSpans& sp) {
     bool levels_set;
     KeptCosts& use = costs_over<true>(cost_source(f), sp, &levels_set);
+    fill_costs = &use;
+    footprint_rows(sp, f.size, &fill_rows_y0, &fill_rows_y1);
     cost_grid = use.cost.data();
     step_grid = use.steps.data();
     if (levels_set) return use.uniform();
@@ -622,6 +627,7 @@ int map_grid_height() {
 uint32_t MAP_RangeGridChanges() { return grid_changes; }
 
 void MAP_RangeGridTouched(int index) {
+    ++grid_changes;
     if (index >= 0 && index < MAP_CELLS_MAX) written(index, index);
 }
 
@@ -818,6 +824,45 @@ int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t 
     if (y > 0 && points_at(x, y - 1)) return 0;
     if (y < grid_h - 1 && points_at(x, y + 1)) return 0;
     return 1;
+}
+
+int MAP_RangeSeedAfresh(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t points) {
+    sync_map();
+    const FillUnit f = fill_unit(unit, soldier);
+    const CostSource src = cost_source(f);
+    // The last fill made here, and the change count it left.
+    static struct {
+        bool valid = false;
+        uint32_t changes = 0;
+        uint8_t x = 0, y = 0;
+        uint16_t points = 0;
+        int result = 0;
+        int y0 = 0, y1 = -1;
+        const KeptCosts* costs = nullptr;
+        CostSource source{};
+    } last;
+    // Nothing changed the grid since, and the costs it was filled with still hold for the
+    // terrain rows it used: the grid holds what this fill would make.
+    if (last.valid && last.changes == grid_changes && last.x == x && last.y == y &&
+        last.points == points && last.source == src && last.costs->built &&
+        last.costs->source == src && terrain_kept(*last.costs, last.y0, last.y1)) {
+        range_fill_size = static_cast<uint8_t>(f.size);
+        return last.result;
+    }
+    last.valid = false;
+    MAP_CostGridClear(0);
+    if (!on_map(x, y)) return 1;
+    last.result = MAP_RangeSeed(unit, soldier, x, y, points);
+    last.valid = fill_costs != nullptr;
+    last.changes = grid_changes;
+    last.x = x;
+    last.y = y;
+    last.points = points;
+    last.y0 = fill_rows_y0;
+    last.y1 = fill_rows_y1;
+    last.costs = fill_costs;
+    last.source = src;
+    return last.result;
 }
 
 int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) {

@@ -270,6 +270,63 @@ TEST_F(RangeTest, ExtensionBandRunsFromThreeToSizeMinusFour) {
     }
 }
 
+// A fill made afresh again from the same seed: the grid is left as it is exactly when nothing
+// that the fill depends on changed in between; either way the grid, the queue and the footprint
+// size are those of a fill made after a clear.
+TEST_F(RangeTest, AFreshFillRepeatedKeepsTheGridOnlyWhileNothingChanged) {
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        uint8_t x, y;
+        uint16_t points;
+        bool kept;
+    };
+    constexpr uint16_t POINTS = 5 * 4 + 1;
+    const Case cases[] = {
+        {"nothing", [] {}, 20, 20, POINTS, true},
+        {"the footprint size set by hand", [] { range_fill_size = 7; }, 20, 20, POINTS, true},
+        {"terrain changed past the rows the fill used", [] { set_terrain(20, 2, WALL); }, 20, 20,
+         POINTS, true},
+        {"a cell written and told", [] { set_range(5 * 48 + 5, RANGE_MARK); }, 20, 20, POINTS,
+         false},
+        {"a clear", [] { MAP_CostGridClear(0); }, 20, 20, POINTS, false},
+        {"terrain changed in the rows the fill used", [] { set_terrain(22, 20, WALL); }, 20, 20,
+         POINTS, false},
+        {"terrain changed on the last row its footprints cover", [] { set_terrain(20, 27, WALL); },
+         20, 20, POINTS, false},
+        {"terrain changed one row below", [] { set_terrain(20, 28, WALL); }, 20, 20, POINTS, true},
+        {"the kept costs dropped", [] { MAP_RangeCostsForget(); }, 20, 20, POINTS, false},
+        {"another footprint size", [] { unit_table[0].leader_size = 3; }, 20, 20, POINTS, false},
+        {"another movement type", [] { unit_table[0].category = 13; }, 20, 20, POINTS, false},
+        {"another seed cell", [] {}, 21, 20, POINTS, false},
+        {"other points", [] {}, 20, 20, POINTS + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_map(48, 48, true);
+        for (int y = 0; y < 48; ++y) set_terrain(30, y, WALL);
+        unit(0, 20, 20, 2);
+        MAP_RangeCostsForget();
+        MAP_RangeSeedAfresh(0, 0, 20, 20, POINTS);
+        c.between();
+        const uint32_t before = MAP_RangeGridChanges();
+        const int got = MAP_RangeSeedAfresh(0, 0, c.x, c.y, c.points);
+        EXPECT_EQ(MAP_RangeGridChanges() == before, c.kept);
+        const std::vector<uint16_t> grid(range_grid, range_grid + 48 * 48);
+        const std::vector<CellXY> queue(cell_queue, cell_queue + 64);
+        const uint8_t size = range_fill_size;
+        MAP_RangeCostsForget();
+        MAP_CostGridClear(0);
+        EXPECT_EQ(got, MAP_RangeSeed(0, 0, c.x, c.y, c.points));
+        EXPECT_EQ(grid, std::vector<uint16_t>(range_grid, range_grid + 48 * 48));
+        for (int k = 0; k < 64; ++k) {
+            EXPECT_EQ(queue[k].x, cell_queue[k].x) << k;
+            EXPECT_EQ(queue[k].y, cell_queue[k].y) << k;
+        }
+        EXPECT_EQ(size, range_fill_size);
+    }
+}
+
 TEST_F(RangeTest, ExtensionReportsNothingLeftToReach) {
     use_map(12, 12, false);
     unit(0, 5, 5, 1);
