@@ -41,13 +41,19 @@ int grid_w = 0;
 int grid_h = 0;
 uint32_t grid_changes = 0;
 // The grid indices from written_lo to written_hi hold every cell of range_grid written since the
-// last clear; none were written while written_lo > written_hi.
+// last clear, and columns written_x0 to written_x1 at the grid's width of the time; none were
+// written while written_lo > written_hi.
 int written_lo = 0;
 int written_hi = MAP_CELLS_MAX - 1;
+int written_x0 = 0;
+int written_x1 = MAP_DIM_MAX - 1;
+int written_w = 0;  // the grid width the columns are of
 
-void written(int lo, int hi) {
+void written(int lo, int hi, int x0, int x1) {
     written_lo = std::min(written_lo, lo);
     written_hi = std::max(written_hi, hi);
+    written_x0 = std::min(written_x0, x0);
+    written_x1 = std::max(written_x1, x1);
 }
 
 // The terrain bytes, or null when the map has none or they do not lie wholly in memory.
@@ -61,6 +67,12 @@ struct FillUnit {
 void sync_map() {
     grid_w = map_width < MAP_DIM_MAX ? map_width : MAP_DIM_MAX;
     grid_h = map_height < MAP_DIM_MAX ? map_height : MAP_DIM_MAX;
+    if (grid_w != written_w) {
+        // Columns at another width say nothing of where cells lie now.
+        written_x0 = 0;
+        written_x1 = MAP_DIM_MAX - 1;
+        written_w = grid_w;
+    }
     terrain = nullptr;
     if (grid_w > 0 && grid_h > 0 &&
         terrain_map.size() >= static_cast<std::size_t>(map_width) * grid_h)
@@ -405,8 +417,12 @@ void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint16_t* least
 struct CostSource {
     const uint8_t* terrain;
     int map_width, w, h, size;
-    uint16_t kind_cost[256];
-    bool operator==(const CostSource&) const = default;
+    uint16_t kind_cost[256];  // bytes from TERRAIN_KINDS up are always impassable
+    bool operator==(const CostSource& o) const {
+        return terrain == o.terrain && map_width == o.map_width && w == o.w && h == o.h &&
+               size == o.size &&
+               std::memcmp(kind_cost, o.kind_cost, TERRAIN_KINDS * sizeof kind_cost[0]) == 0;
+    }
 };
 
 // Footprint costs and steps kept for one source over the spans they were built for, with a copy
@@ -538,10 +554,11 @@ CostSource cost_source(const FillUnit& f) {
     src.w = grid_w;
     src.h = grid_h;
     src.size = f.size;
-    for (int k = 0; k < 256; ++k) {
-        const uint16_t c = k < TERRAIN_KINDS ? move_cost_table[f.move_type][k] : MOVE_IMPASSABLE;
+    for (int k = 0; k < TERRAIN_KINDS; ++k) {
+        const uint16_t c = move_cost_table[f.move_type][k];
         src.kind_cost[k] = static_cast<uint16_t>(c >= MOVE_IMPASSABLE ? COST_BLOCKED : c);
     }
+    std::fill(src.kind_cost + TERRAIN_KINDS, src.kind_cost + 256, uint16_t{COST_BLOCKED});
     return src;
 }
 
@@ -702,22 +719,32 @@ uint32_t MAP_RangeGridChanges() { return grid_changes; }
 
 void MAP_RangeGridTouched(int index) {
     ++grid_changes;
-    if (index >= 0 && index < MAP_CELLS_MAX) written(index, index);
+    sync_map();
+    if (index < 0 || index >= MAP_CELLS_MAX) return;
+    const int x = grid_w > 0 ? index % grid_w : 0;
+    written(index, index, x, x);
 }
 
 void MAP_CostGridClear(uint16_t mask) {
     sync_map();
     ++grid_changes;
-    if (written_lo > written_hi) return;
-    uint16_t* const first = range_grid + written_lo;
-    uint16_t* const last = range_grid + written_hi + 1;
-    if (mask != 0) {
-        for (uint16_t* c = first; c != last; ++c) *c &= mask;
-        return;
+    if (written_lo > written_hi || grid_w <= 0) return;
+    // Every written cell lies in the rows of the written indices and the written columns.
+    const int w = grid_w;
+    const int x0 = std::max(written_x0, 0), x1 = std::min(written_x1, w - 1);
+    for (int row = written_lo / w * w; row <= written_hi; row += w) {
+        uint16_t* const first = range_grid + row + x0;
+        uint16_t* const last = range_grid + std::min(row + x1, MAP_CELLS_MAX - 1) + 1;
+        if (mask != 0)
+            for (uint16_t* c = first; c < last; ++c) *c &= mask;
+        else if (first < last)
+            std::fill(first, last, uint16_t{0});
     }
-    std::fill(first, last, uint16_t{0});
+    if (mask != 0) return;
     written_lo = MAP_CELLS_MAX;
     written_hi = -1;
+    written_x0 = MAP_DIM_MAX;
+    written_x1 = -1;
 }
 
 void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
@@ -858,7 +885,12 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
             expand(static_cast<int>(next - fill_queue), *next);
         }
         store_points(spans);
-        written(spans.y0 * w, (spans.y1 + 1) * w - 1);
+        int x_lo = w, x_hi = -1;
+        for (int y = spans.y0; y <= spans.y1; ++y) {
+            x_lo = std::min(x_lo, int(spans.lo[y]));
+            x_hi = std::max(x_hi, int(spans.hi[y]));
+        }
+        written(spans.y0 * w, (spans.y1 + 1) * w - 1, x_lo, x_hi);
 
         // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that
         // stay. y = n / w by a multiply: exact for n below 2^16 and w up to 256.
@@ -891,7 +923,7 @@ int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t 
     cell_queue[0] = {x, y};
     uint16_t& cell = range_grid[idx(x, y)];
     cell = static_cast<uint16_t>((cell & RANGE_MARK) | (points & RANGE_POINTS));
-    written(idx(x, y), idx(x, y));
+    written(idx(x, y), idx(x, y), x, x);
     MAP_RangeExpand(unit, soldier, 0, 1);
     if (x > 0 && points_at(x - 1, y)) return 0;
     if (x < grid_w - 1 && points_at(x + 1, y)) return 0;
@@ -943,8 +975,9 @@ int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) 
     sync_map();
     ++grid_changes;
     if (count) *count = 0;
-    const int x0 = 3, x1 = grid_w - 4;
-    // Rows outside the written cells hold no points.
+    if (grid_w <= 0) return 0;
+    // Rows and columns outside the written cells hold no points.
+    const int x0 = std::max(3, written_x0), x1 = std::min(grid_w - 4, written_x1);
     const int y0 = std::max(3, written_lo / grid_w);
     const int y1 = std::min(grid_h - 4, written_hi / grid_w);
     if (x1 < x0 || y1 < y0) return 0;

@@ -271,6 +271,42 @@ TEST_F(RangeTest, ExtensionBandRunsFromThreeToSizeMinusFour) {
     }
 }
 
+// A clear leaves no cell written since the last one, wherever it lies and whatever width the
+// grid had when it was written; a masked clear keeps the mask's bits of each.
+TEST_F(RangeTest, AClearReachesEveryCellWrittenSinceTheLast) {
+    struct Case {
+        const char* name;
+        int w, h;     // the map when the cells are written
+        int clear_w;  // the map's width (and height) when cleared
+        uint16_t mask;
+    };
+    const Case cases[] = {
+        {"same width", 48, 48, 48, 0},
+        {"same width, marks kept", 48, 48, 48, RANGE_MARK},
+        {"a wider map since", 24, 24, 60, 0},
+        {"a narrower map since", 60, 60, 24, 0},
+        {"a narrower map since, marks kept", 60, 60, 24, RANGE_MARK},
+        {"the widest map", 256, 256, 256, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_map(c.w, c.h, false);
+        MAP_CostGridClear(0);
+        unit(0, c.w / 2, c.h / 2, 2);
+        MAP_RangeSeed(0, 0, static_cast<uint8_t>(c.w / 2), static_cast<uint8_t>(c.h / 2), 41);
+        // Cells told one by one: the first and the last of the grid, one in each corner.
+        const int last = c.w * c.h - 1;
+        for (int i : {0, c.w - 1, last - c.w + 1, last}) set_range(i, RANGE_MARK | 3);
+        std::vector<uint16_t> want(MAP_CELLS_MAX, 0);
+        for (int i = 0; i < MAP_CELLS_MAX; ++i) want[i] = range_grid[i] & c.mask;
+        use_map(c.clear_w, c.clear_w, false);
+        MAP_CostGridClear(c.mask);
+        EXPECT_EQ(std::vector<uint16_t>(range_grid, range_grid + MAP_CELLS_MAX), want);
+        MAP_CostGridClear(0);
+        EXPECT_EQ(std::count(range_grid, range_grid + MAP_CELLS_MAX, 0), MAP_CELLS_MAX);
+    }
+}
+
 // A fill made afresh again from the same seed: the grid is left as it is exactly when nothing
 // that the fill depends on changed in between; either way the grid, the queue and the footprint
 // size are those of a fill made after a clear.
