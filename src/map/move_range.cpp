@@ -1042,6 +1042,44 @@ int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) 
             for (int x = rx0; x <= rx1; ++x) row[x] = raise(row[x]);
             continue;
         }
+        int x_done = rx0;
+#if defined(__SSE2__)
+        if (blocked_exact) {
+            // Eight cells a step: the border test and the raise in one pass. A raise keeps a
+            // cell with points above 0 and one without at 0, so the neighbours raised before
+            // their turn test the same; the signed saturating add stops at RANGE_POINTS.
+            const uint16_t* const c = cost + idx(0, y);
+            const __m128i point_bits = _mm_set1_epi16(static_cast<short>(RANGE_POINTS));
+            const __m128i mark_bit = _mm_set1_epi16(static_cast<short>(RANGE_MARK));
+            const __m128i blocked = _mm_set1_epi16(static_cast<short>(COST_BLOCKED));
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i add = _mm_set1_epi16(static_cast<short>(std::min(points, RANGE_POINTS)));
+            auto load = [](const uint16_t* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            };
+            // Lanes whose cell holds no points and whose footprint is enterable.
+            auto open = [&](const uint16_t* cell, const uint16_t* footprint) {
+                const __m128i empty = _mm_cmpeq_epi16(_mm_and_si128(load(cell), point_bits), zero);
+                return _mm_andnot_si128(_mm_cmpeq_epi16(load(footprint), blocked), empty);
+            };
+            for (; x_done + ROW_LANES <= rx1 + 1; x_done += ROW_LANES) {
+                const int x = x_done;
+                const __m128i here = load(row + x);
+                const __m128i p = _mm_and_si128(here, point_bits);
+                const __m128i held = _mm_xor_si128(_mm_cmpeq_epi16(p, zero), _mm_set1_epi16(-1));
+                const __m128i border = _mm_or_si128(
+                    _mm_or_si128(open(row + x - 1, c + x - 1), open(row + x + 1, c + x + 1)),
+                    _mm_or_si128(open(row + x - w, c + x - w), open(row + x + w, c + x + w)));
+                unsigned flags = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_packs_epi16(_mm_and_si128(held, border), zero)));
+                const __m128i raised = _mm_and_si128(_mm_adds_epi16(p, add), held);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                                 _mm_or_si128(_mm_and_si128(here, mark_bit), raised));
+                for (; flags != 0 && n < CELL_QUEUE_SIZE - 1; flags &= flags - 1)
+                    cell_queue[n++] = {uint8_t(x + std::countr_zero(flags)), uint8_t(y)};
+            }
+        }
+#endif
         // A cell is queued when it has points and a neighbour without points is enterable.
         static uint8_t wants[MAP_DIM_MAX + 8];
         if (blocked_exact) {
@@ -1051,13 +1089,13 @@ int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) 
                 return static_cast<uint8_t>(((cell & RANGE_POINTS) == 0) &
                                             (footprint < COST_BLOCKED));
             };
-            for (int x = rx0; x <= rx1; ++x)
+            for (int x = x_done; x <= rx1; ++x)
                 wants[x] =
                     static_cast<uint8_t>(((row[x] & RANGE_POINTS) != 0) &
                                          (open(row[x - 1], c[x - 1]) | open(row[x + 1], c[x + 1]) |
                                           open(up[x], c[x - w]) | open(down[x], c[x + w])));
         } else {
-            for (int x = rx0; x <= rx1; ++x) {
+            for (int x = x_done; x <= rx1; ++x) {
                 wants[x] = 0;
                 if ((row[x] & RANGE_POINTS) == 0) continue;
                 wants[x] = (points_at(x - 1, y) == 0 && enterable(x - 1, y)) ||
@@ -1066,10 +1104,10 @@ int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) 
                            (points_at(x, y + 1) == 0 && enterable(x, y + 1));
             }
         }
-        for (int x = rx0; x <= rx1; ++x) row[x] = raise(row[x]);
+        for (int x = x_done; x <= rx1; ++x) row[x] = raise(row[x]);
         // Eight flags at a time: wanted cells are few beside those without.
         std::memset(wants + rx1 + 1, 0, 8);
-        for (int x = rx0; x <= rx1 && n < CELL_QUEUE_SIZE - 1; x += 8) {
+        for (int x = x_done; x <= rx1 && n < CELL_QUEUE_SIZE - 1; x += 8) {
             uint64_t flags;
             std::memcpy(&flags, wants + x, sizeof flags);
             for (; flags != 0 && n < CELL_QUEUE_SIZE - 1; flags &= flags - 1)

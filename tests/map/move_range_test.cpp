@@ -243,14 +243,20 @@ TEST_F(RangeTest, ExtensionContinuesTheFill) {
 }
 
 TEST_F(RangeTest, ExtensionAddsNothingInTheBorderAndSaturates) {
-    use_map(24, 24, false);
-    unit(0, 1, 1, 1);
-    set_range(1 * 24 + 1, 5);
-    set_range(8 * 24 + 8, RANGE_MARK | 0x7FF0);
-    int count = 0;
-    MAP_RangeExtend(0, 0, 0x100, &count);
-    EXPECT_EQ(range_grid[1 * 24 + 1], 5);
-    EXPECT_EQ(range_grid[8 * 24 + 8], RANGE_MARK | RANGE_POINTS);
+    for (const uint16_t points : {0x100, 0x7FFF, 0x8000, 0xFFFF}) {
+        SCOPED_TRACE(points);
+        use_map(24, 24, false);
+        MAP_CostGridClear(0);
+        unit(0, 1, 1, 1);
+        set_range(1 * 24 + 1, 5);
+        set_range(8 * 24 + 8, RANGE_MARK | 0x7FF0);
+        set_range(8 * 24 + 9, 1);
+        int count = 0;
+        MAP_RangeExtend(0, 0, points, &count);
+        EXPECT_EQ(range_grid[1 * 24 + 1], 5);
+        EXPECT_EQ(range_grid[8 * 24 + 8], RANGE_MARK | RANGE_POINTS);
+        EXPECT_EQ(range_grid[8 * 24 + 9], std::min(1 + points, int{RANGE_POINTS}));
+    }
 }
 
 // Only cells from 3 to size - 4 on both axes are raised: each edge of that band and one past it.
