@@ -24,7 +24,9 @@ bool inner_cell(int x, int y) {
 }
 
 void mark_inner(int x, int y) {
-    if (inner_cell(x, y)) range_grid[y * map_grid_width() + x] |= RANGE_MARK;
+    if (!inner_cell(x, y)) return;
+    range_grid[y * map_grid_width() + x] |= RANGE_MARK;
+    MAP_RangeGridTouched(y * map_grid_width() + x);
 }
 
 uint16_t grid_at(int x, int y) {
@@ -108,8 +110,9 @@ void MAG_MemberMark(uint8_t unit, uint8_t member) {
         for (int dx = 0; dx < s; ++dx) {
             const int cx = u.cell_x[member] + dx;
             const int cy = u.cell_y[member] + dy;
-            if (cx < map_grid_width() && cy < map_grid_height())
-                range_grid[cy * map_grid_width() + cx] |= RANGE_MARK;
+            if (cx >= map_grid_width() || cy >= map_grid_height()) continue;
+            range_grid[cy * map_grid_width() + cx] |= RANGE_MARK;
+            MAP_RangeGridTouched(cy * map_grid_width() + cx);
         }
 }
 

@@ -121,6 +121,7 @@ bool spread_to(int x, int y, int nx, int ny) {
     flood(nx, ny);
     uint16_t& n = range_grid[cell(nx, ny)];
     n = std::max<uint16_t>(n, static_cast<uint16_t>(s - 1));
+    MAP_RangeGridTouched(cell(nx, ny));
     return true;
 }
 
@@ -276,6 +277,7 @@ void EVT_TerrainSpread(uint8_t from_second_turn) {
         for (int x = BORDER; x < last && open(x, y); ++x, --s) {
             flood(x, y);
             range_grid[cell(x, y)] = static_cast<uint16_t>(s);
+            MAP_RangeGridTouched(cell(x, y));
         }
     }
     for (int x = BORDER; x < last; ++x)

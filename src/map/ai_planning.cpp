@@ -172,9 +172,11 @@ bool unit_search(NpcPlanWork& w) {
             stand_with_spell(i);
             continue;
         }
+        const uint32_t filled = MAP_RangeGridChanges();
         if ((u.class_code == CLASS_CANNON || w.ranged_stop == 1) && MAG_ThinkSelectRoll(i, 0) != 0)
             continue;
-        fill(i, w);  // the spell choice used the grid
+        // The spell choice's trial casts use the grid: the fill is made again when they did.
+        if (MAP_RangeGridChanges() != filled) fill(i, w);
         return true;
     }
     return false;
@@ -296,8 +298,11 @@ void plan_path(uint8_t unit, NpcPlanWork& w, GoalCell goal) {
         }
         MAP_CostGridClear(0);
         const int gw = map_grid_width();
-        for (int k = 1; k < path_length; ++k)
-            range_grid[cell_queue[k].y * gw + cell_queue[k].x] = RANGE_MARK;
+        for (int k = 1; k < path_length; ++k) {
+            const int c = cell_queue[k].y * gw + cell_queue[k].x;
+            range_grid[c] = RANGE_MARK;
+            MAP_RangeGridTouched(c);
+        }
         MAP_RangeSeed(unit, 0, lx, ly, static_cast<uint16_t>(w.seed_points));
         best = RANGE_POINTS;
     }

@@ -38,6 +38,16 @@ constexpr int IMPASSABLE = -1;
 
 int grid_w = 0;
 int grid_h = 0;
+uint32_t grid_changes = 0;
+// The grid indices from written_lo to written_hi hold every cell of range_grid written since the
+// last clear; none were written while written_lo > written_hi.
+int written_lo = 0;
+int written_hi = MAP_CELLS_MAX - 1;
+
+void written(int lo, int hi) {
+    written_lo = std::min(written_lo, lo);
+    written_hi = std::max(written_hi, hi);
+}
 
 // The terrain bytes, or null when the map has none or they do not lie wholly in memory.
 const uint8_t* terrain = nullptr;
@@ -327,9 +337,9 @@ struct CostSource {
 };
 
 // Footprint costs and steps kept for one source over the spans they were built for, with a copy
-// of the terrain they were built from (at grid indices). A unit's range is filled again and again
-// while its move is chosen, and the units of a side take turns: a fill that finds costs of its
-// source whose spans hold its own and whose terrain rows there are unchanged uses them as they
+// of the terrain rows they were built from (at grid indices). A unit's range is filled again and
+// again while its move is chosen, and the units of a side take turns: a fill that finds costs of
+// its source whose spans hold its own and whose terrain rows there are unchanged uses them as they
 // are.
 struct KeptCosts {
     bool built = false;
@@ -341,12 +351,16 @@ struct KeptCosts {
     CellSpans spans;
     std::vector<uint16_t> cost;
     std::vector<uint8_t> steps;
-    std::vector<uint8_t> terrain_copy;
+    std::vector<uint8_t> terrain_copy;  // rows copy_y0..copy_y1 hold the terrain's bytes
+    int copy_y0 = 0, copy_y1 = -1;
     bool uniform() const { return most <= least; }
 };
 constexpr int KEPT_COSTS = 8;
 KeptCosts kept[KEPT_COSTS];
 uint32_t kept_clock = 0;
+// The kept costs the last fill used and the terrain rows its footprint costs were summed from.
+const KeptCosts* fill_costs = nullptr;
+int fill_rows_y0 = 0, fill_rows_y1 = -1;
 
 bool spans_hold(const CellSpans& outer, const CellSpans& inner) {
     if (inner.y0 < outer.y0 || inner.y1 > outer.y1) return false;
@@ -355,10 +369,36 @@ bool spans_hold(const CellSpans& outer, const CellSpans& inner) {
     return true;
 }
 
-// True when rows y0..y1 of the terrain equal the copy kept with the costs (which is a copy of the
-// whole terrain, taken whenever costs are built).
+// The terrain rows the footprint costs of the spans' rows are summed from.
+void footprint_rows(const CellSpans& sp, int size, int* y0, int* y1) {
+    *y0 = sp.y0;
+    *y1 = std::min(sp.y1 + size - 1, grid_h - 1);
+}
+
+// Copies terrain rows y0..y1 into the kept copy, which then holds the rows from the lower of
+// the two firsts to the higher of the two lasts (the rows between are held already).
+void copy_terrain(KeptCosts& k, int y0, int y1) {
+    if (!terrain || y0 > y1) return;
+    const int w = grid_w, mw = map_width;
+    for (int y = y0; y <= y1; ++y)
+        if (y < k.copy_y0 || y > k.copy_y1)
+            std::memcpy(k.terrain_copy.data() + y * w, terrain + y * mw,
+                        static_cast<std::size_t>(w));
+    if (k.copy_y0 > k.copy_y1) {
+        k.copy_y0 = y0;
+        k.copy_y1 = y1;
+        return;
+    }
+    k.copy_y0 = std::min(k.copy_y0, y0);
+    k.copy_y1 = std::max(k.copy_y1, y1);
+}
+
+// True when rows y0..y1 of the terrain equal the copy kept with the costs; rows the copy does not
+// hold are unequal.
 bool terrain_kept(const KeptCosts& k, int y0, int y1) {
     if (!terrain) return true;
+    if (y0 > y1) return true;
+    if (y0 < k.copy_y0 || y1 > k.copy_y1) return false;
     const int w = grid_w, mw = map_width;
     if (mw == w)
         return std::memcmp(terrain + y0 * w, k.terrain_copy.data() + y0 * w,
@@ -372,7 +412,9 @@ bool terrain_kept(const KeptCosts& k, int y0, int y1) {
 
 bool costs_reusable(const KeptCosts& k, const CostSource& src, const CellSpans& sp) {
     if (!k.built || !(src == k.source) || !spans_hold(k.spans, sp)) return false;
-    return terrain_kept(k, sp.y0, std::min(sp.y1 + src.size - 1, grid_h - 1));
+    int y0, y1;
+    footprint_rows(sp, src.size, &y0, &y1);
+    return terrain_kept(k, y0, y1);
 }
 
 // Costs and steps of the cells of the spans into k, and with Levels the fill's levels there.
@@ -405,11 +447,11 @@ void build_costs(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
     k.least = COST_BLOCKED;
     k.most = 0;
     build_part<Levels>(k, src, sp);
-    if (terrain)
-        for (int y = 0; y < grid_h; ++y)
-            std::memcpy(k.terrain_copy.data() + y * grid_w,
-                        terrain + y * static_cast<int>(map_width),
-                        static_cast<std::size_t>(grid_w));
+    k.copy_y0 = 0;
+    k.copy_y1 = -1;
+    int y0, y1;
+    footprint_rows(sp, src.size, &y0, &y1);
+    copy_terrain(k, y0, y1);
     k.source = src;
     k.spans = sp;
     k.built = true;
@@ -430,10 +472,12 @@ CostSource cost_source(const FillUnit& f) {
 }
 
 // Kept costs of the source valid over the spans: kept ones when they hold the spans; else, when
-// the terrain is the one the source's kept costs were built from, those with the cells they lack
-// built, left and right of each row's old cells; else built anew over the spans, into the kept
-// costs of the same source or the longest unused. With Levels a build anew also sets the fill's
-// levels over the spans; *levels_set tells whether it did.
+// the terrain is the one the source's kept costs were built from, those grown to the whole map,
+// left and right of each row's old cells; else built anew over the spans, into the kept costs of
+// the same source or the longest unused. Costs are grown to the whole map at once: the fills
+// that follow (the other units of a side, a search extended frame by frame) then find them kept,
+// and a whole row is built for much less a cell than the narrow strips a fill lacks. With Levels a
+// build anew also sets the fill's levels over the spans; *levels_set tells whether it did.
 template <bool Levels>
 KeptCosts& costs_over(const CostSource& src, const CellSpans& sp, bool* levels_set) {
     *levels_set = false;
@@ -441,11 +485,17 @@ KeptCosts& costs_over(const CostSource& src, const CellSpans& sp, bool* levels_s
     for (KeptCosts& k : kept)
         if (k.built && k.source == src) use = &k;
     const bool holds = use && costs_reusable(*use, src, sp);
-    if (use && !holds && terrain_kept(*use, 0, grid_h - 1)) {
-        static CellSpans left, right, merged;
+    int kept_y0 = 0, kept_y1 = -1;
+    if (use) footprint_rows(use->spans, src.size, &kept_y0, &kept_y1);
+    if (use && !holds && terrain_kept(*use, kept_y0, kept_y1)) {
+        static CellSpans left, right, merged, whole;
+        whole.y0 = 0;
+        whole.y1 = grid_h - 1;
+        std::fill(whole.lo, whole.lo + grid_h, int16_t{0});
+        std::fill(whole.hi, whole.hi + grid_h, static_cast<int16_t>(grid_w - 1));
         const CellSpans& old = use->spans;
-        merged.y0 = left.y0 = right.y0 = std::min(old.y0, sp.y0);
-        merged.y1 = left.y1 = right.y1 = std::max(old.y1, sp.y1);
+        merged.y0 = left.y0 = right.y0 = std::min(old.y0, whole.y0);
+        merged.y1 = left.y1 = right.y1 = std::max(old.y1, whole.y1);
         constexpr int16_t EMPTY_LO = MAP_DIM_MAX, EMPTY_HI = -1;
         for (int y = merged.y0; y <= merged.y1; ++y) {
             int lo = EMPTY_LO, hi = EMPTY_HI;
@@ -455,8 +505,8 @@ KeptCosts& costs_over(const CostSource& src, const CellSpans& sp, bool* levels_s
             }
             left.lo[y] = right.lo[y] = EMPTY_LO;
             left.hi[y] = right.hi[y] = EMPTY_HI;
-            if (y >= sp.y0 && y <= sp.y1) {
-                const int nlo = sp.lo[y], nhi = sp.hi[y];
+            if (y >= whole.y0 && y <= whole.y1) {
+                const int nlo = whole.lo[y], nhi = whole.hi[y];
                 if (lo > hi) {
                     left.lo[y] = static_cast<int16_t>(nlo);
                     left.hi[y] = static_cast<int16_t>(nhi);
@@ -481,6 +531,9 @@ KeptCosts& costs_over(const CostSource& src, const CellSpans& sp, bool* levels_s
         build_part<false>(*use, src, left);
         build_part<false>(*use, src, right);
         use->spans = merged;
+        int y0, y1;
+        footprint_rows(merged, src.size, &y0, &y1);
+        copy_terrain(*use, y0, y1);
     } else if (!holds) {
         if (!use) {
             use = &kept[0];
@@ -500,6 +553,8 @@ KeptCosts& costs_over(const CostSource& src, const CellSpans& sp, bool* levels_s
 bool build_grids(const FillUnit& f, const CellSpans& sp) {
     bool levels_set;
     KeptCosts& use = costs_over<true>(cost_source(f), sp, &levels_set);
+    fill_costs = &use;
+    footprint_rows(sp, f.size, &fill_rows_y0, &fill_rows_y1);
     cost_grid = use.cost.data();
     step_grid = use.steps.data();
     if (levels_set) return use.uniform();
@@ -569,14 +624,31 @@ int map_grid_height() {
     return grid_h;
 }
 
+uint32_t MAP_RangeGridChanges() { return grid_changes; }
+
+void MAP_RangeGridTouched(int index) {
+    ++grid_changes;
+    if (index >= 0 && index < MAP_CELLS_MAX) written(index, index);
+}
+
 void MAP_CostGridClear(uint16_t mask) {
     sync_map();
-    const int n = grid_w * grid_h;
-    for (int i = 0; i < n; ++i) range_grid[i] = mask == 0 ? 0 : (range_grid[i] & mask);
+    ++grid_changes;
+    if (written_lo > written_hi) return;
+    uint16_t* const first = range_grid + written_lo;
+    uint16_t* const last = range_grid + written_hi + 1;
+    if (mask != 0) {
+        for (uint16_t* c = first; c != last; ++c) *c &= mask;
+        return;
+    }
+    std::fill(first, last, uint16_t{0});
+    written_lo = MAP_CELLS_MAX;
+    written_hi = -1;
 }
 
 void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     sync_map();
+    ++grid_changes;
     const FillUnit f = fill_unit(unit, soldier);
     range_fill_size = static_cast<uint8_t>(f.size);
     if (head < 0 || head >= CELL_QUEUE_SIZE || tail < 0 || tail >= CELL_QUEUE_SIZE) return;
@@ -712,6 +784,7 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
             expand(static_cast<int>(next - fill_queue), *next);
         }
         store_points(spans);
+        written(spans.y0 * w, (spans.y1 + 1) * w - 1);
 
         // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that
         // stay. y = n / w by a multiply: exact for n below 2^16 and w up to 256.
@@ -739,10 +812,12 @@ void MAP_RangeCostsForget() {
 
 int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t points) {
     sync_map();
+    ++grid_changes;
     if (!on_map(x, y)) return 1;
     cell_queue[0] = {x, y};
     uint16_t& cell = range_grid[idx(x, y)];
     cell = static_cast<uint16_t>((cell & RANGE_MARK) | (points & RANGE_POINTS));
+    written(idx(x, y), idx(x, y));
     MAP_RangeExpand(unit, soldier, 0, 1);
     if (x > 0 && points_at(x - 1, y)) return 0;
     if (x < grid_w - 1 && points_at(x + 1, y)) return 0;
@@ -751,10 +826,53 @@ int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t 
     return 1;
 }
 
+int MAP_RangeSeedAfresh(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t points) {
+    sync_map();
+    const FillUnit f = fill_unit(unit, soldier);
+    const CostSource src = cost_source(f);
+    // The last fill made here, and the change count it left.
+    static struct {
+        bool valid = false;
+        uint32_t changes = 0;
+        uint8_t x = 0, y = 0;
+        uint16_t points = 0;
+        int result = 0;
+        int y0 = 0, y1 = -1;
+        const KeptCosts* costs = nullptr;
+        CostSource source{};
+    } last;
+    // Nothing changed the grid since, and the costs it was filled with still hold for the
+    // terrain rows it used: the grid holds what this fill would make.
+    if (last.valid && last.changes == grid_changes && last.x == x && last.y == y &&
+        last.points == points && last.source == src && last.costs->built &&
+        last.costs->source == src && terrain_kept(*last.costs, last.y0, last.y1)) {
+        range_fill_size = static_cast<uint8_t>(f.size);
+        return last.result;
+    }
+    last.valid = false;
+    MAP_CostGridClear(0);
+    if (!on_map(x, y)) return 1;
+    last.result = MAP_RangeSeed(unit, soldier, x, y, points);
+    last.valid = fill_costs != nullptr;
+    last.changes = grid_changes;
+    last.x = x;
+    last.y = y;
+    last.points = points;
+    last.y0 = fill_rows_y0;
+    last.y1 = fill_rows_y1;
+    last.costs = fill_costs;
+    last.source = src;
+    return last.result;
+}
+
 int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) {
     sync_map();
+    ++grid_changes;
     if (count) *count = 0;
-    const int x0 = 3, x1 = grid_w - 4, y0 = 3, y1 = grid_h - 4;
+    const int x0 = 3, x1 = grid_w - 4;
+    // Rows outside the written cells hold no points.
+    const int y0 = std::max(3, written_lo / grid_w);
+    const int y1 = std::min(grid_h - 4, written_hi / grid_w);
     if (x1 < x0 || y1 < y0) return 0;
     // The inner rows and columns holding points: only they are raised and only their cells
     // queued.
@@ -893,6 +1011,7 @@ int MAP_RouteMark(uint8_t unit_x, uint8_t unit_y, uint8_t target_x, uint8_t targ
 
 int MAP_PathWalk(uint8_t unit_x, uint8_t unit_y, uint8_t target_x, uint8_t target_y, uint8_t unit) {
     sync_map();
+    ++grid_changes;
     FillUnit f = fill_unit(unit, 0);
     f.size = range_fill_size ? range_fill_size : 1;
     const int area = f.size * f.size;

@@ -18,7 +18,9 @@ struct CellXY {
 
 // Per cell: a unit index 0..51, 128 + i for free deployment square i, or 255.
 extern uint8_t occupancy_map[MAP_CELLS_MAX];
-// Per cell: move points left by the last fill (bits 0-14) and the mark (bit 15).
+// Per cell: move points left by the last fill (bits 0-14) and the mark (bit 15). Code that writes
+// a cell here directly tells MAP_RangeGridTouched, so that a clear need only clear what was
+// written since the last.
 extern uint16_t range_grid[MAP_CELLS_MAX];
 // The fill's ring queue; as the path buffer entry 0 is the target and path_length counts.
 extern CellXY cell_queue[CELL_QUEUE_SIZE];
@@ -32,10 +34,21 @@ int map_grid_height();
 
 // Mask 0 clears the grid; else every cell is ANDed with the mask.
 void MAP_CostGridClear(uint16_t mask);
+// Cell `index` of range_grid was written outside the fills.
+void MAP_RangeGridTouched(int index);
+// Counts the calls that change range_grid or cell_queue (clears, fills, extensions, route marks,
+// path walks, cells written elsewhere and told to MAP_RangeGridTouched). Code elsewhere writes
+// cell_queue only after a clear, so while the count is unchanged both hold what the last of those
+// calls left.
+uint32_t MAP_RangeGridChanges();
 // Drops the footprint costs kept from earlier fills: the next fill builds them anew.
 void MAP_RangeCostsForget();
 // Puts the points into (x, y) and fills from there; 1 when no neighbour on the map was reached.
 int MAP_RangeSeed(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t points);
+// MAP_CostGridClear(0) and MAP_RangeSeed, unless the grid already holds what they would make: the
+// same fill made here last with nothing changed since (a unit's soldiers are placed one after
+// another from the leader's cell).
+int MAP_RangeSeedAfresh(uint8_t unit, uint8_t soldier, uint8_t x, uint8_t y, uint16_t points);
 void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail);
 // Adds the points to every reached cell of the inner map and queues at cell_queue[0..count-1]
 // the reached cells that border unreached enterable ground; 1 when any was queued.

@@ -142,10 +142,12 @@ void UNIT_FreeSpotFind(uint8_t unit, uint8_t member, int* x, int* y) {
         oy += dy * u.soldier_size + (dy >= 0 ? grow : 0);
     }
 
-    MAP_CostGridClear(0);
     const uint16_t seed = static_cast<uint16_t>(20 * s * s + 1);
     if (*x >= 0 && *y >= 0 && *x < w && *y < h)
-        MAP_RangeSeed(unit, member != 0, static_cast<uint8_t>(*x), static_cast<uint8_t>(*y), seed);
+        MAP_RangeSeedAfresh(unit, member != 0, static_cast<uint8_t>(*x), static_cast<uint8_t>(*y),
+                            seed);
+    else
+        MAP_CostGridClear(0);
     int R = 20;
     // Each round widens the search; a map is at most 256 cells across, so the rounds end.
     for (int round = 0; round < 64; ++round) {

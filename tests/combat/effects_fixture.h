@@ -24,6 +24,7 @@
 #include "media/picture16.h"
 #include "media/sprite_caches.h"
 #include "platform/window.h"
+#include "range_grid_cells.h"
 #include "spell_fixture.h"
 
 namespace effecttest {
@@ -76,11 +77,11 @@ protected:
         unit_table[CASTER].waypoints[0][0] = static_cast<uint8_t>(x);
         unit_table[CASTER].waypoints[0][1] = static_cast<uint8_t>(y);
         for (int i = 0; i < map_width * map_height; ++i)
-            range_grid[i] = static_cast<uint16_t>(range_grid[i] & ~RANGE_MARK);
+            testsupport::set_range(i, static_cast<uint16_t>(range_grid[i] & ~RANGE_MARK));
         for (int dy = -radius; dy <= radius; ++dy)
             for (int dx = -radius; dx <= radius; ++dx)
                 if (std::abs(dx) + std::abs(dy) <= radius)
-                    range_grid[(y + dy) * map_width + x + dx] |= RANGE_MARK;
+                    testsupport::mark_range((y + dy) * map_width + x + dx);
         for (int u : {ENEMY, ALLY}) {
             unit_table[u].leader_hit = 1;
             unit_table[u].soldier_hit = 0xFF;

@@ -5,6 +5,7 @@
 #include "map/action_selection.h"
 #include "map/move_range.h"
 #include "map/unit_records.h"
+#include "range_grid_cells.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(HolyDrainBlast, CannonClosesFromAnySlot) {
 
 // A band that runs off the bottom of the map stops at its last row.
 TEST_F(HolyDrainBlast, CannonStopsAtTheMapsLastRow) {
-    for (int i = 0; i < map_width * map_height; ++i) range_grid[i] |= RANGE_MARK;
+    for (int i = 0; i < map_width * map_height; ++i) testsupport::mark_range(i);
     cast_spell = 55;
     EFF_MagicStart();
     int32_t longest = 0;

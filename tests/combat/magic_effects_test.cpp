@@ -22,6 +22,7 @@
 #include "media/picture16.h"
 #include "media/sprite_caches.h"
 #include "platform/window.h"
+#include "range_grid_cells.h"
 #include "spell_fixture.h"
 
 namespace {
@@ -329,8 +330,8 @@ TEST_F(MagicEffectsTest, RadiusIsTheLongestMarkedRunFromTheCentre) {
         for (int dy = -c.h; dy <= c.h; ++dy)
             for (int dx = -c.h; dx <= c.h; ++dx)
                 if (std::abs(dx) + std::abs(dy) <= c.h)
-                    range_grid[(20 + dy) * 40 + 20 + dx] = RANGE_MARK;
-        range_grid[20 * 40 + 20 + c.h + 2] = RANGE_MARK;  // past a gap: not counted
+                    testsupport::set_range((20 + dy) * 40 + 20 + dx, RANGE_MARK);
+        testsupport::set_range(20 * 40 + 20 + c.h + 2, RANGE_MARK);  // past a gap: not counted
         start(0);
         EXPECT_EQ(effect_radius, c.radius << 19) << c.h;
         EXPECT_EQ(effect_centre.x, (20 * 8 + 4) << 16);
@@ -344,7 +345,7 @@ TEST_F(MagicEffectsTest, SpiralVisitsRingsClockwiseFromTheTop) {
     MAP_CostGridClear(0);
     start(0);
     effect_radius = 2 << 19;
-    range_grid[19 * 40 + 20] = RANGE_MARK;
+    testsupport::set_range(19 * 40 + 20, RANGE_MARK);
     std::vector<std::array<int, 3>> got;
     for (int n = 0; n < 14; ++n) {
         const int s = EFF_SpiralStep();
@@ -360,7 +361,7 @@ TEST_F(MagicEffectsTest, SpiralVisitsRingsClockwiseFromTheTop) {
 
 TEST_F(MagicEffectsTest, SpiralOfRadiusZeroVisitsOnlyTheCentre) {
     MAP_CostGridClear(0);
-    range_grid[20 * 40 + 20] = RANGE_MARK;
+    testsupport::set_range(20 * 40 + 20, RANGE_MARK);
     start(0);
     EXPECT_EQ(EFF_SpiralStep(), 1);
     EXPECT_EQ(EFF_SpiralStep(), -1);
@@ -419,7 +420,8 @@ TEST_F(MagicEffectsTest, TargetNextWalksTwelveCellsACall) {
         place();
         MAP_CostGridClear(0);
         for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) range_grid[(20 + dy) * 40 + 20 + dx] = RANGE_MARK;
+            for (int dx = -2; dx <= 2; ++dx)
+                testsupport::set_range((20 + dy) * 40 + 20 + dx, RANGE_MARK);
         start(0);
         effect_radius = 3 << 19;
         EXPECT_EQ(EFF_TargetNext(1), 1) << west;
@@ -461,7 +463,8 @@ TEST_F(MagicEffectsTest, RandomAreaPointIsBoundedAndTakesTheCentreWhenNothingIsM
     EXPECT_EQ(effect_point.y, effect_centre.y);
     EXPECT_EQ(effect_quadrant, 3);
     for (int dy = -5; dy <= 5; ++dy)
-        for (int dx = -5; dx <= 5; ++dx) range_grid[(20 + dy) * 40 + 20 + dx] = RANGE_MARK;
+        for (int dx = -5; dx <= 5; ++dx)
+            testsupport::set_range((20 + dy) * 40 + 20 + dx, RANGE_MARK);
     for (int q = 0; q < 8; ++q) {
         const int8_t quadrant = effect_quadrant & 3;
         EFF_RandomAreaPoint();

@@ -6,6 +6,7 @@
 #include "map/ai_planning.h"
 #include "map/move_range.h"
 #include "map/unit_records.h"
+#include "range_grid_cells.h"
 #include "spell_fixture.h"
 
 namespace {
@@ -102,8 +103,8 @@ TEST_F(SpellExecTest, PartlyCoveredLeaderTakesItsShare) {
     UnitRecord& t = caster_or_target(1, 20, 20, 2);
     place();
     MAP_CostGridClear(0);
-    range_grid[20 * 40 + 20] = RANGE_MARK;
-    range_grid[20 * 40 + 21] = RANGE_MARK;
+    testsupport::set_range(20 * 40 + 20, RANGE_MARK);
+    testsupport::set_range(20 * 40 + 21, RANGE_MARK);
     t.leader_hit = 1;
     EXPECT_EQ(MAG_Exec(5, 0, 1), 10);
     EXPECT_EQ(t.hp[0], 15);

@@ -4,6 +4,7 @@
 #include "map/ai_planning.h"
 #include "map/move_range.h"
 #include "map/unit_records.h"
+#include "range_grid_cells.h"
 #include "spell_fixture.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST_F(SpellTargetsTest, LeaderHitMarkCountsTheCoveredCells) {
 TEST_F(SpellTargetsTest, WaterCellsCountOnlyForTheGroundedOnWaterOrRiverside) {
     UnitRecord& t = caster_or_target(1, 20, 20, 2);
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) range_grid[y * 40 + x] = RANGE_MARK;
+        for (int x = 0; x < 40; ++x) testsupport::set_range(y * 40 + x, RANGE_MARK);
     maptest::set_terrain(20, 20, 6);
     maptest::set_terrain(21, 20, 19);
     maptest::set_terrain(20, 21, 5);
@@ -284,7 +285,7 @@ TEST_F(SpellTargetsTest, TargetCheckByRule) {
         ai_planning = c.planning;
         MAP_CostGridClear(0);
         for (int y = 3; y < 26; ++y)
-            for (int x = 3; x < 26; ++x) range_grid[y * 40 + x] = RANGE_MARK;
+            for (int x = 3; x < 26; ++x) testsupport::set_range(y * 40 + x, RANGE_MARK);
         EXPECT_EQ(MAG_TargetCheck(5, c.spell, static_cast<uint8_t>(c.x), static_cast<uint8_t>(c.y)),
                   c.want);
     }

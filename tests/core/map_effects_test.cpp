@@ -19,6 +19,7 @@
 #include "map/unit_records.h"
 #include "media/picture16.h"
 #include "media/sprite_caches.h"
+#include "range_grid_cells.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST_F(MapEffects, WithoutATerrainMapTheWritersAndTheSpreadDoNothing) {
     terrain_map = {};
     EVT_TerrainSet(5, 5, 27);
     turn_number = 5;
-    range_grid[5 * W + 5] = 77;
+    testsupport::set_range(5 * W + 5, 77);
     EVT_TerrainSpread(1);
     EXPECT_EQ(range_grid[5 * W + 5], 77);
     EXPECT_EQ(cell16(CELLS, 5, 5), 0x1234);

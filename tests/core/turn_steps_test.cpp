@@ -33,6 +33,7 @@
 #include "map/unit_values.h"
 #include "media/sound_control.h"
 #include "platform/data_report.h"
+#include "range_grid_cells.h"
 #include "ui/message_window.h"
 #include "ui/options.h"
 
@@ -381,7 +382,7 @@ TEST_F(TurnSteps, TheAButtonShowsTheRangeOfTheUnitOnce) {
     EXPECT_EQ(pts(10, 10), 1 * move + 1) << "size 1 squared times the movement, plus one";
     EXPECT_EQ(range_overlay_on, 1);
     // The same unit again: the shown range is kept as it is.
-    range_grid[5 * map_width + 5] = 77;
+    testsupport::set_range(5 * map_width + 5, 77);
     step_with_button(BUTTON_A);
     EXPECT_EQ(range_grid[5 * map_width + 5], 77);
     // On an empty cell the range goes away.

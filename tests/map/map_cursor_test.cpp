@@ -11,6 +11,7 @@
 #include "map_stage.h"
 #include "media/picture_banks.h"
 #include "platform/window.h"
+#include "range_grid_cells.h"
 #include "ui/options.h"
 
 namespace {
@@ -196,7 +197,7 @@ TEST_F(MapCursorTest, AViewScrollMovesThePlanesOneCellOverItsFrames) {
 TEST_F(MapCursorTest, RangeLockKeepsAMoveTargetCursorInsideTheMarkedRange) {
     button_assign[0] = 0x0800;
     work()->mode = 3;
-    for (int x = 10; x <= 12; ++x) range_grid[5 * map_width + x] = 3;
+    for (int x = 10; x <= 12; ++x) testsupport::set_range(5 * map_width + x, 3);
     cursor_x = 12;
     cursor_y = 5;
     pad_held = PAD_RIGHT | 0x0800;
@@ -282,12 +283,12 @@ TEST_F(MapCursorTest, LookUpFindsTheUnitAndMemberAndHighlightsInHoverMode) {
 TEST_F(MapCursorTest, TheIconShowsARefusedMoveTarget) {
     work()->mode = 3;
     cursor_x = cursor_y = 10;
-    range_grid[10 * map_width + 10] = 0;
+    testsupport::set_range(10 * map_width + 10, 0);
     ACT_Exec();
     ASSERT_EQ(depth_list_count, 5);
     EXPECT_EQ(depth_list[4].picture, &ui_pictures[70 + 2 * 5]);
     depth_list_discard();
-    range_grid[10 * map_width + 10] = 2;
+    testsupport::set_range(10 * map_width + 10, 2);
     ACT_Exec();
     EXPECT_EQ(depth_list[4].picture, &ui_pictures[70 + 2 * 3]);
 }

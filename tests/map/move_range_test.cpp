@@ -18,12 +18,14 @@
 #include "map/unit_values.h"
 #include "map_fixture.h"
 #include "platform/window.h"
+#include "range_grid_cells.h"
 
 namespace {
 
 using maptest::MapFixture;
 using maptest::set_terrain;
 using maptest::use_map;
+using testsupport::set_range;
 
 constexpr uint8_t WALL = 26;   // impassable for every movement type on foot
 constexpr uint8_t FOREST = 3;  // costs 2 on foot
@@ -170,7 +172,7 @@ TEST_F(RangeTest, SeedFindsItsOnlyOpenNeighbourAtTheMapEdge) {
 
 TEST_F(RangeTest, FillKeepsMarksAndClearMasks) {
     unit(0, 8, 8, 1);
-    range_grid[8 * 24 + 9] = RANGE_MARK;
+    set_range(8 * 24 + 9, RANGE_MARK);
     MAP_RangeSeed(0, 0, 8, 8, 3);
     EXPECT_EQ(range_grid[8 * 24 + 9], RANGE_MARK | 2);
     MAP_CostGridClear(0x8000);
@@ -242,8 +244,8 @@ TEST_F(RangeTest, ExtensionContinuesTheFill) {
 TEST_F(RangeTest, ExtensionAddsNothingInTheBorderAndSaturates) {
     use_map(24, 24, false);
     unit(0, 1, 1, 1);
-    range_grid[1 * 24 + 1] = 5;
-    range_grid[8 * 24 + 8] = RANGE_MARK | 0x7FF0;
+    set_range(1 * 24 + 1, 5);
+    set_range(8 * 24 + 8, RANGE_MARK | 0x7FF0);
     int count = 0;
     MAP_RangeExtend(0, 0, 0x100, &count);
     EXPECT_EQ(range_grid[1 * 24 + 1], 5);
@@ -262,9 +264,66 @@ TEST_F(RangeTest, ExtensionBandRunsFromThreeToSizeMinusFour) {
         use_map(24, 24, false);
         unit(0, 12, 12, 1);
         MAP_CostGridClear(0);
-        range_grid[c.y * 24 + c.x] = 5;
+        set_range(c.y * 24 + c.x, 5);
         MAP_RangeExtend(0, 0, 2, nullptr);
         EXPECT_EQ(range_grid[c.y * 24 + c.x], c.raised ? 7 : 5);
+    }
+}
+
+// A fill made afresh again from the same seed: the grid is left as it is exactly when nothing
+// that the fill depends on changed in between; either way the grid, the queue and the footprint
+// size are those of a fill made after a clear.
+TEST_F(RangeTest, AFreshFillRepeatedKeepsTheGridOnlyWhileNothingChanged) {
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        uint8_t x, y;
+        uint16_t points;
+        bool kept;
+    };
+    constexpr uint16_t POINTS = 5 * 4 + 1;
+    const Case cases[] = {
+        {"nothing", [] {}, 20, 20, POINTS, true},
+        {"the footprint size set by hand", [] { range_fill_size = 7; }, 20, 20, POINTS, true},
+        {"terrain changed past the rows the fill used", [] { set_terrain(20, 2, WALL); }, 20, 20,
+         POINTS, true},
+        {"a cell written and told", [] { set_range(5 * 48 + 5, RANGE_MARK); }, 20, 20, POINTS,
+         false},
+        {"a clear", [] { MAP_CostGridClear(0); }, 20, 20, POINTS, false},
+        {"terrain changed in the rows the fill used", [] { set_terrain(22, 20, WALL); }, 20, 20,
+         POINTS, false},
+        {"terrain changed on the last row its footprints cover", [] { set_terrain(20, 27, WALL); },
+         20, 20, POINTS, false},
+        {"terrain changed one row below", [] { set_terrain(20, 28, WALL); }, 20, 20, POINTS, true},
+        {"the kept costs dropped", [] { MAP_RangeCostsForget(); }, 20, 20, POINTS, false},
+        {"another footprint size", [] { unit_table[0].leader_size = 3; }, 20, 20, POINTS, false},
+        {"another movement type", [] { unit_table[0].category = 13; }, 20, 20, POINTS, false},
+        {"another seed cell", [] {}, 21, 20, POINTS, false},
+        {"other points", [] {}, 20, 20, POINTS + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_map(48, 48, true);
+        for (int y = 0; y < 48; ++y) set_terrain(30, y, WALL);
+        unit(0, 20, 20, 2);
+        MAP_RangeCostsForget();
+        MAP_RangeSeedAfresh(0, 0, 20, 20, POINTS);
+        c.between();
+        const uint32_t before = MAP_RangeGridChanges();
+        const int got = MAP_RangeSeedAfresh(0, 0, c.x, c.y, c.points);
+        EXPECT_EQ(MAP_RangeGridChanges() == before, c.kept);
+        const std::vector<uint16_t> grid(range_grid, range_grid + 48 * 48);
+        const std::vector<CellXY> queue(cell_queue, cell_queue + 64);
+        const uint8_t size = range_fill_size;
+        MAP_RangeCostsForget();
+        MAP_CostGridClear(0);
+        EXPECT_EQ(got, MAP_RangeSeed(0, 0, c.x, c.y, c.points));
+        EXPECT_EQ(grid, std::vector<uint16_t>(range_grid, range_grid + 48 * 48));
+        for (int k = 0; k < 64; ++k) {
+            EXPECT_EQ(queue[k].x, cell_queue[k].x) << k;
+            EXPECT_EQ(queue[k].y, cell_queue[k].y) << k;
+        }
+        EXPECT_EQ(size, range_fill_size);
     }
 }
 
@@ -289,7 +348,7 @@ TEST_F(RangeTest, ExtensionQueuesBorderCellsInRowOrderUpToTheRingsRoom) {
         auto cell_of = [](int k) {
             return CellXY{uint8_t(3 + 2 * (k % 120)), uint8_t(3 + 2 * (k / 120))};
         };
-        for (int k = 0; k < cells; ++k) range_grid[cell_of(k).y * 256 + cell_of(k).x] = 5;
+        for (int k = 0; k < cells; ++k) set_range(cell_of(k).y * 256 + cell_of(k).x, 5);
         int count = -1;
         EXPECT_EQ(MAP_RangeExtend(0, 0, 2, &count), 1);
         ASSERT_EQ(count, std::min(cells, room));
@@ -464,7 +523,7 @@ class OutlineTest : public MapFixture {};
 
 TEST_F(OutlineTest, SingleCellBorderMasks) {
     unit(0, 6, 6, 2);
-    range_grid[6 * 24 + 6] = 1;
+    set_range(6 * 24 + 6, 1);
     range_fill_size = 2;
     MAP_RangeOutlineBuild(0, 0, 24, 24);
     ASSERT_EQ(range_cells.count, 4);
@@ -492,7 +551,7 @@ TEST_F(OutlineTest, RefreshCoversTheViewWithItsMargin) {
         MAP_CostGridClear(0);
         view_x = static_cast<uint16_t>(c.view_x);
         view_y = static_cast<uint16_t>(c.view_y);
-        range_grid[c.y * 60 + c.x] = 1;
+        set_range(c.y * 60 + c.x, 1);
         range_fill_size = 2;
         range_overlay_on = 1;
         MAP_RangeOutlineRefresh();
@@ -508,7 +567,7 @@ TEST_F(OutlineTest, RefreshCoversTheViewWithItsMargin) {
 }
 
 TEST_F(OutlineTest, WindowOffTheMapIsSafe) {
-    range_grid[0] = 5;
+    set_range(0, 5);
     range_fill_size = 4;
     MAP_RangeOutlineBuild(-2, -2, 44, 32);
     EXPECT_EQ(range_cells.count, 16);  // the 4 x 4 block, inner cells with kind 15
@@ -543,10 +602,10 @@ TEST_F(RouteTest, NeighbourStepPrefersTheLongerAxisThenLeftOrUp) {
         MAP_CostGridClear(0);
         unit(0, c.unit_x, c.unit_y, 1);
         range_fill_size = 1;
-        range_grid[8 * 24 + 8] = RANGE_MARK | 5;
+        set_range(8 * 24 + 8, RANGE_MARK | 5);
         const int step[4][3] = {{LEFT, -1, 0}, {RIGHT, 1, 0}, {UP, 0, -1}, {DOWN, 0, 1}};
         for (const auto& s : step)
-            if (c.usable & s[0]) range_grid[(8 + s[2]) * 24 + 8 + s[1]] = RANGE_MARK | 6;
+            if (c.usable & s[0]) set_range((8 + s[2]) * 24 + 8 + s[1], RANGE_MARK | 6);
         MAP_PathWalk(static_cast<uint8_t>(c.unit_x), static_cast<uint8_t>(c.unit_y), 8, 8, 0);
         ASSERT_GE(path_length, 2);
         EXPECT_EQ(cell_queue[1].x, c.want_x);
@@ -682,7 +741,7 @@ protected:
                                   {}};
         const int cells = map_width * map_height;
         // Marks and stale entries must come through untouched where the fill does not write.
-        for (int i = 0; i < cells; ++i) range_grid[i] = (i % 7 == 0) ? RANGE_MARK : 0;
+        for (int i = 0; i < cells; ++i) set_range(i, (i % 7 == 0) ? RANGE_MARK : 0);
         for (int i = 0; i < CELL_QUEUE_SIZE; ++i)
             cell_queue[i] = {static_cast<uint8_t>(i * 5), static_cast<uint8_t>(i * 3)};
         ref.grid.assign(range_grid, range_grid + cells);
@@ -700,7 +759,7 @@ protected:
             for (int i = 0; i < queued; ++i) {
                 const int cx = (x + i * 7) % map_width, cy = (y + i * 13) % map_height;
                 cell_queue[i] = {static_cast<uint8_t>(cx), static_cast<uint8_t>(cy)};
-                range_grid[cy * map_width + cx] = static_cast<uint16_t>(points - i % 50);
+                set_range(cy * map_width + cx, static_cast<uint16_t>(points - i % 50));
             }
             ref.grid.assign(range_grid, range_grid + cells);
             ref.queue.assign(cell_queue, cell_queue + CELL_QUEUE_SIZE);
@@ -1138,8 +1197,8 @@ TEST_F(RouteTest, RouteMarksNoFootprintPastTheMapEdge) {
         MAP_CostGridClear(0);
         unit(0, 2, 2, 2);
         range_fill_size = 2;
-        range_grid[c.ty * 24 + c.tx] = 5;
-        for (auto [x, y] : c.nine) range_grid[y * 24 + x] = 9;
+        set_range(c.ty * 24 + c.tx, 5);
+        for (auto [x, y] : c.nine) set_range(y * 24 + x, 9);
         ASSERT_EQ(MAP_RouteMark(2, 2, static_cast<uint8_t>(c.tx), static_cast<uint8_t>(c.ty), 0),
                   0);
         for (int y = 0; y < 24; ++y)
@@ -1167,7 +1226,7 @@ TEST_F(OutlineTest, BlocksOnTheLastRowAndColumnOfTheLargestMap) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         use_map(MAP_DIM_MAX, MAP_DIM_MAX, false);
         MAP_CostGridClear(0);
-        range_grid[c.y * MAP_DIM_MAX + c.x] = 1;
+        set_range(c.y * MAP_DIM_MAX + c.x, 1);
         range_fill_size = 2;
         MAP_RangeOutlineBuild(c.x - 4, c.y - 4, 12, 12);
         ASSERT_EQ(range_cells.count, static_cast<int>(c.want.size()));
@@ -1206,9 +1265,9 @@ TEST_F(RouteTest, UnmarkedCellIsNotUsable) {
     MAP_CostGridClear(0);
     unit(0, 4, 8, 1);
     range_fill_size = 1;
-    range_grid[8 * 24 + 8] = RANGE_MARK | 5;
-    range_grid[8 * 24 + 7] = 6;
-    range_grid[7 * 24 + 8] = RANGE_MARK | 6;
+    set_range(8 * 24 + 8, RANGE_MARK | 5);
+    set_range(8 * 24 + 7, 6);
+    set_range(7 * 24 + 8, RANGE_MARK | 6);
     MAP_PathWalk(4, 8, 8, 8, 0);
     ASSERT_GE(path_length, 2);
     EXPECT_EQ(cell_queue[1].x, 8);
