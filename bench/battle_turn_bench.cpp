@@ -5,7 +5,8 @@
 // scene, and the next turn's start. The game's own thread CPU time is split into frames at every
 // present (or skipped frame), so each frame of a blocking screen such as the battle scene counts
 // alone; the script's work between frames is left out. Getting to the turn (start-up, title, new
-// game, name entry, talk, preparation, deployment) is not timed.
+// game, name entry, talk, preparation, deployment) is not timed. Each frame's least time over
+// five plays is reported, as on a shared machine the slowest of a frame's plays says little.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -156,69 +157,84 @@ public:
     }
 };
 
-void BM_BattleTurn(benchmark::State& state) {
+// One play of the turn from a new start-up: its frames, and which of them the battle scene drew.
+bool play(std::vector<Frame>* frames, std::vector<bool>* in_scene) {
     TurnPlayer player;
-    plat::display_set_frame_observer([] { timer.frame_ends(); });
-    if (!player.to_first_orders()) {
-        state.SkipWithError("the first orders phase did not come");
-        player.tear_down();
-        plat::display_set_frame_observer(nullptr);
-        return;
-    }
-    for (auto _ : state) {
+    bool played = player.to_first_orders();
+    if (played) {
         timer.frames.clear();
         timer.carried = 0;
         timer.on = true;
-        const bool played = player.play_first_turn();
+        played = player.play_first_turn();
         timer.on = false;
-        if (!played) {
-            state.SkipWithError("the turn did not reach the next orders phase");
+    }
+    *frames = timer.frames;
+    // A frame is the battle scene's when the scene counted a present right after it.
+    in_scene->assign(frames->size(), false);
+    for (size_t i = 0; i < frames->size(); ++i) {
+        const int32_t next =
+            i + 1 < frames->size() ? (*frames)[i + 1].scene_presents : battle_scene_presents;
+        (*in_scene)[i] = next > (*frames)[i].scene_presents;
+    }
+    player.tear_down();
+    return played;
+}
+
+void BM_BattleTurn(benchmark::State& state) {
+    plat::display_set_frame_observer([] { timer.frame_ends(); });
+    // Every play gives the same frames; each frame's least time over the plays is reported.
+    std::vector<Frame> frames;
+    std::vector<bool> in_scene;
+    std::vector<double> least;
+    for (auto _ : state) {
+        if (!play(&frames, &in_scene)) {
+            state.SkipWithError("the turn did not run from the first orders phase to the next");
+            break;
+        }
+        if (least.empty()) {
+            for (const Frame& f : frames) least.push_back(f.us);
+        } else if (frames.size() != least.size()) {
+            state.SkipWithError("a play of the turn took other frames");
             break;
         }
         double sum = 0;
-        for (const Frame& f : timer.frames) sum += f.us;
-        state.SetIterationTime(sum / 1e6);
-    }
-    const std::vector<Frame>& frames = timer.frames;
-    if (!frames.empty()) {
-        // A frame is the battle scene's when the scene counted a present right after it.
-        auto in_scene = [&](size_t i) {
-            const int32_t next =
-                i + 1 < frames.size() ? frames[i + 1].scene_presents : battle_scene_presents;
-            return next > frames[i].scene_presents;
-        };
-        size_t worst = 0;
-        double sum = 0, scene_worst = 0, map_worst = 0;
-        int scene_frames = 0;
         for (size_t i = 0; i < frames.size(); ++i) {
             sum += frames[i].us;
-            if (frames[i].us > frames[worst].us) worst = i;
-            if (in_scene(i)) {
-                ++scene_frames;
-                scene_worst = std::max(scene_worst, frames[i].us);
-            } else {
-                map_worst = std::max(map_worst, frames[i].us);
-            }
+            least[i] = std::min(least[i], frames[i].us);
         }
-        const Frame& w = frames[worst];
-        state.counters["worst_frame_us"] = w.us;
-        state.counters["mean_frame_us"] = sum / static_cast<double>(frames.size());
-        state.counters["frames"] = static_cast<double>(frames.size());
-        state.counters["scene_frames"] = scene_frames;
-        state.counters["scene_worst_us"] = scene_worst;
-        state.counters["map_worst_us"] = map_worst;
-        state.counters["worst_flow_step"] = w.flow_step;
-        char label[120];
-        std::snprintf(label, sizeof label, "worst: frame %zu, %s, flow step %d %s, top state %d",
-                      worst, in_scene(worst) ? "battle scene" : "map", w.flow_step,
-                      flow_name(w.flow_step), w.top_state);
-        state.SetLabel(label);
+        state.SetIterationTime(sum / 1e6);
     }
-    player.tear_down();
     plat::display_set_frame_observer(nullptr);
+    if (least.empty() || least.size() != frames.size()) return;
+    size_t worst = 0;
+    double sum = 0, scene_worst = 0, map_worst = 0;
+    int scene_frames = 0;
+    for (size_t i = 0; i < least.size(); ++i) {
+        sum += least[i];
+        if (least[i] > least[worst]) worst = i;
+        if (in_scene[i]) {
+            ++scene_frames;
+            scene_worst = std::max(scene_worst, least[i]);
+        } else {
+            map_worst = std::max(map_worst, least[i]);
+        }
+    }
+    const Frame& w = frames[worst];
+    state.counters["worst_frame_us"] = least[worst];
+    state.counters["mean_frame_us"] = sum / static_cast<double>(least.size());
+    state.counters["frames"] = static_cast<double>(least.size());
+    state.counters["scene_frames"] = scene_frames;
+    state.counters["scene_worst_us"] = scene_worst;
+    state.counters["map_worst_us"] = map_worst;
+    state.counters["worst_flow_step"] = w.flow_step;
+    char label[120];
+    std::snprintf(label, sizeof label, "worst: frame %zu, %s, flow step %d %s, top state %d", worst,
+                  in_scene[worst] ? "battle scene" : "map", w.flow_step, flow_name(w.flow_step),
+                  w.top_state);
+    state.SetLabel(label);
 }
-// One turn a run: the game's state is not restored, so a repetition plays the turn again from a
-// new start-up.
-BENCHMARK(BM_BattleTurn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each iteration plays the turn once from a new start-up (the game's state is too wide to put
+// back), untimed up to the first orders phase.
+BENCHMARK(BM_BattleTurn)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
