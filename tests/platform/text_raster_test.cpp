@@ -62,11 +62,11 @@ TEST(TextRasterTest, AFontThatDrewOtherTextsDrawsAsANewOne) {
         const FontPtr fresh(plat::font_create("Arial", 32, 500));
         ASSERT_NE(fresh, nullptr);
         const int length = static_cast<int>(std::strlen(c.text));
+        // Measured before anything is drawn, and drawn after.
+        const int want_width = plat::text_measure(fresh.get(), c.text, length).width;
         const std::vector<uint16_t> want = drawn(fresh.get(), c);
         EXPECT_EQ(drawn(used.get(), c), want) << c.text;
-        EXPECT_EQ(plat::text_measure(used.get(), c.text, length).width,
-                  plat::text_measure(fresh.get(), c.text, length).width)
-            << c.text;
+        EXPECT_EQ(plat::text_measure(used.get(), c.text, length).width, want_width) << c.text;
         if (std::strcmp(c.text, "\xC9\x41") == 0)
             EXPECT_EQ(lit(want), 0);
         else
