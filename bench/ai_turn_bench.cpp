@@ -47,6 +47,17 @@ double thread_cpu_us() {
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+// What timing an empty frame reads: the clock's own cost, taken off each frame's time (the
+// least of many reads, so that a preempted read does not lower every frame).
+double clock_cost_us() {
+    double least = 1e9;
+    for (int i = 0; i < 2000; ++i) {
+        const double t0 = thread_cpu_us();
+        least = std::min(least, thread_cpu_us() - t0);
+    }
+    return least;
+}
+
 UnitRecord saved_units[UNIT_MAX];
 
 // A unit asks for its leader's and soldiers' sheets whenever it turns; a sheet no set holds is
@@ -172,7 +183,7 @@ struct TurnFigures {
 };
 
 // One turn from the saved units, each call a frame.
-TurnFigures run_turn() {
+TurnFigures run_turn(double clock_us) {
     std::memcpy(unit_table, saved_units, sizeof unit_table);
     MAP_RangeCostsForget();  // the dearest turn: the first after a change of the map
     rand16_seed(28);
@@ -192,7 +203,7 @@ TurnFigures run_turn() {
     auto frame = [&](int phase, auto&& step) {
         const double t0 = thread_cpu_us();
         step();
-        const double us = thread_cpu_us() - t0;
+        const double us = std::max(thread_cpu_us() - t0 - clock_us, 0.0);
         f.total_us += us;
         f.phase_us[phase] += us;
         ++f.frames;
@@ -266,15 +277,16 @@ void BM_ComputerTurn(benchmark::State& state) {
     std::array<std::vector<double>, 4> phases;
     TurnFigures last;
     int reached = 0;
+    const double clock_us = clock_cost_us();
     for (auto _ : state) {
-        last = run_turn();
+        last = run_turn(clock_us);
         turn.push_back(last.total_us);
         worst.push_back(last.max_frame_us);
         for (int p = 0; p < 4; ++p) phases[p].push_back(last.phase_us[p]);
         const double t0 = thread_cpu_us();
         reached = plain_fills();
         benchmark::DoNotOptimize(reached);
-        reference.push_back(thread_cpu_us() - t0);
+        reference.push_back(thread_cpu_us() - t0 - clock_us);
     }
     int moved = 0, attacks = 0;
     for (int i = 0; i < NPC_COUNT; ++i) {
@@ -292,6 +304,7 @@ void BM_ComputerTurn(benchmark::State& state) {
     state.counters["frames"] = last.frames;
     state.counters["planning_frames"] = last.planning_frames;
     state.counters["reference_us"] = median(reference);
+    state.counters["clock_us"] = clock_us;
     state.counters["ratio"] = median(turn) / median(reference);
     state.counters["npc_moved"] = moved;
     state.counters["npc_acted"] = attacks;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "core/color_fade.h"
@@ -20,6 +20,7 @@
 #include "map/unit_records.h"
 #include "map/unit_values.h"
 #include "media/sound_manager.h"
+#include "platform/cpu_features.h"
 #include "platform/table_rows.h"
 
 uint8_t occupancy_map[MAP_CELLS_MAX];
@@ -148,10 +149,76 @@ uint16_t add_costs(uint16_t a, uint16_t b) {
 constexpr int ROW_PAD = 16;
 constexpr int ROW_LANES = 8;
 
+// The entry costs of terrain bytes 0..31 as bytes, 255 for an impassable one, for a lookup of
+// sixteen bytes at once; usable when every passable kind costs less than 255 and every byte from
+// 32 up is impassable.
+struct EntryBytes {
+    alignas(16) uint8_t low[16];
+    alignas(16) uint8_t high[16];
+    bool usable = false;
+};
+EntryBytes entry_bytes;
+
+void set_entry_bytes(const uint16_t* kind_cost) {
+    entry_bytes.usable = false;
+    uint8_t b[32];
+    for (int k = 0; k < 256; ++k) {
+        const uint16_t c = kind_cost[k];
+        if (c == COST_BLOCKED) {
+            if (k < 32) b[k] = 255;
+        } else if (k >= 32 || c >= 255) {
+            return;
+        } else {
+            b[k] = static_cast<uint8_t>(c);
+        }
+    }
+    std::memcpy(entry_bytes.low, b, 16);
+    std::memcpy(entry_bytes.high, b + 16, 16);
+    entry_bytes.usable = true;
+}
+
+#if defined(KORVANE_VECTOR_DISPATCH)
+// Thirty-two cells a step from the byte tables; returns the first cell not done.
+[[gnu::target("avx2")]] int entry_costs_avx2(const uint8_t* kinds, uint16_t* entry, int lo,
+                                             int hi) {
+    const __m256i low = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(entry_bytes.low)));
+    const __m256i high = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(entry_bytes.high)));
+    const __m256i nibble = _mm256_set1_epi8(0x0F), bit4 = _mm256_set1_epi8(0x10);
+    const __m256i above = _mm256_set1_epi8(static_cast<char>(0xE0));
+    const __m256i byte_blocked = _mm256_set1_epi16(255);
+    const __m256i blocked = _mm256_set1_epi16(static_cast<short>(COST_BLOCKED));
+    int x = lo;
+    for (; x + 32 <= hi + 1; x += 32) {
+        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kinds + x));
+        const __m256i i = _mm256_and_si256(k, nibble);
+        const __m256i from_high = _mm256_cmpeq_epi8(_mm256_and_si256(k, bit4), bit4);
+        __m256i c = _mm256_blendv_epi8(_mm256_shuffle_epi8(low, i), _mm256_shuffle_epi8(high, i),
+                                       from_high);
+        // Bytes from 32 up are impassable.
+        const __m256i small = _mm256_cmpeq_epi8(_mm256_and_si256(k, above), _mm256_setzero_si256());
+        c = _mm256_or_si256(c, _mm256_andnot_si256(small, _mm256_set1_epi8(-1)));
+        for (int half = 0; half < 2; ++half) {
+            const __m128i part = half ? _mm256_extracti128_si256(c, 1) : _mm256_castsi256_si128(c);
+            __m256i wide = _mm256_cvtepu8_epi16(part);
+            wide = _mm256_blendv_epi8(wide, blocked, _mm256_cmpeq_epi16(wide, byte_blocked));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(entry + x + 16 * half), wide);
+        }
+    }
+    return x;
+}
+#endif
+
 // entry[x] = the cost of terrain byte kinds[x], for x in [lo, hi]. Ground is mostly runs of one
-// or two kinds, so sixteen bytes of at most two kinds take two lookups.
+// or two kinds, so sixteen bytes of at most two kinds take two lookups; on mixed ground the costs
+// are looked up from the byte tables thirty-two at a time where the processor has AVX2.
 void entry_costs(const uint8_t* kinds, const uint16_t* kind_cost, uint16_t* entry, int lo, int hi) {
     int x = lo;
+#if defined(KORVANE_VECTOR_DISPATCH)
+    if (entry_bytes.usable && plat::vector_level() >= plat::VectorLevel::AVX2)
+        x = entry_costs_avx2(kinds, entry, lo, hi);
+#endif
 #if defined(__SSE2__)
     for (; x + 16 <= hi + 1; x += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + x));
@@ -321,10 +388,16 @@ void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint16_t* least
         // Both horizontal steps are allowed from x = 1 to w - S - 1, both vertical ones from
         // y = 1 to h - S - 1.
         const uint8_t vertical = (y > 0 && y + S < grid_h) ? 2 : 0;
-        const unsigned inner = static_cast<unsigned>(std::max(w - S - 1, 0));
+        const int inner_hi = w - S - 1;
         uint8_t* const steps = step_grid + row;
-        for (int x = lo; x <= hi; ++x)
-            steps[x] = static_cast<uint8_t>(vertical | (static_cast<unsigned>(x - 1) < inner));
+        const int both_lo = std::max(lo, 1), both_hi = std::min(hi, inner_hi);
+        if (both_lo > both_hi) {
+            std::fill(steps + lo, steps + hi + 1, vertical);
+        } else {
+            std::fill(steps + lo, steps + both_lo, vertical);
+            std::fill(steps + both_lo, steps + both_hi + 1, static_cast<uint8_t>(vertical | 1));
+            std::fill(steps + both_hi + 1, steps + hi + 1, vertical);
+        }
     }
 }
 // What footprint costs are built from: the map's shape and terrain bytes, the footprint and the
@@ -420,6 +493,7 @@ bool costs_reusable(const KeptCosts& k, const CostSource& src, const CellSpans& 
 // Costs and steps of the cells of the spans into k, and with Levels the fill's levels there.
 template <bool Levels>
 void build_part(KeptCosts& k, const CostSource& src, const CellSpans& sp) {
+    set_entry_bytes(src.kind_cost);
     cost_grid = k.cost.data();
     step_grid = k.steps.data();
     uint16_t* const least = &k.least;

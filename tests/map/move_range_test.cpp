@@ -17,6 +17,7 @@
 #include "map/unit_records.h"
 #include "map/unit_values.h"
 #include "map_fixture.h"
+#include "platform/cpu_features.h"
 #include "platform/window.h"
 #include "range_grid_cells.h"
 
@@ -718,6 +719,8 @@ protected:
                     kind = FOREST;
                 else if (roll < 60)
                     kind = static_cast<uint8_t>((r >> 8) % TERRAIN_KINDS);
+                else if (roll == 97)
+                    kind = static_cast<uint8_t>(32 + (r >> 8) % 224);  // past what 5 bits hold
                 else if (roll == 98)
                     kind = TERRAIN_KINDS;  // one past the table
                 else if (roll == 99)
@@ -819,14 +822,21 @@ TEST_F(RangeReferenceTest, FillMatchesTheReferenceOnMapsSizesAndTerrains) {
         {"size 2 mixed terrain overflowing the ring", 200, 150, true, 13, 2, 0, 100, 75, 2000},
         {"size 8 clamps of a damaged record", 64, 64, false, 0, 8, 0, 20, 20, 6},
     };
-    for (const Case& c : cases) {
-        use_map(c.w, c.h, c.terrain);
-        if (c.terrain) mixed_terrain(c.w, c.h, c.terrain_seed);
-        UnitRecord& u = unit(0, c.x, c.y, c.size);
-        u.category = static_cast<uint8_t>(c.category);
-        const int points = std::min(c.size * c.size * c.steps + 1, 0x7FFF);
-        expect_same_fill(c.name, 0, c.x, c.y, static_cast<uint16_t>(points));
+    // Terrain costs are looked up a vector at a time where the processor allows: each level.
+    const plat::VectorLevel supported = plat::vector_level_supported();
+    for (int level = 0; level <= static_cast<int>(supported); ++level) {
+        SCOPED_TRACE(plat::vector_level_name(plat::set_vector_level(plat::VectorLevel(level))));
+        for (const Case& c : cases) {
+            use_map(c.w, c.h, c.terrain);
+            if (c.terrain) mixed_terrain(c.w, c.h, c.terrain_seed);
+            UnitRecord& u = unit(0, c.x, c.y, c.size);
+            u.category = static_cast<uint8_t>(c.category);
+            const int points = std::min(c.size * c.size * c.steps + 1, 0x7FFF);
+            MAP_RangeCostsForget();
+            expect_same_fill(c.name, 0, c.x, c.y, static_cast<uint16_t>(points));
+        }
     }
+    plat::set_vector_level(supported);
 }
 
 // An expansion from a ring already almost full: cells that find no room stay as they were, in
