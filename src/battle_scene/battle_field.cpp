@@ -201,11 +201,11 @@ struct SceneArchive {
 
 // Loads a member of the scene archive into a slot; the slot keeps its picture unless the member
 // gave one. True when it did.
-bool load_slot(int32_t slot, const char* member, const SceneArchive& archive) {
+bool load_slot(int32_t slot, const char* member, SceneArchive& archive) {
     Picture16* dest = sprite_slot(slot);
     if (!dest || !archive.has(member)) return false;
     Picture16 pic;
-    pic_load_pack(&pic, member, archive.path.c_str());
+    pic_load_pack_member(&pic, member, archive.pack);
     if (pic.empty()) return false;
     const bool texture = (slot >= GROUND_SLOT && slot < GROUND_SLOT + 15) ||
                          (slot >= OBJECT_TEXTURE_SLOT && slot < OBJECT_TEXTURE_SLOT + 14);
@@ -216,7 +216,7 @@ bool load_slot(int32_t slot, const char* member, const SceneArchive& archive) {
 }
 
 // One pass of the terrain load; true when the terrain's own sky and first ground tile loaded.
-bool load_terrain_pass(int32_t t, const SceneArchive& archive) {
+bool load_terrain_pass(int32_t t, SceneArchive& archive) {
     // A terrain's pictures replace every one of the previous terrain's: a sky, base texture or
     // tile this terrain lacks is left empty, never shown from the last fight.
     pic_release(sprite_slot(SKY_SLOT));
@@ -254,7 +254,7 @@ bool load_terrain_pass(int32_t t, const SceneArchive& archive) {
 
 void load_terrain_pictures(int32_t terrain) {
     if (sprite_slots.size() != SPRITE_SLOTS) return;
-    const SceneArchive archive(btsrc_path("battle.qk"));
+    SceneArchive archive(btsrc_path("battle.qk"));
     // Two digits are formatted: a terrain outside 0..99 is terrain 0's pictures.
     const int32_t t = (terrain >= 0 && terrain <= 99) ? terrain : 0;
     if (!load_terrain_pass(t, archive) && t != 0) {

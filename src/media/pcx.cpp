@@ -1,6 +1,8 @@
 #include "media/pcx.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/files.h"
 
@@ -46,20 +48,24 @@ std::string pcx_refusal(const PcxHead& head, long file_size) {
 size_t pcx_unpack(const uint8_t* data, size_t size, uint8_t* out, size_t count) {
     plat::ByteReader in(data, size);
     size_t written = 0;
-    int run = 0;
     while (!in.at_end() && written < count) {
-        uint8_t b = in.u8();
-        if (run > 0) {
-            while (run > 0 && written < count) {
-                out[written++] = b;
-                --run;
-            }
-            run = 0;
-        } else if (b > 192) {
-            run = b - 192;
-        } else {
-            out[written++] = b;
+        // A stretch of plain bytes is copied at once, a run filled at once: whole textures are
+        // decoded as a battle scene starts.
+        const std::span<const uint8_t> rest = in.data().subspan(in.pos());
+        const auto marker =
+            std::find_if(rest.begin(), rest.end(), [](uint8_t b) { return b > 192; });
+        const size_t plain = std::min<size_t>(marker - rest.begin(), count - written);
+        if (plain > 0) {
+            in.copy(out + written, plain);
+            written += plain;
+            continue;
         }
+        const size_t run = in.u8() - 192u;
+        if (in.at_end()) break;
+        const uint8_t value = in.u8();
+        const size_t n = std::min(run, count - written);
+        std::memset(out + written, value, n);
+        written += n;
     }
     return written;
 }

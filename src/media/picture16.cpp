@@ -370,11 +370,11 @@ PixelBuffer<uint8_t> decode_indices(MemFile* stream, const PcxHead& head) {
     PixelBuffer<uint8_t> indices;
     const size_t total = static_cast<size_t>(head.width) * static_cast<size_t>(head.height);
     if (indices.allocate(total)) {
+        const size_t written = pcx_unpack(
+            stream->data + PCX_HEADER_SIZE,
+            static_cast<size_t>(stream->size) - PCX_HEADER_SIZE - PCX_PALETTE_SIZE, indices, total);
         // Pixels a short data stream does not reach stay transparent.
-        std::memset(indices, 0, total);
-        pcx_unpack(stream->data + PCX_HEADER_SIZE,
-                   static_cast<size_t>(stream->size) - PCX_HEADER_SIZE - PCX_PALETTE_SIZE, indices,
-                   total);
+        std::memset(indices + written, 0, total - written);
     }
     mf_close(stream);
     return indices;
@@ -434,10 +434,15 @@ void pic_load_pack(Picture16* pic, const char* member, const char* archive_path)
     if (!pic || !member || !archive_path) return;
     PackArchive archive;
     if (pack_open(archive, archive_path) != 0) return;
+    pic_load_pack_member(pic, member, archive);
+    pack_close(archive);
+}
+
+void pic_load_pack_member(Picture16* pic, const char* member, PackArchive& archive) {
+    if (!pic || !member || !archive.file) return;
     PackMember data = pack_load(archive, member);
     MemFile* stream = mf_wrap_member(std::move(data), pack_member_size(archive, member));
-    if (stream) load_from_stream(pic, stream, archive_path, member);
-    pack_close(archive);
+    if (stream) load_from_stream(pic, stream, archive.path.c_str(), member);
 }
 
 void pic_load_pcx(Picture16* pic, const char* path) {
@@ -545,7 +550,18 @@ void pic_from_indices(Picture16* pic, int width, int height, const uint8_t* indi
     if (!indices || width <= 0 || height <= 0) return;
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (!pic->pixels.allocate(total)) return;
-    for (size_t i = 0; i < total; ++i) pic->pixels[i] = palette16[indices[i]];
+    // Whole textures are converted as a battle scene starts: a local palette, which the stores
+    // cannot change, and eight pixels looked up before they are stored together.
+    uint16_t colours[256];
+    std::memcpy(colours, palette16, sizeof colours);
+    uint16_t* out = pic->pixels;
+    size_t i = 0;
+    for (; i + 8 <= total; i += 8) {
+        uint16_t eight[8];
+        for (int k = 0; k < 8; ++k) eight[k] = colours[indices[i + k]];
+        std::memcpy(out + i, eight, sizeof eight);
+    }
+    for (; i < total; ++i) out[i] = colours[indices[i]];
 }
 
 bool pic_save_pcx24(const Picture16* pic, const char* path) {

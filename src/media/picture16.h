@@ -8,6 +8,8 @@
 
 #include "media/pixel_buffer.h"
 
+struct PackArchive;
+
 struct MemFile;
 
 struct Picture16 {
@@ -89,6 +91,8 @@ extern uint16_t palette16[256];
 // the picture keeps what it held, except that an 8-bit picture over the size limit leaves it
 // empty.
 void pic_load_pack(Picture16* pic, const char* member, const char* archive_path);
+// The same from an archive the caller holds open, so that several members take one opening.
+void pic_load_pack_member(Picture16* pic, const char* member, PackArchive& archive);
 void pic_load_pcx(Picture16* pic, const char* path);
 // Writes the picture as a 24-bit PCX file; false, with a line on standard error when the file
 // cannot be written, and false for an empty picture.

@@ -68,6 +68,7 @@ namespace {
 
 // Set by the pump on a device reset, cleared when the flip chain is made again.
 bool device_lost = false;
+FrameObserver frame_observer = nullptr;
 
 void destroy_texture(Display* d) {
     if (d->texture) SDL_DestroyTexture(d->texture);
@@ -520,6 +521,7 @@ DisplayResult display_flip(Display* display) {
             SDL_UnlockSurface(out);
             SDL_UpdateWindowSurface(display->window);
             ++display->present_count;
+            if (frame_observer) frame_observer();
             if (display_pacing(display) == Pacing::LIMITER) display->limiter.wait();
             return DisplayResult::OK;
         }
@@ -537,6 +539,7 @@ DisplayResult display_flip(Display* display) {
     if (display->texture) SDL_RenderCopy(display->renderer, display->texture, nullptr, nullptr);
     SDL_RenderPresent(display->renderer);
     ++display->present_count;
+    if (frame_observer) frame_observer();
     if (display_pacing(display) == Pacing::LIMITER) display->limiter.wait();
     return DisplayResult::OK;
 }
@@ -558,8 +561,11 @@ void display_set_pacing(Display* display, Pacing pacing) {
 }
 
 void display_skip_frame(Display* display) {
+    if (frame_observer) frame_observer();
     if (display_pacing(display) != Pacing::NONE) display->limiter.wait();
 }
+
+void display_set_frame_observer(FrameObserver observer) { frame_observer = observer; }
 
 bool display_is_software(const Display* display) { return display && display->software; }
 

@@ -91,6 +91,12 @@ void display_set_pacing(Display* display, Pacing pacing);
 // by the limiter wherever frames are paced, since there is no present to wait on for vsync.
 void display_skip_frame(Display* display);
 
+// Called once for every frame the displays present or skip, before the frame's pacing wait; null
+// for none. A frame timer splits the work of blocking screens, which present many frames within
+// one pass of the caller's loop, at these points.
+using FrameObserver = void (*)();
+void display_set_frame_observer(FrameObserver observer);
+
 // Whether a renderer draws on the CPU: SDL's software renderer, or OpenGL whose GL_RENDERER
 // names one of Mesa's software rasterizers (llvmpipe, softpipe, swrast), as under Xvfb or a
 // remote X server. Such a display presents through SDL's software renderer, which converts

@@ -20,13 +20,16 @@ namespace plat {
 
 namespace {
 
+// A track's stream is kept open from the scan on: opening one and readying its decoder (the
+// codebooks of an Ogg Vorbis file) takes most of a frame, and tracks start as scenes start.
 struct TrackFile {
     std::string path;  // host path, empty when there is no file
     uint32_t length_ms = 0;
+    Mix_Music* music = nullptr;
 };
 
 std::array<TrackFile, MUSIC_TRACK_LIMIT + 1> tracks;
-Mix_Music* stream = nullptr;
+Mix_Music* stream = nullptr;  // the kept stream playing or paused
 int current = 0;
 uint32_t started_ms = 0;   // clock time of the start of playback (or resume)
 uint32_t from_pos_ms = 0;  // position in the track at started_ms
@@ -50,11 +53,18 @@ int track_of_name(std::string_view name) {
     return (n[5] - '0') * 10 + (n[6] - '0');
 }
 
-void free_stream() {
+void halt_stream() {
     if (!stream) return;
     Mix_HaltMusic();
-    Mix_FreeMusic(stream);
     stream = nullptr;
+}
+
+// Plays the stream for no time at no volume, which readies its decoder for every later start.
+void ready_decoder(Mix_Music* m) {
+    const int volume = Mix_VolumeMusic(-1);
+    Mix_VolumeMusic(0);
+    if (Mix_PlayMusic(m, 1) == 0) Mix_HaltMusic();
+    Mix_VolumeMusic(volume);
 }
 
 }  // namespace
@@ -74,13 +84,14 @@ int music_tracks_scan() {
         if (!host) continue;
         Mix_Music* m = Mix_LoadMUS(host->c_str());
         const double seconds = m ? Mix_MusicDuration(m) : -1.0;
-        if (m) Mix_FreeMusic(m);
         if (seconds <= 0.0) {
+            if (m) Mix_FreeMusic(m);
             report_data_file(game_path, m ? "refused: no length" : "refused: not a readable track");
             continue;
         }
+        ready_decoder(m);
         tracks[static_cast<std::size_t>(n)] = {
-            *host, static_cast<uint32_t>(std::lround(seconds * 1000.0))};
+            *host, static_cast<uint32_t>(std::lround(seconds * 1000.0)), m};
         if (n > highest) highest = n;
     }
     // The audio tracks of the disc start at 2: a number below the highest without a file is a
@@ -106,11 +117,11 @@ bool music_play(int track, uint32_t from_ms) {
     music_stop();
     const uint32_t length = music_track_length_ms(track);
     if (length == 0 || from_ms >= length) return false;
-    stream = Mix_LoadMUS(tracks[static_cast<std::size_t>(track)].path.c_str());
+    stream = tracks[static_cast<std::size_t>(track)].music;
     if (!stream) return false;
     if (Mix_PlayMusic(stream, 1) != 0 ||
         (from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) != 0)) {
-        free_stream();
+        halt_stream();
         return false;
     }
     current = track;
@@ -120,7 +131,7 @@ bool music_play(int track, uint32_t from_ms) {
 }
 
 void music_stop() {
-    free_stream();
+    halt_stream();
     current = 0;
     paused = false;
 }
@@ -162,6 +173,8 @@ uint32_t music_position_ms() {
 
 void music_release() {
     if (audio_is_open()) music_stop();
+    for (TrackFile& t : tracks)
+        if (t.music) Mix_FreeMusic(t.music);
     tracks = {};
 }
 

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 namespace plat {
 
@@ -77,9 +80,29 @@ struct Char {
     bool two_byte;
 };
 
+// The code point of a code-page-949 byte pair (0 when the code page has none), decoded once by
+// iconv and kept: opening a conversion costs more than drawing a character.
+uint32_t decode_pair(unsigned char lead, unsigned char trail) {
+    constexpr uint32_t NOT_DECODED = 0xFFFFFFFF;
+    static std::vector<uint32_t> codes(65536, NOT_DECODED);
+    uint32_t& code = codes[lead << 8 | trail];
+    if (code != NOT_DECODED) return code;
+    code = 0;
+    static const iconv_t cd = iconv_open("UTF-32LE", "CP949");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return code;
+    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    unsigned char out[8] = {};
+    char* inp = in;
+    char* outp = reinterpret_cast<char*>(out);
+    size_t in_left = 2, out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inp, &in_left, &outp, &out_left) != static_cast<size_t>(-1) && out_left == 4)
+        code = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
+    return code;
+}
+
 template <typename F>
 void for_each_char(const char* text, int length, F&& f) {
-    iconv_t cd = reinterpret_cast<iconv_t>(-1);
     for (int i = 0; i < length; ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
@@ -87,25 +110,28 @@ void for_each_char(const char* text, int length, F&& f) {
             continue;
         }
         if (i + 1 >= length) break;
-        if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-32LE", "CP949");
-        char in[2] = {text[i], text[i + 1]};
-        unsigned char out[8] = {};
-        char* inp = in;
-        char* outp = reinterpret_cast<char*>(out);
-        size_t in_left = 2, out_left = sizeof out;
-        uint32_t code = 0;
-        if (cd != reinterpret_cast<iconv_t>(-1)) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &inp, &in_left, &outp, &out_left) != static_cast<size_t>(-1) &&
-                out_left == 4)
-                code =
-                    out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
-        }
-        f(Char{code, true});
+        f(Char{decode_pair(b, static_cast<unsigned char>(text[i + 1])), true});
         ++i;
     }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
 }
+
+// A glyph as its face gives it at the font's size, for measuring (the pen advance) and for
+// drawing (the advance and the monochrome bitmap, rows of (width + 7) / 8 bytes). Loading and
+// hinting a glyph costs far more than drawing it, and the same font gives the same glyph.
+struct CachedGlyph {
+    bool measured = false;
+    bool measure_ok = false;
+    int measure_advance = 0;
+    bool rendered = false;
+    bool render_ok = false;
+    bool mono = false;
+    int render_advance = 0;
+    int left = 0;
+    int top = 0;
+    unsigned rows = 0;
+    unsigned width = 0;
+    std::vector<unsigned char> bits;
+};
 
 }  // namespace
 
@@ -114,6 +140,7 @@ struct Font {
     FT_Face korean = nullptr;
     int height = 0;
     int ascent = 0;
+    std::unordered_map<uint32_t, CachedGlyph> glyphs;
 };
 
 Font* font_create(const char* latin_family, int height, int weight) {
@@ -147,6 +174,47 @@ FT_Face face_for(Font* font, const Char& c) {
     return face ? face : (font->latin ? font->latin : font->korean);
 }
 
+// Glyphs are kept by code point: single bytes are below 0x80 and a byte pair never decodes to one,
+// so the code point also names the face.
+CachedGlyph& glyph_for(Font* font, const Char& c) { return font->glyphs[c.code]; }
+
+const CachedGlyph& measured_glyph(Font* font, const Char& c) {
+    CachedGlyph& g = glyph_for(font, c);
+    if (!g.measured) {
+        g.measured = true;
+        const FT_Face face = face_for(font, c);
+        g.measure_ok = FT_Load_Glyph(face, FT_Get_Char_Index(face, c.code),
+                                     FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0;
+        if (g.measure_ok) g.measure_advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    }
+    return g;
+}
+
+const CachedGlyph& rendered_glyph(Font* font, const Char& c) {
+    CachedGlyph& g = glyph_for(font, c);
+    if (g.rendered) return g;
+    g.rendered = true;
+    const FT_Face face = face_for(font, c);
+    g.render_ok = FT_Load_Glyph(face, FT_Get_Char_Index(face, c.code),
+                                FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0;
+    if (!g.render_ok) return g;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    g.render_advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    g.mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (!g.mono) return g;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.rows = bm.rows;
+    g.width = bm.width;
+    const size_t stride = (bm.width + 7) / 8;
+    g.bits.resize(stride * bm.rows);
+    for (unsigned r = 0; r < bm.rows; ++r)
+        std::memcpy(g.bits.data() + r * stride, bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch,
+                    stride);
+    return g;
+}
+
 }  // namespace
 
 TextExtent text_measure(Font* font, const char* text, int length) {
@@ -154,10 +222,8 @@ TextExtent text_measure(Font* font, const char* text, int length) {
     int width = 0;
     for_each_char(text, length, [&](const Char& c) {
         if (c.code == 0) return;
-        FT_Face face = face_for(font, c);
-        const FT_UInt index = FT_Get_Char_Index(face, c.code);
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0)
-            width += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+        const CachedGlyph& g = measured_glyph(font, c);
+        if (g.measure_ok) width += g.measure_advance;
     });
     return {width, font->height};
 }
@@ -179,29 +245,25 @@ void text_draw(Font* font, uint16_t* pixels, int width, int height, int32_t pitc
     const int baseline = y + font->ascent;
     for_each_char(text, length, [&](const Char& c) {
         if (c.code == 0) return;
-        FT_Face face = face_for(font, c);
-        const FT_UInt index = FT_Get_Char_Index(face, c.code);
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) !=
-            0)
-            return;
-        const FT_GlyphSlot g = face->glyph;
-        const FT_Bitmap& bm = g->bitmap;
-        if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-            const int left = pen + g->bitmap_left;
-            const int top = baseline - g->bitmap_top;
-            for (unsigned r = 0; r < bm.rows; ++r) {
+        const CachedGlyph& g = rendered_glyph(font, c);
+        if (!g.render_ok) return;
+        if (g.mono) {
+            const int left = pen + g.left;
+            const int top = baseline - g.top;
+            const size_t stride = (g.width + 7) / 8;
+            for (unsigned r = 0; r < g.rows; ++r) {
                 const int dy = top + static_cast<int>(r);
                 if (dy < 0 || dy >= height) continue;
-                const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+                const unsigned char* src = g.bits.data() + r * stride;
                 uint16_t* dst = row_at(dy);
-                for (unsigned col = 0; col < bm.width; ++col) {
+                for (unsigned col = 0; col < g.width; ++col) {
                     const int dx = left + static_cast<int>(col);
                     if (dx < 0 || dx >= width) continue;
                     if (src[col >> 3] & (0x80 >> (col & 7))) dst[dx] = colour;
                 }
             }
         }
-        pen += static_cast<int>((g->advance.x + 32) >> 6);
+        pen += g.render_advance;
     });
 }
 

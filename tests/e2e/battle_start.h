@@ -7,7 +7,7 @@
 #include "core/deployment.h"
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
-#include "game_harness.h"
+#include "game_driver.h"
 #include "ui/prep_commanders.h"
 #include "ui/preparation.h"
 #include "ui/yes_no.h"

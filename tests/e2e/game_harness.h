@@ -1,81 +1,19 @@
 #pragma once
-// Runs the real program headless on the demo data: the start-up, then the frame loop one frame
-// at a time, with input posted into the window's message queue and the presented frame read back.
-// The test clock makes every pause of the blocking screens free.
+// The e2e fixture: a game driver set up before each test and torn down after it, a frame that
+// does not end reported as the test's failure.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <deque>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "core/core.h"
-#include "demo_data.h"
-#include "media/picture16.h"
-#include "platform/clock.h"
-#include "platform/message_box.h"
-#include "test_support.h"
+#include "game_driver.h"
 
 namespace e2e {
 
-struct ShownBox {
-    std::string text;
-    std::string title;
-    uint32_t kind;
-};
-
-// A message posted once the display has presented at least `after_presents` frames.
-struct Cue {
-    int after_presents;
-    uint32_t message;
-    uintptr_t wparam;
-    intptr_t lparam;
-};
-
-class Game : public ::testing::Test {
+class Game : public ::testing::Test, public GameDriver {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Start-up as the program does it; false when it ended early.
-    bool start();
-    void step(int frames = 1);
-    // A key held for one frame, then released.
-    void press(uint32_t vk);
-    // Steps until the predicate holds, at most `limit` frames: whether it came to hold.
-    bool run_until(const std::function<bool()>& done, int limit = 500);
-    bool run_to_title() {
-        return run_until([] { return top_state == TOP_TITLE; });
+    void SetUp() override {
+        ASSERT_TRUE(set_up());
+        on_overrun = [] { ADD_FAILURE() << "a frame did not end"; };
     }
-    // Until the title picture is up and its action runs.
-    bool run_to_title_shown() {
-        if (!run_until([] { return top_state == TOP_TITLE && flow_step == 2; })) return false;
-        step();  // the display switch requested by the title takes effect
-        return true;
-    }
-
-public:
-    // Input through the window's message queue, as the pump delivers SDL events.
-    static void post(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
-    static void key_down(uint32_t vk, bool repeat = false);
-    static void key_up(uint32_t vk);
-    static void type(char c);
-    static intptr_t position(int x, int y) { return static_cast<intptr_t>(x | (y << 16)); }
-    // Messages delivered while a blocking screen runs, on their present count.
-    static void cue(const Cue& c);
-    static int presents();
-
-    // A pixel of the game area as last presented (display row = game row + 16).
-    static uint16_t presented_pixel(int x, int y);
-    // Whether the last presented game area equals the picture drawn opaque at (0, 0).
-    static bool presented_equals(const Picture16& picture);
-    // Pixels of the last presented game area unlike the picture drawn opaque at (0, 0), below the
-    // frame rate's line at the top.
-    static int differing_pixels(const Picture16& picture);
-
-protected:
-    testsupport::TempWorkDir dir;
+    void TearDown() override { tear_down(); }
 };
 
 // A game started on the demo data and run to the title before each test.
@@ -87,12 +25,5 @@ protected:
         ASSERT_TRUE(run_to_title_shown());
     }
 };
-
-// What the harness saw and how it answers.
-extern std::vector<ShownBox> boxes;
-extern int box_answer;
-extern int exit_code;
-// Called at every pump of the message queue, after the due cues are posted.
-extern std::function<void()> on_pump;
 
 }  // namespace e2e

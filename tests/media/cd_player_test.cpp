@@ -1,4 +1,5 @@
 // The CD-audio player over track files, on SDL's dummy audio driver and the test clock.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,6 +90,32 @@ TEST_F(CdPlayerTest, StatusOverATracksLife) {
     plat::advance_test_clock(1);
     EXPECT_EQ(cd_status(), -1);
     EXPECT_EQ(cd_player.current_track, -1);
+}
+
+// The scan readies every track's stream without a sound: the music volume is as it was and
+// nothing plays. Each stream is kept for every later play, stopped or not, and a new scan takes
+// the streams anew.
+TEST_F(CdPlayerTest, TracksStayReadyForEveryPlayAfterTheScan) {
+    write_disc();  // opens the audio device, which sets the music volume
+    const int volume = Mix_VolumeMusic(-1);
+    Mix_VolumeMusic(77);
+    ASSERT_EQ(cd_reopen(), 0);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 77);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(cd_status(), -1);
+    for (int round = 0; round < 2; ++round) {
+        for (int track : {2, 3, 5, 3}) {
+            ASSERT_EQ(cd_play(track), 0) << round << " " << track;
+            EXPECT_EQ(cd_status(), track);
+            EXPECT_EQ(Mix_PlayingMusic(), 1);
+            plat::advance_test_clock(1000);
+            EXPECT_EQ(cd_position(), track | 1 << 16);
+        }
+        ASSERT_EQ(cd_stop(), 0);
+        EXPECT_EQ(Mix_PlayingMusic(), 0);
+        ASSERT_EQ(cd_reopen(), 0);
+    }
+    Mix_VolumeMusic(volume);
 }
 
 TEST_F(CdPlayerTest, PlayBoundsAndRefusals) {

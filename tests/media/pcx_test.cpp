@@ -280,6 +280,12 @@ const RleCase rle_cases[] = {
      {4, 4, 4, 4, 4, 8}},
     {"pixels the data does not reach are 0", 3, 2, {0x01, 0xC2, 0x02}, {1, 2, 2, 0, 0, 0}},
     {"a count as the last data byte writes nothing", 2, 1, {0x06, 0xC3}, {6, 0}},
+    {"plain bytes past the end stop at the picture's end",
+     3,
+     2,
+     {1, 2, 3, 4, 5, 6, 7, 8},
+     {1, 2, 3, 4, 5, 6}},
+    {"plain bytes around a run", 3, 2, {1, 2, 0xC2, 0xC9, 4, 5, 6}, {1, 2, 0xC9, 0xC9, 4, 5}},
 };
 
 Bytes raw_pcx8(int w, int h, const Bytes& data, const Bytes& palette = Bytes(768, 0x40)) {
@@ -326,7 +332,7 @@ TEST_P(PcxTest, PixelsShortDataDoesNotReachAreTransparentInSixteenBits) {
 // The decoder alone, over plain bytes: the same cases, and the count it reports.
 TEST(PcxCodec, UnpackFillsUpToTheCountAndReportsIt) {
     // The bytes each case writes before its data ends or its picture is full.
-    const size_t written_of[] = {2, 63, 2, 6, 6, 3, 1};
+    const size_t written_of[] = {2, 63, 2, 6, 6, 3, 1, 6, 6};
     static_assert(std::size(written_of) == std::size(rle_cases));
     for (size_t k = 0; k < std::size(rle_cases); ++k) {
         const RleCase& c = rle_cases[k];
@@ -343,6 +349,24 @@ TEST(PcxCodec, UnpackFillsUpToTheCountAndReportsIt) {
     const uint8_t data[] = {0x05};
     EXPECT_EQ(pcx_unpack(data, 1, &one, 0), 0u);
     EXPECT_EQ(one, 0xEE);
+}
+
+// Every pixel takes its index's colour, at sizes around the eight pixels converted together.
+TEST(PcxCodec, IndicesTakeThePaletteColourAtEverySize) {
+    Bytes colours(768);
+    for (int i = 0; i < 768; ++i) colours[i] = static_cast<uint8_t>((i * 29 + 7) % 64);
+    for (int total : {1, 7, 8, 9, 15, 16, 17, 64 * 3 + 5}) {
+        SCOPED_TRACE(total);
+        Bytes indices(static_cast<size_t>(total));
+        for (int i = 0; i < total; ++i) indices[i] = static_cast<uint8_t>(255 - i * 37);
+        Picture16 pic;
+        pic_from_indices(&pic, total, 1, indices.data(), colours.data());
+        ASSERT_NE(pic.pixels, nullptr);
+        for (int i = 0; i < total; ++i) {
+            EXPECT_EQ(pic.pixels[i], palette16[indices[i]]) << i;
+            EXPECT_NE(pic.pixels[i], 0) << i;
+        }
+    }
 }
 
 TEST(PcxCodec, UnpackRowCutsRunsAtTheRowEnd) {

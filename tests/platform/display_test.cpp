@@ -66,6 +66,45 @@ TEST(FrameLimiterTest, FramesNotPresentedAreHeldToo) {
     plat::window_destroy(window);
 }
 
+int observed_frames = 0;
+
+// Every frame shown or skipped is observed once; a flip that shows nothing (no flip chain yet, a
+// lost device) is not a frame.
+TEST(DisplayFrameObserverTest, EachPresentedOrSkippedFrameIsObservedOnce) {
+    plat::Window* window = plat::window_create("korvane", nullptr);
+    ASSERT_NE(window, nullptr);
+    plat::Display* display = plat::display_create(window);
+    ASSERT_NE(display, nullptr);
+    observed_frames = 0;
+    plat::display_set_frame_observer([] { ++observed_frames; });
+    EXPECT_EQ(plat::display_flip(display), plat::DisplayResult::NO_DEVICE);
+    EXPECT_EQ(observed_frames, 0);
+    ASSERT_EQ(plat::display_set_mode(display, 640, 480, 16), plat::DisplayResult::OK);
+    plat::Surface *front = nullptr, *back = nullptr;
+    ASSERT_EQ(plat::display_create_flip_chain(display, &front, &back), plat::DisplayResult::OK);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(plat::display_flip(display), plat::DisplayResult::OK);
+    EXPECT_EQ(observed_frames, 3);
+    plat::display_skip_frame(display);
+    EXPECT_EQ(observed_frames, 4);
+    EXPECT_EQ(plat::display_present_count(display), 3);
+    plat::display_note_device_reset();
+    EXPECT_EQ(plat::display_flip(display), plat::DisplayResult::LOST);
+    EXPECT_EQ(observed_frames, 4);
+    plat::surface_destroy(front);
+    plat::surface_destroy(back);
+    ASSERT_EQ(plat::display_create_flip_chain(display, &front, &back), plat::DisplayResult::OK);
+    EXPECT_EQ(plat::display_flip(display), plat::DisplayResult::OK);
+    EXPECT_EQ(observed_frames, 5);
+    plat::display_set_frame_observer(nullptr);
+    EXPECT_EQ(plat::display_flip(display), plat::DisplayResult::OK);
+    plat::display_skip_frame(display);
+    EXPECT_EQ(observed_frames, 5);
+    plat::surface_destroy(front);
+    plat::surface_destroy(back);
+    plat::display_destroy(display);
+    plat::window_destroy(window);
+}
+
 // Renderers that draw on the CPU, by SDL's flags, SDL's name or the GL_RENDERER string.
 TEST(DisplayRendererTest, SoftwareRasterizersAreKnownByName) {
     const struct {

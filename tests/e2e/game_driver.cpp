@@ -1,6 +1,9 @@
-#include "game_harness.h"
+#include "game_driver.h"
 
+#include <cstdio>
 #include <cstring>
+#include <deque>
+
 #include "core/input_state.h"
 #include "core/main_loop.h"
 #include "core/shell.h"
@@ -19,6 +22,7 @@ std::vector<ShownBox> boxes;
 int box_answer = plat::BOX_ANSWER_YES;
 int exit_code = -1;
 std::function<void()> on_pump;
+std::function<void()> on_overrun;
 
 namespace {
 
@@ -33,12 +37,15 @@ int step_start_presents = 0;
 bool step_overran = false;
 
 void pump_hook() {
-    if (!step_overran && Game::presents() - step_start_presents > PRESENTS_PER_STEP_LIMIT) {
+    if (!step_overran && GameDriver::presents() - step_start_presents > PRESENTS_PER_STEP_LIMIT) {
         step_overran = true;
-        ADD_FAILURE() << "a frame did not end";
+        if (on_overrun)
+            on_overrun();
+        else
+            std::fprintf(stderr, "a frame did not end\n");
         plat::post_message(main_window, plat::MSG_CLOSE, 0, 0);
     }
-    while (!cues.empty() && Game::presents() >= cues.front().after_presents) {
+    while (!cues.empty() && GameDriver::presents() >= cues.front().after_presents) {
         const Cue c = cues.front();
         cues.pop_front();
         plat::post_message(main_window, c.message, c.wparam, c.lparam);
@@ -48,8 +55,8 @@ void pump_hook() {
 
 }  // namespace
 
-void Game::SetUp() {
-    ASSERT_TRUE(demo::write_demo_data("."));
+bool GameDriver::set_up() {
+    if (!demo::write_demo_data(".")) return false;
     plat::use_test_clock(1000, 12345);
     boxes.clear();
     box_answer = plat::BOX_ANSWER_YES;
@@ -64,11 +71,13 @@ void Game::SetUp() {
     });
     shell_set_process_end([](int code) { exit_code = code; });
     shell_set_pump_hook(pump_hook);
+    return true;
 }
 
-void Game::TearDown() {
+void GameDriver::tear_down() {
     shell_set_pump_hook(nullptr);
     on_pump = nullptr;
+    on_overrun = nullptr;
     cues.clear();
     // Empties the queue of whatever the test left in it.
     plat::Message m;
@@ -80,7 +89,7 @@ void Game::TearDown() {
     input_reset();
 }
 
-bool Game::start() {
+bool GameDriver::start() {
     // The CD player opens when the process starts; each test has its own data directory.
     cd_reopen();
     if (!shell_startup()) return false;
@@ -88,14 +97,14 @@ bool Game::start() {
     return true;
 }
 
-void Game::step(int frames) {
+void GameDriver::step(int frames) {
     for (int i = 0; i < frames && !shell_process_ended(); ++i) {
         step_start_presents = presents();
         main_loop_frame();
     }
 }
 
-bool Game::run_until(const std::function<bool()>& done, int limit) {
+bool GameDriver::run_until(const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit; ++i) {
         if (done()) return true;
         if (shell_process_ended()) return false;
@@ -104,34 +113,36 @@ bool Game::run_until(const std::function<bool()>& done, int limit) {
     return done();
 }
 
-void Game::post(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+void GameDriver::post(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     plat::post_message(main_window, message, wparam, lparam);
 }
 
-void Game::key_down(uint32_t vk, bool repeat) {
+void GameDriver::key_down(uint32_t vk, bool repeat) {
     post(plat::MSG_KEYDOWN, vk,
          static_cast<intptr_t>(1u | (repeat ? plat::KEY_FLAG_WAS_DOWN : 0u)));
 }
 
-void Game::key_up(uint32_t vk) {
+void GameDriver::key_up(uint32_t vk) {
     post(plat::MSG_KEYUP, vk,
          static_cast<intptr_t>(1u | plat::KEY_FLAG_WAS_DOWN | plat::KEY_FLAG_RELEASED));
 }
 
-void Game::press(uint32_t vk) {
+void GameDriver::press(uint32_t vk) {
     key_down(vk);
     step();
     key_up(vk);
     step();
 }
 
-void Game::type(char c) { post(plat::MSG_CHAR, static_cast<unsigned char>(c), 1); }
+void GameDriver::type(char c) { post(plat::MSG_CHAR, static_cast<unsigned char>(c), 1); }
 
-void Game::cue(const Cue& c) { cues.push_back(c); }
+void GameDriver::cue(const Cue& c) { cues.push_back(c); }
 
-int Game::presents() { return dd_context ? plat::display_present_count(dd_context->draw) : 0; }
+int GameDriver::presents() {
+    return dd_context ? plat::display_present_count(dd_context->draw) : 0;
+}
 
-uint16_t Game::presented_pixel(int x, int y) {
+uint16_t GameDriver::presented_pixel(int x, int y) {
     int32_t pitch = 0;
     const uint16_t* frame =
         dd_context ? plat::display_presented_frame(dd_context->draw, &pitch) : nullptr;
@@ -139,7 +150,7 @@ uint16_t Game::presented_pixel(int x, int y) {
     return frame[static_cast<size_t>(y + GAME_AREA_TOP) * (pitch / 2) + x];
 }
 
-bool Game::presented_equals(const Picture16& picture) {
+bool GameDriver::presented_equals(const Picture16& picture) {
     int32_t pitch = 0;
     const uint16_t* frame =
         dd_context ? plat::display_presented_frame(dd_context->draw, &pitch) : nullptr;
@@ -153,7 +164,7 @@ bool Game::presented_equals(const Picture16& picture) {
     return true;
 }
 
-int Game::differing_pixels(const Picture16& picture) {
+int GameDriver::differing_pixels(const Picture16& picture) {
     int n = 0;
     for (int y = FPS_LINE_HEIGHT; y < GAME_AREA_HEIGHT && y < picture.height; ++y)
         for (int x = 0; x < GAME_AREA_WIDTH && x < picture.width; ++x)
