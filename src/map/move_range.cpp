@@ -898,7 +898,26 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
         const int last = base + static_cast<int>(end - fill_queue);
         const int first = std::max(queued, last - CELL_QUEUE_SIZE);
         int slot = (head + first) % CELL_QUEUE_SIZE;
-        for (const uint16_t* e = fill_queue + (first - base); e != end; ++e) {
+        const uint16_t* e = fill_queue + (first - base);
+#if defined(__SSE2__)
+        static_assert(sizeof(CellXY) == 2 && alignof(CellXY) == 1);
+        if ((w & (w - 1)) == 0) {
+            // A width of a power of two: x and y by a mask and a shift, eight entries a step,
+            // each cell's two bytes x then y.
+            const int shift = std::countr_zero(static_cast<unsigned>(w));
+            const __m128i mask = _mm_set1_epi16(static_cast<short>(w - 1));
+            const __m128i shift_by = _mm_cvtsi32_si128(shift);
+            for (; end - e >= 8; e += 8, slot += 8) {
+                if (slot + 8 > CELL_QUEUE_SIZE) break;
+                const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
+                const __m128i xy = _mm_or_si128(_mm_and_si128(n, mask),
+                                                _mm_slli_epi16(_mm_srl_epi16(n, shift_by), 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cell_queue + slot), xy);
+            }
+            if (slot == CELL_QUEUE_SIZE) slot = 0;
+        }
+#endif
+        for (; e != end; ++e) {
             const uint32_t n = *e;
             const uint32_t y = static_cast<uint32_t>((n * inverse) >> 32);
             cell_queue[slot] = {static_cast<uint8_t>(n - y * static_cast<uint32_t>(w)),
