@@ -652,10 +652,25 @@ bool build_grids(const FillUnit& f, const CellSpans& sp) {
     const int w = grid_w;
     for (int y = sp.y0; y <= sp.y1; ++y) {
         const int row = y * w;
-        for (int x = sp.lo[y]; x <= sp.hi[y]; ++x)
+        int x = sp.lo[y];
+#if defined(__SSE2__)
+        const __m128i point_bits = _mm_set1_epi16(static_cast<short>(RANGE_POINTS));
+        for (; x + ROW_LANES <= sp.hi[y] + 1; x += ROW_LANES) {
+            const __m128i p =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(range_grid + row + x));
+            const __m128i c =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cost_grid + row + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(level_grid + row + x),
+                             _mm_add_epi16(_mm_and_si128(p, point_bits), c));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(expanded_grid + row + x),
+                             _mm_setzero_si128());
+        }
+#endif
+        for (; x <= sp.hi[y]; ++x) {
             level_grid[row + x] =
                 static_cast<uint16_t>((range_grid[row + x] & RANGE_POINTS) + cost_grid[row + x]);
-        std::fill(expanded_grid + row + sp.lo[y], expanded_grid + row + sp.hi[y] + 1, uint16_t{0});
+            expanded_grid[row + x] = 0;
+        }
     }
     return use.uniform();
 }
