@@ -171,18 +171,15 @@ struct EntryBytes {
 };
 EntryBytes entry_bytes;
 
+// kind_cost is a cost source's, whose bytes from TERRAIN_KINDS (below 32) up are impassable.
 void set_entry_bytes(const uint16_t* kind_cost) {
+    static_assert(TERRAIN_KINDS <= 32);
     entry_bytes.usable = false;
     uint8_t b[32];
-    for (int k = 0; k < 256; ++k) {
+    for (int k = 0; k < 32; ++k) {
         const uint16_t c = kind_cost[k];
-        if (c == COST_BLOCKED) {
-            if (k < 32) b[k] = 255;
-        } else if (k >= 32 || c >= 255) {
-            return;
-        } else {
-            b[k] = static_cast<uint8_t>(c);
-        }
+        if (c != COST_BLOCKED && c >= 255) return;
+        b[k] = c == COST_BLOCKED ? uint8_t{255} : static_cast<uint8_t>(c);
     }
     std::memcpy(entry_bytes.low, b, 16);
     std::memcpy(entry_bytes.high, b + 16, 16);
@@ -329,6 +326,15 @@ void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint16_t* least
     alignas(16) static uint16_t entry_row[MAP_DIM_MAX + ROW_PAD];
     alignas(16) static uint16_t ring[S][MAP_DIM_MAX + ROW_PAD];
     alignas(16) static uint16_t cost_row[MAP_DIM_MAX + ROW_PAD];
+#if defined(__SSE2__)
+    // Costs are at most COST_BLOCKED, so signed 16-bit minima and maxima order them; the lanes'
+    // least and dearest are taken together after the last row.
+    const __m128i blocked = _mm_set1_epi16(static_cast<short>(COST_BLOCKED));
+    __m128i least8 = blocked, most8 = _mm_setzero_si128();
+#endif
+    // Per column the horizontal step bit: both steps are allowed from x = 1 to w - S - 1.
+    alignas(16) static uint8_t horizontal[MAP_DIM_MAX];
+    for (int x = 0; x < w; ++x) horizontal[x] = x >= 1 && x <= w - S - 1;
     int next = sp.y0;  // the next row of entry costs to sum
     auto sum_row = [&](int y) {
         int lo, hi;
@@ -366,9 +372,6 @@ void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint16_t* least
         uint16_t* const points = range_grid + row;
         int x = lo;
 #if defined(__SSE2__)
-        // Costs are at most COST_BLOCKED, so signed 16-bit minima and maxima order them.
-        const __m128i blocked = _mm_set1_epi16(static_cast<short>(COST_BLOCKED));
-        __m128i least8 = blocked, most8 = _mm_setzero_si128();
         for (; x + ROW_LANES <= hi + 1; x += ROW_LANES) {
             const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cost_row + x));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(cost + x), c);
@@ -376,41 +379,37 @@ void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint16_t* least
                 const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + x));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(level + x),
                                  _mm_add_epi16(_mm_and_si128(p, blocked), c));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(expanded_grid + row + x),
+                                 _mm_setzero_si128());
             }
             least8 = _mm_min_epi16(least8, c);
             most8 = _mm_max_epi16(most8, _mm_andnot_si128(_mm_cmpeq_epi16(c, blocked), c));
-        }
-        alignas(16) uint16_t lanes[2][ROW_LANES];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), least8);
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), most8);
-        for (int k = 0; k < ROW_LANES; ++k) {
-            *least = std::min(*least, lanes[0][k]);
-            *most = std::max(*most, lanes[1][k]);
         }
 #endif
         for (; x <= hi; ++x) {
             const uint16_t c = cost_row[x];
             cost[x] = c;
-            if constexpr (Levels) level[x] = static_cast<uint16_t>((points[x] & RANGE_POINTS) + c);
+            if constexpr (Levels) {
+                level[x] = static_cast<uint16_t>((points[x] & RANGE_POINTS) + c);
+                expanded_grid[row + x] = 0;
+            }
             *least = std::min(*least, c);
             *most = std::max(*most, c < COST_BLOCKED ? c : uint16_t{0});
         }
-        if constexpr (Levels)
-            std::fill(expanded_grid + row + lo, expanded_grid + row + hi + 1, uint16_t{0});
-        // Both horizontal steps are allowed from x = 1 to w - S - 1, both vertical ones from
-        // y = 1 to h - S - 1.
+        // Both vertical steps are allowed from y = 1 to h - S - 1.
         const uint8_t vertical = (y > 0 && y + S < grid_h) ? 2 : 0;
-        const int inner_hi = w - S - 1;
         uint8_t* const steps = step_grid + row;
-        const int both_lo = std::max(lo, 1), both_hi = std::min(hi, inner_hi);
-        if (both_lo > both_hi) {
-            std::fill(steps + lo, steps + hi + 1, vertical);
-        } else {
-            std::fill(steps + lo, steps + both_lo, vertical);
-            std::fill(steps + both_lo, steps + both_hi + 1, static_cast<uint8_t>(vertical | 1));
-            std::fill(steps + both_hi + 1, steps + hi + 1, vertical);
-        }
+        for (int k = lo; k <= hi; ++k) steps[k] = horizontal[k] | vertical;
     }
+#if defined(__SSE2__)
+    alignas(16) uint16_t lanes[2][ROW_LANES];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), least8);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), most8);
+    for (int k = 0; k < ROW_LANES; ++k) {
+        *least = std::min(*least, lanes[0][k]);
+        *most = std::max(*most, lanes[1][k]);
+    }
+#endif
 }
 // What footprint costs are built from: the map's shape and terrain bytes, the footprint and the
 // cost per terrain byte of the movement type.
