@@ -128,14 +128,14 @@ int allowance_of(uint8_t unit) {
 }
 
 // The pending unit of the given placement state with the largest allowance (the lowest index on
-// ties), or -1.
+// ties), or -1. Each pending unit's allowance was put into move_order as the recovery began.
 int next_pending(bool any_state) {
     int best = -1;
     int best_a = -1;
     for (int i = 0; i < UNIT_MAX; ++i) {
         const uint8_t st = unit_table[i].turn_scratch;
         if (any_state ? st == 0 : st != PLACE_LEADER) continue;
-        const int a = allowance_of(static_cast<uint8_t>(i));
+        const int a = move_order[i][0];
         if (a > best_a) {
             best_a = a;
             best = i;
