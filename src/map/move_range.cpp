@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -252,17 +253,34 @@ void entry_costs(const uint8_t* kinds, const uint16_t* kind_cost, uint16_t* entr
     for (; x <= hi; ++x) entry[x] = kind_cost[kinds[x]];
 }
 
+#if defined(__SSE2__)
+// in[x + K .. x + K + 7] from a = in[x .. x + 7] and b = in[x + 8 .. x + 15].
+template <int K>
+__m128i lanes_from(__m128i a, __m128i b) {
+    return _mm_or_si128(_mm_srli_si128(a, 2 * K), _mm_slli_si128(b, 16 - 2 * K));
+}
+
+template <int... K>
+__m128i sum_lanes(__m128i a, [[maybe_unused]] __m128i b, std::integer_sequence<int, K...>) {
+    __m128i sum = a;
+    ((sum = _mm_adds_epi16(sum, lanes_from<K + 1>(a, b))), ...);
+    return sum;
+}
+#endif
+
 // out[x] = the S costs from in[x] summed (saturated), for x in [lo, hi]. Lanes past hi are
 // written with sums of whatever the buffer holds there.
 template <int S>
 void sum_along(const uint16_t* in, uint16_t* out, int lo, int hi) {
 #if defined(__SSE2__)
+    // The S runs are shifted out of two loads: loads at other offsets would straddle the entry
+    // costs' stores just made, which the processor cannot forward.
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + lo));
     for (int x = lo; x <= hi; x += ROW_LANES) {
-        __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-        for (int k = 1; k < S; ++k)
-            sum =
-                _mm_adds_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + k)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sum);
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + ROW_LANES));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         sum_lanes(a, b, std::make_integer_sequence<int, S - 1>{}));
+        a = b;
     }
 #else
     for (int x = lo; x <= hi; ++x) {
