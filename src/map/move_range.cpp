@@ -168,14 +168,14 @@ constexpr int ROW_LANES = 8;
 struct EntryBytes {
     alignas(16) uint8_t low[16];
     alignas(16) uint8_t high[16];
-    bool usable = false;
+    bool wide = false;  // usable, and the processor runs the AVX2 lookup
 };
 EntryBytes entry_bytes;
 
 // kind_cost is a cost source's, whose bytes from TERRAIN_KINDS (below 32) up are impassable.
 void set_entry_bytes(const uint16_t* kind_cost) {
     static_assert(TERRAIN_KINDS <= 32);
-    entry_bytes.usable = false;
+    entry_bytes.wide = false;
     uint8_t b[32];
     for (int k = 0; k < 32; ++k) {
         const uint16_t c = kind_cost[k];
@@ -184,7 +184,7 @@ void set_entry_bytes(const uint16_t* kind_cost) {
     }
     std::memcpy(entry_bytes.low, b, 16);
     std::memcpy(entry_bytes.high, b + 16, 16);
-    entry_bytes.usable = true;
+    entry_bytes.wide = plat::vector_level() >= plat::VectorLevel::AVX2;
 }
 
 #if defined(KORVANE_VECTOR_DISPATCH)
@@ -226,8 +226,7 @@ void set_entry_bytes(const uint16_t* kind_cost) {
 void entry_costs(const uint8_t* kinds, const uint16_t* kind_cost, uint16_t* entry, int lo, int hi) {
     int x = lo;
 #if defined(KORVANE_VECTOR_DISPATCH)
-    if (entry_bytes.usable && plat::vector_level() >= plat::VectorLevel::AVX2)
-        x = entry_costs_avx2(kinds, entry, lo, hi);
+    if (entry_bytes.wide) x = entry_costs_avx2(kinds, entry, lo, hi);
 #endif
 #if defined(__SSE2__)
     for (; x + 16 <= hi + 1; x += 16) {
