@@ -713,17 +713,21 @@ bool message_files(const CampaignPart& part, const Bytes& entry,
     return datakit::tdt_messages(all, *texts);
 }
 
-// The voice of each of a part's own messages: a short rising call, pitched by the message.
+// The voice of each of a part's own messages: a short rising call, pitched by the message, and a
+// lower one for its variant "a" (a script may play a line's variant after the line).
 void add_voices(std::vector<datakit::QkMember>& voices, uint8_t face_entry, std::size_t first,
                 std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof name, "s%03d%03d.dsf", face_entry, int(first + i));
-        datakit::DsfFields f;
-        f.frequency = 11025;
-        const Bytes samples =
-            datakit::tone16(f.frequency, static_cast<uint32_t>(300 + 40 * (i % 8)), 180);
-        voices.push_back({name, datakit::dsf(f, samples), datakit::QkBlockKind::STORED});
+        for (const char* variant : {"", "a"}) {
+            char name[24];
+            std::snprintf(name, sizeof name, "s%03d%03d%s.dsf", face_entry, int(first + i),
+                          variant);
+            datakit::DsfFields f;
+            f.frequency = 11025;
+            const uint32_t hz = static_cast<uint32_t>(300 + 40 * (i % 8)) - (*variant ? 80 : 0);
+            const Bytes samples = datakit::tone16(f.frequency, hz, 180);
+            voices.push_back({name, datakit::dsf(f, samples), datakit::QkBlockKind::STORED});
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "canvas.h"
@@ -36,7 +37,8 @@ Bytes effect(uint32_t hz, uint32_t ms) {
     return datakit::dsf(f, datakit::tone16(SOUND_RATE, hz, ms));
 }
 
-// Effects: the menu sounds 0x100.. and the map sounds 0x001.., each a short tone of its own pitch.
+// Effects: the menu sounds 0x100.., the map sounds 0x001.., and the others the campaign plays (the
+// battle scene's attack 0x217 and opening 0x500 among them), each a short tone of its own pitch.
 std::vector<QkMember> effect_members() {
     std::vector<QkMember> m;
     char name[16];
@@ -45,6 +47,11 @@ std::vector<QkMember> effect_members() {
         m.push_back({name, effect(440 + 110 * i, 120), STORED});
         std::snprintf(name, sizeof name, "se%03x.dsf", 0x001 + i);
         m.push_back({name, effect(220 + 55 * i, 200), STORED});
+    }
+    const int others[] = {0x201, 0x206, 0x208, 0x20F, 0x217, 0x322, 0x500};
+    for (int k = 0; k < static_cast<int>(std::size(others)); ++k) {
+        std::snprintf(name, sizeof name, "se%03x.dsf", others[k]);
+        m.push_back({name, effect(300 + 70 * k, 150), STORED});
     }
     return m;
 }
@@ -173,12 +180,23 @@ bool write_demo_media(const std::string& directory) {
     std::vector<QkMember> pc;
     const uint8_t hero_colours[3] = {RED, BLUE, YELLOW};
     for (int hero = 0; hero < 3; ++hero) {
-        auto s = sprite_sheets("p%02da000.pcx", hero, 1, hero_colours[hero]);
-        pc.insert(pc.end(), s.begin(), s.end());
+        // The sheet of the first scenario and the one the later ones ask for.
+        for (const char* pattern : {"p%02da000.pcx", "p%02da005.pcx"}) {
+            auto s = sprite_sheets(pattern, hero, 1, hero_colours[hero]);
+            pc.insert(pc.end(), s.begin(), s.end());
+        }
     }
+    // A sheet the later scenarios ask for besides.
+    auto ally = sprite_sheets("p%02da109.pcx", 3, 1, GREEN);
+    pc.insert(pc.end(), ally.begin(), ally.end());
     ok = put(dir / "char" / "pc.qk", datakit::qk_archive(pc)) && ok;
-    ok = put(dir / "char" / "yh.qk",
-             datakit::qk_archive(sprite_sheets("yh%03d.pcx", 0, 3, GREEN))) &&
+    ok = put(dir / "char" / "yh.qk", datakit::qk_archive([] {
+                 // Troop classes 0..2 and the one the later scenarios ask for.
+                 auto s = sprite_sheets("yh%03d.pcx", 0, 3, GREEN);
+                 auto hired = sprite_sheets("yh%03d.pcx", 43, 1, GREEN);
+                 s.insert(s.end(), hired.begin(), hired.end());
+                 return s;
+             }())) &&
          ok;
     ok = put(dir / "char" / "sm.qk",
              datakit::qk_archive(sprite_sheets("sm%03d.pcx", 500, 2, MAGENTA))) &&
