@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "combat/spell_choice.h"
 #include "combat/spell_targets.h"
+#include "core/action_table.h"
 #include "core/emu_memory.h"
 #include "map/ai_planning.h"
 #include "map/move_range.h"
@@ -221,6 +225,39 @@ TEST_F(SpellChoiceTest, FallbackWithoutATargetIsNotCast) {
     EXPECT_EQ(MAG_ThinkSelectRoll(0, 1), 0);
     EXPECT_EQ(u.intent, 0);
     EXPECT_EQ(u.waypoints[0][0], 77);
+}
+
+// A unit whose spell choice tries its spells on the grid and casts none plans the move it would
+// plan without spells: the planner makes its fill again after the trials.
+TEST_F(SpellChoiceTest, TrialCastsThatChooseNothingLeaveThePlannedMoveAsWithoutSpells) {
+    struct Plan {
+        uint8_t intent, x, y;
+        std::vector<uint8_t> steps;
+        int frames;
+        bool operator==(const Plan&) const = default;
+    };
+    std::vector<Plan> plans;
+    for (const bool spells : {false, true}) {
+        SCOPED_TRACE(spells);
+        UnitRecord& u = thinker({0, 2});
+        u.movement = 6;
+        if (!spells) u.mp = 0;
+        caster_or_target(1, 30, 10, 1);  // far past either spell's reach
+        std::memset(unit_move_plans, 0, sizeof unit_move_plans);
+        ACT_AllClear();
+        place();
+        THINK_NpcEnemySet();
+        int frames = 0;
+        for (; ai_planning != 0 && frames < 100; ++frames) ACT_Exec();
+        const UnitMovePlan& p = unit_move_plan(0);
+        plans.push_back({u.intent,
+                         u.waypoints[0][0],
+                         u.waypoints[0][1],
+                         {p.steps, p.steps + p.segment_steps[0]},
+                         frames});
+        EXPECT_EQ(u.intent, INTENT_MOVE);
+    }
+    EXPECT_EQ(plans[1], plans[0]);
 }
 
 TEST_F(SpellChoiceTest, ProtectedUnitsOnlySupportAndHeal) {
