@@ -38,8 +38,8 @@ void MAP_CostGridClear(uint16_t mask);
 void MAP_RangeGridTouched(int index);
 // Counts the calls that change range_grid or cell_queue (clears, fills, extensions, route marks,
 // path walks, cells written elsewhere and told to MAP_RangeGridTouched). Code elsewhere writes
-// cell_queue only after a clear, so while the count is unchanged both hold what the last of those
-// calls left.
+// cell_queue only in the course of work that also clears the grid, so while the count is unchanged
+// both hold what the last of those calls left.
 uint32_t MAP_RangeGridChanges();
 // Drops the footprint costs kept from earlier fills: the next fill builds them anew.
 void MAP_RangeCostsForget();
