@@ -45,11 +45,6 @@ const char* const text_times = "x";
 const char* const text_prev = "<";
 const char* const text_next = ">";
 const char* const text_mv = "MV";
-const char* const text_class_change =
-    "\xb7\xce \xc5\xac\xb7\xa1\xbd\xba \xc3\xbc\xc0\xce\xc1\xf6 \xc7\xd5\xb4\xcf\xb4\xd9\xa3\xae";
-// "로 클래스 체인지 합니다．"
-const char* const text_satisfied =
-    "\xb8\xb8\xc1\xb7\xc7\xcf\xbd\xca\xb4\xcf\xb1\xee\xa3\xbf";  // "만족하십니까？"
 // Wider than the one-line message window allows, so it has a full-width window of its own.
 const char* const text_repick =
     "\xbf\xeb\xba\xb4\xb0\xfa \xbe\xc6\xc0\xcc\xc5\xdb\xc0\xbb \xb4\xd9\xbd\xc3 "
@@ -239,8 +234,8 @@ bool input() {
         se_play(257, 0);
         s.chosen = s.highlighted;
         confirm_items[0] = {1, 2, 1, COLOR_TITLE, class_name(s.chosen)};
-        confirm_items[1] = {1, 2, 3, COLOR_NORMAL, text_class_change};
-        confirm_items[2] = {1, 2, 5, COLOR_NORMAL, text_satisfied};
+        confirm_items[1] = {1, 2, 3, COLOR_NORMAL, merc_text_class_change};
+        confirm_items[2] = {1, 2, 5, COLOR_NORMAL, system_texts[43]};
         confirm_items[3] = END;
         YESNO_Reset();
         s.step = CCHG_CONFIRM_OPEN;

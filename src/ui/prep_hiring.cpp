@@ -32,6 +32,9 @@ const int8_t category_troop_table[UNIT_CATEGORY_COUNT][4] = {
     {25, -1, -1, -1}, {26, -1, -1, -1}, {27, -1, -1, -1}, {28, -1, -1, -1}, {29, -1, -1, -1},
 };
 
+const char* const merc_text_class_change =
+    "\xb7\xce \xc5\xac\xb7\xa1\xbd\xba \xc3\xbc\xc0\xce\xc1\xf6 \xc7\xd5\xb4\xcf\xb4\xd9\xa3\xae";
+
 namespace {
 
 constexpr uint8_t ITEM_HIDDEN = 3;
@@ -68,9 +71,6 @@ const char* const text_back = "\xb5\xb9\xbe\xc6\xb0\xa1\xb4\xd9\xa3\xae";  // "�
 const char* const text_more = "\xb4\xc3\xb8\xae\xb4\xd9";                  // "늘리다"
 const char* const text_fewer = "\xc1\xd9\xc0\xcc\xb4\xd9";                 // "줄이다"
 const char* const text_decide = "\xb0\xe1\xc1\xa4";                        // "결정"
-const char* const text_class_change =
-    "\xb7\xce \xc5\xac\xb7\xa1\xbd\xba \xc3\xbc\xc0\xce\xc1\xf6 \xc7\xd5\xb4\xcf\xb4\xd9\xa3\xae";
-// "로 클래스 체인지 합니다．"
 
 constexpr WindowItem END = {0, 0, 0, 0, nullptr};
 
@@ -92,7 +92,7 @@ WindowItem key_items[5];
 WindowItem frame_items[3];
 WindowItem row_items[MERC_TYPE_ROWS][10];
 WindowItem offer_items[MERC_OFFER_LIMIT + 1];
-WindowItem offer_text_items[2] = {{1, 2, 1, COLOR_NORMAL, text_class_change}, END};
+WindowItem offer_text_items[2] = {{1, 2, 1, COLOR_NORMAL, merc_text_class_change}, END};
 
 WindowBox key_box = {1, 1, 14, 14, 14, key_items, 0, 0};
 WindowBox offer_text_box = {1, 14, 17, 26, 4, offer_text_items, 0, 0};
@@ -140,11 +140,6 @@ const char* class_name(uint16_t class_code) {
     return t ? t : "";
 }
 
-bool is_player_commander(uint16_t unit) {
-    return unit < UNIT_MAX && unit_table[unit].side == 1 &&
-           !(unit_table[unit].flags & UNIT_F_EMPTY);
-}
-
 UnitRecord& unit_of(uint8_t unit) { return unit_table[unit < UNIT_MAX ? unit : 0]; }
 
 int32_t price_of(uint16_t troop) { return troop == NO_TROOP ? 0 : troop_row(troop).hire_cost; }
@@ -183,7 +178,7 @@ uint16_t next_without_soldiers(uint8_t unit) {
     for (int n = 0; n < UNIT_MAX; ++n) {
         u = PREP_NextCommander(static_cast<uint8_t>(u), 2);
         if (u == unit || u >= UNIT_MAX) break;
-        if (is_player_commander(u) && unit_table[u].soldier_count == 0) return u;
+        if (prep_is_commander(u) && unit_table[u].soldier_count == 0) return u;
     }
     return unit;
 }
@@ -377,7 +372,7 @@ void count_input(uint8_t unit) {
 void type_build(uint8_t unit) {
     MercState& s = merc_state;
     MERC_KeyTextSet();
-    s.type_count = static_cast<uint8_t>(MERC_TypeListMake(unit));
+    MERC_TypeListMake(unit);
     s.type_page = static_cast<uint8_t>(s.type_index / MERC_TYPE_ROWS);
     WIN_Draw(&key_box, 1);
     type_rows_draw(unit);
@@ -584,21 +579,16 @@ int MERC_TypeListMake(uint8_t unit) {
     const UnitRecord& u = unit_of(unit);
     std::fill(std::begin(merc_type_list), std::end(merc_type_list), MERC_TYPE_NONE);
     int n = 0;
-    auto listed = [&](int code) {
-        return std::find(merc_type_list, merc_type_list + n, code) != merc_type_list + n;
-    };
     auto attack = [](int16_t t) { return troop_row(static_cast<uint16_t>(t)).command_at_bonus; };
-    for (int wanted : {TROOP_LEADABLE, TROOP_OTHER_CLASS})
-        for (int code = 0; code < 256 && n < MERC_TYPE_LIST_SIZE; ++code) {
-            if (MERC_TroopCheck(u.character_id, u.class_code, code) != wanted || listed(code))
-                continue;
-            merc_type_list[n++] = static_cast<int16_t>(code);
-            // Leadable types stand by falling attack; equal attacks keep their code order.
-            if (wanted == TROOP_LEADABLE)
-                for (int j = n - 1;
-                     j > 0 && attack(merc_type_list[j - 1]) < attack(merc_type_list[j]); --j)
-                    std::swap(merc_type_list[j - 1], merc_type_list[j]);
-        }
+    for (int wanted : {TROOP_LEADABLE, TROOP_OTHER_CLASS}) {
+        for (int code = 0; code < 256 && n < MERC_TYPE_LIST_SIZE; ++code)
+            if (MERC_TroopCheck(u.character_id, u.class_code, code) == wanted)
+                merc_type_list[n++] = static_cast<int16_t>(code);
+        // Leadable types stand by falling attack; equal attacks keep their code order.
+        if (wanted == TROOP_LEADABLE)
+            std::stable_sort(merc_type_list, merc_type_list + n,
+                             [&](int16_t a, int16_t b) { return attack(a) > attack(b); });
+    }
     s.type_count = static_cast<uint8_t>(n);
     return n;
 }

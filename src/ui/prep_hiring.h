@@ -95,3 +95,5 @@ bool MERC_TroopLimitItemCheck(uint8_t unit);
 // The most soldiers the unit may lead: 4..8.
 int merc_troop_limit(uint8_t unit);
 void PREP_UnitSummarySet(uint8_t unit);
+// "로 클래스 체인지 합니다．", after a class's name: the class change's offer and its confirmation.
+extern const char* const merc_text_class_change;

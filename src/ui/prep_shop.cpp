@@ -14,6 +14,7 @@
 #include "ui/options.h"
 #include "ui/prep_commanders.h"
 #include "ui/preparation.h"
+#include "ui/text_tables.h"
 #include "ui/unit_attributes.h"
 #include "ui/window_boxes.h"
 #include "ui/window_prims.h"
@@ -53,8 +54,6 @@ const char* const text_buy_title = "\xbe\xc6\xc0\xcc\xc5\xdb \xb1\xb8\xc0\xd4"; 
 const char* const text_sells_for =
     "\xc0\xbb \xb8\xc5\xb0\xa2\xc7\xd5\xb4\xcf\xb4\xd9\xa3\xae";  // "을 매각합니다．"
 const char* const text_buy_ask = "\xc0\xbb \xb1\xb8\xc0\xd4\xc7\xd8\xb5\xb5";  // "을 구입해도"
-const char* const text_satisfied =
-    "\xb8\xb8\xc1\xb7\xc7\xcf\xbd\xca\xb4\xcf\xb1\xee\xa3\xbf";  // "만족하십니까？"
 const char* const category_texts[6] = {
     "\xb9\xab\xb1\xe2",  // "무기"
     "\xb0\xa9\xbf\xca",  // "갑옷"
@@ -112,16 +111,11 @@ const char* item_name(uint8_t item) {
     return item < ITEM_COUNT && item_names[item] ? item_names[item] : "";
 }
 
-bool is_player_commander(uint8_t unit) {
-    return unit < UNIT_MAX && unit_table[unit].side == 1 &&
-           !(unit_table[unit].flags & UNIT_F_EMPTY);
-}
-
 // The player commanders in unit-table order from unit 0, at most the frame's sixteen places.
 int commanders(uint8_t out[SHOP_COMMANDER_SLOTS]) {
-    int n = 0;
-    for (int u = 0; u < UNIT_MAX && n < SHOP_COMMANDER_SLOTS; ++u)
-        if (is_player_commander(static_cast<uint8_t>(u))) out[n++] = static_cast<uint8_t>(u);
+    uint8_t all[PREP_LIST_MAX];
+    const int n = std::min(prep_commander_list(all), SHOP_COMMANDER_SLOTS);
+    std::copy(all, all + n, out);
     return n;
 }
 
@@ -282,7 +276,7 @@ void sell_draw() {
 void confirm_texts(uint8_t item, const char* line) {
     confirm_items[0] = {1, 1, 1, COLOR_TITLE, item_name(item)};
     confirm_items[1] = {1, 1, 3, COLOR_NORMAL, line};
-    confirm_items[2] = {1, 1, 5, COLOR_NORMAL, text_satisfied};
+    confirm_items[2] = {1, 1, 5, COLOR_NORMAL, system_texts[43]};
     confirm_items[3] = END;
 }
 

@@ -205,7 +205,6 @@ void SAVE_BufferClear() { std::memset(save_buffer, 0, sizeof save_buffer); }
 
 void SAVE_Pack() {
     pack(interlude_fields);
-    save_buffer[SAVE_INTERLUDE_SUM] = 0;
     save_buffer[SAVE_INTERLUDE_SUM] = save_checksum({save_buffer, SAVE_INTERLUDE_SUM});
 }
 

@@ -494,11 +494,13 @@ bool save_list(int kind) {
 // over unseen.
 void save_write(int kind) {
     if (!pause_over()) return;
-    SAVE_BufferClear();
-    if (kind == 1)
+    // A battle's record is cleared and packed whole; the interlude's fills the cleared buffer.
+    if (kind == 1) {
         SAVE_PackBattle();
-    else
+    } else {
+        SAVE_BufferClear();
         SAVE_Pack();
+    }
     const int written = SAVE_FileWrite(save_slot_selected);
     WIN_RectRestore();  // the saving line
     if (written == 0) {
