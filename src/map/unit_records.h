@@ -314,6 +314,11 @@ extern uint8_t main_hero_class_path[8];
 
 // True for a unit whose character id names a hero record (summoned creatures never do).
 inline bool unit_is_hero(const UnitRecord& u) { return u.character_id < HERO_MAX; }
+// The index in unit_table of a record, 255 for a pointer outside the table.
+inline uint8_t unit_index_of(const UnitRecord* u) {
+    if (u >= unit_table && u < unit_table + UNIT_MAX) return static_cast<uint8_t>(u - unit_table);
+    return 255;
+}
 inline bool unit_is_monster(const UnitRecord& u) { return (u.class_code & 0x8000) != 0; }
 // True when the unit has soldiers (members 1..soldier_count); a troop class alone is not enough.
 bool unit_has_soldiers(const UnitRecord& u);

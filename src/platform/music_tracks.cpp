@@ -29,8 +29,7 @@ struct TrackFile {
 };
 
 std::array<TrackFile, MUSIC_TRACK_LIMIT + 1> tracks;
-Mix_Music* stream = nullptr;  // the kept stream playing or paused
-int current = 0;
+int current = 0;           // the track playing or paused, 0 for none
 uint32_t started_ms = 0;   // clock time of the start of playback (or resume)
 uint32_t from_pos_ms = 0;  // position in the track at started_ms
 bool paused = false;
@@ -51,12 +50,6 @@ int track_of_name(std::string_view name) {
     const std::string_view ext = std::string_view(n).substr(8);
     if (ext != "ogg" && ext != "flac" && ext != "mp3" && ext != "wav") return 0;
     return (n[5] - '0') * 10 + (n[6] - '0');
-}
-
-void halt_stream() {
-    if (!stream) return;
-    Mix_HaltMusic();
-    stream = nullptr;
 }
 
 // Plays the stream for no time at no volume, which readies its decoder for every later start.
@@ -117,11 +110,11 @@ bool music_play(int track, uint32_t from_ms) {
     music_stop();
     const uint32_t length = music_track_length_ms(track);
     if (length == 0 || from_ms >= length) return false;
-    stream = tracks[static_cast<std::size_t>(track)].music;
+    Mix_Music* const stream = tracks[static_cast<std::size_t>(track)].music;
     if (!stream) return false;
     if (Mix_PlayMusic(stream, 1) != 0 ||
         (from_ms > 0 && Mix_SetMusicPosition(from_ms / 1000.0) != 0)) {
-        halt_stream();
+        Mix_HaltMusic();
         return false;
     }
     current = track;
@@ -131,7 +124,7 @@ bool music_play(int track, uint32_t from_ms) {
 }
 
 void music_stop() {
-    halt_stream();
+    if (current != 0) Mix_HaltMusic();
     current = 0;
     paused = false;
 }
@@ -152,7 +145,7 @@ void music_resume() {
 }
 
 MusicMode music_mode() {
-    if (!stream) return MusicMode::STOPPED;
+    if (current == 0) return MusicMode::STOPPED;
     if (paused) return MusicMode::PAUSED;
     const uint32_t elapsed = clock_ms() - started_ms;
     if (!Mix_PlayingMusic() ||
@@ -163,10 +156,10 @@ MusicMode music_mode() {
     return MusicMode::PLAYING;
 }
 
-int music_current_track() { return stream ? current : 0; }
+int music_current_track() { return current; }
 
 uint32_t music_position_ms() {
-    if (!stream) return 0;
+    if (current == 0) return 0;
     if (paused) return paused_pos_ms;
     return from_pos_ms + (clock_ms() - started_ms);
 }

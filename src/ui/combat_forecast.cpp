@@ -60,16 +60,6 @@ constexpr int TROOP_ITEMS[] = {
 // The status line of each side, as wide as the window leaves right of its cell.
 char status_texts[2][17];
 
-const char* table_text(const TextString& entry) {
-    const char* t = entry.text();
-    return t ? t : "";
-}
-
-template <std::size_t N>
-const char* bounded_name(const TextTable<N>& table, unsigned row) {
-    return row < N ? table_text(table[row]) : "";
-}
-
 void lay_out(int side) {
     WindowItem* items = forecast_status_items[side];
     for (int i = 0; i < FORECAST_ITEM_END; ++i) {
@@ -338,11 +328,11 @@ void FORECAST_SideSet(uint8_t unit, int side) {
         items[FORECAST_CLASS].data = PARAM_NameGet(u.character_id & 0x1fff);
     } else {
         items[FORECAST_NAME].data = PARAM_NameGet(u.character_id);
-        items[FORECAST_CLASS].data = bounded_name(class_names, u.class_code & 0x1fffu);
+        items[FORECAST_CLASS].data = table_text(class_names, u.class_code & 0x1fffu);
     }
     items[FORECAST_CATEGORY].data =
         u.category < CATEGORY_NAME_COUNT ? category_names[u.category] : "";
-    items[FORECAST_TROOP].data = bounded_name(troop_type_names, u.troop_class);
+    items[FORECAST_TROOP].data = table_text(troop_type_names, u.troop_class);
     *value(side, V_LEVEL) = u.level;
     *value(side, V_HP) = u.hp[0];
     static constexpr struct {

@@ -166,11 +166,6 @@ struct ListPage {
     }
 };
 
-uint8_t index_of(const UnitRecord* u) {
-    if (u >= unit_table && u < unit_table + UNIT_MAX) return static_cast<uint8_t>(u - unit_table);
-    return 255;
-}
-
 void plan(UnitRecord* u, uint8_t intent, uint8_t code) {
     u->flags |= UNIT_F_ACTED;
     u->intent = intent;
@@ -554,7 +549,7 @@ uint8_t item_entry_id(const ItemPage& p, const uint8_t* list, int kind, int entr
 }
 
 void item_build(ItemPage& p, UnitRecord* u, uint8_t* list, int kind) {
-    const uint8_t idx = index_of(u);
+    const uint8_t idx = unit_index_of(u);
     if (kind == ITEM_PAGE_DISCARD) {
         list[0] = 0;
         p.list.count = 1 + ITEM_ListMake(8, idx, list + 1);
@@ -593,7 +588,7 @@ void item_notice(ItemPage& p, int text, uint8_t back_to) {
 // Movement and maxima of a hero after a consumable has changed its record.
 void hero_values_refresh(UnitRecord* u) {
     if (!unit_is_hero(*u)) return;
-    const uint8_t idx = index_of(u);
+    const uint8_t idx = unit_index_of(u);
     int move = commander_values(u->class_code).movement;
     if (u->troop_class != NO_TROOP) move = std::min(move, int{troop_row(u->troop_class).movement});
     move += hero_table[u->character_id].move_bonus;
@@ -604,7 +599,7 @@ void hero_values_refresh(UnitRecord* u) {
 }
 
 void item_equip(ItemPage& p, UnitRecord* u, uint8_t store_index) {
-    const uint8_t idx = index_of(u);
+    const uint8_t idx = unit_index_of(u);
     ItemStoreEntry& chosen = item_store[store_index];
     const uint8_t item = chosen.item_id;
     const uint8_t slot = ITEM_Category(item);
@@ -638,7 +633,7 @@ void item_equip(ItemPage& p, UnitRecord* u, uint8_t store_index) {
 
 void item_use(ItemPage& p, UnitRecord* u, uint8_t store_index) {
     const uint8_t item = item_store[store_index].item_id;
-    if (!ITEM_IsUsable(index_of(u), item)) {
+    if (!ITEM_IsUsable(unit_index_of(u), item)) {
         se_play(259, 0);
         item_notice(p, TEXT_CANNOT_USE, ITEM_CHOICE_NOTICE);
         return;
@@ -715,7 +710,7 @@ void item_confirm(ItemPage& p, UnitRecord* u, uint8_t* list, int kind) {
         p.step = ITEM_WAIT_NOTICE;
         return;
     }
-    const uint8_t idx = index_of(u);
+    const uint8_t idx = unit_index_of(u);
     p.can_equip = ITEM_CanEquip(idx, item) != 0;
     p.can_use = ITEM_IsUsable(idx, item) != 0;
     if (!p.can_equip && !p.can_use) {
@@ -887,7 +882,7 @@ int CMD_MagicMpAvailable(const UnitRecord* unit, int kind) {
 
 int CMD_MagicUsable(UnitRecord* unit, uint8_t spell, int kind) {
     if (!unit) return 0;
-    ITEM_SummonSpellSet(index_of(unit));
+    ITEM_SummonSpellSet(unit_index_of(unit));
     if (!knows_spell(*unit, spell)) return 0;
     return CMD_MagicMpAvailable(unit, kind) < CMD_MagicCost(unit, spell, kind) ? 1 : 2;
 }
@@ -927,7 +922,7 @@ int CMD_ItemUsePrompt(UnitRecord* unit, uint16_t* out) {
     if (!CMD_ItemMenu(unit, prompt_list, ITEM_PAGE_USE, &chosen)) return 0;
     use_prompt_step = PROMPT_MESSAGE;
     if (out) *out = chosen;
-    ITEM_UnitRecalc(index_of(unit));
+    ITEM_UnitRecalc(unit_index_of(unit));
     return 1;
 }
 

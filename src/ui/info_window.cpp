@@ -35,12 +35,6 @@ void point_items(char (*lines)[INFO_LINE_SIZE]) {
     info_items[INFO_LINE_COUNT] = {0, 0, 0, 0, nullptr};
 }
 
-const char* table_text(const TextTable<TROOP_TYPE_NAME_COUNT>& t, int i) {
-    return i >= 0 && i < TROOP_TYPE_NAME_COUNT && t[std::size_t(i)].text()
-               ? t[std::size_t(i)].text()
-               : "";
-}
-
 // The bytes from p to the end of the work memory, or none when p lies outside it.
 std::span<const uint8_t> work_tail_of(const uint8_t* p) {
     if (!p || !emu_work_ram || p < emu_work_ram || p >= emu_work_ram + EMU_WORK_RAM_SIZE) return {};

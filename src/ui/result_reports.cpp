@@ -67,11 +67,6 @@ enum : int {
 
 TalkRecord report_record;
 
-template <typename Table>
-const char* table_text(const Table& t, std::size_t i) {
-    return i < t.size() && t[i].text() ? t[i].text() : "";
-}
-
 const char* item_name(uint16_t id) { return id < ITEM_COUNT ? item_names[id] : ""; }
 const char* spell_name(uint16_t id) { return id < SPELL_NAME_COUNT ? spell_names[id] : ""; }
 const char* class_name(uint16_t code) { return table_text(class_names, code & 0x1FFF); }

@@ -142,16 +142,6 @@ const char* status_name(uint16_t code) {
     return "";
 }
 
-const char* table_text(const TextString& entry) {
-    const char* t = entry.text();
-    return t ? t : "";
-}
-
-template <std::size_t N>
-const char* bounded_name(const TextTable<N>& table, unsigned row) {
-    return row < N ? table_text(table[row]) : "";
-}
-
 void show(WindowItem* items, int index, const void* data) {
     for (const Layout& l : sheet_layout)
         if (l.index == index) items[index].kind = l.kind;
@@ -230,7 +220,7 @@ void PARAM_SheetSet(uint8_t unit, WindowItem* items, int live) {
         for (int i : {SHEET_EXP_LABEL, SHEET_EXP, SHEET_EXP_SLASH, SHEET_NEXT_EXP}) hide(items, i);
     } else {
         show(items, SHEET_NAME, PARAM_NameGet(u.character_id));
-        show(items, SHEET_CLASS, bounded_name(class_names, u.class_code & 0x1fffu));
+        show(items, SHEET_CLASS, table_text(class_names, u.class_code & 0x1fffu));
         for (int i : {SHEET_EXP_LABEL, SHEET_EXP, SHEET_EXP_SLASH, SHEET_NEXT_EXP})
             show(items, i, nullptr);
         set_value(items, SHEET_EXP, V_EXP, u.experience);
@@ -243,7 +233,7 @@ void PARAM_SheetSet(uint8_t unit, WindowItem* items, int live) {
                 hide(items, SHEET_CHOICE_FIRST + k);
                 continue;
             }
-            show(items, SHEET_CHOICE_FIRST + k, bounded_name(class_names, c & 0x1fffu));
+            show(items, SHEET_CHOICE_FIRST + k, table_text(class_names, c & 0x1fffu));
         }
     }
     // The figures of rows 3 to 5.
@@ -271,7 +261,7 @@ void PARAM_SheetSet(uint8_t unit, WindowItem* items, int live) {
         SHEET_TROOP_AT_LABEL, SHEET_TROOP_AT, SHEET_TROOP_DF_LABEL, SHEET_TROOP_DF,
         SHEET_RECV_LABEL,     SHEET_RECV};
     if (u.troop_class != NO_TROOP && u.soldier_count != 0) {
-        show(items, SHEET_TROOP, bounded_name(troop_type_names, u.troop_class));
+        show(items, SHEET_TROOP, table_text(troop_type_names, u.troop_class));
         for (int i : troop_items) show(items, i, nullptr);
         const int32_t full = u.soldier_count * 10;
         set_value(items, SHEET_TROOP_HP, V_TROOP_HP,

@@ -32,6 +32,12 @@ extern const std::array<const char*, SYSTEM_TEXT_COUNT> system_texts;
 template <std::size_t N>
 using TextTable = std::array<TextString, N>;
 
+// Row `row` of a table of texts; "" for a row past its end or one without a text.
+template <typename Table>
+const char* table_text(const Table& t, std::size_t row) {
+    return row < t.size() && t[row].text() ? t[row].text() : "";
+}
+
 constexpr int MESSAGE_TEXT_COUNT = 500;
 constexpr int CHARACTER_NAME_COUNT = 400;
 constexpr int CLASS_NAME_COUNT = 300;

@@ -85,11 +85,6 @@ const uint8_t codes_at[] = {'A', 'T', 0};
 const uint8_t codes_df[] = {'D', 'F', 0};
 const uint8_t codes_mv[] = {'M', 'V', 0};
 
-uint8_t index_of(const UnitRecord* u) {
-    if (u >= unit_table && u < unit_table + UNIT_MAX) return static_cast<uint8_t>(u - unit_table);
-    return 255;
-}
-
 // ---- The command window ----
 
 WindowItem cmd_items[CMD_ENTRY_COUNT + 1];
@@ -119,7 +114,7 @@ uint8_t entry_attribute(UnitRecord* u, int entry) {
     case CMD_ENTRY_MOVE: return u->movement == 0 ? ATTR_GREY : ATTR_PLAIN;
     case CMD_ENTRY_MAGIC: return (u->spells[0] | u->spells[1]) == 0 ? ATTR_GREY : ATTR_PLAIN;
     case CMD_ENTRY_ITEM:
-        return ITEM_ListMake(6, index_of(u), cmd_list) == 0 ? ATTR_GREY : ATTR_PLAIN;
+        return ITEM_ListMake(6, unit_index_of(u), cmd_list) == 0 ? ATTR_GREY : ATTR_PLAIN;
     case CMD_ENTRY_SUMMON: return (u->spells[1] & SUMMON_BITS) == 0 ? ATTR_GREY : ATTR_PLAIN;
     case CMD_ENTRY_SKILL: return (u->abilities & SKILL_BITS) == 0 ? ATTR_GREY : ATTR_PLAIN;
     default: return ATTR_PLAIN;
@@ -159,7 +154,7 @@ void cmd_confirm(UnitRecord* u) {
     se_play(257, 0);
     switch (menu_index) {
     case CMD_ENTRY_MOVE:
-        if (PARAM_Get(index_of(u), 15) != 0) {
+        if (PARAM_Get(unit_index_of(u), 15) != 0) {
             cmd_finish(CMD_OUT_MOVE);
         } else {
             YESNO_Reset();
@@ -250,7 +245,7 @@ int percent_of(int value, uint8_t stance, int column) {
 }
 
 void preview_draw(UnitRecord* u, uint8_t stance) {
-    const uint8_t idx = index_of(u);
+    const uint8_t idx = unit_index_of(u);
     const bool troops = u->troop_class != NO_TROOP && unit_has_soldiers(*u);
     int n = 0;
     preview_values[0] = percent_of(static_cast<int>(PARAM_Get(idx, 29)), stance, 0);
@@ -517,7 +512,7 @@ int CMD_UnitMenu(UnitRecord* unit, int* out) {
     case CMD_STEP_CHOOSE: cmd_choose(unit); return 0;
     case CMD_STEP_SHEET:
         PANEL_FaceDisp(unit);
-        if (PARAM_SheetWinMain(index_of(unit))) cmd_menu_step = CMD_STEP_CHOOSE;
+        if (PARAM_SheetWinMain(unit_index_of(unit))) cmd_menu_step = CMD_STEP_CHOOSE;
         return 0;
     case CMD_STEP_NOTICE:
         PANEL_FaceDisp(unit);

@@ -35,16 +35,6 @@ constexpr uint8_t FACE_DELAY_FRAMES = 2;
 // The status line fills the row right of its cell.
 char panel_status_text[18];
 
-const char* table_text(const TextString& entry) {
-    const char* t = entry.text();
-    return t ? t : "";
-}
-
-template <std::size_t N>
-const char* bounded_name(const TextTable<N>& table, unsigned row) {
-    return row < N ? table_text(table[row]) : "";
-}
-
 // The kind each item is shown with; the troop items are hidden by WINDOW_ITEM_HIDDEN.
 uint8_t shown_kind[PANEL_ITEM_END];
 
@@ -114,8 +104,8 @@ void PANEL_UnitInfoSet(UnitRecord* unit, int mode) {
         panel_items[PANEL_NAME].data = row < SUMMON_NAME_COUNT ? summon_names[row] : "";
         panel_items[PANEL_CLASS].data = PARAM_NameGet(u.character_id & 0x1fff);
     } else {
-        panel_items[PANEL_NAME].data = bounded_name(character_names, u.character_id);
-        panel_items[PANEL_CLASS].data = bounded_name(class_names, u.class_code & 0x1fffu);
+        panel_items[PANEL_NAME].data = table_text(character_names, u.character_id);
+        panel_items[PANEL_CLASS].data = table_text(class_names, u.class_code & 0x1fffu);
     }
     panel_items[PANEL_FORMATION].data = u.formation < 5 ? system_texts[97 + u.formation] : "";
     static const int troop_items[] = {PANEL_TROOP_HP_LABEL, PANEL_TROOP_HP,       PANEL_TROOP_SLASH,
@@ -124,7 +114,7 @@ void PANEL_UnitInfoSet(UnitRecord* unit, int mode) {
     const bool troop = u.troop_class != NO_TROOP && u.soldier_count != 0;
     for (int i : troop_items) set_shown(i, troop);
     if (troop) {
-        panel_items[PANEL_TROOP].data = bounded_name(troop_type_names, u.troop_class);
+        panel_items[PANEL_TROOP].data = table_text(troop_type_names, u.troop_class);
         set_value(PANEL_TROOP_HP, V_TROOP_HP, static_cast<int32_t>(PARAM_Get(index, 36)));
         set_value(PANEL_TROOP_MAX_HP, V_TROOP_MAX_HP, u.soldier_count * 10);
         set_value(PANEL_TROOP_AT, V_TROOP_AT, static_cast<int32_t>(PARAM_Get(index, 17)));
