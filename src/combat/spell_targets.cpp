@@ -153,8 +153,7 @@ void MAG_TargetCollect(uint8_t caster, uint8_t spell) {
             break;
         case SPELL_TARGET_ENEMY:
         case SPELL_TARGET_ENEMY_TROOPS:
-            if ((t.ai_params[0] & AI_PROTECTED) && (c.ai_params[0] & AI_RESPECTS_PROTECTED))
-                continue;
+            if (unit_spares(c, t)) continue;
             if (unruly ? i == caster : shares_side(c, t)) continue;
             break;
         default: break;
@@ -186,8 +185,8 @@ void MAG_AreaMark(uint8_t caster, uint8_t spell, uint8_t x, uint8_t y) {
         if (ti >= UNIT_MAX) return;
         const uint8_t m = pos_member;
         UnitRecord& t = unit_table[ti];
-        if ((c.ai_params[0] & AI_RESPECTS_PROTECTED) && (t.ai_params[0] & AI_PROTECTED) &&
-            sp.targets != SPELL_TARGET_OWN && sp.targets != SPELL_TARGET_OWN_TROOPS)
+        if (unit_spares(c, t) && sp.targets != SPELL_TARGET_OWN &&
+            sp.targets != SPELL_TARGET_OWN_TROOPS)
             return;
         if (sp.area == SPELL_AREA_MEMBER && m != 0) {
             t.soldier_hit |= member_bit_table[m];
@@ -255,4 +254,8 @@ uint8_t MAG_TargetCheck(uint8_t caster, uint8_t spell, uint8_t x, uint8_t y) {
         return !allied || hidden_ally_ok ? 2 : 0;
     default: return 0;
     }
+}
+
+bool unit_spares(const UnitRecord& a, const UnitRecord& d) {
+    return (a.ai_params[0] & AI_RESPECTS_PROTECTED) && (d.ai_params[0] & AI_PROTECTED);
 }

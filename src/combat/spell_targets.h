@@ -11,6 +11,9 @@ enum : uint8_t {
     AI_NO_MP_COST = 0x08,
 };
 
+// True when unit a spares unit d: a respects the protected and d is protected.
+bool unit_spares(const UnitRecord& a, const UnitRecord& d);
+
 // One-turn skill flags in turn_effects.
 enum : int {
     TURN_HIDE = 2,     // allies may be chosen as spell targets while planning

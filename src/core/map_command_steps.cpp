@@ -34,11 +34,6 @@
 
 namespace {
 
-// Steps of the turn this module hands the flow to.
-constexpr uint8_t CURSOR_ONLY_WAIT_STEP = 25;
-constexpr uint8_t FREE_CURSOR_STEP = 26;
-constexpr uint8_t NEXT_ACTION_STEP = 42;
-
 constexpr uint8_t SPELL_TELEPORT = 32;
 constexpr uint8_t SPELL_RANDOM_SUMMON = 33;
 
@@ -138,7 +133,7 @@ void end_without_effect() {
     acting().flags |= UNIT_F_ACTED;
     ai_decision = 0;
     UNIT_SpColRefresh();
-    flow_step = NEXT_ACTION_STEP;
+    flow_step = FLOW_NEXT_ACTION;
 }
 
 // Runs the trigger's events each frame; true when they are done and the stage goes on.
@@ -160,7 +155,7 @@ void step_level_ups() {
     cursor_unit_lookup_off = 0;
     cursor_target(unit_table[u].cell_x[0], unit_table[u].cell_y[0]);
     flow_resume = FLOW_LEVEL_UP_REPORT;
-    flow_step = CURSOR_ONLY_WAIT_STEP;
+    flow_step = FLOW_CURSOR_FOLLOW;
     if (reload != 255) {
         DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, reload);
         DLOAD_main();
@@ -171,7 +166,7 @@ void step_drop_check() {
     pending_item = 0;
     SCEN_DropItemCheck();
     if (pending_item == 0) {
-        flow_step = NEXT_ACTION_STEP;
+        flow_step = FLOW_NEXT_ACTION;
         return;
     }
     unit_message_list[0] = REPORT_ITEM_OBTAINED;
@@ -318,7 +313,7 @@ void aim_cancel() {
     cursor_plain();
     if (operations_phase == 0) {
         map_view_mode = 0;
-        flow_step = FREE_CURSOR_STEP;
+        flow_step = FLOW_FREE_CURSOR;
         return;
     }
     if (cast_spell == SPELL_RELOCATE) {
@@ -347,7 +342,7 @@ void step_area_confirm() {
         if (operations_phase == 0) {
             // An order of the orders phase: the spell is cast when the unit acts.
             map_view_mode = 0;
-            flow_step = FREE_CURSOR_STEP;
+            flow_step = FLOW_FREE_CURSOR;
             return;
         }
         map_view_mode = 2;
@@ -378,7 +373,7 @@ void step_cancel_ask(bool summon) {
     cursor_unit_lookup_off = 0;
     ai_decision = 0;
     UNIT_SpColRefresh();
-    flow_step = NEXT_ACTION_STEP;
+    flow_step = FLOW_NEXT_ACTION;
     if (!summon) FACE_Init();
 }
 
@@ -506,7 +501,7 @@ void step_results() {
     FACE_Init();
     if (operations_phase == 0) {
         map_view_mode = 0;
-        flow_step = FREE_CURSOR_STEP;
+        flow_step = FLOW_FREE_CURSOR;
     } else {
         flow_step = FLOW_SPELL_TRIGGER11;
     }
@@ -536,7 +531,7 @@ void step_pick_up() {
     // Nothing to carry: the unit has used its action, so the choice does not pick it again.
     acting().flags |= UNIT_F_ACTED;
     ai_decision = 0;
-    flow_step = NEXT_ACTION_STEP;
+    flow_step = FLOW_NEXT_ACTION;
 }
 
 void step_carried() {
@@ -591,7 +586,7 @@ void step_item_use() {
     acting().flags |= UNIT_F_ACTED;
     ai_decision = 0;
     UNIT_SpColRefresh();
-    flow_step = NEXT_ACTION_STEP;
+    flow_step = FLOW_NEXT_ACTION;
 }
 
 // The steps that work on the acting unit of battle_pair.
@@ -624,7 +619,7 @@ void CMD_FlowStep() {
         // No acting unit: the action ends and the next is chosen.
         ai_decision = 0;
         map_view_mode = 0;
-        flow_step = NEXT_ACTION_STEP;
+        flow_step = FLOW_NEXT_ACTION;
         return;
     }
     switch (flow_step) {

@@ -155,7 +155,6 @@ constexpr int TEXT_PROCESSING = 146;
 constexpr int TEXT_PLACING = 231;
 constexpr uint8_t RECOVERY_SPELL = 26;
 constexpr uint8_t NO_UNIT = 255;
-constexpr uint16_t TICK_ENDED = 0xFFFF;
 constexpr int LOOK_FRAMES = 30;
 constexpr int LOAD_CALLS_MAX = 1000;
 // Units that stay on the grid through the move phase: out of play, lying, not planned, asleep.
@@ -794,13 +793,13 @@ void step_planning_wait() {
 void step_move_phase() {
     operations_phase = 1;
     cursor_enabled = 0;
-    if (move_phase_tick <= 50) cursor_input_on = 1;
+    if (move_phase_tick <= MOVE_PHASE_TICKS) cursor_input_on = 1;
     THINK_AllUnitMoveExec();
     if (move_phase_event) {
         cursor_enabled = 1;
         cursor_input_on = 0;
         flow_step = FLOW_MOVE_EVENTS;
-    } else if (move_phase_tick == TICK_ENDED) {
+    } else if (move_phase_tick == MOVE_PHASE_DONE) {
         move_phase_tick = 0;
         flow_step = FLOW_RECOVERY;
         MSG_ShowNoWait(system_texts[TEXT_PLACING]);
@@ -902,7 +901,7 @@ void step_next_action() {
     THINK_NpcActSelect();
     if (ai_decision != 0)
         TURN_DecisionStart();
-    else if (move_phase_tick == TICK_ENDED)
+    else if (move_phase_tick == MOVE_PHASE_DONE)
         end_of_turn();
 }
 

@@ -79,10 +79,6 @@ bool ignores_allies(const UnitRecord& u) {
     return (u.flags & UNIT_F_CONFUSE) != 0 || u.turn_effects[3] != 0;
 }
 
-bool spares(const UnitRecord& a, const UnitRecord& d) {
-    return (a.ai_params[0] & AI_RESPECTS_PROTECTED) && (d.ai_params[0] & AI_PROTECTED);
-}
-
 // The spell's computer priority plus the unit's level in it (none for the support spells).
 int spell_priority(const UnitRecord& u, uint8_t spell) {
     const int level = (spell >= 20 && spell <= 31) ? 0 : spell_level_of(u, spell);
@@ -392,7 +388,7 @@ void candidate_add(uint8_t attacker, uint8_t member, uint8_t x, uint8_t y) {
     if ((t.side & a.side) != 0 && !ignore) return;
     if (UNIT_PosSearch(x, y) != d) return;
     const uint8_t dm = pos_member;
-    if (!ignore && spares(a, t)) return;
+    if (!ignore && unit_spares(a, t)) return;
     if (attack_is_ranged == 1 && t.turn_effects[2] != 0) return;
     const std::size_t cell = static_cast<std::size_t>(y) * map_width + x;
     const uint8_t kind = cell < terrain_map.size() ? terrain_map[cell] : 0;

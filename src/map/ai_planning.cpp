@@ -42,10 +42,6 @@ int soldier_hp_sum(const UnitRecord& u) {
     return s;
 }
 
-bool spares(const UnitRecord& u, const UnitRecord& t) {
-    return (u.ai_params[0] & AI_RESPECTS_PROTECTED) && (t.ai_params[0] & AI_PROTECTED);
-}
-
 // A leader footprint of the tables' sizes that lies wholly on the grid; anything else is refused.
 bool leader_on_grid(const UnitRecord& u) {
     const int s = u.leader_size;
@@ -215,7 +211,7 @@ GoalCell nearest_target(uint8_t unit, const NpcPlanWork& w) {
         const bool wanted = ((m_side & w.side) == 0 && w.target_side == 0) ||
                             m_side == w.target_side || (w.ignore_allies && t != unit);
         if (!wanted) continue;
-        if (!w.ignore_allies && spares(me, o)) continue;
+        if (!w.ignore_allies && unit_spares(me, o)) continue;
         const bool soldiers = (o.flags & (UNIT_F_OFF_MAP | UNIT_F_LEADER_ONLY)) == 0;
         for (int m = 0; m <= 8; ++m) {
             if (m > 0 && (!soldiers || !(o.alive_mask & member_bit_table[m]))) continue;
@@ -240,7 +236,7 @@ int nearest_target_distance(uint8_t unit, const NpcPlanWork& w) {
         const UnitRecord& o = unit_table[t];
         if (t == unit || (o.flags & UNIT_OUT_OF_PLAY) || o.hp[0] == 0 || o.turn_effects[2] != 0)
             continue;
-        if (!w.ignore_allies && ((o.side & w.side) != 0 || spares(me, o))) continue;
+        if (!w.ignore_allies && ((o.side & w.side) != 0 || unit_spares(me, o))) continue;
         d = std::min(d,
                      std::abs(o.cell_x[0] - me.cell_x[0]) + std::abs(o.cell_y[0] - me.cell_y[0]));
     }
