@@ -552,14 +552,6 @@ void end_route() {
     SCEN_FullWinClose();
 }
 
-uint8_t step_code(const CellXY& from, const CellXY& to) {
-    if (to.x > from.x) return 1;
-    if (to.x < from.x) return 2;
-    if (to.y < from.y) return 3;
-    if (to.y > from.y) return 4;
-    return 0;
-}
-
 // Waypoint k (1..4) at (x, y): the path from the route start becomes the segment's step codes;
 // the plan never holds more than its 50 codes.
 void add_route_segment(uint8_t unit, int k, uint8_t x, uint8_t y) {

@@ -9,6 +9,7 @@
 #include "combat/spell_targets.h"
 #include "core/action_table.h"
 #include "core/data_prepare.h"
+#include "map/move_phase.h"
 #include "map/move_range.h"
 #include "map/unit_params.h"
 #include "map/unit_records.h"
@@ -263,15 +264,6 @@ void extend(uint8_t unit, NpcPlanWork& w) {
     }
     // The queue is a ring: a full one would read as empty.
     MAP_RangeExpand(unit, 0, 0, std::clamp(count, 0, CELL_QUEUE_SIZE - 1));
-}
-
-// The step code from path cell a to the next cell b.
-uint8_t step_code(CellXY a, CellXY b) {
-    if (a.x < b.x) return 1;
-    if (a.x > b.x) return 2;
-    if (a.y > b.y) return 3;
-    if (a.y < b.y) return 4;
-    return 0;
 }
 
 // The goal reached: the stop cell, the path to it and the step plan.

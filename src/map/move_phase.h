@@ -3,8 +3,18 @@
 // first; then the recovery of resting and regenerating units and their return to the map.
 #include <cstdint>
 
+#include "map/move_range.h"
+
 // Per step code (0 stay, 1 x + 1, 2 x - 1, 3 y - 1, 4 y + 1) the cell delta.
 extern const int8_t step_deltas[5][2];
+// The step code from a cell to the next, the column compared first.
+inline uint8_t step_code(CellXY from, CellXY to) {
+    if (to.x > from.x) return 1;
+    if (to.x < from.x) return 2;
+    if (to.y < from.y) return 3;
+    if (to.y > from.y) return 4;
+    return 0;
+}
 // Ticks left of the current step of the move phase.
 extern uint8_t move_phase_wait;
 // Set while the operations phase runs.
