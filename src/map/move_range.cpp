@@ -691,15 +691,39 @@ bool build_grids(const FillUnit& f, const CellSpans& sp) {
     return use.uniform();
 }
 
-// Back into range_grid: the points of every cell of the spans, marks kept.
+// Back into range_grid: the points of cell n, its mark kept.
+inline void store_point(int n) {
+    range_grid[n] =
+        static_cast<uint16_t>((range_grid[n] & RANGE_MARK) | (level_grid[n] - cost_grid[n]));
+}
+
+// The same for every cell of the spans.
 void store_points(const CellSpans& sp) {
     const int w = grid_w;
     for (int y = sp.y0; y <= sp.y1; ++y) {
         const int row = y * w;
-        for (int x = sp.lo[y]; x <= sp.hi[y]; ++x)
-            range_grid[row + x] = static_cast<uint16_t>((range_grid[row + x] & RANGE_MARK) |
-                                                        (level_grid[row + x] - cost_grid[row + x]));
+        int x = sp.lo[y];
+#if defined(__SSE2__)
+        const __m128i mark_bit = _mm_set1_epi16(static_cast<short>(RANGE_MARK));
+        auto at = [](const uint16_t* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        for (; x + ROW_LANES <= sp.hi[y] + 1; x += ROW_LANES) {
+            const int n = row + x;
+            const __m128i points = _mm_sub_epi16(at(level_grid + n), at(cost_grid + n));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(range_grid + n),
+                             _mm_or_si128(_mm_and_si128(at(range_grid + n), mark_bit), points));
+        }
+#endif
+        for (; x <= sp.hi[y]; ++x) store_point(row + x);
     }
+}
+
+// The cells of the spans, how many.
+int span_cells(const CellSpans& sp) {
+    int cells = 0;
+    for (int y = sp.y0; y <= sp.y1; ++y) cells += sp.hi[y] - sp.lo[y] + 1;
+    return cells;
 }
 
 // The least entry cost of any cell for the movement type; 0 when some terrain is free.
@@ -915,7 +939,14 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
             if (next > shift_at) make_room();
             expand(static_cast<int>(next - fill_queue), *next);
         }
-        store_points(spans);
+        // Only the cells a try took changed level. When they are few beside the spans (a search
+        // extended at the border of a wide fill) they are stored one by one, if the buffer still
+        // holds every one of them.
+        const uint16_t* const taken = fill_queue + queued;
+        if (base == 0 && (end - taken) * 4 < span_cells(spans))
+            for (const uint16_t* e = taken; e != end; ++e) store_point(*e);
+        else
+            store_points(spans);
         int x_lo = w, x_hi = -1;
         for (int y = spans.y0; y <= spans.y1; ++y) {
             x_lo = std::min(x_lo, int(spans.lo[y]));
@@ -1108,17 +1139,27 @@ int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) 
                 return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             };
             // Lanes whose cell holds no points and whose footprint is enterable.
-            auto open = [&](const uint16_t* cell, const uint16_t* footprint) {
-                const __m128i empty = _mm_cmpeq_epi16(_mm_and_si128(load(cell), point_bits), zero);
+            auto open_cells = [&](__m128i cells, const uint16_t* footprint) {
+                const __m128i empty = _mm_cmpeq_epi16(_mm_and_si128(cells, point_bits), zero);
                 return _mm_andnot_si128(_mm_cmpeq_epi16(load(footprint), blocked), empty);
             };
+            auto open = [&](const uint16_t* cell, const uint16_t* footprint) {
+                return open_cells(load(cell), footprint);
+            };
+            // The left neighbours come from the cells before, held in register: a load one cell
+            // back would straddle the eight cells just stored, which the processor cannot forward
+            // from. Their points were raised or not as they were, which keeps them held or not.
+            __m128i before = load(row + x_done - ROW_LANES);
             for (; x_done + ROW_LANES <= rx1 + 1; x_done += ROW_LANES) {
                 const int x = x_done;
                 const __m128i here = load(row + x);
+                const __m128i left =
+                    _mm_or_si128(_mm_slli_si128(here, 2), _mm_srli_si128(before, 14));
+                before = here;
                 const __m128i p = _mm_and_si128(here, point_bits);
                 const __m128i held = _mm_xor_si128(_mm_cmpeq_epi16(p, zero), _mm_set1_epi16(-1));
                 const __m128i border = _mm_or_si128(
-                    _mm_or_si128(open(row + x - 1, c + x - 1), open(row + x + 1, c + x + 1)),
+                    _mm_or_si128(open_cells(left, c + x - 1), open(row + x + 1, c + x + 1)),
                     _mm_or_si128(open(row + x - w, c + x - w), open(row + x + w, c + x + w)));
                 unsigned flags = static_cast<unsigned>(
                     _mm_movemask_epi8(_mm_packs_epi16(_mm_and_si128(held, border), zero)));

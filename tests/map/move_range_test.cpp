@@ -409,6 +409,86 @@ TEST_F(RangeTest, ExtensionQueuesBorderCellsInRowOrderUpToTheRingsRoom) {
     }
 }
 
+// Extensions over random patches of reached cells and walls, against the rule itself: every
+// reached cell of the band is raised (saturating, its mark kept), and it is queued, in row order,
+// when one of its four neighbours holds no points and can be entered. Rows are wide enough for
+// whole steps of eight cells at every offset; each kind of cell sits in every lane.
+TEST_F(RangeTest, ExtensionQueuesTheCellsBesideOpenGround) {
+    struct Case {
+        int w, h;
+        int size;
+        int points_percent, walls_percent;
+    };
+    const Case cases[] = {{64, 24, 1, 50, 20},
+                          {61, 30, 1, 80, 10},
+                          {40, 40, 2, 60, 25},
+                          {256, 12, 1, 35, 35},
+                          {37, 19, 3, 70, 15}};
+    uint32_t r = 99;
+    auto roll = [&r](int n) {
+        r = r * 1103515245u + 12345u;
+        return static_cast<int>((r >> 16) % static_cast<uint32_t>(n));
+    };
+    for (const Case& c : cases)
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(testing::Message()
+                         << c.w << "x" << c.h << " size " << c.size << " round " << round);
+            use_map(c.w, c.h, true);
+            MAP_CostGridClear(0);
+            unit(0, 1, 1, c.size);
+            std::vector<uint16_t> before(static_cast<size_t>(c.w) * c.h, 0);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    if (roll(100) < c.walls_percent) set_terrain(x, y, WALL);
+                    if (roll(100) >= c.points_percent) continue;
+                    const uint16_t v = static_cast<uint16_t>(
+                        (roll(4) == 0 ? RANGE_MARK : 0) | (roll(3) == 0 ? 0x7FF0 : 1 + roll(300)));
+                    before[y * c.w + x] = v;
+                    set_range(y * c.w + x, v);
+                }
+            // A footprint is entered when it lies on the map clear of walls.
+            auto enterable = [&](int x, int y) {
+                if (x < 0 || y < 0 || x + c.size > c.w || y + c.size > c.h) return false;
+                for (int dy = 0; dy < c.size; ++dy)
+                    for (int dx = 0; dx < c.size; ++dx)
+                        if (terrain_map[(y + dy) * c.w + x + dx] == WALL) return false;
+                return true;
+            };
+            auto held = [&](int x, int y) {
+                return x >= 0 && y >= 0 && x < c.w && y < c.h &&
+                       (before[y * c.w + x] & RANGE_POINTS) != 0;
+            };
+            std::vector<CellXY> expected;
+            for (int y = 3; y <= c.h - 4; ++y)
+                for (int x = 3; x <= c.w - 4; ++x) {
+                    if (!held(x, y)) continue;
+                    const int nb[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+                    bool open = false;
+                    for (const auto& n : nb) open |= !held(n[0], n[1]) && enterable(n[0], n[1]);
+                    if (open) expected.push_back({uint8_t(x), uint8_t(y)});
+                }
+            const uint16_t add = 40;
+            int count = -1;
+            EXPECT_EQ(MAP_RangeExtend(0, 0, add, &count), expected.empty() ? 0 : 1);
+            ASSERT_EQ(count, static_cast<int>(expected.size()));
+            for (int k = 0; k < count; ++k) {
+                ASSERT_EQ(cell_queue[k].x, expected[k].x) << k;
+                ASSERT_EQ(cell_queue[k].y, expected[k].y) << k;
+            }
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const uint16_t v = before[y * c.w + x];
+                    const int p = v & RANGE_POINTS;
+                    const bool band = x >= 3 && y >= 3 && x <= c.w - 4 && y <= c.h - 4;
+                    const uint16_t want =
+                        band && p != 0 ? static_cast<uint16_t>((v & RANGE_MARK) |
+                                                               std::min(p + add, int{RANGE_POINTS}))
+                                       : v;
+                    ASSERT_EQ(range_grid[y * c.w + x], want) << x << "," << y;
+                }
+        }
+}
+
 class RouteTest : public MapFixture {};
 
 TEST_F(RouteTest, UnreachedTargetMarksNothing) {
