@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/action_table.h"
 #include "core/core.h"
+#include "core/flow_support.h"
 #include "core/turn_steps.h"
 #include "map/map_cursor.h"
 #include "map/map_view.h"
@@ -33,11 +33,6 @@ int unit_count() { return std::min<int>(deploy_unit_count, DEPLOY_UNIT_MAX); }
 
 bool valid_unit(uint8_t u) { return u < UNIT_MAX; }
 
-MapCursorWork* cursor_work() {
-    ActionSlot* slot = ACT_Search(&CUR_MoveAct);
-    return slot == &action_dummy_slot ? nullptr : action_work<MapCursorWork>(slot);
-}
-
 void set_cursor_square(int square) {
     if (MapCursorWork* w = cursor_work()) w->deploy_square = static_cast<uint8_t>(square);
 }
@@ -48,13 +43,11 @@ int cursor_square() {
 }
 
 void follow(int x, int y, int32_t resume) {
-    cursor_target_x = static_cast<uint8_t>(x);
-    cursor_target_y = static_cast<uint8_t>(y);
+    cursor_follow_cell(x, y);
     deploy_resume = resume;
     deploy_state = DEPLOY_FOLLOW;
 }
 
-bool pressed(int button) { return (pad_pressed & button_assign[button]) != 0; }
 bool held(int button) { return (pad_held & button_assign[button]) == button_assign[button]; }
 
 int square_of_unit(uint8_t u) {
@@ -208,12 +201,12 @@ uint8_t state_choose() {
     const int x = view_x + cursor_x;
     const int y = view_y + cursor_y;
     SCEN_MouseCursor();
-    if (pressed(BUTTON_CONFIRM)) return confirm(x, y, UNIT_PosSearch(x, y));
-    if (pressed(BUTTON_CANCEL)) {
+    if (button_pressed(BUTTON_CONFIRM)) return confirm(x, y, UNIT_PosSearch(x, y));
+    if (button_pressed(BUTTON_CANCEL)) {
         se_play(0x102, 1);
         return 1;
     }
-    if (pressed(BUTTON_Y)) {
+    if (button_pressed(BUTTON_Y)) {
         next_target();
         return 0;
     }
@@ -252,7 +245,7 @@ void state_look() {
         look_done();
         return;
     }
-    if (pressed(BUTTON_CONFIRM) || pressed(BUTTON_CANCEL)) {
+    if (button_pressed(BUTTON_CONFIRM) || button_pressed(BUTTON_CANCEL)) {
         se_play(0x102, 1);
         look_done();
     }

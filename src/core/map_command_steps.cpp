@@ -13,6 +13,7 @@
 #include "core/data_loader.h"
 #include "core/data_prepare.h"
 #include "core/event_interpreter.h"
+#include "core/flow_support.h"
 #include "core/scenario_flow.h"
 #include "core/turn_steps.h"
 #include "map/action_selection.h"
@@ -52,20 +53,6 @@ constexpr int32_t CURSOR_SPELL_AREA = 6;
 
 constexpr uint8_t TARGET_VALID = 2;
 
-// The cursor action's work area, or null while the cursor does not run.
-MapCursorWork* cursor_work() {
-    ActionSlot* slot = ACT_Search(&CUR_MoveAct);
-    return slot == &action_dummy_slot ? nullptr : action_work<MapCursorWork>(slot);
-}
-
-void cursor_mode(int32_t mode) {
-    if (MapCursorWork* w = cursor_work()) w->mode = mode;
-}
-
-void cursor_size(int32_t size) {
-    if (MapCursorWork* w = cursor_work()) w->size = size;
-}
-
 void cursor_plain() {
     cursor_mode(CURSOR_PLAIN);
     cursor_size(1);
@@ -75,11 +62,6 @@ void cursor_plain() {
 uint8_t carried_unit() {
     const uint8_t u = battle_pair[0] < UNIT_MAX ? unit_table[battle_pair[0]].waypoints[1][0] : 255;
     return u < UNIT_MAX ? u : 255;
-}
-
-void cursor_target(int x, int y) {
-    cursor_target_x = static_cast<uint8_t>(x);
-    cursor_target_y = static_cast<uint8_t>(y);
 }
 
 UnitRecord& acting() { return unit_table[battle_pair[0]]; }
@@ -92,14 +74,39 @@ void to_cursor_wait(uint8_t resume) {
     flow_step = FLOW_CURSOR_WAIT;
 }
 
+// The view centres on the spell's cell and the flow waits for the cursor there before the cast.
+void cast_at(int x, int y) {
+    map_view_mode = 2;
+    cursor_follow_cell(x, y);
+    cursor_center_request = 1;
+    to_cursor_wait(FLOW_SPELL_BEFORE_CAST);
+}
+
+void to_free_cursor() {
+    map_view_mode = 0;
+    flow_step = FLOW_FREE_CURSOR;
+}
+
+// Leaves the aiming with the sound: the range window closes and the plain cursor looks up units
+// again. In the orders phase the spell is only ordered, to be cast when the unit acts: the flow
+// goes back to the free cursor and this is true.
+bool aim_leave(uint16_t sound) {
+    se_play(sound, 1);
+    SCEN_FullWinClose();
+    cursor_unit_lookup_off = 0;
+    cursor_plain();
+    if (operations_phase != 0) return false;
+    to_free_cursor();
+    return true;
+}
+
 bool is_summon(uint8_t s) { return s >= SPELL_SUMMON_FIRST && s <= SPELL_SUMMON_LAST; }
 
 // The spells that act on the one unit at their target cell.
 bool single_target(uint8_t s) { return s == 0 || s == 2 || s == 4 || s == 6 || s == 14; }
 
-bool pressed(int button) { return (pad_pressed & button_assign[button]) != 0; }
-bool confirm_pressed() { return pressed(2); }
-bool cancel_pressed() { return pressed(1); }
+bool confirm_pressed() { return button_pressed(BUTTON_CONFIRM); }
+bool cancel_pressed() { return button_pressed(BUTTON_CANCEL); }
 
 // A spell whose area byte has bit 7 keeps the unit look-up under the cursor; any other stops it
 // while the spell is aimed.
@@ -134,32 +141,6 @@ void end_without_effect() {
     ai_decision = 0;
     UNIT_SpColRefresh();
     flow_step = FLOW_NEXT_ACTION;
-}
-
-// Runs the trigger's events each frame; true when they are done and the stage goes on.
-bool event_step(int trigger) {
-    if (EVT_Run(trigger) == 0) return false;
-    return SCEN_StageEndSet() == 0;
-}
-
-void step_level_ups() {
-    if (DLOAD_main() != 1) return;
-    uint8_t reload = 255;
-    const uint8_t u = UNIT_LevelUpCheck(&reload);
-    if (u >= UNIT_MAX) {
-        UNIT_SpColRefresh();
-        flow_step = FLOW_AFTER_TRIGGER1;
-        return;
-    }
-    cursor_enabled = 1;
-    cursor_unit_lookup_off = 0;
-    cursor_target(unit_table[u].cell_x[0], unit_table[u].cell_y[0]);
-    flow_resume = FLOW_LEVEL_UP_REPORT;
-    flow_step = FLOW_CURSOR_FOLLOW;
-    if (reload != 255) {
-        DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, reload);
-        DLOAD_main();
-    }
 }
 
 void step_drop_check() {
@@ -297,30 +278,19 @@ void aim_confirm() {
     }
     cursor_unit_lookup_off = 0;
     cursor_plain();
-    map_view_mode = 2;
-    cursor_target(x, y);
-    cursor_center_request = 1;
     const uint8_t u = carried_unit();
     if (u != 255) put_down_prepare(u, x, y);
     SCEN_FullWinClose();
-    to_cursor_wait(FLOW_SPELL_BEFORE_CAST);
+    cast_at(x, y);
 }
 
 void aim_cancel() {
-    se_play(SE_CANCEL, 1);
-    SCEN_FullWinClose();
-    cursor_unit_lookup_off = 0;
-    cursor_plain();
-    if (operations_phase == 0) {
-        map_view_mode = 0;
-        flow_step = FLOW_FREE_CURSOR;
-        return;
-    }
+    if (aim_leave(SE_CANCEL)) return;
     if (cast_spell == SPELL_RELOCATE) {
         flow_step = FLOW_TELEPORT_PUT_CANCEL;
         return;
     }
-    cursor_target(acting().cell_x[0], acting().cell_y[0]);
+    cursor_follow_cell(acting().cell_x[0], acting().cell_y[0]);
     to_cursor_wait(FLOW_SPELL_CANCEL_ASK);
 }
 
@@ -335,20 +305,7 @@ void step_aim() {
 void step_area_confirm() {
     SCEN_MouseCursor();
     if (confirm_pressed()) {
-        se_play(SE_CONFIRM, 1);
-        SCEN_FullWinClose();
-        cursor_unit_lookup_off = 0;
-        cursor_plain();
-        if (operations_phase == 0) {
-            // An order of the orders phase: the spell is cast when the unit acts.
-            map_view_mode = 0;
-            flow_step = FLOW_FREE_CURSOR;
-            return;
-        }
-        map_view_mode = 2;
-        cursor_target(target_x(), target_y());
-        cursor_center_request = 1;
-        to_cursor_wait(FLOW_SPELL_BEFORE_CAST);
+        if (!aim_leave(SE_CONFIRM)) cast_at(target_x(), target_y());
     } else if (cancel_pressed()) {
         se_play(SE_CANCEL, 1);
         map_view_mode = 0;
@@ -400,14 +357,11 @@ void step_summon_confirm() {
             end_without_effect();
             return;
         }
-        map_view_mode = 2;
         a.intent_args[0] = s;
-        cursor_target(target_x(), target_y());
-        cursor_center_request = 1;
-        to_cursor_wait(FLOW_SPELL_BEFORE_CAST);
+        cast_at(target_x(), target_y());
     } else if (cancel_pressed()) {
         se_play(SE_CANCEL, 1);
-        cursor_target(a.cell_x[0], a.cell_y[0]);
+        cursor_follow_cell(a.cell_x[0], a.cell_y[0]);
         to_cursor_wait(FLOW_SUMMON_CANCEL_ASK);
     }
 }
@@ -499,20 +453,15 @@ void step_results() {
     if (ACT_Search(&MAG_ResultDispAct) != &action_dummy_slot) return;
     scen_view_flag = 0;
     FACE_Init();
-    if (operations_phase == 0) {
-        map_view_mode = 0;
-        flow_step = FLOW_FREE_CURSOR;
-    } else {
+    if (operations_phase == 0)
+        to_free_cursor();
+    else
         flow_step = FLOW_SPELL_TRIGGER11;
-    }
 }
 
 void step_cannon_aimed() {
-    map_view_mode = 2;
-    cursor_target(target_x(), target_y());
-    cursor_center_request = 1;
     cursor_mode(CURSOR_SPELL_AREA);
-    to_cursor_wait(FLOW_SPELL_BEFORE_CAST);
+    cast_at(target_x(), target_y());
 }
 
 void step_pick_up() {
@@ -636,7 +585,7 @@ void CMD_FlowStep() {
         cursor_unit_lookup_off = 0;
         flow_step = FLOW_AFTER_LEVEL_UPS;
         break;
-    case FLOW_AFTER_LEVEL_UPS: step_level_ups(); break;
+    case FLOW_AFTER_LEVEL_UPS: level_up_step(FLOW_LEVEL_UP_REPORT, FLOW_AFTER_TRIGGER1); break;
     case FLOW_LEVEL_UP_REPORT:
         if (TALK_ResultReport(unit_message_list) == 1) flow_step = FLOW_AFTER_LEVEL_UPS;
         break;

@@ -12,6 +12,7 @@
 #include "core/emu_memory.h"
 #include "core/event_actions_units.h"
 #include "core/event_interpreter.h"
+#include "core/flow_support.h"
 #include "core/map_command_steps.h"
 #include "core/map_effects.h"
 #include "core/turn_steps.h"
@@ -65,8 +66,6 @@ constexpr int MAP_OBJECT_SCRIPT_COUNT = 8;
 constexpr int LOADING_PICTURE = 22;
 static_assert(LOADING_PICTURE < UI_PICTURE_COUNT);
 constexpr uint32_t UNIT_UNPLACED = UNIT_F_NOT_DEPLOYED | UNIT_F_LEADER_ONLY;
-// A loop that waits for the loader within one frame gives up after this many calls.
-constexpr int LOAD_CALLS_MAX = 1000;
 
 // Set while a step's event run is going on.
 uint8_t talk_map_before = 0;
@@ -74,17 +73,6 @@ uint8_t talk_map_before = 0;
 constexpr const char* DATA_ERROR_TEXT = "Scenario data missing";
 
 bool part_present(const ScenarioPart& p) { return p.script_entry != 255; }
-
-void finish_loads() {
-    for (int i = 0; i < LOAD_CALLS_MAX && DLOAD_main() == 0; ++i) {}
-}
-
-void change_music(uint8_t track) {
-    music_request = track;
-    DLOAD_Request(LOAD_MUSIC);
-    finish_loads();
-    bgm_request_state = 1;
-}
 
 void restart_action(ActionFunction f, const char* name) { ACT_Start(f, name); }
 
@@ -166,12 +154,6 @@ void switch_to_last_scene() {
     special_scene_flag = 1;
     stage_result = 0;
     flow_step = FLOW_PART_CHOICE;
-}
-
-// Runs the trigger's events; true when the run is done and did not end the stage.
-bool event_step(int trigger) {
-    if (EVT_Run(trigger) == 0) return false;
-    return SCEN_StageEndSet() == 0;
 }
 
 void step_part_choice() {

@@ -14,6 +14,7 @@
 #include "core/data_loader.h"
 #include "core/emu_memory.h"
 #include "core/event_interpreter.h"
+#include "core/flow_support.h"
 #include "core/input_state.h"
 #include "core/map_command_steps.h"
 #include "core/map_effects.h"
@@ -156,7 +157,6 @@ constexpr int TEXT_PLACING = 231;
 constexpr uint8_t RECOVERY_SPELL = 26;
 constexpr uint8_t NO_UNIT = 255;
 constexpr int LOOK_FRAMES = 30;
-constexpr int LOAD_CALLS_MAX = 1000;
 // Units that stay on the grid through the move phase: out of play, lying, not planned, asleep.
 constexpr uint32_t UNIT_STAYS_PUT = UNIT_OUT_OF_PLAY_OR_LYING | UNIT_F_NO_PLAN | UNIT_F_SLEEP;
 constexpr uint8_t STANCE_NO_MOVE = 2;
@@ -174,49 +174,12 @@ enum : int {
     ORDER_SPELL_NOW = 9,
 };
 
-MapCursorWork* cursor_work() {
-    ActionSlot* slot = ACT_Search(&CUR_MoveAct);
-    return slot == &action_dummy_slot ? nullptr : action_work<MapCursorWork>(slot);
-}
-
-void cursor_mode(int32_t mode) {
-    if (MapCursorWork* w = cursor_work()) w->mode = mode;
-}
-
-void cursor_size(int32_t size) {
-    if (MapCursorWork* w = cursor_work()) w->size = size;
-}
-
-bool pressed(int button) { return (pad_pressed & button_assign[button]) != 0; }
-
 bool view_scrolling() { return cursor_animation.frames != 0 || view_animation.frames != 0; }
 
 int cursor_cell_x() { return view_x + cursor_x; }
 int cursor_cell_y() { return view_y + cursor_y; }
 
 bool in_play(const UnitRecord& u) { return (u.flags & UNIT_OUT_OF_PLAY) == 0; }
-
-void finish_loads() {
-    for (int i = 0; i < LOAD_CALLS_MAX && DLOAD_main() == 0; ++i) {}
-}
-
-void change_music(uint8_t track) {
-    music_request = track;
-    DLOAD_Request(LOAD_MUSIC);
-    finish_loads();
-    bgm_request_state = 1;
-}
-
-// Runs the trigger's events; true when the run is done and did not end the stage.
-bool event_step(int trigger) {
-    if (EVT_Run(trigger) == 0) return false;
-    return SCEN_StageEndSet() == 0;
-}
-
-void follow_cell(int x, int y) {
-    cursor_target_x = static_cast<uint8_t>(x);
-    cursor_target_y = static_cast<uint8_t>(y);
-}
 
 // The cell of a member (0 leader, 1..8 soldiers) of a unit; a member byte out of range names
 // the leader.
@@ -313,26 +276,6 @@ void step_turn_events_late() {
     flow_step = FLOW_LEVEL_UPS;
 }
 
-void step_level_ups() {
-    if (DLOAD_main() != 1) return;
-    uint8_t reload = NO_UNIT;
-    const uint8_t u = UNIT_LevelUpCheck(&reload);
-    if (u >= UNIT_MAX) {
-        UNIT_SpColRefresh();
-        flow_step = FLOW_ORDERS_START;
-        return;
-    }
-    cursor_enabled = 1;
-    cursor_unit_lookup_off = 0;
-    follow_cell(unit_table[u].cell_x[0], unit_table[u].cell_y[0]);
-    flow_resume = FLOW_TURN_LEVEL_UP_REPORT;
-    flow_step = FLOW_CURSOR_FOLLOW;
-    if (reload != NO_UNIT) {
-        DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, reload);
-        DLOAD_main();
-    }
-}
-
 void step_level_up_report() {
     if (TALK_ResultReport(unit_message_list) != 1) return;
     flow_step = FLOW_LEVEL_UPS;
@@ -362,7 +305,7 @@ void step_orders_start() {
         flow_step = FLOW_FREE_CURSOR;
         return;
     }
-    follow_cell(u.cell_x[0], u.cell_y[0]);
+    cursor_follow_cell(u.cell_x[0], u.cell_y[0]);
     flow_resume = FLOW_FREE_CURSOR;
     flow_step = FLOW_CURSOR_FOLLOW;
 }
@@ -431,7 +374,7 @@ void next_own_unit() {
         const UnitRecord& u = unit_table[(first + k) % UNIT_MAX];
         if (!in_play(u) || u.side != 1) continue;
         se_play(0x100, 1);
-        follow_cell(u.cell_x[0], u.cell_y[0]);
+        cursor_follow_cell(u.cell_x[0], u.cell_y[0]);
         cursor_enabled = 1;
         cursor_input_on = 1;
         flow_resume = FLOW_FREE_CURSOR;
@@ -450,26 +393,27 @@ void step_free_cursor() {
     const uint8_t unit = pos_unit;
     const uint8_t member = pos_member;
     const bool on_unit = unit < UNIT_MAX;
-    if (pressed(BUTTON_CONFIRM)) {
+    if (button_pressed(BUTTON_CONFIRM)) {
         se_play(0x101, 1);
         if (on_unit)
             select_unit(unit, member);
         else
             open_system_menu();
-    } else if (pressed(BUTTON_A)) {
+    } else if (button_pressed(BUTTON_A)) {
         if (!on_unit) {
             unit_select_flag = 0;
             SCEN_FullWinClose();
         } else if (unit_select_flag != 1 || selected_unit != unit || selected_member != member) {
             show_range(unit, member);
         }
-    } else if ((pad_pressed & PAD_ENTER) || pressed(BUTTON_Z)) {
+    } else if ((pad_pressed & PAD_ENTER) || button_pressed(BUTTON_Z)) {
         se_play(0x101, 1);
         unit_select_flag = 0;
         open_system_menu();
-    } else if (pressed(BUTTON_Y)) {
+    } else if (button_pressed(BUTTON_Y)) {
         next_own_unit();
-    } else if (pressed(BUTTON_CANCEL) || pressed(BUTTON_L) || pressed(BUTTON_R)) {
+    } else if (button_pressed(BUTTON_CANCEL) || button_pressed(BUTTON_L) ||
+               button_pressed(BUTTON_R)) {
         unit_select_flag = 0;
         SCEN_FullWinClose();
     }
@@ -511,7 +455,7 @@ void step_selected_unit() {
                 done = true;
             }
         } else {
-            done = pressed(BUTTON_CONFIRM) || pressed(BUTTON_CANCEL);
+            done = button_pressed(BUTTON_CONFIRM) || button_pressed(BUTTON_CANCEL);
         }
         if (done) {
             PANEL_Close();
@@ -575,7 +519,7 @@ void step_route_waypoints() {
         cursor_mode(CURSOR_MOVE_TARGET);
     }
     cursor_input_on = 1;
-    if (pressed(BUTTON_CANCEL)) {
+    if (button_pressed(BUTTON_CANCEL)) {
         se_play(0x102, 1);
         if (u.intent_code > 0) {
             route_back(unit);
@@ -592,7 +536,7 @@ void step_route_waypoints() {
     }
     if (view_scrolling()) return;
     SCEN_MouseCursor();
-    if (!pressed(BUTTON_CONFIRM)) return;
+    if (!button_pressed(BUTTON_CONFIRM)) return;
     const int cx = cursor_cell_x();
     const int cy = cursor_cell_y();
     if (range_at(cx, cy) == 0) {
@@ -629,14 +573,14 @@ void step_route_confirm() {
     const uint8_t unit = selected();
     cursor_input_on = 0;
     SCEN_MouseCursor();
-    if (pressed(BUTTON_CONFIRM)) {
+    if (button_pressed(BUTTON_CONFIRM)) {
         se_play(0x101, 1);
         unit_table[unit].flags |= UNIT_F_ACTED;
         cursor_mode(CURSOR_PLAIN);
-        follow_cell(cursor_cell_x(), cursor_cell_y());
+        cursor_follow_cell(cursor_cell_x(), cursor_cell_y());
         SCEN_FullWinClose();
         back_to_free_cursor();
-    } else if (pressed(BUTTON_CANCEL)) {
+    } else if (button_pressed(BUTTON_CANCEL)) {
         se_play(0x102, 1);
         route_back(unit);
         SCEN_FullWinOpen();
@@ -826,7 +770,7 @@ void step_recovery_shown() {
 
 void face_caster(uint8_t unit) {
     UnitRecord& u = unit_table[unit];
-    follow_cell(u.cell_x[0], u.cell_y[0]);
+    cursor_follow_cell(u.cell_x[0], u.cell_y[0]);
     u.facing[0] = 2;
     UNIT_SpModeSet(unit, 0, 2);
 }
@@ -859,7 +803,7 @@ void TURN_DecisionStart() {
     case 1: {
         int x = 0, y = 0;
         member_cell(actor, battle_pair[1], &x, &y);
-        follow_cell(x, y);
+        cursor_follow_cell(x, y);
         flow_resume = FLOW_LOOK_ATTACKER;
         if (attack_is_ranged == 1) {
             SCEN_ScenDataCheck(LOAD_BANK2_HALF2);
@@ -899,12 +843,12 @@ void step_next_action() {
 
 void step_look_attacker() {
     cursor_mode(CURSOR_LOOK);
-    if (flow_resume > LOOK_FRAMES || pressed(BUTTON_CONFIRM)) {
+    if (flow_resume > LOOK_FRAMES || button_pressed(BUTTON_CONFIRM)) {
         cursor_enabled = 1;
         cursor_unit_lookup_off = 0;
         int x = 0, y = 0;
         member_cell(battle_pair[2], battle_pair[3], &x, &y);
-        follow_cell(x, y);
+        cursor_follow_cell(x, y);
         flow_step = FLOW_CURSOR_WAIT;
         flow_resume = FLOW_LOOK_TARGET;
     } else {
@@ -917,7 +861,7 @@ bool under_player_control(const UnitRecord& u) {
 }
 
 void step_look_target() {
-    if (flow_resume > LOOK_FRAMES || pressed(BUTTON_CONFIRM)) {
+    if (flow_resume > LOOK_FRAMES || button_pressed(BUTTON_CONFIRM)) {
         const UnitRecord& actor = unit_table[battle_pair[0] % UNIT_MAX];
         const UnitRecord& target = unit_table[battle_pair[2] % UNIT_MAX];
         if (!under_player_control(actor) && (target.side & 3) != 0) {
@@ -965,7 +909,7 @@ void step_forecast() {
     if (battle_pair[2] != target_before) {
         int x = 0, y = 0;
         member_cell(battle_pair[2], battle_pair[3], &x, &y);
-        follow_cell(x, y);
+        cursor_follow_cell(x, y);
     }
     CUR_FollowTarget();
 }
@@ -1064,7 +1008,7 @@ void TURN_FlowStep() {
     case FLOW_TURN_EVENTS: step_turn_events(); break;
     case FLOW_TURN_FALLEN: step_turn_fallen(); break;
     case FLOW_TURN_EVENTS_LATE: step_turn_events_late(); break;
-    case FLOW_LEVEL_UPS: step_level_ups(); break;
+    case FLOW_LEVEL_UPS: level_up_step(FLOW_TURN_LEVEL_UP_REPORT, FLOW_ORDERS_START); break;
     case FLOW_TURN_LEVEL_UP_REPORT: step_level_up_report(); break;
     case FLOW_ORDERS_START: step_orders_start(); break;
     case FLOW_CURSOR_FOLLOW: step_cursor_follow(); break;
