@@ -1,6 +1,7 @@
 #include "core/flow_support.h"
 
 #include "core/action_table.h"
+#include "core/color_fade.h"
 #include "core/core.h"
 #include "core/data_loader.h"
 #include "core/event_interpreter.h"
@@ -38,6 +39,13 @@ void cursor_follow_cell(int x, int y) {
     cursor_target_y = static_cast<uint8_t>(y);
 }
 
+void resume_after_cursor() {
+    if (CUR_FollowTarget() == 0) return;
+    CUR_InitScroll();
+    flow_step = flow_resume;
+    flow_resume = 0;
+}
+
 bool event_step(int trigger) {
     if (EVT_Run(trigger) == 0) return false;
     return SCEN_StageEndSet() == 0;
@@ -72,4 +80,12 @@ void level_up_step(uint8_t report_step, uint8_t done_step) {
         DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, reload);
         DLOAD_main();
     }
+}
+
+void flow_start_over() {
+    MAIN_ColFade(79, 0, 0, -250);
+    SCEN_MapActDel(0);
+    ACT_AllClear();
+    bgm_request_state = 6;
+    flow_step = FLOW_PART_CHOICE;
 }

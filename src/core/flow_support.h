@@ -13,6 +13,9 @@ void cursor_mode(int32_t mode);
 void cursor_size(int32_t size);
 // The cell the cursor follows to.
 void cursor_follow_cell(int x, int y);
+// Once the cursor has reached its follow target: its scroll starts afresh and the flow goes on to
+// the step in flow_resume.
+void resume_after_cursor();
 
 // Runs the trigger's events; true when the run is done and did not end the stage.
 bool event_step(int trigger);
@@ -26,3 +29,7 @@ void change_music(uint8_t track);
 // report (report_step); done_step once no unit is left. The unit's sprites are reloaded when its
 // class changed.
 void level_up_step(uint8_t report_step, uint8_t done_step);
+
+// The flow starts over at the part choice: the screen fades out, the map's and every other action
+// end and a pending music request is dropped.
+void flow_start_over();

@@ -12,7 +12,6 @@
 #include "core/core.h"
 #include "core/data_loader.h"
 #include "core/data_prepare.h"
-#include "core/event_interpreter.h"
 #include "core/flow_support.h"
 #include "core/scenario_flow.h"
 #include "core/turn_steps.h"

@@ -378,13 +378,7 @@ void step_preparation() {
         if (scenario_number == 3 && resume_kind != 2) switch_to_scene_42();
         battle_in_progress = 0;
         [[fallthrough]];
-    case 12:
-        MAIN_ColFade(79, 0, 0, -250);
-        SCEN_MapActDel(0);
-        ACT_AllClear();
-        bgm_request_state = 6;
-        flow_step = FLOW_PART_CHOICE;
-        break;
+    case 12: flow_start_over(); break;
     default:
         if (!prep_load_active) rebuild_hired_soldiers();
         cursor_input_on = 0;
@@ -470,10 +464,7 @@ void step_resumed_banner() {
 
 void step_cursor_wait() {
     DLOAD_main();
-    if (CUR_FollowTarget() == 0) return;
-    CUR_InitScroll();
-    flow_step = flow_resume;
-    flow_resume = 0;
+    resume_after_cursor();
 }
 
 void step_load_wait() {

@@ -9,7 +9,6 @@
 #include "combat/spell_costs.h"
 #include "combat/spell_results.h"
 #include "core/action_table.h"
-#include "core/color_fade.h"
 #include "core/core.h"
 #include "core/data_loader.h"
 #include "core/emu_memory.h"
@@ -310,13 +309,6 @@ void step_orders_start() {
     flow_step = FLOW_CURSOR_FOLLOW;
 }
 
-void step_cursor_follow() {
-    if (CUR_FollowTarget() == 0) return;
-    CUR_InitScroll();
-    flow_step = flow_resume;
-    flow_resume = 0;
-}
-
 void open_system_menu() {
     cursor_enabled = 0;
     cursor_input_on = 0;
@@ -605,14 +597,6 @@ void start_operations() {
     change_music(track);
 }
 
-void leave_for_loaded_save() {
-    MAIN_ColFade(79, 0, 0, -250);
-    SCEN_MapActDel(0);
-    ACT_AllClear();
-    bgm_request_state = 6;
-    flow_step = 0;
-}
-
 void step_system_menu() {
     cursor_input_on = 0;
     snd_driver_control();
@@ -656,9 +640,9 @@ void TURN_SystemMenuAnswer(int code) {
             special_scene_flag = 1;
         }
         battle_in_progress = 0;
-        leave_for_loaded_save();
+        flow_start_over();
         break;
-    case MENU_BATTLE_LOADED: leave_for_loaded_save(); break;
+    case MENU_BATTLE_LOADED: flow_start_over(); break;
     default:
         flow_step = FLOW_FREE_CURSOR;
         cursor_input_on = 1;
@@ -1011,7 +995,7 @@ void TURN_FlowStep() {
     case FLOW_LEVEL_UPS: level_up_step(FLOW_TURN_LEVEL_UP_REPORT, FLOW_ORDERS_START); break;
     case FLOW_TURN_LEVEL_UP_REPORT: step_level_up_report(); break;
     case FLOW_ORDERS_START: step_orders_start(); break;
-    case FLOW_CURSOR_FOLLOW: step_cursor_follow(); break;
+    case FLOW_CURSOR_FOLLOW: resume_after_cursor(); break;
     case FLOW_FREE_CURSOR: step_free_cursor(); break;
     case FLOW_SELECTED_UNIT: step_selected_unit(); break;
     case FLOW_ROUTE_WAYPOINTS: step_route_waypoints(); break;
