@@ -26,6 +26,7 @@
 #include "map/map_view.h"
 #include "map/move_phase.h"
 #include "map/move_range.h"
+#include "map/range_overlay.h"
 #include "map/summons.h"
 #include "map/unit_params.h"
 #include "map/unit_placement.h"
@@ -83,6 +84,8 @@ protected:
         saved_.keep(mouse_x);
         saved_.keep(mouse_y);
         saved_.keep(cursor_follow_active);
+        saved_.keep(cursor_center_request);
+        saved_.keep(range_overlay_on);
         for (UnitRecord& u : unit_table) {
             std::memset(&u, 0, sizeof u);
             u.flags = UNIT_F_EMPTY;
@@ -422,6 +425,7 @@ TEST_F(CommandSteps, AimingRefusesCellsOutOfReachAndConfirmsTheArea) {
     EXPECT_EQ(caster_->waypoints[0][1], 12);
     EXPECT_EQ(map_view_mode, 1);
     EXPECT_EQ(enemy_->leader_hit, 1);
+    EXPECT_EQ(range_overlay_on, 1);
     // Cancelling the area goes back to the range; confirming it waits for the view.
     tap(CANCEL);
     frame(false);
@@ -435,6 +439,11 @@ TEST_F(CommandSteps, AimingRefusesCellsOutOfReachAndConfirmsTheArea) {
     EXPECT_EQ(flow_resume, FLOW_SPELL_BEFORE_CAST);
     EXPECT_EQ(map_view_mode, 2);
     EXPECT_EQ(cursor()->mode, 0);
+    // The range window is closed and the view centres on the target.
+    EXPECT_EQ(range_overlay_on, 0);
+    EXPECT_EQ(cursor_target_x, 16);
+    EXPECT_EQ(cursor_target_y, 12);
+    EXPECT_EQ(cursor_center_request, 1);
 }
 
 TEST_F(CommandSteps, AnOrderOfTheOrdersPhaseKeepsItsTargetForTheResolution) {
@@ -469,6 +478,7 @@ TEST_F(CommandSteps, CancellingTheAimInTheOperationsAsksFirst) {
     EXPECT_EQ(flow_resume, FLOW_SPELL_CANCEL_ASK);
     EXPECT_EQ(cursor_target_x, 10);
     EXPECT_EQ(cursor_target_y, 10);
+    EXPECT_EQ(range_overlay_on, 0);
 }
 
 TEST_F(CommandSteps, OnlyTheSpellsOnOneUnitTakeTheirTargetBeforeTheCast) {
