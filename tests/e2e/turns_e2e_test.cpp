@@ -312,5 +312,23 @@ TEST_F(Turns, AHeroStrikingDownTheEnemyCommanderWinsTheBattleAfterTheFight) {
     EXPECT_EQ(striking_side, 0);
 }
 
+// A left click on a hero's cell in the orders phase takes the cursor there and confirms on
+// arrival: the hero's command menu opens, as the confirm key would open it.
+TEST_F(Turns, AClickOnAHeroTakesTheCursorThereAndOpensItsCommandMenu) {
+    to_first_orders();
+    ASSERT_TRUE(run_until(at_rest, 30));
+    const UnitRecord& hero = unit_table[1];
+    const int x = hero.cell_x[0], y = hero.cell_y[0];
+    ASSERT_FALSE(cell_x() == x && cell_y() == y) << "the cursor starts elsewhere";
+    const intptr_t at = position((x - view_x) * 16 + 8, (y - view_y) * 16 + 8);
+    post(plat::MSG_MOUSEMOVE, 0, at);
+    post(plat::MSG_LBUTTONDOWN, 0, at);
+    ASSERT_TRUE(run_until([] { return cmd_menu_step == CMD_STEP_CHOOSE; }, 120))
+        << "step " << int{flow_step};
+    EXPECT_EQ(cell_x(), x);
+    EXPECT_EQ(cell_y(), y);
+    EXPECT_EQ(selected_unit, 1);
+}
+
 }  // namespace
 }  // namespace e2e
