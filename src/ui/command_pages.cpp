@@ -161,8 +161,7 @@ struct ListPage {
         return false;
     }
     void hand() const {
-        const MenuCell& c = page_cells[std::clamp(cursor, 0, CMD_PAGE_LINES - 1)];
-        MENU_HandPut(static_cast<uint16_t>((box.x + c.x) | (box.y + c.y) << 8));
+        MENU_HandPutCell(box, page_cells[std::clamp(cursor, 0, CMD_PAGE_LINES - 1)]);
     }
 };
 
@@ -667,8 +666,7 @@ void item_choice_step(ItemPage& p, UnitRecord* u, const uint8_t* list) {
             return;
         }
     }
-    const MenuCell& c = choice_cells[p.choice_cursor & 1];
-    MENU_HandPut(static_cast<uint16_t>((p.choice.x + c.x) | (p.choice.y + c.y) << 8));
+    MENU_HandPutCell(p.choice, choice_cells[p.choice_cursor & 1]);
 }
 
 void item_discard(ItemPage& p, const uint8_t* list, int entry) {
@@ -825,10 +823,10 @@ uint8_t use_prompt_step = PROMPT_MESSAGE;
 uint8_t discard_prompt_step = PROMPT_MESSAGE;
 uint8_t prompt_list[CMD_LIST_SIZE];
 
-enum : uint8_t { CANCEL_OPEN, CANCEL_ASK, CANCEL_CLOSE };
-uint8_t magic_cancel_step = CANCEL_OPEN;
+uint8_t magic_cancel_step = YESNO_BOX_OPENING;
 uint8_t magic_cancel_answer = 0;
-WindowItem magic_cancel_items[2];
+const WindowItem magic_cancel_items[] = {{1, 2, 1, ATTR_PLAIN, text_magic_cancel},
+                                         {0, 0, 0, 0, nullptr}};
 WindowBox magic_cancel_box = {1, 7, 12, 26, 4, magic_cancel_items, 0, 0};
 
 }  // namespace
@@ -940,25 +938,10 @@ int CMD_ItemDiscardPrompt(UnitRecord* unit, uint8_t item_id) {
 }
 
 int CMD_MagicCancelConfirm(int* out) {
-    switch (magic_cancel_step) {
-    case CANCEL_OPEN:
-        magic_cancel_items[0] = {1, 2, 1, ATTR_PLAIN, text_magic_cancel};
-        magic_cancel_items[1] = {0, 0, 0, 0, nullptr};
-        if (WIN_Open(&magic_cancel_box, page_anim)) {
-            YESNO_Reset();
-            magic_cancel_step = CANCEL_ASK;
-        }
+    if (!YESNO_BoxAsk(&magic_cancel_box, page_anim, 5, magic_cancel_step, magic_cancel_answer))
         return 0;
-    case CANCEL_ASK:
-        if (YESNO_Win(5, &magic_cancel_answer)) magic_cancel_step = CANCEL_CLOSE;
-        return 0;
-    case CANCEL_CLOSE:
-        if (!WIN_Close(&magic_cancel_box, page_anim)) return 0;
-        magic_cancel_step = CANCEL_OPEN;
-        if (out) *out = magic_cancel_answer == 1 ? 1 : 2;
-        return 1;
-    default: magic_cancel_step = CANCEL_OPEN; return 0;
-    }
+    if (out) *out = magic_cancel_answer == 1 ? 1 : 2;
+    return 1;
 }
 
 const WindowBox& cmd_list_window(int page) {
@@ -980,5 +963,5 @@ void CMD_PagesReset() {
     item_page.step = ITEM_OPEN;
     use_prompt_step = PROMPT_MESSAGE;
     discard_prompt_step = PROMPT_MESSAGE;
-    magic_cancel_step = CANCEL_OPEN;
+    magic_cancel_step = YESNO_BOX_OPENING;
 }

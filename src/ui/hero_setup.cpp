@@ -50,9 +50,6 @@ namespace {
 
 constexpr uint16_t PAD_BUTTON_C = 0x200;
 constexpr uint16_t PAD_START = 0x800;
-constexpr uint16_t SOUND_MOVE = 256;
-constexpr uint16_t SOUND_DECIDE = 257;
-constexpr uint16_t SOUND_REFUSED = 259;
 constexpr uint16_t SOUND_TICK = 262;
 constexpr uint16_t STOP_SPEED = 50;
 constexpr int LAST_PAGE = 5;

@@ -52,10 +52,9 @@ uint8_t sys_result = SYS_OUT_CANCELLED;
 enum : uint8_t { COND_OPEN, COND_WAIT, COND_CLOSE };
 uint8_t condition_step = COND_OPEN;
 
-enum : uint8_t { ASK_OPEN, ASK_ANSWER, ASK_CLOSE };
-uint8_t operation_step = ASK_OPEN;
+uint8_t operation_step = YESNO_BOX_OPENING;
 uint8_t operation_answer = 0;
-WindowItem operation_items[2];
+const WindowItem operation_items[] = {{1, 2, 1, 7, text_operations_ask}, {0, 0, 0, 0, nullptr}};
 WindowBox operation_box = {1, 3, 3, 23, 4, operation_items, 0, 0};
 
 }  // namespace
@@ -136,8 +135,7 @@ void menu_choose() {
             return;
         }
     }
-    const MenuCell& c = menu_cells[menu_index % SYS_ENTRY_COUNT];
-    MENU_HandPut(static_cast<uint16_t>((sys_menu_box.x + c.x) | (sys_menu_box.y + c.y) << 8));
+    MENU_HandPutCell(sys_menu_box, menu_cells[menu_index % SYS_ENTRY_COUNT]);
 }
 
 // The cp949 text of condition index i of the scenario's list, or null.
@@ -209,27 +207,9 @@ int SYS_ConditionWin(int* out) {
 }
 
 int SYS_OperationAsk(int* out) {
-    switch (operation_step) {
-    case ASK_OPEN:
-        operation_answer = 0;
-        operation_items[0] = {1, 2, 1, 7, text_operations_ask};
-        operation_items[1] = {0, 0, 0, 0, nullptr};
-        if (WIN_Open(&operation_box, sys_anim)) operation_step = ASK_ANSWER;
-        return 0;
-    case ASK_ANSWER: {
-        uint8_t a = 0;
-        if (!YESNO_Win(0, &a)) return 0;
-        operation_answer = a == 1 ? 1 : 0;
-        operation_step = ASK_CLOSE;
-        return 0;
-    }
-    case ASK_CLOSE:
-        if (!WIN_Close(&operation_box, sys_anim)) return 0;
-        operation_step = ASK_OPEN;
-        if (out) *out = operation_answer;
-        return 1;
-    default: operation_step = ASK_OPEN; return 0;
-    }
+    if (!YESNO_BoxAsk(&operation_box, sys_anim, 0, operation_step, operation_answer)) return 0;
+    if (out) *out = operation_answer == 1 ? 1 : 0;
+    return 1;
 }
 
 int SYS_NoSpaceNotice() { return MSG_ShowTextId(TEXT_NO_SPACE, NOTICE_ROW); }
@@ -314,5 +294,5 @@ void SYS_MapMenuInit() {
     menu_index = 0;
     menu_key_repeat = 0;
     condition_step = COND_OPEN;
-    operation_step = ASK_OPEN;
+    operation_step = YESNO_BOX_OPENING;
 }

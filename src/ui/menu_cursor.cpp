@@ -114,6 +114,14 @@ void MENU_HandPut(uint16_t cell) {
     mouse_cursor_request = 1;
 }
 
+void MENU_HandPutCell(const WindowBox& box, MenuCell cell) {
+    MENU_HandPut(static_cast<uint16_t>((box.x + cell.x) | (box.y + cell.y) << 8));
+}
+
+void MENU_HandPutRow(const MenuLayout& layout, int index) {
+    MENU_HandPutCell(*layout.box, layout.cells[index]);
+}
+
 void MENU_HandPutAt(uint16_t cell, uint16_t offset) {
     const int frame = menu_anim_frame(advance(menu_hand_at_counter));
     const int x = static_cast<int8_t>(cell & 0xFF) + static_cast<int8_t>(offset & 0xFF);

@@ -27,6 +27,11 @@ extern uint8_t menu_hand_counter;
 extern uint8_t menu_hand_at_counter;
 extern uint8_t menu_arrow_counter;
 
+// The menus' sound effects: a move, a decision, a cancel, a refused choice.
+constexpr uint16_t SOUND_MOVE = 256;
+constexpr uint16_t SOUND_DECIDE = 257;
+constexpr uint16_t SOUND_CANCEL = 258;
+constexpr uint16_t SOUND_REFUSED = 259;
 constexpr uint8_t MENU_REPEAT_DELAY = 23;
 constexpr uint8_t MENU_REPEAT_RATE = 5;
 constexpr uint16_t TEXT_CODE_END = 0xFFFF;
@@ -39,6 +44,10 @@ int MENU_CursorMove(const MenuLayout* layout, int index);
 int MENU_CursorRepeat(const MenuLayout* layout, int index);
 // The hand pointer at the window cell (x | y << 8); requests the mouse pointer.
 void MENU_HandPut(uint16_t cell);
+// The hand pointer at a menu cell of the box.
+void MENU_HandPutCell(const WindowBox& box, MenuCell cell);
+// The hand pointer beside the choice of the menu.
+void MENU_HandPutRow(const MenuLayout& layout, int index);
 // The hand pointer at the sum of the two cells, 20 pixels further right.
 void MENU_HandPutAt(uint16_t cell, uint16_t offset);
 // The animated arrow at the window cell.

@@ -215,9 +215,7 @@ void draw() {
 }
 
 void hand() {
-    const MenuCell& c = candidate_cells[cchg_state.cursor % CCHG_PAGE_ROWS];
-    MENU_HandPut(
-        static_cast<uint16_t>((cchg_candidates_box.x + c.x) | (cchg_candidates_box.y + c.y) << 8));
+    MENU_HandPutCell(cchg_candidates_box, candidate_cells[cchg_state.cursor % CCHG_PAGE_ROWS]);
 }
 
 // Input; true when the screen is to be rebuilt in the same frame.
@@ -262,9 +260,7 @@ bool input() {
         s.step = CCHG_BUILD;
         return true;
     }
-    const MenuCell& c = candidate_cells[s.cursor % CCHG_PAGE_ROWS];
-    MENU_HandPut(
-        static_cast<uint16_t>((cchg_candidates_box.x + c.x) | (cchg_candidates_box.y + c.y) << 8));
+    hand();
     return false;
 }
 

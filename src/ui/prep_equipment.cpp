@@ -22,10 +22,6 @@ EquipState equip_state;
 
 namespace {
 
-constexpr uint16_t SOUND_MOVE = 256;
-constexpr uint16_t SOUND_DECIDE = 257;
-constexpr uint16_t SOUND_CANCEL = 258;
-constexpr uint16_t SOUND_REFUSED = 259;
 constexpr uint16_t SOUND_EQUIP = 516;
 constexpr uint16_t SOUND_UNEQUIP = 517;
 constexpr uint8_t COLOUR_LIGHT_BLUE = 5;
@@ -222,8 +218,7 @@ void mode_input() {
     }
     if ((pad_pressed & (PAD_UP | PAD_DOWN)) || mouse_moved)
         s.mode_cursor = static_cast<uint8_t>(MENU_CursorMove(&mode_layout, s.mode_cursor));
-    const MenuCell& c = mode_cells[s.mode_cursor & 1];
-    MENU_HandPut(static_cast<uint16_t>((mode_box.x + c.x) | (mode_box.y + c.y) << 8));
+    MENU_HandPutCell(mode_box, mode_cells[s.mode_cursor & 1]);
 }
 
 // ---- Item lists ----
@@ -425,8 +420,7 @@ void list_input() {
         s.step = EQUIP_LIST_FILL;
         return;
     }
-    const MenuCell& c = list_cells[s.row % LIST_ROWS];
-    MENU_HandPut(static_cast<uint16_t>((equip_list_box.x + c.x) | (equip_list_box.y + c.y) << 8));
+    MENU_HandPutCell(equip_list_box, list_cells[s.row % LIST_ROWS]);
 }
 
 void use_message() {

@@ -126,11 +126,6 @@ bool next_pressed() {
 bool previous_pressed() { return button_pressed(BUTTON_L) || (pad_pressed & PAD_LEFT); }
 bool move_pressed() { return (pad_pressed & (PAD_UP | PAD_DOWN)) || mouse_moved; }
 
-void hand_at(const MenuLayout& m, int row) {
-    const MenuCell& c = m.cells[row];
-    MENU_HandPut(static_cast<uint16_t>((m.box->x + c.x) | (m.box->y + c.y) << 8));
-}
-
 const char* troop_name(uint16_t troop) {
     const char* t = troop < TROOP_TYPE_NAME_COUNT ? troop_type_names[troop].text() : nullptr;
     return t ? t : "";
@@ -299,7 +294,7 @@ void menu_input(uint8_t unit) {
         s.step = MERC_LEAVE;
         return;
     }
-    hand_at(menu_layout, s.menu_cursor);
+    MENU_HandPutRow(menu_layout, s.menu_cursor);
 }
 
 void count_build(uint8_t unit) {
@@ -366,7 +361,7 @@ void count_input(uint8_t unit) {
         money_commit();
         if (commander_keys(unit)) return;
     }
-    hand_at(count_layout, s.count_cursor);
+    MENU_HandPutRow(count_layout, s.count_cursor);
 }
 
 void type_build(uint8_t unit) {
@@ -460,7 +455,7 @@ void type_input(uint8_t unit) {
         s.step = MERC_WAIT_0;
         return;
     }
-    hand_at(type_layout, s.type_cursor);
+    MENU_HandPutRow(type_layout, s.type_cursor);
 }
 
 }  // namespace
@@ -535,7 +530,7 @@ int MERC_Main(uint8_t unit) {
                 offers_close();
                 return 0;
             }
-            hand_at(offer_layout, s.offer_cursor);
+            MENU_HandPutRow(offer_layout, s.offer_cursor);
             return 0;
         }
         case MERC_CLASS_CHANGE:

@@ -102,11 +102,6 @@ bool previous_pressed() { return button_pressed(BUTTON_L) || (pad_pressed & PAD_
 bool next_pressed() { return button_pressed(BUTTON_R) || (pad_pressed & PAD_RIGHT); }
 bool move_pressed() { return (pad_pressed & (PAD_UP | PAD_DOWN)) || mouse_moved; }
 
-void hand_at(const MenuLayout& m, int row) {
-    const MenuCell& c = m.cells[row];
-    MENU_HandPut(static_cast<uint16_t>((m.box->x + c.x) | (m.box->y + c.y) << 8));
-}
-
 const char* item_name(uint8_t item) {
     return item < ITEM_COUNT && item_names[item] ? item_names[item] : "";
 }
@@ -208,7 +203,7 @@ void menu_input() {
         s.step = SHOP_LEAVE;
         return;
     }
-    hand_at(menu_layout, s.menu_cursor);
+    MENU_HandPutRow(menu_layout, s.menu_cursor);
 }
 
 // ---- Selling ----
@@ -319,7 +314,7 @@ void sell_input() {
         s.step = SHOP_SELL_BACK;
         return;
     }
-    hand_at(sell_layout, s.sell_row);
+    MENU_HandPutRow(sell_layout, s.sell_row);
 }
 
 // ---- Buying ----
@@ -404,7 +399,7 @@ void buy_input() {
         s.step = SHOP_BUY_BACK;
         return;
     }
-    hand_at(buy_layout, s.buy_row);
+    MENU_HandPutRow(buy_layout, s.buy_row);
 }
 
 // The yes/no question of a sale or a purchase, its yes sounding 514; true when answered.

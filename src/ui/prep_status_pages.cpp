@@ -68,9 +68,6 @@ const char* const status_spell_texts[STATUS_SPELL_SLOTS] = {
 
 namespace {
 
-constexpr uint16_t SOUND_MOVE = 256;
-constexpr uint16_t SOUND_DECIDE = 257;
-constexpr uint16_t SOUND_CANCEL = 258;
 constexpr uint8_t COLOUR_SPELL = 1;
 constexpr uint8_t COLOUR_LIGHT_BLUE = 5;
 constexpr uint8_t COLOUR_LIGHT_YELLOW = 6;

@@ -44,10 +44,6 @@ const char* const prep_menu_texts[PREP_MENU_ROWS] = {
 
 namespace {
 
-constexpr uint16_t SOUND_MOVE = 256;
-constexpr uint16_t SOUND_DECIDE = 257;
-constexpr uint16_t SOUND_CANCEL = 258;
-constexpr uint16_t SOUND_REFUSED = 259;
 constexpr uint8_t COLOUR_NORMAL = 7;
 constexpr uint8_t COLOUR_LIGHT_BLUE = 5;
 constexpr uint8_t COLOUR_GREY = 12;
@@ -197,8 +193,7 @@ void menu_input() {
             s.menu_sub = PREP_SUB_SORTIE;
         }
     }
-    const MenuCell& c = menu_cells[s.menu_cursor % PREP_MENU_ROWS];
-    MENU_HandPut(static_cast<uint16_t>((prep_menu_box.x + c.x) | (prep_menu_box.y + c.y) << 8));
+    MENU_HandPutCell(prep_menu_box, menu_cells[s.menu_cursor % PREP_MENU_ROWS]);
 }
 
 // Back to the opening state after a screen that covered the menu; the menu window is drawn anew.
@@ -307,7 +302,7 @@ void PREP_MenuReset() {
     s.cursor_repeat = 0;
     s.menu_result = PREP_RESULT_NONE;
     s.menu_sub = PREP_SUB_RESET;
-    s.sortie_step = 0;
+    s.sortie_step = YESNO_BOX_OPENING;
     prep_load_active = 0;
 }
 
@@ -406,27 +401,9 @@ int32_t PREP_Main() {
 
 int PREP_SortieConfirm(int* out) {
     PrepState& s = prep_state;
-    uint8_t answer = 0;
-    switch (s.sortie_step) {
-    case 0:
-        if (WIN_Open(&sortie_box, MENU_ANIM)) {
-            YESNO_Reset();
-            s.sortie_answer = 0;
-            s.sortie_step = 1;
-        }
-        return 0;
-    case 1:
-        if (YESNO_Win(0, &answer)) {
-            s.sortie_answer = answer == 1 ? 1 : 0;
-            s.sortie_step = 2;
-        }
-        return 0;
-    default:
-        if (!WIN_Close(&sortie_box, MENU_ANIM)) return 0;
-        s.sortie_step = 0;
-        *out = s.sortie_answer;
-        return 1;
-    }
+    if (!YESNO_BoxAsk(&sortie_box, MENU_ANIM, 0, s.sortie_step, s.sortie_answer)) return 0;
+    *out = s.sortie_answer == 1 ? 1 : 0;
+    return 1;
 }
 
 int PREP_SaveFullMessage() { return MSG_ShowTextId(TEXT_SAVE_FULL, MESSAGE_ROW); }

@@ -175,10 +175,7 @@ void notice_draw(const char* l1, const char* l2, const char* l3, const char* l4)
 
 bool pause_over() { return ++pause_frames > SAVE_PAUSE_FRAMES; }
 
-void hand_at_cursor() {
-    const MenuCell& c = slot_cells[cursor];
-    MENU_HandPut(static_cast<uint16_t>((save_slot_box.x + c.x) | (save_slot_box.y + c.y) << 8));
-}
+void hand_at_cursor() { MENU_HandPutCell(save_slot_box, slot_cells[cursor]); }
 
 bool move_pressed() { return (pad_pressed & (PAD_UP | PAD_DOWN)) || mouse_moved; }
 

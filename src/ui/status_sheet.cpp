@@ -142,10 +142,9 @@ const char* status_name(uint16_t code) {
     return "";
 }
 
-void show(WindowItem* items, int index, const void* data) {
-    for (const Layout& l : sheet_layout)
-        if (l.index == index) items[index].kind = l.kind;
-    if (data) items[index].data = data;
+// The text of an item the fill has shown; a missing text leaves the one shown before.
+void set_text(WindowItem* items, int index, const char* text) {
+    if (text) items[index].data = text;
 }
 
 void hide(WindowItem* items, int index) { items[index].kind = WINDOW_ITEM_HIDDEN; }
@@ -214,15 +213,13 @@ void PARAM_SheetSet(uint8_t unit, WindowItem* items, int live) {
     // Name, class and the experience and class-change lines, which a summoned monster lacks.
     if (is_summon(u)) {
         const unsigned row = u.class_code & 0x1fffu;
-        show(items, SHEET_NAME, row < SUMMON_NAME_COUNT ? summon_names[row] : "");
-        show(items, SHEET_CLASS, PARAM_NameGet(u.character_id & 0x1fff));
+        set_text(items, SHEET_NAME, row < SUMMON_NAME_COUNT ? summon_names[row] : "");
+        set_text(items, SHEET_CLASS, PARAM_NameGet(u.character_id & 0x1fff));
         for (int k = 0; k < 7; ++k) hide(items, SHEET_CHOICE_FIRST + k);
         for (int i : {SHEET_EXP_LABEL, SHEET_EXP, SHEET_EXP_SLASH, SHEET_NEXT_EXP}) hide(items, i);
     } else {
-        show(items, SHEET_NAME, PARAM_NameGet(u.character_id));
-        show(items, SHEET_CLASS, table_text(class_names, u.class_code & 0x1fffu));
-        for (int i : {SHEET_EXP_LABEL, SHEET_EXP, SHEET_EXP_SLASH, SHEET_NEXT_EXP})
-            show(items, i, nullptr);
+        set_text(items, SHEET_NAME, PARAM_NameGet(u.character_id));
+        set_text(items, SHEET_CLASS, table_text(class_names, u.class_code & 0x1fffu));
         set_value(items, SHEET_EXP, V_EXP, u.experience);
         set_value(items, SHEET_NEXT_EXP, V_NEXT_EXP, u.level >= 99 ? 0 : u.next_level_exp);
         bool ended = false;
@@ -233,7 +230,7 @@ void PARAM_SheetSet(uint8_t unit, WindowItem* items, int live) {
                 hide(items, SHEET_CHOICE_FIRST + k);
                 continue;
             }
-            show(items, SHEET_CHOICE_FIRST + k, table_text(class_names, c & 0x1fffu));
+            set_text(items, SHEET_CHOICE_FIRST + k, table_text(class_names, c & 0x1fffu));
         }
     }
     // The figures of rows 3 to 5.
@@ -248,12 +245,13 @@ void PARAM_SheetSet(uint8_t unit, WindowItem* items, int live) {
     set_value(items, SHEET_LEVEL, V_LEVEL, u.level);
     for (const Figure& f : figures)
         set_value(items, f.index, f.value, static_cast<int32_t>(PARAM_Get(unit, f.code)));
-    show(items, SHEET_CATEGORY, u.category < CATEGORY_NAME_COUNT ? category_names[u.category] : "");
-    show(items, SHEET_FORMATION, u.formation < 5 ? system_texts[97 + u.formation] : "");
-    show(items, SHEET_STANCE, u.stance < 3 ? system_texts[8 + u.stance] : "");
+    set_text(items, SHEET_CATEGORY,
+             u.category < CATEGORY_NAME_COUNT ? category_names[u.category] : "");
+    set_text(items, SHEET_FORMATION, u.formation < 5 ? system_texts[97 + u.formation] : "");
+    set_text(items, SHEET_STANCE, u.stance < 3 ? system_texts[8 + u.stance] : "");
     for (int j = 0; j < 5; ++j) {
         const uint8_t id = u.equipment[j];
-        show(items, SHEET_EQUIPMENT_FIRST + j, id < ITEM_COUNT ? item_names[id] : "");
+        set_text(items, SHEET_EQUIPMENT_FIRST + j, id < ITEM_COUNT ? item_names[id] : "");
     }
     // The troop block.
     static const int troop_items[] = {
@@ -261,8 +259,7 @@ void PARAM_SheetSet(uint8_t unit, WindowItem* items, int live) {
         SHEET_TROOP_AT_LABEL, SHEET_TROOP_AT, SHEET_TROOP_DF_LABEL, SHEET_TROOP_DF,
         SHEET_RECV_LABEL,     SHEET_RECV};
     if (u.troop_class != NO_TROOP && u.soldier_count != 0) {
-        show(items, SHEET_TROOP, table_text(troop_type_names, u.troop_class));
-        for (int i : troop_items) show(items, i, nullptr);
+        set_text(items, SHEET_TROOP, table_text(troop_type_names, u.troop_class));
         const int32_t full = u.soldier_count * 10;
         set_value(items, SHEET_TROOP_HP, V_TROOP_HP,
                   live == 1 ? static_cast<int32_t>(PARAM_Get(unit, 36)) : full);
@@ -271,14 +268,14 @@ void PARAM_SheetSet(uint8_t unit, WindowItem* items, int live) {
         set_value(items, SHEET_TROOP_DF, V_TROOP_DF, static_cast<int32_t>(PARAM_Get(unit, 18)));
         set_value(items, SHEET_RECV, V_RECV, static_cast<int32_t>(PARAM_Get(unit, 16)));
     } else {
-        show(items, SHEET_TROOP, "");
+        set_text(items, SHEET_TROOP, "");
         for (int i : troop_items) hide(items, i);
         for (int v : {V_TROOP_HP, V_TROOP_MAX_HP, V_TROOP_AT, V_TROOP_DF, V_RECV})
             sheet_values[v] = 0;
     }
     // The status line.
     if (status_line_text(unit, sheet_status_text, sizeof sheet_status_text))
-        show(items, SHEET_STATUS, sheet_status_text);
+        set_text(items, SHEET_STATUS, sheet_status_text);
     else
         hide(items, SHEET_STATUS);
 }

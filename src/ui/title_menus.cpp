@@ -90,8 +90,7 @@ void title_choose() {
         title_menu_result = 0;
         title_menu_step = TITLE_CLOSING;
     }
-    const MenuCell& c = title_cells[title_menu_cursor % 3];
-    MENU_HandPut(static_cast<uint16_t>((title_menu_box.x + c.x) | (title_menu_box.y + c.y) << 8));
+    MENU_HandPutCell(title_menu_box, title_cells[title_menu_cursor % 3]);
 }
 
 }  // namespace
@@ -242,8 +241,7 @@ void option_choose() {
         se_play(257, 0);
         option_menu_step = OPTION_APPLY;
     }
-    const MenuCell& c = option_cells[option_menu_row % 7];
-    MENU_HandPut(static_cast<uint16_t>((option_menu_box.x + c.x) | (option_menu_box.y + c.y) << 8));
+    MENU_HandPutCell(option_menu_box, option_cells[option_menu_row % 7]);
 }
 
 }  // namespace

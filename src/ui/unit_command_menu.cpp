@@ -212,8 +212,7 @@ void cmd_choose(UnitRecord* u) {
             return;
         }
     }
-    const MenuCell& c = cmd_cells[menu_index % CMD_ENTRY_COUNT];
-    MENU_HandPut(static_cast<uint16_t>((cmd_menu_box.x + c.x) | (cmd_menu_box.y + c.y) << 8));
+    MENU_HandPutCell(cmd_menu_box, cmd_cells[menu_index % CMD_ENTRY_COUNT]);
 }
 
 // The refusal of a unit that cannot take orders, or 0.
@@ -326,10 +325,9 @@ bool hidden_sequence_step(UnitRecord* u) {
 
 // ---- The defence question ----
 
-enum : uint8_t { DEFENCE_OPEN, DEFENCE_ASK, DEFENCE_CLOSE };
-uint8_t defence_step = DEFENCE_OPEN;
+uint8_t defence_step = YESNO_BOX_OPENING;
 uint8_t defence_answer = 0;
-WindowItem defence_items[2];
+const WindowItem defence_items[] = {{1, 1, 1, ATTR_PLAIN, text_defence_ask}, {0, 0, 0, 0, nullptr}};
 WindowBox defence_box = {1, 1, 2, 28, 4, defence_items, 0, 0};
 
 }  // namespace
@@ -380,8 +378,7 @@ int CMD_MoveModeMenu(UnitRecord* unit) {
             mode_step = MODE_CLOSE_MENU;
             return 0;
         }
-        const MenuCell& c = mode_cells[mode_cursor];
-        MENU_HandPut(static_cast<uint16_t>((mode_menu_box.x + c.x) | (mode_menu_box.y + c.y) << 8));
+        MENU_HandPutCell(mode_menu_box, mode_cells[mode_cursor]);
         return 0;
     }
     case MODE_NOTICE:
@@ -439,8 +436,7 @@ int CMD_FormationMenu(UnitRecord* unit) {
                 return 0;
             }
         }
-        const MenuCell& c = form_cells[form_cursor];
-        MENU_HandPut(static_cast<uint16_t>((form_menu_box.x + c.x) | (form_menu_box.y + c.y) << 8));
+        MENU_HandPutCell(form_menu_box, form_cells[form_cursor]);
         return 0;
     }
     case FORM_CLOSE_MENU:
@@ -455,25 +451,9 @@ int CMD_FormationMenu(UnitRecord* unit) {
 }
 
 int CMD_DefenceCancelAsk(int* out) {
-    switch (defence_step) {
-    case DEFENCE_OPEN:
-        defence_items[0] = {1, 1, 1, ATTR_PLAIN, text_defence_ask};
-        defence_items[1] = {0, 0, 0, 0, nullptr};
-        if (WIN_Open(&defence_box, menu_anim)) {
-            YESNO_Reset();
-            defence_step = DEFENCE_ASK;
-        }
-        return 0;
-    case DEFENCE_ASK:
-        if (YESNO_Win(0, &defence_answer)) defence_step = DEFENCE_CLOSE;
-        return 0;
-    case DEFENCE_CLOSE:
-        if (!WIN_Close(&defence_box, menu_anim)) return 0;
-        defence_step = DEFENCE_OPEN;
-        if (out) *out = defence_answer == 1 ? 1 : 0;
-        return 1;
-    default: defence_step = DEFENCE_OPEN; return 0;
-    }
+    if (!YESNO_BoxAsk(&defence_box, menu_anim, 0, defence_step, defence_answer)) return 0;
+    if (out) *out = defence_answer == 1 ? 1 : 0;
+    return 1;
 }
 
 int CMD_UnitMenu(UnitRecord* unit, int* out) {
@@ -613,7 +593,7 @@ void CMD_Init() {
     cmd_result = CMD_OUT_NONE;
     mode_step = MODE_PROMPT;
     form_step = FORM_PROMPT;
-    defence_step = DEFENCE_OPEN;
+    defence_step = YESNO_BOX_OPENING;
     hidden_step = 0;
     hidden_previous = 0;
     CMD_PagesReset();

@@ -63,10 +63,7 @@ int YESNO_Win(int layout, uint8_t* out) {
             yesno_answer = 0;
             yesno_step = YESNO_CLOSING;
         }
-        {
-            const MenuCell& c = yesno_cells[yesno_cursor & 1];
-            MENU_HandPut(static_cast<uint16_t>((yesno_box.x + c.x) | (yesno_box.y + c.y) << 8));
-        }
+        MENU_HandPutCell(yesno_box, yesno_cells[yesno_cursor & 1]);
         return 0;
     case YESNO_CLOSING:
         if (WIN_Close(&yesno_box, yesno_anim)) {
@@ -84,4 +81,25 @@ void YESNO_Reset() {
     yesno_step = YESNO_OPENING;
     yesno_cursor = 0;
     yesno_yes_sound = 257;
+}
+
+int YESNO_BoxAsk(const WindowBox* box, const WindowAnim& anim, int layout, uint8_t& step,
+                 uint8_t& answer) {
+    switch (step) {
+    case YESNO_BOX_OPENING:
+        if (WIN_Open(box, anim)) {
+            YESNO_Reset();
+            answer = 0;
+            step = YESNO_BOX_ASKING;
+        }
+        return 0;
+    case YESNO_BOX_ASKING:
+        if (YESNO_Win(layout, &answer)) step = YESNO_BOX_CLOSING;
+        return 0;
+    case YESNO_BOX_CLOSING:
+        if (!WIN_Close(box, anim)) return 0;
+        step = YESNO_BOX_OPENING;
+        return 1;
+    default: step = YESNO_BOX_OPENING; return 0;
+    }
 }

@@ -160,6 +160,21 @@ TEST_F(MenuCursor, HandAndArrowAnimateThroughFiveFramesBackAndForth) {
     EXPECT_EQ(frame(20 * 16 + 2, 10 * 16 + 2), 0x201 + 5);
 }
 
+TEST_F(MenuCursor, HandGoesBesideTheChoiceInItsBox) {
+    menu_hand_counter = 0;
+    MENU_HandPutRow(grid, 4);                   // box (10, 5) + cell (4, 3)
+    MENU_HandPutCell(list_box, list_cells[4]);  // box (2, 2) + cell (1, 9)
+    EXPECT_EQ(mouse_cursor_request, 1);
+    compose();
+    EXPECT_EQ(frame(14 * 16 + 5, 8 * 16 + 5), 0x201);
+    EXPECT_EQ(frame(3 * 16 + 5, 11 * 16 + 5), 0x201);
+    // Not at the cell alone, at another choice, or with the two halves swapped.
+    EXPECT_EQ(frame(4 * 16 + 5, 3 * 16 + 5), 0);
+    EXPECT_EQ(frame(10 * 16 + 5, 8 * 16 + 5), 0);
+    EXPECT_EQ(frame(14 * 16 + 5, 6 * 16 + 5), 0);
+    EXPECT_EQ(frame(8 * 16 + 5, 14 * 16 + 5), 0);
+}
+
 TEST_F(MenuCursor, TextCodeStrings) {
     const uint16_t a[] = {1, 2, 0xFFFF};
     const uint16_t b[] = {1, 2, 0xFFFE};

@@ -12,6 +12,7 @@
 #include "core/data_prepare.h"
 #include "map/unit_records.h"
 #include "prep_screens_fixture.h"
+#include "ui/menu_cursor.h"
 #include "ui/message_window.h"
 #include "ui/text_tables.h"
 #include "ui/window_boxes.h"
@@ -222,6 +223,39 @@ TEST_F(Shop, BuyListPagesHoldEightAndShowTheirMarks) {
     EXPECT_EQ(shop_state.buy_page, 1);
     frame(shop, PAD_LEFT);
     EXPECT_EQ(shop_state.buy_page, 0);
+}
+
+// The hand beside the chosen row: the menu at (2, 5), both lists at (1, 1), the sell rows from
+// cell (1, 3), the buy rows from cell (1, 4), two cells apart.
+TEST_F(Shop, TheHandStandsBesideTheChosenRowOfTheMenuAndEachList) {
+    auto hand_at = [](int x, int y) {
+        compose();  // what earlier frames drew is gone
+        menu_hand_counter = 0;
+        frame(shop);
+        compose();
+        // The hand's top-left pixel at the cell's, none above it or left of it.
+        return WindowFixture::frame(x * 16, y * 16) == 0x201 &&
+               WindowFixture::frame(x * 16, y * 16 - 1) != 0x201 &&
+               WindowFixture::frame(x * 16 - 1, y * 16) != 0x201;
+    };
+    fill_store(3, ITEM_1530);
+    stock({1, 2, 3, 4});
+    open();
+    frame(shop, PAD_DOWN);
+    EXPECT_TRUE(hand_at(3, 8));
+    frame(shop, PAD_CONFIRM);
+    ASSERT_EQ(shop_state.step, SHOP_SELL_INPUT);
+    frame(shop, PAD_DOWN);
+    EXPECT_TRUE(hand_at(2, 6));
+    frame(shop, PAD_CANCEL);
+    ASSERT_TRUE(idle_until(shop, [] { return shop_state.step == SHOP_MENU; }));
+    frame(shop, PAD_UP);
+    EXPECT_TRUE(hand_at(3, 6));
+    frame(shop, PAD_CONFIRM);
+    ASSERT_EQ(shop_state.step, SHOP_BUY_INPUT);
+    frame(shop, PAD_DOWN);
+    frame(shop, PAD_DOWN);
+    EXPECT_TRUE(hand_at(2, 9));
 }
 
 // ---- Buying ----

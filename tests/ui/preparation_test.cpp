@@ -187,6 +187,35 @@ TEST_F(Preparation, StartSortiesAfterYesAndIsRefusedWithAnUndeployedCommander) {
     EXPECT_EQ(window_saves.held, 0) << "the layer is cleared with the code";
 }
 
+// The question alone: its box opens, the yes/no window asks, the box closes with 1 for yes and 0
+// for no or a cancel.
+TEST_F(Preparation, TheSortieQuestionAnswersOneForYesAndZeroForNoOrCancel) {
+    struct Case {
+        int downs;
+        uint16_t key;
+        int want;
+    };
+    for (const Case& c : {Case{0, CONFIRM, 1}, Case{1, CONFIRM, 0}, Case{0, CANCEL, 0}}) {
+        WIN_SystemReset();
+        int out = 7;
+        auto ask = [&] { return PREP_SortieConfirm(&out); };
+        for (int n = 0; yesno_step != YESNO_CHOOSING; ++n) {
+            ASSERT_LT(n, 40);
+            ASSERT_EQ(frame(ask), 0);
+        }
+        for (int d = 0; d < c.downs; ++d) ASSERT_EQ(frame(ask, PAD_DOWN), 0);
+        int r = frame(ask, c.key);
+        for (int n = 0; r == 0; ++n) {
+            ASSERT_LT(n, 40);
+            EXPECT_EQ(out, 7) << "written only when the box has closed";
+            r = frame(ask);
+        }
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(out, c.want) << c.downs << " " << c.key;
+        EXPECT_EQ(window_save_depth(), 0);
+    }
+}
+
 // The menu's hold repeat: at once, then 24 frames later, then every 6; the last row wraps.
 TEST_F(Preparation, HeldDownMovesAtOnceThenAfter24FramesThenEvery6) {
     party(1, 1);

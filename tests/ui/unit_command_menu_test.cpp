@@ -181,6 +181,26 @@ TEST_F(CommandMenu, MoveAndTheDefenceQuestion) {
     }
 }
 
+// The question alone: the yes/no window stands at (6, 7), under the question's box; yes answers 1,
+// no 0.
+TEST_F(CommandMenu, TheDefenceQuestionAsksBelowItsBox) {
+    for (const bool yes : {true, false}) {
+        WIN_SystemReset();
+        int answer = 7;
+        auto ask = [&] { return CMD_DefenceCancelAsk(&answer); };
+        for (int n = 0; yesno_step != YESNO_CHOOSING; ++n) {
+            ASSERT_LT(n, 40);
+            ASSERT_EQ(ask(), 0);
+        }
+        compose();
+        EXPECT_EQ(frame(6 * 16 + 1, 7 * 16 + 1), 0x101);                // top-left tile
+        EXPECT_EQ(frame((6 + 9) * 16 + 14, (7 + 5) * 16 + 14), 0x109);  // bottom-right tile
+        EXPECT_GT(yes ? script(ask, {CONFIRM}) : script(ask, {PAD_DOWN, CONFIRM}), 0);
+        EXPECT_EQ(answer, yes ? 1 : 0);
+        EXPECT_EQ(window_save_depth(), 0);
+    }
+}
+
 TEST_F(CommandMenu, RestTwiceCancelsThePlanAndLeavesTheMenuOpen) {
     to_entry(CMD_ENTRY_REST);
     EXPECT_GT(script(menu(), {CONFIRM, CONFIRM}), 0);

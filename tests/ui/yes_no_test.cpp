@@ -138,6 +138,71 @@ TEST_F(YesNo, OutByteWrittenOnlyOnTheLastCall) {
     EXPECT_EQ(out, 1);
 }
 
+// A one-line question in a box of its own.
+const WindowItem question_items[] = {{1, 1, 1, 7, "?"}, {0, 0, 0, 0, nullptr}};
+const WindowBox question_box = {1, 3, 3, 12, 4, question_items, 0, 0};
+constexpr WindowAnim question_anim = {0, 4};
+
+TEST_F(YesNo, QuestionBoxOpensAsksAndClosesOnce) {
+    struct Case {
+        int layout;
+        int downs;
+        uint16_t pressed;
+        uint8_t want;
+    };
+    const Case cases[] = {
+        {0, 0, PAD_ALT, 1}, {0, 1, PAD_ALT, 2}, {0, 0, PAD_CTRL, 0},
+        {5, 0, PAD_ALT, 1}, {5, 1, PAD_ALT, 2}, {5, 0, PAD_CTRL, 0},
+    };
+    for (const Case& k : cases) {
+        WIN_SystemReset();
+        // Left behind by an earlier question: the box starts the yes/no window afresh.
+        yesno_step = YESNO_CHOOSING;
+        yesno_cursor = 1;
+        yesno_yes_sound = 514;
+        uint8_t step = YESNO_BOX_OPENING, got = 77;
+        auto ask = [&] { return YESNO_BoxAsk(&question_box, question_anim, k.layout, step, got); };
+        for (int n = 0; step == YESNO_BOX_OPENING; ++n) {
+            ASSERT_LT(n, 20);
+            ASSERT_EQ(ask(), 0);
+        }
+        EXPECT_EQ(step, YESNO_BOX_ASKING) << k.layout;
+        EXPECT_EQ(got, 0);
+        EXPECT_EQ(yesno_step, YESNO_OPENING);
+        EXPECT_EQ(yesno_cursor, 0);
+        EXPECT_EQ(yesno_yes_sound, 257);
+        EXPECT_EQ(window_save_depth(), 1);
+        while (yesno_step == YESNO_OPENING) ASSERT_EQ(ask(), 0);
+        EXPECT_EQ(window_save_depth(), 2);
+        for (int d = 0; d < k.downs; ++d) {
+            press(PAD_DOWN);
+            ASSERT_EQ(ask(), 0);
+        }
+        press(k.pressed);
+        int calls = 1;
+        for (; !ask(); ++calls) {
+            release();
+            ASSERT_LT(calls, 40);
+            if (step == YESNO_BOX_CLOSING) {
+                EXPECT_EQ(got, k.want);
+            }
+        }
+        EXPECT_GT(calls, 2);  // the yes/no window closes, then the box
+        EXPECT_EQ(got, k.want) << k.layout << " " << k.downs;
+        EXPECT_EQ(step, YESNO_BOX_OPENING);
+        EXPECT_EQ(window_save_depth(), 0);
+        EXPECT_TRUE(layer_blank());
+    }
+}
+
+TEST_F(YesNo, QuestionBoxOfAnUnknownStepStartsOver) {
+    uint8_t step = 7, got = 5;
+    EXPECT_EQ(YESNO_BoxAsk(&question_box, question_anim, 0, step, got), 0);
+    EXPECT_EQ(step, YESNO_BOX_OPENING);
+    EXPECT_EQ(got, 5);
+    EXPECT_EQ(window_save_depth(), 0);
+}
+
 TEST_F(YesNo, ResetPutsTheCursorBackOnYes) {
     yesno_step = 1;
     yesno_cursor = 1;
