@@ -101,7 +101,9 @@ void input_build_pad_words() {
         pressed |= PAD_TAB;
         if (mouse_x == 0 && mouse_y == 0) exit_question_request = 1;
     }
-    mouse_event = MOUSE_NONE;
+    // The click stays for the rest of the frame: the map cursor, the title, the talk windows and
+    // the screens that take a click read it after the pad words are built. The next frame's input
+    // clears it before it pumps the messages.
     pad_held = held;
     pad_pressed = pressed;
     for (auto& k : key_pressed) k = 0;

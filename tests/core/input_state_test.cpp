@@ -107,7 +107,7 @@ TEST_F(Input, MouseRules) {
         EXPECT_EQ(pad_held, 0);
         EXPECT_EQ(exit_question_request != 0, c.exit_question) << c.event;
         EXPECT_EQ(menu_pointer_hit, c.hit_after) << c.event;
-        EXPECT_EQ(mouse_event, MOUSE_NONE);
+        EXPECT_EQ(mouse_event, c.event) << "the click stays for the frame's readers";
     }
 }
 

@@ -74,6 +74,11 @@ protected:
         tap(VK_CODE_MENU);
         return this->run_until([] { return flow_step == FLOW_SORTIE; }, 60);
     }
+    // A new game to its first turn start, the first `heroes` heroes deployed.
+    bool new_game_to_first_turn(int heroes) {
+        return this->new_game_to_preparation() && deploy_heroes(heroes) && sortie_from_menu() &&
+               this->talk_until([] { return flow_step == FLOW_ORDERS_RESUME; });
+    }
 };
 
 }  // namespace e2e

@@ -58,7 +58,7 @@ protected:
         CampaignPlayer<Game>::SetUp();
         ASSERT_TRUE(start());
         rand16_seed(CAMPAIGN_SEED);
-        seen = [this] {
+        on_talk_frame = [this] {
             scenarios.insert(scenario_number);
             steps.insert(flow_step);
         };

@@ -4,7 +4,6 @@
 // menu and the route, the map system menu's start of operations and its SAVE screen.
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 
 #include "battle_start.h"
 #include "core/core.h"
@@ -27,33 +26,19 @@ class CampaignPlayer : public BattleStart<Base> {
 protected:
     using BattleStart<Base>::tap;
 
-    // Frames until the predicate holds, confirming every 12th frame (messages, banners); `seen`
-    // is called after every frame.
-    bool talk_until(const std::function<bool()>& done, int limit = 1500) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            if (i % 12 == 11)
-                tap(VK_CODE_MENU);
-            else
-                this->step();
-            if (seen) seen();
-        }
-        return done();
-    }
-
     static int cell_x() { return view_x + cursor_x; }
     static int cell_y() { return view_y + cursor_y; }
     static bool at_rest() { return cursor_animation.frames == 0 && view_animation.frames == 0; }
 
-    // Holds the arrow keys until the cursor is on the cell.
-    bool cursor_to(int x, int y) {
+    // Holds the arrow keys until the cursor is on the cell, each key at most `frames` frames.
+    bool cursor_to(int x, int y, int frames = 600) {
         for (int axis = 0; axis < 2; ++axis) {
             auto off = [&] { return axis == 0 ? x - cell_x() : y - cell_y(); };
             if (off() == 0) continue;
             const uint32_t vk = axis == 0 ? (off() > 0 ? VK_CODE_RIGHT : VK_CODE_LEFT)
                                           : (off() > 0 ? VK_CODE_DOWN : VK_CODE_UP);
             Base::key_down(vk);
-            for (int i = 0; i < 600 && off() != 0; ++i) this->step();
+            for (int i = 0; i < frames && off() != 0; ++i) this->step();
             Base::key_up(vk);
             if (off() != 0) return false;
         }
@@ -135,7 +120,7 @@ protected:
         this->step(2);
         tap(VK_CODE_MENU);
         const uint8_t turn = turn_number;
-        return talk_until(
+        return this->talk_until(
             [&] {
                 return stage_result != 0 ||
                        (turn_number == turn + 1 && flow_step == FLOW_FREE_CURSOR);
@@ -154,8 +139,6 @@ protected:
         }
         return start_operations();
     }
-
-    std::function<void()> seen;
 };
 
 }  // namespace e2e

@@ -4,8 +4,14 @@
 #include <cstring>
 #include <deque>
 
+#include "core/action_table.h"
+#include "core/color_fade.h"
+#include "core/data_loader.h"
+#include "core/draw_lists.h"
+#include "core/emu_memory.h"
 #include "core/input_state.h"
 #include "core/main_loop.h"
+#include "core/scenario_flow.h"
 #include "core/shell.h"
 #include "media/cd_player.h"
 #include "media/dd_context.h"
@@ -15,6 +21,7 @@
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "ui/hero_setup.h"
 
 namespace e2e {
 
@@ -111,6 +118,56 @@ bool GameDriver::run_until(const std::function<bool()>& done, int limit) {
         step();
     }
     return done();
+}
+
+bool GameDriver::talk_until(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (done()) return true;
+        if (i % 12 == 11)
+            press(VK_CODE_MENU);
+        else
+            step();
+        if (on_talk_frame) on_talk_frame();
+    }
+    return done();
+}
+
+void GameDriver::start_new_game() {
+    scenario_number = 1;
+    scenario_part = 0;
+    stage_result = 0;
+    resume_kind = 0;
+    play_mode = 1;
+    flow_step = 0;
+    DLOAD_Request(LOAD_BANK0_HALF2);
+    top_state = TOP_SCENARIO_DATA_WAIT;
+}
+
+bool GameDriver::new_game_to_preparation() {
+    start_new_game();
+    if (!talk_until([] { return hero_setup_state.name_step == NAME_GRID; })) return false;
+    press(VK_CODE_RETURN);
+    return talk_until([] { return flow_step == FLOW_PREPARATION; });
+}
+
+void GameDriver::clear_title() {
+    ACT_AllClear();
+    fade_state_clear();
+    fade_level = 0;
+    depth_list_discard();
+    draw_list_discard();
+}
+
+void GameDriver::load_map_at(uint8_t flow) {
+    clear_title();
+    top_state = TOP_SCENARIO;
+    flow_step = flow;
+    stage_result = 0;
+    scenario_number = 0;
+    scenario_part = 0;
+    map_number = 0;
+    DLOAD_Request(LOAD_MAP);
+    for (int i = 0; i < 50 && DLOAD_main() != 1; ++i) {}
 }
 
 void GameDriver::post(uint32_t message, uintptr_t wparam, intptr_t lparam) {

@@ -57,6 +57,19 @@ public:
         step();  // the display switch requested by the title takes effect
         return true;
     }
+    // Frames until the predicate holds, confirming every 12th frame (the talk's messages,
+    // questions and banners); `on_talk_frame` is called after every frame.
+    bool talk_until(const std::function<bool()>& done, int limit = 1500);
+
+    // The title's START as it hands over: the first scenario from its first step, its bank queued.
+    static void start_new_game();
+    // A new game through the name, taken as it stands, and the talk part to the preparation.
+    bool new_game_to_preparation();
+    // Nothing of the title stays: its actions, its fade-in and its lists.
+    static void clear_title();
+    // The title cleared and the demo map's entry loaded in the scenario state, the flow resting
+    // at `flow`: a step that waits or one the flow does not use leaves the map to the test.
+    static void load_map_at(uint8_t flow);
 
     // Input through the window's message queue, as the pump delivers SDL events.
     static void post(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
@@ -75,6 +88,9 @@ public:
     // Pixels of the last presented game area unlike the picture drawn opaque at (0, 0), below the
     // frame rate's line at the top.
     static int differing_pixels(const Picture16& picture);
+
+    // What a test notes of the talk, after every frame of talk_until.
+    std::function<void()> on_talk_frame;
 
 protected:
     testsupport::TempWorkDir dir;

@@ -26,7 +26,6 @@
 #include "core/core.h"
 #include "core/data_loader.h"
 #include "core/data_prepare.h"
-#include "core/draw_lists.h"
 #include "core/emu_memory.h"
 #include "core/event_interpreter.h"
 #include "core/input_state.h"
@@ -66,19 +65,13 @@ constexpr uint16_t DROPPED_ITEM = 33;
 const std::string CAST_DONE = ", \xc1\xd6\xb9\xae\xc0\xbb \xb3\xa1\xb3\xc2\xb4\xd9!";
 const std::string EFFECT_OF = "\xc0\xc7\xc8\xbf\xb0\xfa";
 
-class MapCommands : public Game {
+class MapCommands : public TitleGame {
 protected:
     void SetUp() override {
-        Game::SetUp();
-        ASSERT_TRUE(start());
-        ASSERT_TRUE(run_to_title_shown());
+        TitleGame::SetUp();
         post(plat::MSG_MOUSEMOVE, 0, position(320, 240));
         step();
-        ACT_AllClear();
-        fade_state_clear();
-        fade_level = 0;
-        depth_list_discard();
-        draw_list_discard();
+        clear_title();
         // The ford battle of the first scenario: its script, its map and map sprites.
         scenario_number = 1;
         scenario_part = 1;

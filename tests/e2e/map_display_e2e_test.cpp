@@ -6,9 +6,7 @@
 #include "core/action_table.h"
 #include "core/color_fade.h"
 #include "core/core.h"
-#include "core/data_loader.h"
 #include "core/data_prepare.h"
-#include "core/draw_lists.h"
 #include "core/emu_memory.h"
 #include "core/scenario_flow.h"
 #include "demo_map.h"
@@ -29,27 +27,12 @@ namespace {
 
 constexpr uint32_t SOURCE_OFFSET = 0x100000;
 
-class MapDisplay : public Game {
+class MapDisplay : public TitleGame {
 protected:
     void SetUp() override {
-        Game::SetUp();
-        ASSERT_TRUE(start());
-        ASSERT_TRUE(run_to_title_shown());
-        // Nothing of the title stays: its actions, its fade-in and its lists.
-        ACT_AllClear();
-        fade_state_clear();
-        fade_level = 0;
-        depth_list_discard();
-        draw_list_discard();
+        TitleGame::SetUp();
         // The in-scenario state at a turn step that waits: the flow leaves the map to the test.
-        top_state = 14;
-        flow_step = FLOW_TURN_START;
-        stage_result = 0;
-        scenario_number = 0;
-        scenario_part = 0;
-        map_number = 0;
-        DLOAD_Request(LOAD_MAP);
-        for (int i = 0; i < 50 && DLOAD_main() != 1; ++i) {}
+        load_map_at(FLOW_TURN_START);
     }
     void TearDown() override {
         ACT_AllClear();

@@ -3,7 +3,6 @@
 // loop with keys posted to the window; the presented frames are checked for the windows they
 // show and the scenario's condition texts.
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "battle_start.h"
@@ -17,7 +16,6 @@
 #include "map/unit_records.h"
 #include "media/window_layer.h"
 #include "platform/window.h"
-#include "ui/hero_setup.h"
 #include "ui/map_system_menu.h"
 #include "ui/menu_cursor.h"
 #include "ui/message_window.h"
@@ -60,32 +58,9 @@ protected:
         ACT_Delete(&menu_act);
         BattleStart<TitleGame>::TearDown();
     }
-    bool talk_until(const std::function<bool()>& done, int limit = 1500) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            if (i % 12 == 11)
-                press(VK_CODE_MENU);
-            else
-                step();
-        }
-        return done();
-    }
     // A new game to the first turn start with the three heroes deployed.
     void to_first_turn() {
-        scenario_number = 1;
-        scenario_part = 0;
-        stage_result = 0;
-        resume_kind = 0;
-        play_mode = 1;
-        flow_step = 0;
-        DLOAD_Request(LOAD_BANK0_HALF2);
-        top_state = TOP_SCENARIO_DATA_WAIT;
-        ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
-        press(VK_CODE_RETURN);
-        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
-        ASSERT_TRUE(deploy_heroes(3));
-        ASSERT_TRUE(sortie_from_menu());
-        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; }));
+        ASSERT_TRUE(new_game_to_first_turn(3));
         flow_step = FLOW_IDLE_FOR_TEST;
         step(5);
         cursor_enabled = 0;

@@ -8,12 +8,9 @@
 #include "core/action_table.h"
 #include "core/color_fade.h"
 #include "core/core.h"
-#include "core/data_loader.h"
 #include "core/data_prepare.h"
-#include "core/draw_lists.h"
 #include "core/emu_memory.h"
 #include "core/input_state.h"
-#include "core/scenario_flow.h"
 #include "game_harness.h"
 #include "map/action_selection.h"
 #include "map/map_cursor.h"
@@ -47,27 +44,13 @@ void forecast_action(ActionSlot* slot) {
 uint8_t panel_unit = 0;
 void panel_face_action(ActionSlot*) { PANEL_FaceDisp(&unit_table[panel_unit]); }
 
-class MapPanels : public Game {
+class MapPanels : public TitleGame {
 protected:
     void SetUp() override {
-        Game::SetUp();
-        ASSERT_TRUE(start());
-        ASSERT_TRUE(run_to_title_shown());
-        ACT_AllClear();
-        fade_state_clear();
-        fade_level = 0;
-        depth_list_discard();
-        draw_list_discard();
+        TitleGame::SetUp();
         // The in-scenario state at a step number the flow does not use, where nothing runs: the
         // flow leaves the map to the test.
-        top_state = 14;
-        flow_step = 28;
-        stage_result = 0;
-        scenario_number = 0;
-        scenario_part = 0;
-        map_number = 0;
-        DLOAD_Request(LOAD_MAP);
-        for (int i = 0; i < 50 && DLOAD_main() != 1; ++i) {}
+        load_map_at(28);
         set_picture_mode(0, 0, 1);
         frame_skip_count = 0;
         pending_frame_skip = 0;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -13,7 +12,6 @@
 #include "battle_start.h"
 #include "core/action_table.h"
 #include "core/core.h"
-#include "core/data_loader.h"
 #include "core/data_prepare.h"
 #include "core/deployment.h"
 #include "core/draw_lists.h"
@@ -45,42 +43,16 @@
 namespace e2e {
 namespace {
 
-class NewGame : public TitleGame {
-protected:
-    // The title's start: the first scenario from its first step, its bank queued.
-    static void start_new_game() {
-        scenario_number = 1;
-        scenario_part = 0;
-        stage_result = 0;
-        resume_kind = 0;
-        play_mode = 1;
-        flow_step = 0;
-        DLOAD_Request(LOAD_BANK0_HALF2);
-        top_state = TOP_SCENARIO_DATA_WAIT;
-    }
-};
-
 constexpr DeploySquare demo_squares[] = {{5, 15, 255}, {5, 23, 255}, {9, 17, 255}, {9, 21, 255}};
 
-class NewGameRun : public BattleStart<NewGame> {
+class NewGameRun : public BattleStart<TitleGame> {
 protected:
     void SetUp() override {
-        NewGame::SetUp();
+        TitleGame::SetUp();
         // The mouse off the edges, where it would scroll the map cursor.
         post(plat::MSG_MOUSEMOVE, 0, position(320, 240));
         step();
-    }
-    // Frames until the predicate holds, confirming every 12th frame (messages, questions).
-    bool talk_until(const std::function<bool()>& done, int limit = 1500) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            if (i % 12 == 11)
-                press(VK_CODE_MENU);
-            else
-                step();
-            note();
-        }
-        return done();
+        on_talk_frame = [this] { note(); };
     }
     // What the talk part shows: the faces loaded, the speakers and the glyphs drawn while a window
     // is open.
@@ -243,19 +215,8 @@ TEST_F(NewGameRun, NameTalkDeploymentAndTheFirstTurnStart) {
 }
 
 TEST_F(NewGameRun, TheHeroFallingLosesTheBattleAndLeadsBackToTheTitle) {
-    start_new_game();
-    // Quickly through the name (Start, C, C) and the talk part.
-    ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
-    press(VK_CODE_RETURN);
-    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
-    for (uint8_t hero = 0; hero < 3; ++hero) {
-        ASSERT_TRUE(choose_for_deployment(hero, hero == 0)) << int{hero};
-        key_down(VK_CODE_MENU);
-        ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
-        key_up(VK_CODE_MENU);
-    }
-    ASSERT_TRUE(sortie_from_menu());
-    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; }));
+    // Quickly through the name, the talk part and the deployment to the first turn.
+    ASSERT_TRUE(new_game_to_first_turn(3));
     ASSERT_EQ(unit_table[0].flags & UNIT_F_NOT_DEPLOYED, 0u);
 
     // The hero falls during the turn banner; the turn start's fall events end the stage lost,

@@ -11,7 +11,6 @@
 #include "combat/item_store.h"
 #include "combat/item_table.h"
 #include "core/core.h"
-#include "core/data_loader.h"
 #include "core/deployment.h"
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
@@ -22,7 +21,6 @@
 #include "map/stage_setup.h"
 #include "map/unit_records.h"
 #include "platform/window.h"
-#include "ui/hero_setup.h"
 #include "ui/prep_class_change.h"
 #include "ui/prep_commanders.h"
 #include "ui/prep_equipment.h"
@@ -80,26 +78,6 @@ public:
         TitleGame::SetUp();
         post(plat::MSG_MOUSEMOVE, 0, position(320, 240));
         step();
-    }
-    static void start_new_game() {
-        scenario_number = 1;
-        scenario_part = 0;
-        stage_result = 0;
-        resume_kind = 0;
-        play_mode = 1;
-        flow_step = 0;
-        DLOAD_Request(LOAD_BANK0_HALF2);
-        top_state = TOP_SCENARIO_DATA_WAIT;
-    }
-    bool talk_until(const std::function<bool()>& done, int limit = 1500) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            if (i % 12 == 11)
-                press(VK_CODE_MENU);
-            else
-                step();
-        }
-        return done();
     }
     bool menu_waits() {
         return run_until(
@@ -280,10 +258,7 @@ public:
 };
 
 TEST_F(PreparationRun, EachScreenChangesTheRecordsAndTheBattleStartsWithThem) {
-    start_new_game();
-    ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
-    press(VK_CODE_RETURN);
-    ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
+    ASSERT_TRUE(new_game_to_preparation());
     // The talk part handed over the supplies, all in storage.
     for (uint8_t item : demo::DEMO_SUPPLIED_ITEMS) {
         const int e = store_entry_of(item);

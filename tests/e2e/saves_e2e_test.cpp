@@ -2,14 +2,12 @@
 // the LOAD screen and the battle resumed as it was; the same for the save between scenarios.
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <vector>
 
 #include "battle_start.h"
 #include "combat/item_store.h"
 #include "core/core.h"
-#include "core/data_loader.h"
 #include "core/deployment.h"
 #include "core/event_interpreter.h"
 #include "core/input_state.h"
@@ -20,7 +18,6 @@
 #include "map/unit_records.h"
 #include "platform/files.h"
 #include "platform/window.h"
-#include "ui/hero_setup.h"
 #include "ui/interface_resets.h"
 #include "ui/map_system_menu.h"
 #include "ui/menu_cursor.h"
@@ -69,6 +66,7 @@ protected:
         TitleGame::SetUp();
         post(plat::MSG_MOUSEMOVE, 0, position(320, 240));
         step();
+        on_talk_frame = [this] { steps.insert(flow_step); };
         // The records are taken as the save file is about to be written.
         plat::set_write_hook([this](plat::WriteStep s, std::size_t) {
             if (s == plat::WriteStep::CREATE) at_save = snapshot();
@@ -78,37 +76,6 @@ protected:
     void TearDown() override {
         plat::set_write_hook({});
         TitleGame::TearDown();
-    }
-    // Frames until the predicate holds, confirming every 12th frame (messages, questions).
-    bool talk_until(const std::function<bool()>& done, int limit = 1500) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            if (i % 12 == 11)
-                press(VK_CODE_MENU);
-            else
-                step();
-            steps.insert(flow_step);
-        }
-        return done();
-    }
-    // The title's START into scenario 1, through the name and the talk to the first turn with the
-    // heroes deployed.
-    void new_game_to_the_first_turn() {
-        scenario_number = 1;
-        scenario_part = 0;
-        stage_result = 0;
-        resume_kind = 0;
-        play_mode = 1;
-        flow_step = 0;
-        DLOAD_Request(LOAD_BANK0_HALF2);
-        top_state = TOP_SCENARIO_DATA_WAIT;
-        ASSERT_TRUE(talk_until([] { return hero_setup_state.name_step == NAME_GRID; }));
-        press(VK_CODE_RETURN);
-        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
-        // The heroes are placed through the preparation's menu, which then sorties.
-        ASSERT_TRUE(deploy_heroes(3));
-        ASSERT_TRUE(sortie_from_menu());
-        ASSERT_TRUE(talk_until([] { return flow_step == FLOW_ORDERS_RESUME; }));
     }
     // Shift with Esc back to the title, START to open its menu, and LOAD, which the menu offers
     // now that a save exists and points at first.
@@ -144,7 +111,7 @@ protected:
 };
 
 TEST_F(Saves, ABattleSavedInASlotResumesAsItWasAfterTheTitle) {
-    new_game_to_the_first_turn();
+    ASSERT_TRUE(new_game_to_first_turn(3));
     // The turn start marks the battle begun; where the turn steps do not run yet the test marks
     // it as they would.
     if (!run_until([] { return battle_in_progress == 1; }, 30)) {
@@ -252,7 +219,7 @@ TEST_F(Saves, ABattleSavedInASlotResumesAsItWasAfterTheTitle) {
 }
 
 TEST_F(Saves, TheSaveBetweenScenariosStartsTheNextScenarioFromItsTalk) {
-    new_game_to_the_first_turn();
+    ASSERT_TRUE(new_game_to_first_turn(3));
     // The enemy commander falls: the victory event leads to the epilogue and the SAVE screen
     // between scenarios, which the flow itself calls.
     int commander = -1;

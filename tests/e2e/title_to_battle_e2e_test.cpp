@@ -34,22 +34,14 @@ protected:
         on_pump = [this] {
             if (states.empty() || states.back() != top_state) states.push_back(top_state);
         };
-        ASSERT_TRUE(start());
-    }
-    // Frames until the predicate holds, confirming every 12th frame (the messages).
-    bool talk_until(const std::function<bool()>& done, int limit = 1500) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            if (i % 12 == 11)
-                press(VK_CODE_MENU);
-            else
-                step();
+        // What the talk shows: its speakers and the scenarios it passes.
+        on_talk_frame = [this] {
             if (talk_state != 0)
                 for (int w = 0; w < 2; ++w)
                     if (talk_speaker[w] != 0xFFFF) speakers.insert(talk_speaker[w]);
             scenarios.insert(scenario_number);
-        }
-        return done();
+        };
+        ASSERT_TRUE(start());
     }
     std::vector<int> states;
     std::set<int> speakers;

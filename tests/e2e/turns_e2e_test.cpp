@@ -7,15 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "battle_start.h"
+#include "campaign_player.h"
 #include "combat/fight_context.h"
 #include "core/core.h"
-#include "core/data_loader.h"
 #include "core/deployment.h"
 #include "core/emu_memory.h"
 #include "core/event_interpreter.h"
@@ -73,12 +71,13 @@ const std::vector<std::vector<Order>> ORDERS = {
     {{0, 1, 0}, {1, 0, -1}, {2, 0, 0}},
 };
 
-class Turns : public BattleStart<Game> {
+// Each arrow key of a cursor move held at most this many frames.
+constexpr int CURSOR_FRAMES = 400;
+
+class Turns : public CampaignPlayer<TitleGame> {
 protected:
     void SetUp() override {
-        Game::SetUp();
-        ASSERT_TRUE(start());
-        ASSERT_TRUE(run_to_title_shown());
+        TitleGame::SetUp();
         // Every step the flow is at between two frames.
         on_pump = [this] {
             if (seen.empty() || seen.back() != flow_step) seen.push_back(flow_step);
@@ -88,62 +87,20 @@ protected:
         step();
     }
 
-    // Frames until the predicate holds, confirming every 12th frame (messages, banners).
-    bool talk_until(const std::function<bool()>& done, int limit = 1500) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            if (i % 12 == 11)
-                press(VK_CODE_MENU);
-            else
-                step();
-        }
-        return done();
-    }
-    static int cell_x() { return view_x + cursor_x; }
-    static int cell_y() { return view_y + cursor_y; }
-    static bool at_rest() { return cursor_animation.frames == 0 && view_animation.frames == 0; }
-
-    // Holds the arrow keys until the cursor is on the cell.
-    bool cursor_to(int x, int y) {
-        for (int axis = 0; axis < 2; ++axis) {
-            auto off = [&] { return axis == 0 ? x - cell_x() : y - cell_y(); };
-            if (off() == 0) continue;
-            const uint32_t vk = axis == 0 ? (off() > 0 ? VK_CODE_RIGHT : VK_CODE_LEFT)
-                                          : (off() > 0 ? VK_CODE_DOWN : VK_CODE_UP);
-            key_down(vk);
-            for (int i = 0; i < 400 && off() != 0; ++i) step();
-            key_up(vk);
-            if (off() != 0) return false;
-        }
-        return run_until(at_rest, 30) && cell_x() == x && cell_y() == y;
-    }
-
     // The new game to its first orders phase with the three heroes deployed, the generator
     // seeded as the battle's events start.
     void to_first_orders() {
         // Nothing of an earlier run's talk is left: no event running, the name entry closed.
         EVT_Reset(1);
         hero_setup_state = HeroSetupState{};
-        scenario_number = 1;
-        scenario_part = 0;
-        stage_result = 0;
-        resume_kind = 0;
-        play_mode = 1;
-        flow_step = 0;
-        DLOAD_Request(LOAD_BANK0_HALF2);
-        top_state = TOP_SCENARIO_DATA_WAIT;
+        start_new_game();
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_TALK_EVENTS; }));
         ASSERT_TRUE(talk_until([] {
             return event_phase == EVP_NAME_ENTRY && hero_setup_state.name_step == NAME_GRID;
         }));
         press(VK_CODE_RETURN);
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_PREPARATION; }));
-        for (uint8_t hero = 0; hero < 3; ++hero) {
-            ASSERT_TRUE(choose_for_deployment(hero, hero == 0)) << int{hero};
-            key_down(VK_CODE_MENU);
-            ASSERT_TRUE(run_until([] { return flow_step != FLOW_DEPLOYMENT; }, 5));
-            key_up(VK_CODE_MENU);
-        }
+        ASSERT_TRUE(deploy_heroes(3));
         ASSERT_TRUE(sortie_from_menu());
         ASSERT_TRUE(talk_until([] { return flow_step == FLOW_FREE_CURSOR; }));
         // From here on every frame is scripted: the same rolls at every run. Fights show their
@@ -159,7 +116,7 @@ protected:
         const UnitRecord& u = unit_table[o.hero];
         const int x = u.cell_x[0], y = u.cell_y[0];
         ASSERT_EQ(flow_step, FLOW_FREE_CURSOR);
-        ASSERT_TRUE(cursor_to(x, y)) << int{o.hero};
+        ASSERT_TRUE(cursor_to(x, y, CURSOR_FRAMES)) << int{o.hero};
         press(VK_CODE_MENU);
         // The command menu, its cursor on the move entry.
         ASSERT_TRUE(run_until([] { return cmd_menu_step == CMD_STEP_CHOOSE; }, 60))
@@ -170,7 +127,7 @@ protected:
         ASSERT_TRUE(run_until([] { return flow_step == FLOW_ROUTE_WAYPOINTS; }, 60))
             << int{o.hero} << " step " << int{flow_step};
         step();
-        ASSERT_TRUE(cursor_to(x + o.dx, y + o.dy)) << int{o.hero};
+        ASSERT_TRUE(cursor_to(x + o.dx, y + o.dy, CURSOR_FRAMES)) << int{o.hero};
         press(VK_CODE_MENU);
         ASSERT_EQ(u.intent_code, 1) << int{o.hero};
         if (flow_step == FLOW_ROUTE_WAYPOINTS) press(VK_CODE_MENU);  // the same cell: route closed
@@ -194,13 +151,11 @@ protected:
         EXPECT_EQ(plan.segment_steps[0], std::abs(o.dx) + std::abs(o.dy)) << int{o.hero};
     }
 
-    // Confirm on an empty cell: the system menu starts the operations; the turn runs to the
-    // next turn's orders phase (or the stage end).
     // Confirm on an empty cell opens the map menu; its last entry and yes to its question start
     // the operations.
-    void start_operations() {
+    void operations_from_the_menu() {
         ASSERT_EQ(flow_step, FLOW_FREE_CURSOR);
-        ASSERT_TRUE(cursor_to(20, 8));
+        ASSERT_TRUE(cursor_to(20, 8, CURSOR_FRAMES));
         press(VK_CODE_MENU);
         ASSERT_TRUE(run_until([] { return sys_menu_step == SYS_MENU_CHOOSE; }, 60));
         step(2);
@@ -216,7 +171,7 @@ protected:
     void operations() {
         const uint8_t turn = turn_number;
         seen.clear();
-        start_operations();
+        operations_from_the_menu();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(talk_until(
             [&] {
@@ -318,7 +273,7 @@ TEST_F(Turns, AHeroStrikingDownTheEnemyCommanderWinsTheBattleAfterTheFight) {
     option_battle_scene = 0;  // the result panels over the map
     UnitRecord& commander = unit_table[3];
     ASSERT_EQ(commander.character_id, 20);
-    start_operations();
+    operations_from_the_menu();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(talk_until([] { return flow_step == FLOW_NEXT_ACTION; }, 600));
     // The commander, worn down to one hit point without his men.
@@ -355,6 +310,24 @@ TEST_F(Turns, AHeroStrikingDownTheEnemyCommanderWinsTheBattleAfterTheFight) {
     EXPECT_EQ(stage_result, 2);
     EXPECT_NE(cleared_scenarios[0] & 2u, 0u);
     EXPECT_EQ(striking_side, 0);
+}
+
+// A left click on a hero's cell in the orders phase takes the cursor there and confirms on
+// arrival: the hero's command menu opens, as the confirm key would open it.
+TEST_F(Turns, AClickOnAHeroTakesTheCursorThereAndOpensItsCommandMenu) {
+    to_first_orders();
+    ASSERT_TRUE(run_until(at_rest, 30));
+    const UnitRecord& hero = unit_table[1];
+    const int x = hero.cell_x[0], y = hero.cell_y[0];
+    ASSERT_FALSE(cell_x() == x && cell_y() == y) << "the cursor starts elsewhere";
+    const intptr_t at = position((x - view_x) * 16 + 8, (y - view_y) * 16 + 8);
+    post(plat::MSG_MOUSEMOVE, 0, at);
+    post(plat::MSG_LBUTTONDOWN, 0, at);
+    ASSERT_TRUE(run_until([] { return cmd_menu_step == CMD_STEP_CHOOSE; }, 120))
+        << "step " << int{flow_step};
+    EXPECT_EQ(cell_x(), x);
+    EXPECT_EQ(cell_y(), y);
+    EXPECT_EQ(selected_unit, 1);
 }
 
 }  // namespace
