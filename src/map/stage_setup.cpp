@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "combat/spell_table.h"
 #include "core/core.h"
 #include "core/data_prepare.h"
 #include "core/emu_memory.h"
@@ -74,19 +73,6 @@ void remove_deploy_unit(uint8_t unit) {
 void clear_deploy_units() {
     for (DeployUnit& d : deploy_units) d = {255, 0};
     deploy_unit_count = 0;
-}
-
-// Spell levels of a computer unit: its level above each known spell's learning level.
-void npc_spell_levels(UnitRecord& u) {
-    std::memset(u.spell_levels, 0, sizeof u.spell_levels);
-    for (int s = 0; s < 64; ++s) {
-        if (!(u.spells[s >> 5] & (1u << (s & 31)))) continue;
-        if (s >= SPELL_COUNT) continue;
-        int lv = u.level - spell_table[s].learning_level;
-        if (lv < 0) lv = 1;
-        if (lv > 15) lv = 15;
-        u.spell_levels[s >> 1] |= static_cast<uint8_t>((s & 1) ? lv << 4 : lv);
-    }
 }
 
 }  // namespace
@@ -180,10 +166,7 @@ void UNIT_HeroUnitMake(uint8_t unit, uint8_t hero) {
     }
     u.command_at = h.command_at;
     u.command_df = h.command_df;
-    u.max_hp = UNIT_MaxHpGet(&u);
-    u.hp[0] = u.max_hp;
-    u.max_mp = UNIT_MaxMpGet(&u);
-    u.mp = u.max_mp;
+    unit_fill_hp_mp(u);
     u.soldier_count = 0;
     u.leader_size = c.size;
     u.soldier_size = 2;
@@ -307,7 +290,7 @@ void computer_unit_from_record(UnitRecord& u, uint16_t id, std::span<const uint8
     u.abilities = peek_be32(rec, 48);
     u.sure_hit = 0;
     u.rest_recovery = 0;
-    npc_spell_levels(u);
+    unit_spell_levels_by_level(u);
 }
 
 // Computer units and scripted heroes from the scenario's unit records, one unit each.
@@ -526,10 +509,7 @@ void UNIT_ClassChangeSet(uint8_t unit) {
     u.rest_recovery = h.rest_recovery;
     u.command_at = h.command_at;
     u.command_df = h.command_df;
-    u.max_hp = UNIT_MaxHpGet(&u);
-    u.hp[0] = u.max_hp;
-    u.max_mp = UNIT_MaxMpGet(&u);
-    u.mp = u.max_mp;
+    unit_fill_hp_mp(u);
     const uint32_t off = UNIT_F_GONE | UNIT_F_NOT_DEPLOYED;
     if (!(u.flags & (off | UNIT_F_LEADER_ONLY))) {
         for (int m = 1; m <= 8; ++m) {

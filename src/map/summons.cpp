@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "combat/spell_table.h"
 #include "core/data_prepare.h"
 #include "core/emu_memory.h"
 #include "map/action_selection.h"
@@ -19,17 +18,6 @@ namespace {
 
 constexpr int FIRST_SUMMON_SPELL = 34;
 constexpr int LAST_SUMMON_SPELL = 54;
-
-void summon_spell_levels(UnitRecord& u) {
-    std::memset(u.spell_levels, 0, sizeof u.spell_levels);
-    for (int s = 0; s < 64 && s < SPELL_COUNT; ++s) {
-        if (!(u.spells[s >> 5] & (1u << (s & 31)))) continue;
-        int lv = u.level - spell_table[s].learning_level;
-        if (lv < 0) lv = 1;
-        if (lv > 15) lv = 15;
-        u.spell_levels[s >> 1] |= static_cast<uint8_t>((s & 1) ? lv << 4 : lv);
-    }
-}
 
 }  // namespace
 
@@ -70,10 +58,7 @@ uint8_t UNIT_SummonMake(uint8_t summoner) {
     u.at = u.base_at;
     u.df = u.base_df;
     u.leader_combat_kind = m.combat_kind;
-    u.max_hp = UNIT_MaxHpGet(&u);
-    u.hp[0] = u.max_hp;
-    u.max_mp = UNIT_MaxMpGet(&u);
-    u.mp = u.max_mp;
+    unit_fill_hp_mp(u);
     unit_spells_from_row(u, m.spell_row);
     unit_abilities_from_row(u, m.ability_row);
     u.movement = m.movement;
@@ -107,7 +92,7 @@ uint8_t UNIT_SummonMake(uint8_t summoner) {
     }
     u.leader_hit = 1;
     u.soldier_hit = u.alive_mask;
-    summon_spell_levels(u);
+    unit_spell_levels_by_level(u);
 
     u.flags = 0;
     u.cell_x[0] = s.cell_x[0];

@@ -1,8 +1,10 @@
 #include "map/unit_values.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "combat/item_table.h"
+#include "combat/spell_table.h"
 #include "core/core.h"
 #include "map/class_tables.h"
 #include "map/stage_setup.h"
@@ -88,6 +90,24 @@ uint8_t UNIT_MaxMpGet(const UnitRecord* unit) {
     if (b[19] != 0) v += v / 2;
     if (v > 99) v = 99;
     return static_cast<uint8_t>(v);
+}
+
+void unit_fill_hp_mp(UnitRecord& u) {
+    u.max_hp = UNIT_MaxHpGet(&u);
+    u.hp[0] = u.max_hp;
+    u.max_mp = UNIT_MaxMpGet(&u);
+    u.mp = u.max_mp;
+}
+
+void unit_spell_levels_by_level(UnitRecord& u) {
+    std::memset(u.spell_levels, 0, sizeof u.spell_levels);
+    for (int s = 0; s < 64 && s < SPELL_COUNT; ++s) {
+        if (!(u.spells[s >> 5] & (1u << (s & 31)))) continue;
+        int lv = u.level - spell_table[s].learning_level;
+        if (lv < 0) lv = 1;
+        if (lv > 15) lv = 15;
+        u.spell_levels[s >> 1] |= static_cast<uint8_t>((s & 1) ? lv << 4 : lv);
+    }
 }
 
 int UNIT_ExpValueGet(const UnitRecord* unit, int leader_alive, int soldier_hp_after) {

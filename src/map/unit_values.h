@@ -1,5 +1,6 @@
 #pragma once
-// Small unit rules: equipment bonus, maximum HP and MP, experience values, defeat bookkeeping,
+// Small unit rules: equipment bonus, maximum HP and MP, spell levels by level, experience values,
+// defeat bookkeeping,
 // the unit on a cell, soldier list packing, the camps' strength ratio, the alternative movement.
 #include <cstdint>
 
@@ -11,6 +12,11 @@ constexpr int EQUIP_BONUS_SIZE = 25;
 void UNIT_EquipBonusGet(const UnitRecord* unit, int8_t bonus[EQUIP_BONUS_SIZE]);
 uint8_t UNIT_MaxHpGet(const UnitRecord* unit);
 uint8_t UNIT_MaxMpGet(const UnitRecord* unit);
+// Sets the unit's maximum HP and MP from its values and fills leader HP and MP to them.
+void unit_fill_hp_mp(UnitRecord& u);
+// Spell levels of a computer unit or a summoned creature: for each spell it knows, its level above
+// the spell's learning level, at most 15; a level below it counts as 1.
+void unit_spell_levels_by_level(UnitRecord& u);
 // Experience earned by hitting the unit, taken while the record still holds the HP before the
 // blow: the soldiers' part, plus the leader's value when the leader falls (leader_alive 0).
 int UNIT_ExpValueGet(const UnitRecord* unit, int leader_alive, int soldier_hp_after);

@@ -38,6 +38,29 @@ int32_t first_track() {
     return 0;
 }
 
+// A track from lowest to the last one, with the device ready; a track past the last is reported
+// as missing.
+bool playable(int32_t track, int32_t lowest) {
+    if (ready() && track > cd_player.track_count) plat::music_report_missing(track);
+    return ready() && track >= lowest && track <= cd_player.track_count;
+}
+
+// Plays file track `played` from start_ms for a request of `track` (0: the whole disc). A refusal
+// is reported through the error flag, and also drops the ready state when refusal_closes.
+int32_t start_play(int32_t track, int32_t played, uint32_t start_ms, bool refusal_closes) {
+    if (!plat::music_play(played, start_ms)) {
+        cd_player.error_flag = 1;
+        if (refusal_closes) cd_player.state = 0;
+        return -1;
+    }
+    // A play that succeeds ends the report of an earlier refusal.
+    cd_player.error_flag = 0;
+    cd_player.from_track = track;
+    cd_player.current_track = track;
+    cd_player.paused = 0;
+    return 0;
+}
+
 }  // namespace
 
 CdAudioPlayer::~CdAudioPlayer() {
@@ -88,34 +111,13 @@ int32_t cd_state() {
 }
 
 int32_t cd_play(int32_t track) {
-    if (ready() && track > cd_player.track_count) plat::music_report_missing(track);
-    if (!ready() || track < 0 || track > cd_player.track_count) return -1;
-    const int32_t played = track == 0 ? first_track() : track;
-    if (!plat::music_play(played, 0)) {
-        cd_player.error_flag = 1;
-        return -1;
-    }
-    // A play that succeeds ends the report of an earlier refusal.
-    cd_player.error_flag = 0;
-    cd_player.from_track = track;
-    cd_player.current_track = track;
-    cd_player.paused = 0;
-    return 0;
+    if (!playable(track, 0)) return -1;
+    return start_play(track, track == 0 ? first_track() : track, 0, false);
 }
 
 int32_t cd_play_at(int32_t track, int32_t minute, int32_t second, int32_t frame) {
-    if (ready() && track > cd_player.track_count) plat::music_report_missing(track);
-    if (!ready() || track < 1 || track > cd_player.track_count) return -1;
-    if (!plat::music_play(track, ms_of(minute, second, frame))) {
-        cd_player.error_flag = 1;
-        cd_player.state = 0;
-        return -1;
-    }
-    cd_player.error_flag = 0;
-    cd_player.from_track = track;
-    cd_player.current_track = track;
-    cd_player.paused = 0;
-    return 0;
+    if (!playable(track, 1)) return -1;
+    return start_play(track, track, ms_of(minute, second, frame), true);
 }
 
 int32_t cd_stop() {

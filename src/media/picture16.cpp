@@ -32,20 +32,6 @@ bool rect_inside(const Picture16* src, int x1, int y1, int x2, int y2) {
     return x1 >= 0 && y1 >= 0 && x1 <= x2 && y1 <= y2 && x2 < src->width && y2 < src->height;
 }
 
-void put_into(const Picture16* src, Picture16* dest, int x, int y, bool keyed) {
-    if (!has_pixels(src) || !has_pixels(dest)) return;
-    PutSpan sp;
-    if (!put_span(src->width, src->height, dest->width, dest->height, x, y, &sp)) return;
-    for (int r = 0; r < sp.rows; ++r) {
-        const uint16_t* s = src->pixels + static_cast<size_t>(sp.sy + r) * src->width + sp.sx;
-        uint16_t* d = dest->pixels + static_cast<size_t>(sp.dy + r) * dest->width + sp.dx;
-        if (keyed)
-            row_copy16_key(s, d, sp.count);
-        else
-            row_copy16(s, d, sp.count);
-    }
-}
-
 // A little-endian i32 file field.
 bool read_i32(std::FILE* f, int32_t* v) {
     uint8_t b[4];
@@ -84,74 +70,26 @@ void pic_create(Picture16* pic, int width, int height) {
         std::memset(pic->pixels, 0, pixel_count(pic) * sizeof(uint16_t));
 }
 
-void pic_copy(Picture16* dest, const Picture16* src) {
-    if (!dest || !src || dest == src) return;
-    dest->x_offset = src->x_offset;
-    dest->y_offset = src->y_offset;
-    if (!has_pixels(src)) {
-        dest->pixels = nullptr;
-        dest->width = src->width;
-        dest->height = src->height;
-        return;
-    }
-    if (replace_pixels(dest, src->width, src->height))
-        std::memcpy(dest->pixels, src->pixels, pixel_count(src) * sizeof(uint16_t));
-}
+void pic_copy(Picture16* dest, const Picture16* src) { copy_picture(dest, src); }
 
 void pic_clear(Picture16* pic) {
     if (has_pixels(pic)) std::memset(pic->pixels, 0, pixel_count(pic) * sizeof(uint16_t));
 }
 
-bool clip_inclusive_rect(int width, int height, int x1, int y1, int x2, int y2, PixelRect* out) {
-    if (x1 > width - 1 || y1 > height - 1 || x2 < 0 || y2 < 0) return false;
-    // Clipped in 64 bits so that no corner value can overflow.
-    long long lx1 = x1, ly1 = y1;
-    long long w = static_cast<long long>(x2) - x1 + 1;
-    long long h = static_cast<long long>(y2) - y1 + 1;
-    if (static_cast<long long>(x2) + 1 > width) w = width - lx1;
-    if (static_cast<long long>(y2) + 1 > height) h = height - ly1;
-    if (lx1 < 0) {
-        w += lx1;
-        lx1 = 0;
-    }
-    if (ly1 < 0) {
-        h += ly1;
-        ly1 = 0;
-    }
-    // An inverted rectangle (x2 < x1) leaves nothing.
-    if (w <= 0 || h <= 0) return false;
-    *out = {static_cast<int>(lx1), static_cast<int>(ly1), static_cast<int>(w), static_cast<int>(h)};
-    return true;
-}
-
 void pic_cut(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2) {
-    if (!dest || !has_pixels(src) || dest == src) return;
-    PixelRect r;
-    if (!clip_inclusive_rect(src->width, src->height, x1, y1, x2, y2, &r)) return;
-    if (!replace_pixels(dest, r.w, r.h)) return;
-    for (int row = 0; row < r.h; ++row)
-        std::memcpy(dest->pixels + static_cast<size_t>(row) * r.w,
-                    src->pixels + static_cast<size_t>(r.y + row) * src->width + r.x,
-                    static_cast<size_t>(r.w) * sizeof(uint16_t));
+    cut_rect(dest, src, x1, y1, x2, y2);
 }
 
 void pic_cut_cells(const Picture16* src, Picture16* cells, int cell_width, int cell_height, int n) {
-    if (!has_pixels(src) || !cells || cell_width <= 0 || cell_height <= 0) return;
-    int cols = src->width / cell_width;
-    int rows = src->height / cell_height;
-    int k = 0;
-    for (int r = 0; r < rows && k < n; ++r)
-        for (int c = 0; c < cols && k < n; ++c, ++k)
-            pic_cut(&cells[k], src, c * cell_width, r * cell_height,
-                    c * cell_width + cell_width - 1, r * cell_height + cell_height - 1);
+    cut_cells(src, cells, cell_width, cell_height, n);
 }
 
 void pic_put_into(const Picture16* src, Picture16* dest, int x, int y) {
-    put_into(src, dest, x, y, false);
+    put_rows(src, dest, x, y, row_copy16);
 }
 
 void pic_put_key_into(const Picture16* src, Picture16* dest, int x, int y) {
-    put_into(src, dest, x, y, true);
+    put_rows(src, dest, x, y, row_copy16_key);
 }
 
 void pic_paint_opaque(Picture16* pic, uint16_t colour) {

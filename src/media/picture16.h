@@ -51,13 +51,6 @@ void pic_release(Picture16* pic);
 // Replaces the pixels by width x height zero pixels; offsets unchanged. A failed allocation (or a
 // negative size) leaves the new size and no pixels.
 void pic_create(Picture16* pic, int width, int height);
-// A rectangle of pixels: left, top, width, height.
-struct PixelRect {
-    int x, y, w, h;
-};
-// The part of the inclusive rectangle (x1, y1)-(x2, y2) that lies inside a width x height
-// picture; false when nothing of it does (or it is inverted).
-bool clip_inclusive_rect(int width, int height, int x1, int y1, int x2, int y2, PixelRect* out);
 // Deep copy: width, height, both offsets and the pixels.
 void pic_copy(Picture16* dest, const Picture16* src);
 // Every pixel 0.

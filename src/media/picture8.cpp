@@ -85,20 +85,6 @@ uint8_t* dst_row(const Span& s, int r) {
     return draw_target8 + static_cast<size_t>(s.dy + r) * draw_pitch + s.dx;
 }
 
-void put_into(const Picture8* src, Picture8* dest, int x, int y, int threshold, bool keyed) {
-    if (!has_pixels(src) || !has_pixels(dest)) return;
-    PutSpan sp;
-    if (!put_span(src->width, src->height, dest->width, dest->height, x, y, &sp)) return;
-    for (int r = 0; r < sp.rows; ++r) {
-        const uint8_t* s = src->pixels + static_cast<size_t>(sp.sy + r) * src->width + sp.sx;
-        uint8_t* d = dest->pixels + static_cast<size_t>(sp.dy + r) * dest->width + sp.dx;
-        if (keyed)
-            row_copy8_threshold(s, d, sp.count, threshold);
-        else
-            row_copy8(s, d, sp.count);
-    }
-}
-
 // Reads a raw record from memory into a new picture; false when it does not hold one.
 bool parse_record(const uint8_t* rec, size_t size, Picture8* out) {
     if (!rec) return false;
@@ -272,19 +258,7 @@ int pic8_from_record(Picture8* pic, const uint8_t* record, size_t record_size) {
     return parse_record(record, record_size, pic) ? 0 : -1;
 }
 
-void pic8_copy(Picture8* dest, const Picture8* src) {
-    if (!dest || !src || dest == src) return;
-    dest->x_offset = src->x_offset;
-    dest->y_offset = src->y_offset;
-    if (!has_pixels(src)) {
-        pic8_free(dest);
-        dest->width = src->width;
-        dest->height = src->height;
-        return;
-    }
-    if (replace_pixels(dest, src->width, src->height))
-        std::memcpy(dest->pixels, src->pixels, pixel_count(src));
-}
+void pic8_copy(Picture8* dest, const Picture8* src) { copy_picture(dest, src); }
 
 void pic8_create(Picture8* pic, int width, int height) {
     if (!pic) return;
@@ -292,23 +266,11 @@ void pic8_create(Picture8* pic, int width, int height) {
 }
 
 void pic8_cut(Picture8* dest, const Picture8* src, int x1, int y1, int x2, int y2) {
-    if (!dest || !has_pixels(src) || dest == src) return;
-    PixelRect r;
-    if (!clip_inclusive_rect(src->width, src->height, x1, y1, x2, y2, &r)) return;
-    if (!replace_pixels(dest, r.w, r.h)) return;
-    for (int row = 0; row < r.h; ++row)
-        std::memcpy(dest->pixels + static_cast<size_t>(row) * r.w,
-                    src->pixels + static_cast<size_t>(r.y + row) * src->width + r.x,
-                    static_cast<size_t>(r.w));
+    cut_rect(dest, src, x1, y1, x2, y2);
 }
 
 void pic8_cut_cells(const Picture8* src, Picture8* cells, int cell_width, int cell_height, int n) {
-    if (!has_pixels(src) || !cells || cell_width <= 0 || cell_height <= 0) return;
-    int cols = src->width / cell_width, rows = src->height / cell_height, k = 0;
-    for (int r = 0; r < rows && k < n; ++r)
-        for (int c = 0; c < cols && k < n; ++c, ++k)
-            pic8_cut(&cells[k], src, c * cell_width, r * cell_height,
-                     c * cell_width + cell_width - 1, r * cell_height + cell_height - 1);
+    cut_cells(src, cells, cell_width, cell_height, n);
 }
 
 void pic8_grab(Picture8* pic, int x1, int y1, int x2, int y2) {
@@ -405,11 +367,13 @@ void pic8_put_cell16(const Picture8* pic, int x, int y) {
 }
 
 void pic8_put_into(const Picture8* src, Picture8* dest, int x, int y) {
-    put_into(src, dest, x, y, 0, false);
+    put_rows(src, dest, x, y, row_copy8);
 }
 
 void pic8_put_key_into(const Picture8* src, Picture8* dest, int x, int y, int threshold) {
-    put_into(src, dest, x, y, threshold, true);
+    put_rows(src, dest, x, y, [threshold](const uint8_t* s, uint8_t* d, int n) {
+        row_copy8_threshold(s, d, n, threshold);
+    });
 }
 
 void pic8_put_scaled(const Picture8* pic, int x1, int y1, int x2, int y2) {

@@ -3,9 +3,11 @@
 // row-major) and treat a picture without pixels as empty.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "media/pixel_buffer.h"
 
@@ -20,6 +22,9 @@ PixelBuffer<Pixel> alloc_pixels(int w, int h) {
 }
 
 template <typename Pic>
+using PixelOf = std::remove_pointer_t<decltype(std::declval<Pic&>().pixels.get())>;
+
+template <typename Pic>
 bool has_pixels(const Pic* pic) {
     return pic && pic->pixels && pic->width > 0 && pic->height > 0;
 }
@@ -32,11 +37,84 @@ size_t pixel_count(const Pic* pic) {
 // Gives the picture new pixels of w x h (old ones freed first); false when none could be had.
 template <typename Pic>
 bool replace_pixels(Pic* pic, int w, int h) {
-    using Pixel = std::remove_pointer_t<decltype(pic->pixels.get())>;
-    pic->pixels = alloc_pixels<Pixel>(w, h);
+    pic->pixels = alloc_pixels<PixelOf<Pic>>(w, h);
     pic->width = w;
     pic->height = h;
     return pic->pixels != nullptr;
+}
+
+// Deep copy: width, height, both offsets and the pixels. A source without pixels leaves the
+// destination without any, at the source's size.
+template <typename Pic>
+void copy_picture(Pic* dest, const Pic* src) {
+    if (!dest || !src || dest == src) return;
+    dest->x_offset = src->x_offset;
+    dest->y_offset = src->y_offset;
+    if (!has_pixels(src)) {
+        dest->pixels = nullptr;
+        dest->width = src->width;
+        dest->height = src->height;
+        return;
+    }
+    if (replace_pixels(dest, src->width, src->height))
+        std::memcpy(dest->pixels, src->pixels, pixel_count(src) * sizeof(PixelOf<Pic>));
+}
+
+// A rectangle of pixels: left, top, width, height.
+struct PixelRect {
+    int x, y, w, h;
+};
+
+// The part of the inclusive rectangle (x1, y1)-(x2, y2) that lies inside a width x height
+// picture; false when nothing of it does (or it is inverted).
+inline bool clip_inclusive_rect(int width, int height, int x1, int y1, int x2, int y2,
+                                PixelRect* out) {
+    if (x1 > width - 1 || y1 > height - 1 || x2 < 0 || y2 < 0) return false;
+    // Clipped in 64 bits so that no corner value can overflow.
+    long long lx1 = x1, ly1 = y1;
+    long long w = static_cast<long long>(x2) - x1 + 1;
+    long long h = static_cast<long long>(y2) - y1 + 1;
+    if (static_cast<long long>(x2) + 1 > width) w = width - lx1;
+    if (static_cast<long long>(y2) + 1 > height) h = height - ly1;
+    if (lx1 < 0) {
+        w += lx1;
+        lx1 = 0;
+    }
+    if (ly1 < 0) {
+        h += ly1;
+        ly1 = 0;
+    }
+    // An inverted rectangle (x2 < x1) leaves nothing.
+    if (w <= 0 || h <= 0) return false;
+    *out = {static_cast<int>(lx1), static_cast<int>(ly1), static_cast<int>(w), static_cast<int>(h)};
+    return true;
+}
+
+// The inclusive rectangle (x1, y1)-(x2, y2) of the source, clipped to it, becomes the
+// destination's pixels; its offsets are kept. A rectangle wholly outside changes nothing.
+template <typename Pic>
+void cut_rect(Pic* dest, const Pic* src, int x1, int y1, int x2, int y2) {
+    if (!dest || !has_pixels(src) || dest == src) return;
+    PixelRect r;
+    if (!clip_inclusive_rect(src->width, src->height, x1, y1, x2, y2, &r)) return;
+    if (!replace_pixels(dest, r.w, r.h)) return;
+    for (int row = 0; row < r.h; ++row)
+        std::memcpy(dest->pixels + static_cast<size_t>(row) * r.w,
+                    src->pixels + static_cast<size_t>(r.y + row) * src->width + r.x,
+                    static_cast<size_t>(r.w) * sizeof(PixelOf<Pic>));
+}
+
+// Cuts up to n whole cells, row by row from the top left, into cells[0..]; later elements are
+// left as they are.
+template <typename Pic>
+void cut_cells(const Pic* src, Pic* cells, int cell_width, int cell_height, int n) {
+    if (!has_pixels(src) || !cells || cell_width <= 0 || cell_height <= 0) return;
+    const int cols = src->width / cell_width, rows = src->height / cell_height;
+    int k = 0;
+    for (int r = 0; r < rows && k < n; ++r)
+        for (int c = 0; c < cols && k < n; ++c, ++k)
+            cut_rect(&cells[k], src, c * cell_width, r * cell_height,
+                     c * cell_width + cell_width - 1, r * cell_height + cell_height - 1);
 }
 
 // An offset read from a file moved by d, in 64 bits and held to the 32-bit range: an offset near
@@ -71,6 +149,18 @@ inline bool put_span(int sw, int sh, int dw, int dh, int x, int y, PutSpan* out)
     if (s.dy + s.rows > dh - 1) s.rows = dh - 1 - s.dy;
     *out = s;
     return true;
+}
+
+// Puts the source at (x, y) into the destination, clipped as put_span says, a row at a time
+// through row_op(source row, destination row, pixels).
+template <typename Pic, typename RowOp>
+void put_rows(const Pic* src, Pic* dest, int x, int y, RowOp row_op) {
+    if (!has_pixels(src) || !has_pixels(dest)) return;
+    PutSpan sp;
+    if (!put_span(src->width, src->height, dest->width, dest->height, x, y, &sp)) return;
+    for (int r = 0; r < sp.rows; ++r)
+        row_op(src->pixels + static_cast<size_t>(sp.sy + r) * src->width + sp.sx,
+               dest->pixels + static_cast<size_t>(sp.dy + r) * dest->width + sp.dx, sp.count);
 }
 
 // True when n pixels from src and n pixels from dst share memory: the row operations then work

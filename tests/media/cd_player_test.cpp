@@ -269,6 +269,7 @@ TEST_F(CdPlayerTest, PlayAtTakesMinutesSecondsAndFramesWithinTheTracksFound) {
     // A track without a file: refused by the device, and the player no longer ready.
     EXPECT_EQ(cd_play_at(4, 0, 0, 0), -1);
     EXPECT_EQ(cd_player.error_flag, 1);
+    EXPECT_EQ(cd_state(), 0);
 }
 
 // A pause that left the stream paused on its track goes on from exactly where it stopped, not
@@ -294,6 +295,7 @@ TEST_F(CdPlayerTest, TheWholeDiscStartsAtTrackOneWhenItHasAFile) {
     ASSERT_EQ(cd_play(0), 0);
     EXPECT_EQ(plat::music_current_track(), 1);
     EXPECT_EQ(cd_player.current_track, 0);
+    EXPECT_EQ(cd_player.from_track, 0);
 }
 
 TEST_F(CdPlayerTest, FramesOfALengthAreRoundedDown) {
