@@ -81,6 +81,16 @@ TEST_F(FromTheLogo, TheTitleMenusStartLeadsThroughThePrologueToTheHerosName) {
     EXPECT_EQ(top_state, TOP_SCENARIO);
 }
 
+// A left click on the waiting title opens its menu, as Enter does.
+TEST_F(FromTheLogo, AClickOnTheTitleOpensItsMenu) {
+    ASSERT_TRUE(run_to_title_shown());
+    step(40);
+    ASSERT_NE(title_menu_step, TITLE_CHOOSING);
+    post(plat::MSG_LBUTTONDOWN, 0, position(320, 240));
+    ASSERT_TRUE(run_until([] { return title_menu_step == TITLE_CHOOSING; }, 60));
+    EXPECT_EQ(top_state, TOP_TITLE);
+}
+
 TEST_F(FromTheLogo, TheIdleTitlePlaysTheDemoThenComesBackAndNextShowsTheMovie) {
     ASSERT_TRUE(run_to_title_shown());
     // No key for the title's waiting time: the demo scenario in play mode 0.
