@@ -162,6 +162,11 @@ uint16_t add_costs(uint16_t a, uint16_t b) {
 constexpr int ROW_PAD = 16;
 constexpr int ROW_LANES = 8;
 
+#if defined(__SSE2__)
+// Sixteen bytes, or eight 16-bit lanes, from any address.
+inline __m128i load_lanes(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+#endif
+
 // The entry costs of terrain bytes 0..31 as bytes, 255 for an impassable one, for a lookup of
 // sixteen bytes at once; usable when every passable kind costs less than 255 and every byte from
 // 32 up is impassable.
@@ -230,7 +235,7 @@ void entry_costs(const uint8_t* kinds, const uint16_t* kind_cost, uint16_t* entr
 #endif
 #if defined(__SSE2__)
     for (; x + 16 <= hi + 1; x += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + x));
+        const __m128i bytes = load_lanes(kinds + x);
         const uint8_t a = kinds[x];
         const __m128i is_a = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(a)));
         const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(is_a)) & 0xFFFF;
@@ -274,9 +279,9 @@ void sum_along(const uint16_t* in, uint16_t* out, int lo, int hi) {
 #if defined(__SSE2__)
     // The S runs are shifted out of two loads: loads at other offsets would straddle the entry
     // costs' stores just made, which the processor cannot forward.
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + lo));
+    __m128i a = load_lanes(in + lo);
     for (int x = lo; x <= hi; x += ROW_LANES) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + ROW_LANES));
+        const __m128i b = load_lanes(in + x + ROW_LANES);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                          sum_lanes(a, b, std::make_integer_sequence<int, S - 1>{}));
         a = b;
@@ -295,10 +300,8 @@ template <int S>
 void sum_down(const uint16_t* const* rows, uint16_t* out, int lo, int hi) {
 #if defined(__SSE2__)
     for (int x = lo; x <= hi; x += ROW_LANES) {
-        __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + x));
-        for (int k = 1; k < S; ++k)
-            sum =
-                _mm_adds_epi16(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x)));
+        __m128i sum = load_lanes(rows[0] + x);
+        for (int k = 1; k < S; ++k) sum = _mm_adds_epi16(sum, load_lanes(rows[k] + x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sum);
     }
 #else
@@ -390,10 +393,10 @@ void build_costs(const uint16_t* kind_cost, const CellSpans& sp, uint16_t* least
         int x = lo;
 #if defined(__SSE2__)
         for (; x + ROW_LANES <= hi + 1; x += ROW_LANES) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cost_row + x));
+            const __m128i c = load_lanes(cost_row + x);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(cost + x), c);
             if constexpr (Levels) {
-                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + x));
+                const __m128i p = load_lanes(points + x);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(level + x),
                                  _mm_add_epi16(_mm_and_si128(p, blocked), c));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(expanded_grid + row + x),
@@ -672,10 +675,8 @@ bool build_grids(const FillUnit& f, const CellSpans& sp) {
 #if defined(__SSE2__)
         const __m128i point_bits = _mm_set1_epi16(static_cast<short>(RANGE_POINTS));
         for (; x + ROW_LANES <= sp.hi[y] + 1; x += ROW_LANES) {
-            const __m128i p =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(range_grid + row + x));
-            const __m128i c =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cost_grid + row + x));
+            const __m128i p = load_lanes(range_grid + row + x);
+            const __m128i c = load_lanes(cost_grid + row + x);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(level_grid + row + x),
                              _mm_add_epi16(_mm_and_si128(p, point_bits), c));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(expanded_grid + row + x),
@@ -705,25 +706,17 @@ void store_points(const CellSpans& sp) {
         int x = sp.lo[y];
 #if defined(__SSE2__)
         const __m128i mark_bit = _mm_set1_epi16(static_cast<short>(RANGE_MARK));
-        auto at = [](const uint16_t* p) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        };
         for (; x + ROW_LANES <= sp.hi[y] + 1; x += ROW_LANES) {
             const int n = row + x;
-            const __m128i points = _mm_sub_epi16(at(level_grid + n), at(cost_grid + n));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(range_grid + n),
-                             _mm_or_si128(_mm_and_si128(at(range_grid + n), mark_bit), points));
+            const __m128i points =
+                _mm_sub_epi16(load_lanes(level_grid + n), load_lanes(cost_grid + n));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(range_grid + n),
+                _mm_or_si128(_mm_and_si128(load_lanes(range_grid + n), mark_bit), points));
         }
 #endif
         for (; x <= sp.hi[y]; ++x) store_point(row + x);
     }
-}
-
-// The cells of the spans, how many.
-int span_cells(const CellSpans& sp) {
-    int cells = 0;
-    for (int y = sp.y0; y <= sp.y1; ++y) cells += sp.hi[y] - sp.lo[y] + 1;
-    return cells;
 }
 
 // The least entry cost of any cell for the movement type; 0 when some terrain is free.
@@ -830,11 +823,15 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
     static CellSpans spans;
     spans.y0 = std::max(0, min_y - reach);
     spans.y1 = std::min(grid_h - 1, max_y + reach);
+    int span_count = 0;
     for (int y = spans.y0; y <= spans.y1; ++y) {
         const int side = reach - (y < min_y ? min_y - y : (y > max_y ? y - max_y : 0));
         spans.lo[y] = static_cast<int16_t>(std::max(0, min_x - side));
         spans.hi[y] = static_cast<int16_t>(std::min(grid_w - 1, max_x + side));
+        span_count += spans.hi[y] - spans.lo[y] + 1;
     }
+    // The widest rows, those of the queued cells, hold the spans' first and last columns.
+    const int span_x0 = std::max(0, min_x - reach), span_x1 = std::min(grid_w - 1, max_x + reach);
     const bool uniform = build_grids(f, spans);
     // The fill and the ring's update, with the tries chosen for the ground.
     auto fill = [&]<bool Uniform>() {
@@ -943,16 +940,11 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
         // extended at the border of a wide fill) they are stored one by one, if the buffer still
         // holds every one of them.
         const uint16_t* const taken = fill_queue + queued;
-        if (base == 0 && (end - taken) * 4 < span_cells(spans))
+        if (base == 0 && (end - taken) * 4 < span_count)
             for (const uint16_t* e = taken; e != end; ++e) store_point(*e);
         else
             store_points(spans);
-        int x_lo = w, x_hi = -1;
-        for (int y = spans.y0; y <= spans.y1; ++y) {
-            x_lo = std::min(x_lo, int(spans.lo[y]));
-            x_hi = std::max(x_hi, int(spans.hi[y]));
-        }
-        written(spans.y0 * w, (spans.y1 + 1) * w - 1, x_lo, x_hi);
+        written(spans.y0 * w, (spans.y1 + 1) * w - 1, span_x0, span_x1);
 
         // Into the ring, where each appended entry lands: the last CELL_QUEUE_SIZE are all that
         // stay. y = n / w by a multiply: exact for n below 2^16 and w up to 256.
@@ -971,7 +963,7 @@ void MAP_RangeExpand(uint8_t unit, uint8_t soldier, int head, int tail) {
             const __m128i shift_by = _mm_cvtsi32_si128(shift);
             for (; end - e >= 8; e += 8, slot += 8) {
                 if (slot + 8 > CELL_QUEUE_SIZE) break;
-                const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
+                const __m128i n = load_lanes(e);
                 const __m128i xy = _mm_or_si128(_mm_and_si128(n, mask),
                                                 _mm_slli_epi16(_mm_srl_epi16(n, shift_by), 8));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(cell_queue + slot), xy);
@@ -1135,24 +1127,21 @@ int MAP_RangeExtend(uint8_t unit, uint8_t soldier, uint16_t points, int* count) 
             const __m128i blocked = _mm_set1_epi16(static_cast<short>(COST_BLOCKED));
             const __m128i zero = _mm_setzero_si128();
             const __m128i add = _mm_set1_epi16(static_cast<short>(std::min(points, RANGE_POINTS)));
-            auto load = [](const uint16_t* p) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            };
             // Lanes whose cell holds no points and whose footprint is enterable.
             auto open_cells = [&](__m128i cells, const uint16_t* footprint) {
                 const __m128i empty = _mm_cmpeq_epi16(_mm_and_si128(cells, point_bits), zero);
-                return _mm_andnot_si128(_mm_cmpeq_epi16(load(footprint), blocked), empty);
+                return _mm_andnot_si128(_mm_cmpeq_epi16(load_lanes(footprint), blocked), empty);
             };
             auto open = [&](const uint16_t* cell, const uint16_t* footprint) {
-                return open_cells(load(cell), footprint);
+                return open_cells(load_lanes(cell), footprint);
             };
             // The left neighbours come from the cells before, held in register: a load one cell
             // back would straddle the eight cells just stored, which the processor cannot forward
             // from. Their points were raised or not as they were, which keeps them held or not.
-            __m128i before = load(row + x_done - ROW_LANES);
+            __m128i before = load_lanes(row + x_done - ROW_LANES);
             for (; x_done + ROW_LANES <= rx1 + 1; x_done += ROW_LANES) {
                 const int x = x_done;
-                const __m128i here = load(row + x);
+                const __m128i here = load_lanes(row + x);
                 const __m128i left =
                     _mm_or_si128(_mm_slli_si128(here, 2), _mm_srli_si128(before, 14));
                 before = here;

@@ -1,7 +1,7 @@
 #pragma once
 // Small unit rules: equipment bonus, maximum HP and MP, spell levels by level, experience values,
-// defeat bookkeeping,
-// the unit on a cell, soldier list packing, the camps' strength ratio, the alternative movement.
+// defeat bookkeeping, the unit on a cell, soldier list packing, the camps' strength ratio, the
+// alternative movement.
 #include <cstdint>
 
 #include "map/unit_records.h"
