@@ -111,6 +111,8 @@ void show_route_pictures() {
 }
 
 void exit_question() {
+    // The question takes only the clicks made while it shows.
+    mouse_event = MOUSE_NONE;
     Picture16 question;
     Picture16 answers;
     pic_load_pack(&question, "exitq.pcx", "cs\\cs.qk");

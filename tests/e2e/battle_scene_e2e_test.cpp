@@ -12,6 +12,7 @@
 #include "combat/battle_scene_input.h"
 #include "combat/fight_context.h"
 #include "core/emu_memory.h"
+#include "core/input_state.h"
 #include "game_harness.h"
 #include "map/action_selection.h"
 #include "map/class_tables.h"
@@ -207,6 +208,19 @@ TEST_F(BattleSceneGame, CtrlOrARightClickSkipsTheSceneAndNothingElseDoes) {
         }
         step();
     }
+}
+
+// A right click of the frame that starts the fight, before the scene shows, does not skip it.
+TEST_F(BattleSceneGame, ARightClickBeforeTheSceneDoesNotSkipIt) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title_shown());
+    run_fight();
+    const int whole = pumps;
+    step();
+    mouse_event = MOUSE_RIGHT;
+    run_fight();
+    expect_resolved_counts();
+    EXPECT_EQ(pumps, whole);
 }
 
 TEST_F(BattleSceneGame, CtrlHeldFromTheStartSkipsOnlyAfterElevenFrames) {

@@ -440,6 +440,17 @@ TEST_F(ExitQuestion, ShadesTheWholeGameAreaUnderTheQuestionAndItsAnswers) {
     EXPECT_EQ(quit_requested, 0);
 }
 
+// A left click in the frame that asks is not an answer: the question waits for its own.
+TEST_F(ExitQuestion, AClickOfTheFrameThatAsksIsNotAnAnswer) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title_shown());
+    // The hand starts on quitting; a right click some passes later stays.
+    post(MSG_LBUTTONDOWN, 0, position(100, 100));
+    open({{5, MSG_RBUTTONDOWN, 0, position(100, 100)}});
+    EXPECT_EQ(quit_requested, 0);
+    EXPECT_FALSE(shell_process_ended());
+}
+
 TEST_F(ExitQuestion, RightClickAlwaysStays) {
     ask({{0, MSG_RBUTTONDOWN, 0, position(400, 250)}});
     EXPECT_EQ(quit_requested, 0);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "core/input_state.h"
 #include "demo_media.h"
 #include "game_harness.h"
 #include "media/opening_movie.h"
@@ -101,6 +102,21 @@ TEST_P(MovieSkip, CtrlHeldOrARightClickSkipsTheMovieAndALeftClickDoesNot) {
     } else {
         EXPECT_EQ(movie_frames_shown(), demo::MOVIE_FRAMES);
     }
+}
+
+// A right click of the frame that starts the movie, taken before it plays, does not skip it.
+TEST_F(Game, ARightClickBeforeTheMovieDoesNotSkipIt) {
+    bool given = false;
+    on_pump = [&] {
+        if (top_state == 5 && !given) {
+            given = true;
+            mouse_event = MOUSE_RIGHT;
+        }
+    };
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(run_to_title_shown());
+    ASSERT_TRUE(given);
+    EXPECT_EQ(movie_frames_shown(), demo::MOVIE_FRAMES);
 }
 
 INSTANTIATE_TEST_SUITE_P(
