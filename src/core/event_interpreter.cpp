@@ -14,6 +14,7 @@
 #include "core/event_actions_messages.h"
 #include "core/event_actions_units.h"
 #include "core/event_conditions.h"
+#include "core/flow_support.h"
 #include "core/scenario_flow.h"
 #include "map/map_cursor.h"
 #include "map/map_view.h"
@@ -459,8 +460,7 @@ bool evt_waiting() {
 }
 
 void evt_camera_to(int x, int y) {
-    cursor_target_x = static_cast<uint8_t>(x);
-    cursor_target_y = static_cast<uint8_t>(y);
+    cursor_follow_cell(x, y);
     if (event_view_flag == 1 || (view_x < x && x < view_x + 39 && view_y < y && y < view_y + 27))
         event_wait_bits |= EVW_CAMERA;
 }

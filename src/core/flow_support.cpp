@@ -39,6 +39,16 @@ void cursor_follow_cell(int x, int y) {
     cursor_target_y = static_cast<uint8_t>(y);
 }
 
+void to_cursor_follow(uint8_t resume) {
+    flow_resume = resume;
+    flow_step = FLOW_CURSOR_FOLLOW;
+}
+
+void to_cursor_wait(uint8_t resume) {
+    flow_resume = resume;
+    flow_step = FLOW_CURSOR_WAIT;
+}
+
 void resume_after_cursor() {
     if (CUR_FollowTarget() == 0) return;
     CUR_InitScroll();
@@ -74,8 +84,7 @@ void level_up_step(uint8_t report_step, uint8_t done_step) {
     cursor_enabled = 1;
     cursor_unit_lookup_off = 0;
     cursor_follow_cell(unit_table[u].cell_x[0], unit_table[u].cell_y[0]);
-    flow_resume = report_step;
-    flow_step = FLOW_CURSOR_FOLLOW;
+    to_cursor_follow(report_step);
     if (reload != NO_UNIT) {
         DLOAD_RequestUnitData(LOAD_UNIT_SPRITES, reload);
         DLOAD_main();

@@ -13,6 +13,9 @@ void cursor_mode(int32_t mode);
 void cursor_size(int32_t size);
 // The cell the cursor follows to.
 void cursor_follow_cell(int x, int y);
+// The flow waits for the cursor (the follow step or the plain wait), then goes on to resume.
+void to_cursor_follow(uint8_t resume);
+void to_cursor_wait(uint8_t resume);
 // Once the cursor has reached its follow target: its scroll starts afresh and the flow goes on to
 // the step in flow_resume.
 void resume_after_cursor();

@@ -68,11 +68,6 @@ UnitRecord& acting() { return unit_table[battle_pair[0]]; }
 int target_x() { return acting().waypoints[0][0]; }
 int target_y() { return acting().waypoints[0][1]; }
 
-void to_cursor_wait(uint8_t resume) {
-    flow_resume = resume;
-    flow_step = FLOW_CURSOR_WAIT;
-}
-
 // The view centres on the spell's cell and the flow waits for the cursor there before the cast.
 void cast_at(int x, int y) {
     map_view_mode = 2;

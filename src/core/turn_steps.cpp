@@ -305,8 +305,7 @@ void step_orders_start() {
         return;
     }
     cursor_follow_cell(u.cell_x[0], u.cell_y[0]);
-    flow_resume = FLOW_FREE_CURSOR;
-    flow_step = FLOW_CURSOR_FOLLOW;
+    to_cursor_follow(FLOW_FREE_CURSOR);
 }
 
 void open_system_menu() {
@@ -369,8 +368,7 @@ void next_own_unit() {
         cursor_follow_cell(u.cell_x[0], u.cell_y[0]);
         cursor_enabled = 1;
         cursor_input_on = 1;
-        flow_resume = FLOW_FREE_CURSOR;
-        flow_step = FLOW_CURSOR_FOLLOW;
+        to_cursor_follow(FLOW_FREE_CURSOR);
         SCEN_FullWinClose();
         return;
     }
@@ -805,8 +803,7 @@ void TURN_DecisionStart() {
         break;
     case 4:
         face_caster(actor);
-        flow_step = FLOW_CURSOR_FOLLOW;
-        flow_resume = FLOW_ITEM_USE;
+        to_cursor_follow(FLOW_ITEM_USE);
         break;
     default:
         // A decision the resolution does not know: the next one is asked for.
@@ -833,8 +830,7 @@ void step_look_attacker() {
         int x = 0, y = 0;
         member_cell(battle_pair[2], battle_pair[3], &x, &y);
         cursor_follow_cell(x, y);
-        flow_step = FLOW_CURSOR_WAIT;
-        flow_resume = FLOW_LOOK_TARGET;
+        to_cursor_wait(FLOW_LOOK_TARGET);
     } else {
         ++flow_resume;
     }
@@ -879,8 +875,7 @@ void step_forecast() {
             UNIT_SpColRefresh();
             flow_step = FLOW_NEXT_ACTION;
         } else if (player_attacks()) {
-            flow_step = FLOW_CURSOR_WAIT;
-            flow_resume = FLOW_FIGHT_EVENTS;
+            to_cursor_wait(FLOW_FIGHT_EVENTS);
         } else {
             flow_step = FLOW_FIGHT_EVENTS;
         }
@@ -956,8 +951,7 @@ uint16_t turn_drop_roll(const UnitRecord& unit) {
 void SCEN_MouseCursor() {
     const uint16_t confirm = button_assign[BUTTON_CONFIRM];
     if (mouse_event != MOUSE_NONE) {
-        cursor_target_x = static_cast<uint8_t>(view_x + mouse_x / 16);
-        cursor_target_y = static_cast<uint8_t>(view_y + mouse_y / 16);
+        cursor_follow_cell(view_x + mouse_x / 16, view_y + mouse_y / 16);
         cursor_follow_animate_once = mouse_event == MOUSE_LEFT ? 1 : 0;
         if (CUR_FollowTarget() == 0) {
             mouse_click_pending = 1;
