@@ -1,6 +1,7 @@
 #pragma once
 // The way of a new game into its first battle through the preparation's menu: the commander list
-// of "맵 배치" for each hero, the deployment square confirmed, then Start and yes to sortie.
+// of "맵 배치" for each hero, the deployment square confirmed, then Start and yes to sortie; and
+// the map cursor moved by the arrows.
 #include <cstdint>
 
 #include "core/core.h"
@@ -8,6 +9,8 @@
 #include "core/input_state.h"
 #include "core/scenario_flow.h"
 #include "game_driver.h"
+#include "map/map_cursor.h"
+#include "map/map_view.h"
 #include "ui/prep_commanders.h"
 #include "ui/preparation.h"
 #include "ui/yes_no.h"
@@ -19,6 +22,26 @@ class BattleStart : public Base {
 protected:
     // A key held for one frame, then released.
     void tap(uint32_t vk) { this->press(vk); }
+
+    static int cell_x() { return view_x + cursor_x; }
+    static int cell_y() { return view_y + cursor_y; }
+    static bool at_rest() { return cursor_animation.frames == 0 && view_animation.frames == 0; }
+
+    // Holds the arrow keys until the cursor is on the cell, each key at most `frames` frames.
+    bool cursor_to(int x, int y, int frames = 600) {
+        for (int axis = 0; axis < 2; ++axis) {
+            auto off = [&] { return axis == 0 ? x - cell_x() : y - cell_y(); };
+            if (off() == 0) continue;
+            const uint32_t vk = axis == 0 ? (off() > 0 ? VK_CODE_RIGHT : VK_CODE_LEFT)
+                                          : (off() > 0 ? VK_CODE_DOWN : VK_CODE_UP);
+            Base::key_down(vk);
+            for (int i = 0; i < frames && off() != 0; ++i) this->step();
+            Base::key_up(vk);
+            if (off() != 0) return false;
+        }
+        return this->run_until(at_rest, 30) && cell_x() == x && cell_y() == y;
+    }
+
     // The preparation's menu waits for input.
     bool menu_waits() {
         return this->run_until(

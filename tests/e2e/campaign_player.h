@@ -25,25 +25,9 @@ template <typename Base>
 class CampaignPlayer : public BattleStart<Base> {
 protected:
     using BattleStart<Base>::tap;
-
-    static int cell_x() { return view_x + cursor_x; }
-    static int cell_y() { return view_y + cursor_y; }
-    static bool at_rest() { return cursor_animation.frames == 0 && view_animation.frames == 0; }
-
-    // Holds the arrow keys until the cursor is on the cell, each key at most `frames` frames.
-    bool cursor_to(int x, int y, int frames = 600) {
-        for (int axis = 0; axis < 2; ++axis) {
-            auto off = [&] { return axis == 0 ? x - cell_x() : y - cell_y(); };
-            if (off() == 0) continue;
-            const uint32_t vk = axis == 0 ? (off() > 0 ? VK_CODE_RIGHT : VK_CODE_LEFT)
-                                          : (off() > 0 ? VK_CODE_DOWN : VK_CODE_UP);
-            Base::key_down(vk);
-            for (int i = 0; i < frames && off() != 0; ++i) this->step();
-            Base::key_up(vk);
-            if (off() != 0) return false;
-        }
-        return this->run_until(at_rest, 30) && cell_x() == x && cell_y() == y;
-    }
+    using BattleStart<Base>::cell_x;
+    using BattleStart<Base>::cell_y;
+    using BattleStart<Base>::cursor_to;
 
     // The reached cell of the last range fill nearest to (tx, ty), that no other unit covers;
     // the unit's own cell when none is nearer.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign_player.h"
+#include "battle_start.h"
 #include "combat/fight_context.h"
 #include "core/core.h"
 #include "core/deployment.h"
@@ -74,7 +74,7 @@ const std::vector<std::vector<Order>> ORDERS = {
 // Each arrow key of a cursor move held at most this many frames.
 constexpr int CURSOR_FRAMES = 400;
 
-class Turns : public CampaignPlayer<TitleGame> {
+class Turns : public BattleStart<TitleGame> {
 protected:
     void SetUp() override {
         TitleGame::SetUp();
@@ -153,7 +153,7 @@ protected:
 
     // Confirm on an empty cell opens the map menu; its last entry and yes to its question start
     // the operations.
-    void operations_from_the_menu() {
+    void start_operations() {
         ASSERT_EQ(flow_step, FLOW_FREE_CURSOR);
         ASSERT_TRUE(cursor_to(20, 8, CURSOR_FRAMES));
         press(VK_CODE_MENU);
@@ -171,7 +171,7 @@ protected:
     void operations() {
         const uint8_t turn = turn_number;
         seen.clear();
-        operations_from_the_menu();
+        start_operations();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(talk_until(
             [&] {
@@ -273,7 +273,7 @@ TEST_F(Turns, AHeroStrikingDownTheEnemyCommanderWinsTheBattleAfterTheFight) {
     option_battle_scene = 0;  // the result panels over the map
     UnitRecord& commander = unit_table[3];
     ASSERT_EQ(commander.character_id, 20);
-    operations_from_the_menu();
+    start_operations();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(talk_until([] { return flow_step == FLOW_NEXT_ACTION; }, 600));
     // The commander, worn down to one hit point without his men.
