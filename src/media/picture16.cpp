@@ -57,24 +57,15 @@ Picture16* pic_init(Picture16* pic) {
     return pic;
 }
 
-void pic_free(Picture16* pic) {
-    if (!pic) return;
-    pic->pixels = nullptr;
-}
+void pic_free(Picture16* pic) { free_pixels(pic); }
 
 void pic_release(Picture16* pic) { pic_free(pic); }
 
-void pic_create(Picture16* pic, int width, int height) {
-    if (!pic) return;
-    if (replace_pixels(pic, width, height))
-        std::memset(pic->pixels, 0, pixel_count(pic) * sizeof(uint16_t));
-}
+void pic_create(Picture16* pic, int width, int height) { create_picture(pic, width, height); }
 
 void pic_copy(Picture16* dest, const Picture16* src) { copy_picture(dest, src); }
 
-void pic_clear(Picture16* pic) {
-    if (has_pixels(pic)) std::memset(pic->pixels, 0, pixel_count(pic) * sizeof(uint16_t));
-}
+void pic_clear(Picture16* pic) { clear_pixels(pic); }
 
 void pic_cut(Picture16* dest, const Picture16* src, int x1, int y1, int x2, int y2) {
     cut_rect(dest, src, x1, y1, x2, y2);

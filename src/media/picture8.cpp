@@ -136,10 +136,7 @@ void pic8_init(Picture8* pic, const char* path, uint8_t* buffer) {
     if (buffer) draw_target8 = buffer;
 }
 
-void pic8_free(Picture8* pic) {
-    if (!pic) return;
-    pic->pixels = nullptr;
-}
+void pic8_free(Picture8* pic) { free_pixels(pic); }
 
 int pcx8_decode(Picture8* pic, MemFile* stream) {
     if (!stream || !stream->data || stream->size <= 0 || !pic ||
@@ -260,10 +257,7 @@ int pic8_from_record(Picture8* pic, const uint8_t* record, size_t record_size) {
 
 void pic8_copy(Picture8* dest, const Picture8* src) { copy_picture(dest, src); }
 
-void pic8_create(Picture8* pic, int width, int height) {
-    if (!pic) return;
-    if (replace_pixels(pic, width, height)) std::memset(pic->pixels, 0, pixel_count(pic));
-}
+void pic8_create(Picture8* pic, int width, int height) { create_picture(pic, width, height); }
 
 void pic8_cut(Picture8* dest, const Picture8* src, int x1, int y1, int x2, int y2) {
     cut_rect(dest, src, x1, y1, x2, y2);

@@ -43,6 +43,24 @@ bool replace_pixels(Pic* pic, int w, int h) {
     return pic->pixels != nullptr;
 }
 
+// The picture's pixels freed; its size and offsets stay.
+template <typename Pic>
+void free_pixels(Pic* pic) {
+    if (pic) pic->pixels = nullptr;
+}
+
+// Every pixel of the picture set to 0 (transparent); nothing for a picture without pixels.
+template <typename Pic>
+void clear_pixels(Pic* pic) {
+    if (has_pixels(pic)) std::memset(pic->pixels, 0, pixel_count(pic) * sizeof(PixelOf<Pic>));
+}
+
+// New w x h pixels, all 0, in place of the old ones.
+template <typename Pic>
+void create_picture(Pic* pic, int w, int h) {
+    if (pic && replace_pixels(pic, w, h)) clear_pixels(pic);
+}
+
 // Deep copy: width, height, both offsets and the pixels. A source without pixels leaves the
 // destination without any, at the source's size.
 template <typename Pic>
