@@ -30,14 +30,6 @@ int spell_nibble(const uint8_t* levels, int s) {
     return (s & 1) ? levels[s >> 1] >> 4 : levels[s >> 1] & 15;
 }
 
-void set_spell_nibble(uint8_t* levels, int s, int v) {
-    uint8_t& b = levels[s >> 1];
-    b = (s & 1) ? static_cast<uint8_t>((b & 0x0F) | (v << 4))
-                : static_cast<uint8_t>((b & 0xF0) | v);
-}
-
-bool bit_of(const uint32_t* banks, int s) { return (banks[s >> 5] >> (s & 31)) & 1u; }
-
 uint8_t cap99(int v) { return static_cast<uint8_t>(v > 99 ? 99 : (v < 0 ? 0 : v)); }
 
 // Troop kinds, class spells and abilities a class gives a hero (group opening and advance).

@@ -99,14 +99,22 @@ void unit_fill_hp_mp(UnitRecord& u) {
     u.mp = u.max_mp;
 }
 
+bool bit_of(const uint32_t* banks, int s) { return (banks[s >> 5] >> (s & 31)) & 1u; }
+
+void set_spell_nibble(uint8_t* levels, int s, int v) {
+    uint8_t& b = levels[s >> 1];
+    b = (s & 1) ? static_cast<uint8_t>((b & 0x0F) | (v << 4))
+                : static_cast<uint8_t>((b & 0xF0) | v);
+}
+
 void unit_spell_levels_by_level(UnitRecord& u) {
     std::memset(u.spell_levels, 0, sizeof u.spell_levels);
     for (int s = 0; s < 64 && s < SPELL_COUNT; ++s) {
-        if (!(u.spells[s >> 5] & (1u << (s & 31)))) continue;
+        if (!bit_of(u.spells, s)) continue;
         int lv = u.level - spell_table[s].learning_level;
         if (lv < 0) lv = 1;
         if (lv > 15) lv = 15;
-        u.spell_levels[s >> 1] |= static_cast<uint8_t>((s & 1) ? lv << 4 : lv);
+        set_spell_nibble(u.spell_levels, s, lv);
     }
 }
 

@@ -14,6 +14,10 @@ uint8_t UNIT_MaxHpGet(const UnitRecord* unit);
 uint8_t UNIT_MaxMpGet(const UnitRecord* unit);
 // Sets the unit's maximum HP and MP from its values and fills leader HP and MP to them.
 void unit_fill_hp_mp(UnitRecord& u);
+// Spell s's bit in a set of 32-bit banks (spells, class spells).
+bool bit_of(const uint32_t* banks, int s);
+// Spell s's level, v (0..15), into its nibble of the two-per-byte levels; the other stays.
+void set_spell_nibble(uint8_t* levels, int s, int v);
 // Spell levels of a computer unit or a summoned creature: for each spell it knows, its level above
 // the spell's learning level, at most 15; a level below it counts as 1.
 void unit_spell_levels_by_level(UnitRecord& u);
