@@ -45,14 +45,17 @@ bool playable(int32_t track, int32_t lowest) {
     return ready() && track >= lowest && track <= cd_player.track_count;
 }
 
+// A refused request: reported through the error flag, and the ready state dropped when closes.
+int32_t refuse(bool closes) {
+    cd_player.error_flag = 1;
+    if (closes) cd_player.state = 0;
+    return -1;
+}
+
 // Plays file track `played` from start_ms for a request of `track` (0: the whole disc). A refusal
 // is reported through the error flag, and also drops the ready state when refusal_closes.
 int32_t start_play(int32_t track, int32_t played, uint32_t start_ms, bool refusal_closes) {
-    if (!plat::music_play(played, start_ms)) {
-        cd_player.error_flag = 1;
-        if (refusal_closes) cd_player.state = 0;
-        return -1;
-    }
+    if (!plat::music_play(played, start_ms)) return refuse(refusal_closes);
     // A play that succeeds ends the report of an earlier refusal.
     cd_player.error_flag = 0;
     cd_player.from_track = track;
@@ -158,22 +161,14 @@ int32_t cd_resume() {
         plat::music_resume();
         return 0;
     }
-    if (!plat::music_play(s[0], ms_of(s[1], s[2], s[3]))) {
-        cd_player.error_flag = 1;
-        cd_player.state = 0;
-        return -1;
-    }
+    if (!plat::music_play(s[0], ms_of(s[1], s[2], s[3]))) return refuse(true);
     cd_player.current_track = s[0];
     return 0;
 }
 
 int32_t cd_mode() {
     ensure_open();
-    if (!cd_player.device_open) {
-        cd_player.error_flag = 1;
-        cd_player.state = 0;
-        return -1;
-    }
+    if (!cd_player.device_open) return refuse(true);
     switch (plat::music_mode()) {
     case plat::MusicMode::PLAYING: return CD_MODE_PLAYING;
     case plat::MusicMode::PAUSED: return CD_MODE_PAUSED;
