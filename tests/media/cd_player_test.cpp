@@ -56,6 +56,11 @@ TEST_F(CdPlayerTest, WithoutTrackFilesTheDeviceIsNotReady) {
     EXPECT_EQ(cd_resume(), -1);
     EXPECT_EQ(cd_door_open(), -1);
     EXPECT_EQ(cd_door_close(), -1);
+    // The mode of a device that is not open is refused: the error flag set, the state dropped.
+    EXPECT_EQ(cd_mode(), -1);
+    EXPECT_EQ(cd_player.error_flag, 1);
+    EXPECT_EQ(cd_state(), 0);
+    EXPECT_EQ(cd_status(), -3);
 }
 
 TEST_F(CdPlayerTest, MeasuresTheTracksFound) {
@@ -155,6 +160,18 @@ TEST_F(CdPlayerTest, StopAndPauseWhileStopped) {
     ASSERT_EQ(cd_pause(), 0);
     ASSERT_EQ(cd_stop(), 0);
     EXPECT_EQ(cd_status(), -1);
+}
+
+TEST_F(CdPlayerTest, AResumeTheDeviceRefusesDropsTheReadyState) {
+    write_disc();
+    ASSERT_EQ(cd_play(5), 0);
+    ASSERT_EQ(cd_pause(), 0);
+    // The tracks forgotten under the player: the saved track can no longer be played.
+    plat::music_release();
+    EXPECT_EQ(cd_resume(), -1);
+    EXPECT_EQ(cd_player.error_flag, 1);
+    EXPECT_EQ(cd_player.paused, 0);
+    EXPECT_EQ(cd_state(), 0);
 }
 
 TEST_F(CdPlayerTest, ResumeAfterTheStreamWasStoppedPlaysFromTheSavedPosition) {
