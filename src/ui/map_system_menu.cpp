@@ -112,10 +112,7 @@ void menu_confirm() {
         OPT_ValueLoad();
         sys_menu_step = SYS_MENU_OPTION;
         return;
-    default:
-        YESNO_Reset();
-        sys_menu_step = SYS_MENU_OPERATIONS;
-        return;
+    default: sys_menu_step = SYS_MENU_OPERATIONS; return;
     }
 }
 

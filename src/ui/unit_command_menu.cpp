@@ -154,12 +154,10 @@ void cmd_confirm(UnitRecord* u) {
     se_play(SOUND_DECIDE, 0);
     switch (menu_index) {
     case CMD_ENTRY_MOVE:
-        if (PARAM_Get(unit_index_of(u), 15) != 0) {
+        if (PARAM_Get(unit_index_of(u), 15) != 0)
             cmd_finish(CMD_OUT_MOVE);
-        } else {
-            YESNO_Reset();
+        else
             cmd_menu_step = CMD_STEP_DEFENCE;
-        }
         return;
     case CMD_ENTRY_MAGIC:
         if (!knows_magic(*u))
