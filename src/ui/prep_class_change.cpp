@@ -350,11 +350,8 @@ int CCHG_Main() {
             return 0;
         case CCHG_CONFIRM_ASK: {
             // The yes/no window plays 512 for yes and 258 for no.
-            yesno_yes_sound = 512;
             uint8_t answer = 0;
-            const int done = YESNO_Win(YESNO_LAYOUT_ASK, &answer);
-            yesno_yes_sound = SOUND_DECIDE;
-            if (!done) return 0;
+            if (!YESNO_WinYesSound(YESNO_LAYOUT_ASK, 512, &answer)) return 0;
             s.step = answer == 1 ? CCHG_APPLY : CCHG_CONFIRM_CLOSE;
             return 0;
         }

@@ -403,12 +403,7 @@ void buy_input() {
 }
 
 // The yes/no question of a sale or a purchase, its yes sounding 514; true when answered.
-bool shop_ask(uint8_t& answer) {
-    yesno_yes_sound = 514;
-    const int done = YESNO_Win(YESNO_LAYOUT_SHOP, &answer);
-    yesno_yes_sound = SOUND_DECIDE;
-    return done != 0;
-}
+bool shop_ask(uint8_t& answer) { return YESNO_WinYesSound(YESNO_LAYOUT_SHOP, 514, &answer) != 0; }
 
 // The list windows come down and the list is built and drawn again.
 void list_rebuild(uint8_t step) {

@@ -77,6 +77,13 @@ int YESNO_Win(int layout, uint8_t* out) {
     }
 }
 
+int YESNO_WinYesSound(int layout, uint16_t yes_sound, uint8_t* out) {
+    yesno_yes_sound = yes_sound;
+    const int done = YESNO_Win(layout, out);
+    yesno_yes_sound = SOUND_DECIDE;
+    return done;
+}
+
 void YESNO_Reset() {
     yesno_step = YESNO_OPENING;
     yesno_cursor = 0;
