@@ -175,26 +175,19 @@ void step_announce() {
     MAP_CostGridClear(0);
     MAG_AreaMark(battle_pair[0], s, static_cast<uint8_t>(target_x()),
                  static_cast<uint8_t>(target_y()));
-    cursor_target_x = static_cast<uint8_t>(target_x());
-    if (s != SPELL_CANNON) {
-        map_view_mode = 2;
-        cursor_target_y = static_cast<uint8_t>(target_y());
-        cursor_center_request = 1;
-    } else {
-        // The cannon's band is aimed at the row three above the bottom of the map.
-        map_view_mode = 0;
-        cursor_follow_animate = 1;
-        cursor_target_y = static_cast<uint8_t>(map_height - 3);
-    }
     lookup_rule(s);
     cursor_size(1);
     if (s != SPELL_CANNON) {
         cursor_mode(CURSOR_SPELL_AREA);
-        to_cursor_wait(FLOW_SPELL_BEFORE_CAST);
-    } else {
-        cursor_mode(CURSOR_SPELL_TARGET);
-        to_cursor_wait(FLOW_CANNON_AIMED);
+        cast_at(target_x(), target_y());
+        return;
     }
+    // The cannon's band is aimed at the row three above the bottom of the map.
+    map_view_mode = 0;
+    cursor_follow_animate = 1;
+    cursor_follow_cell(target_x(), map_height - 3);
+    cursor_mode(CURSOR_SPELL_TARGET);
+    to_cursor_wait(FLOW_CANNON_AIMED);
 }
 
 void step_range() {
