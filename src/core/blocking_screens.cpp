@@ -17,6 +17,7 @@
 #include "media/sound_control.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "ui/menu_cursor.h"
 #include "ui/options.h"
 
 namespace {
@@ -156,7 +157,7 @@ void exit_question() {
         if (key_pressed[KEY_UP] || key_pressed[KEY_DOWN]) wanted ^= 1;
         if (wanted != choice) {
             choice = wanted;
-            se_play(256);
+            se_play(SOUND_MOVE);
         }
 
         bool done = false;

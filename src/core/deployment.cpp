@@ -12,6 +12,7 @@
 #include "map/unit_placement.h"
 #include "map/unit_records.h"
 #include "media/sound_control.h"
+#include "ui/menu_cursor.h"
 #include "ui/message_window.h"
 #include "ui/options.h"
 #include "ui/preparation.h"
@@ -157,7 +158,7 @@ uint8_t confirm(int x, int y, uint8_t under) {
         on_square = false;
     }
     if (on_square) {
-        se_play(0x101, 1);
+        se_play(SOUND_DECIDE, 1);
         const uint8_t there = deploy_squares[i].unit;
         if (there == hero) return 1;
         if (valid_unit(there)) {
@@ -170,7 +171,7 @@ uint8_t confirm(int x, int y, uint8_t under) {
         return 1;
     }
     if (under != FREE) {
-        se_play(0x101, 1);
+        se_play(SOUND_DECIDE, 1);
         deploy_state = DEPLOY_LOOK;
         cursor_input_on = 0;
     }
@@ -178,7 +179,7 @@ uint8_t confirm(int x, int y, uint8_t under) {
 }
 
 void next_target() {
-    se_play(0x100, 1);
+    se_play(SOUND_MOVE, 1);
     if (square_count() > 0) {
         const int s = (cursor_square() + 1) % square_count();
         set_cursor_square(s);
@@ -203,7 +204,7 @@ uint8_t state_choose() {
     SCEN_MouseCursor();
     if (button_pressed(BUTTON_CONFIRM)) return confirm(x, y, UNIT_PosSearch(x, y));
     if (button_pressed(BUTTON_CANCEL)) {
-        se_play(0x102, 1);
+        se_play(SOUND_CANCEL, 1);
         return 1;
     }
     if (button_pressed(BUTTON_Y)) {
@@ -211,7 +212,7 @@ uint8_t state_choose() {
         return 0;
     }
     if (held(BUTTON_X) && held(BUTTON_Y) && held(BUTTON_Z) && some_hero_undeployed()) {
-        se_play(0x101, 1);
+        se_play(SOUND_DECIDE, 1);
         deploy_state = DEPLOY_AUTO;
     }
     return 0;
@@ -246,7 +247,7 @@ void state_look() {
         return;
     }
     if (button_pressed(BUTTON_CONFIRM) || button_pressed(BUTTON_CANCEL)) {
-        se_play(0x102, 1);
+        se_play(SOUND_CANCEL, 1);
         look_done();
     }
 }

@@ -28,6 +28,7 @@
 #include "media/sound_control.h"
 #include "ui/command_pages.h"
 #include "ui/faces.h"
+#include "ui/menu_cursor.h"
 #include "ui/message_window.h"
 #include "ui/options.h"
 #include "ui/result_reports.h"
@@ -36,10 +37,6 @@ namespace {
 
 constexpr uint8_t SPELL_TELEPORT = 32;
 constexpr uint8_t SPELL_RANDOM_SUMMON = 33;
-
-constexpr uint16_t SE_CONFIRM = 0x101;
-constexpr uint16_t SE_CANCEL = 0x102;
-constexpr uint16_t SE_REFUSED = 0x103;
 
 constexpr uint16_t REPORT_ITEM_OBTAINED = 15;
 constexpr uint16_t REPORT_END = 0xFFFF;
@@ -178,26 +175,19 @@ void step_announce() {
     MAP_CostGridClear(0);
     MAG_AreaMark(battle_pair[0], s, static_cast<uint8_t>(target_x()),
                  static_cast<uint8_t>(target_y()));
-    cursor_target_x = static_cast<uint8_t>(target_x());
-    if (s != SPELL_CANNON) {
-        map_view_mode = 2;
-        cursor_target_y = static_cast<uint8_t>(target_y());
-        cursor_center_request = 1;
-    } else {
-        // The cannon's band is aimed at the row three above the bottom of the map.
-        map_view_mode = 0;
-        cursor_follow_animate = 1;
-        cursor_target_y = static_cast<uint8_t>(map_height - 3);
-    }
     lookup_rule(s);
     cursor_size(1);
     if (s != SPELL_CANNON) {
         cursor_mode(CURSOR_SPELL_AREA);
-        to_cursor_wait(FLOW_SPELL_BEFORE_CAST);
-    } else {
-        cursor_mode(CURSOR_SPELL_TARGET);
-        to_cursor_wait(FLOW_CANNON_AIMED);
+        cast_at(target_x(), target_y());
+        return;
     }
+    // The cannon's band is aimed at the row three above the bottom of the map.
+    map_view_mode = 0;
+    cursor_follow_animate = 1;
+    cursor_follow_cell(target_x(), map_height - 3);
+    cursor_mode(CURSOR_SPELL_TARGET);
+    to_cursor_wait(FLOW_CANNON_AIMED);
 }
 
 void step_range() {
@@ -250,10 +240,10 @@ void aim_confirm() {
     const uint8_t s = cast_spell;
     if (MAG_TargetCheck(battle_pair[0], s, static_cast<uint8_t>(x), static_cast<uint8_t>(y)) !=
         TARGET_VALID) {
-        se_play(SE_REFUSED, 2);
+        se_play(SOUND_REFUSED, 2);
         return;
     }
-    se_play(SE_CONFIRM, 1);
+    se_play(SOUND_DECIDE, 1);
     if (s == SPELL_TELEPORT && cursor_unit < UNIT_MAX) {
         x = unit_table[cursor_unit].cell_x[0];
         y = unit_table[cursor_unit].cell_y[0];
@@ -279,7 +269,7 @@ void aim_confirm() {
 }
 
 void aim_cancel() {
-    if (aim_leave(SE_CANCEL)) return;
+    if (aim_leave(SOUND_CANCEL)) return;
     if (cast_spell == SPELL_RELOCATE) {
         flow_step = FLOW_TELEPORT_PUT_CANCEL;
         return;
@@ -299,9 +289,9 @@ void step_aim() {
 void step_area_confirm() {
     SCEN_MouseCursor();
     if (confirm_pressed()) {
-        if (!aim_leave(SE_CONFIRM)) cast_at(target_x(), target_y());
+        if (!aim_leave(SOUND_DECIDE)) cast_at(target_x(), target_y());
     } else if (cancel_pressed()) {
-        se_play(SE_CANCEL, 1);
+        se_play(SOUND_CANCEL, 1);
         map_view_mode = 0;
         flow_step = FLOW_SPELL_RANGE;
     }
@@ -337,7 +327,7 @@ void step_summon_confirm() {
     cursor_size(a.leader_size);
     SCEN_MouseCursor();
     if (confirm_pressed()) {
-        se_play(SE_CONFIRM, 1);
+        se_play(SOUND_DECIDE, 1);
         // The unit's earlier summon leaves before the new one comes.
         const uint16_t earlier = static_cast<uint16_t>(a.character_id | SUMMON_ID_BIT);
         for (int i = 0; i < UNIT_MAX; ++i) {
@@ -354,7 +344,7 @@ void step_summon_confirm() {
         a.intent_args[0] = s;
         cast_at(target_x(), target_y());
     } else if (cancel_pressed()) {
-        se_play(SE_CANCEL, 1);
+        se_play(SOUND_CANCEL, 1);
         cursor_follow_cell(a.cell_x[0], a.cell_y[0]);
         to_cursor_wait(FLOW_SUMMON_CANCEL_ASK);
     }

@@ -20,6 +20,7 @@
 #include "media/sound_control.h"
 #include "platform/clock.h"
 #include "ui/interface_resets.h"
+#include "ui/menu_cursor.h"
 #include "ui/options.h"
 #include "ui/title_menus.h"
 #include "ui/window_boxes.h"
@@ -170,7 +171,7 @@ void LOGO_TitleAct(ActionSlot* slot) {
         ++w->blink;
         ++w->counter;
         if (title_go() || w->early || soft_reset_flag) {
-            if (!soft_reset_flag) se_play(0x101, 1);
+            if (!soft_reset_flag) se_play(SOUND_DECIDE, 1);
             slot->step = 3;
         } else if (w->blink >= TITLE_IDLE_FRAMES) {
             slot->step = 5;

@@ -38,6 +38,7 @@
 #include "ui/faces.h"
 #include "ui/interface_resets.h"
 #include "ui/map_system_menu.h"
+#include "ui/menu_cursor.h"
 #include "ui/message_window.h"
 #include "ui/options.h"
 #include "ui/result_reports.h"
@@ -364,7 +365,7 @@ void next_own_unit() {
     for (int k = 0; k < UNIT_MAX; ++k) {
         const UnitRecord& u = unit_table[(first + k) % UNIT_MAX];
         if (!in_play(u) || u.side != 1) continue;
-        se_play(0x100, 1);
+        se_play(SOUND_MOVE, 1);
         cursor_follow_cell(u.cell_x[0], u.cell_y[0]);
         cursor_enabled = 1;
         cursor_input_on = 1;
@@ -384,7 +385,7 @@ void step_free_cursor() {
     const uint8_t member = pos_member;
     const bool on_unit = unit < UNIT_MAX;
     if (button_pressed(BUTTON_CONFIRM)) {
-        se_play(0x101, 1);
+        se_play(SOUND_DECIDE, 1);
         if (on_unit)
             select_unit(unit, member);
         else
@@ -397,7 +398,7 @@ void step_free_cursor() {
             show_range(unit, member);
         }
     } else if ((pad_pressed & PAD_ENTER) || button_pressed(BUTTON_Z)) {
-        se_play(0x101, 1);
+        se_play(SOUND_DECIDE, 1);
         unit_select_flag = 0;
         open_system_menu();
     } else if (button_pressed(BUTTON_Y)) {
@@ -510,7 +511,7 @@ void step_route_waypoints() {
     }
     cursor_input_on = 1;
     if (button_pressed(BUTTON_CANCEL)) {
-        se_play(0x102, 1);
+        se_play(SOUND_CANCEL, 1);
         if (u.intent_code > 0) {
             route_back(unit);
             MAP_RangeOutlineBuild(-2, -2, 44, 32);
@@ -530,10 +531,10 @@ void step_route_waypoints() {
     const int cx = cursor_cell_x();
     const int cy = cursor_cell_y();
     if (range_at(cx, cy) == 0) {
-        se_play(0x103, 2);
+        se_play(SOUND_REFUSED, 2);
         return;
     }
-    se_play(0x101, 1);
+    se_play(SOUND_DECIDE, 1);
     if (u.intent_code >= 4) {
         end_route();
         return;
@@ -564,14 +565,14 @@ void step_route_confirm() {
     cursor_input_on = 0;
     SCEN_MouseCursor();
     if (button_pressed(BUTTON_CONFIRM)) {
-        se_play(0x101, 1);
+        se_play(SOUND_DECIDE, 1);
         unit_table[unit].flags |= UNIT_F_ACTED;
         cursor_mode(CURSOR_PLAIN);
         cursor_follow_cell(cursor_cell_x(), cursor_cell_y());
         SCEN_FullWinClose();
         back_to_free_cursor();
     } else if (button_pressed(BUTTON_CANCEL)) {
-        se_play(0x102, 1);
+        se_play(SOUND_CANCEL, 1);
         route_back(unit);
         SCEN_FullWinOpen();
         cursor_mode(CURSOR_MOVE_TARGET);

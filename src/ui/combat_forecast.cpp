@@ -10,6 +10,7 @@
 #include "map/unit_records.h"
 #include "media/sound_control.h"
 #include "ui/faces.h"
+#include "ui/menu_cursor.h"
 #include "ui/message_window.h"
 #include "ui/options.h"
 #include "ui/status_sheet.h"
@@ -196,14 +197,14 @@ void step_choose() {
              mouse_event == MOUSE_RIGHT)
         direction = 1;
     if (direction != 0) {
-        se_play(SOUND_FORECAST_STEP);
+        se_play(SOUND_MOVE);
         s.direction = static_cast<int8_t>(direction);
         redraw_all();
         go(FORECAST_STEP_MARKER);
         return;
     }
     if (pad_has(BUTTON_CONFIRM) || mouse_event == MOUSE_LEFT) {
-        se_play(SOUND_FORECAST_CONFIRM);
+        se_play(SOUND_DECIDE);
         WIN_LayerClear();
         draw_status_windows();
         go(at_no_attack() ? FORECAST_CLOSE : FORECAST_FACE_START);

@@ -55,8 +55,6 @@ extern ForecastState forecast_state;
 
 // Frames a computer's or a guest's face exchange stays up without a button.
 constexpr uint16_t FORECAST_AUTO_FRAMES = 200;
-constexpr uint16_t SOUND_FORECAST_STEP = 256;
-constexpr uint16_t SOUND_FORECAST_CONFIRM = 257;
 constexpr uint16_t SOUND_FORECAST_FACES_DONE = 535;
 
 constexpr int FORECAST_STATUS_ITEM_COUNT = 32;

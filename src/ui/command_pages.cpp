@@ -149,12 +149,12 @@ struct ListPage {
     // A page key that has a page to turn to: the page changes (its windows are the caller's).
     bool turn() {
         if ((pad_pressed & (button_assign[BUTTON_L] | PAD_LEFT)) && has_prev()) {
-            se_play(256, 0);
+            se_play(SOUND_MOVE, 0);
             --page;
             return true;
         }
         if ((pad_pressed & (button_assign[BUTTON_R] | PAD_RIGHT)) && has_next()) {
-            se_play(256, 0);
+            se_play(SOUND_MOVE, 0);
             ++page;
             return true;
         }
@@ -255,11 +255,11 @@ void magic_confirm(MagicPage& m, UnitRecord* u, const uint8_t* list, int kind) {
     const uint8_t spell = list[m.list.entry()];
     m.answer = m.list.cursor + 1;
     if (CMD_MagicUsable(u, spell, kind) != 2) {
-        se_play(259, 0);
+        se_play(SOUND_REFUSED, 0);
         m.step = MAGIC_NO_MP;
         return;
     }
-    se_play(257, 0);
+    se_play(SOUND_DECIDE, 0);
     switch (kind) {
     case MAGIC_KIND_SPELL:
         plan(u, INTENT_MAGIC, spell);
@@ -302,7 +302,7 @@ void magic_choose(MagicPage& m, UnitRecord* u, uint8_t* list, int kind) {
         WIN_RectRestore();
         magic_build(m, u, list, kind);
     } else if (button_pressed(BUTTON_CANCEL)) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         m.answer = PAGE_CANCELLED;
         WIN_RectRestore();
         m.step = MAGIC_CLOSE_LIST;
@@ -396,7 +396,7 @@ void skill_confirm(SkillPage& s, UnitRecord* u, const uint8_t* list) {
     if (s.list.count == 0) return;
     const uint8_t bit = list[s.list.entry()];
     if (!CMD_SkillUsable(u, bit)) return;
-    se_play(257, 0);
+    se_play(SOUND_DECIDE, 0);
     if (bit == SKILL_CHAIN) {
         if (u->intent_args[0] != SKILL_CHAIN) u->intent_args[0] = u->intent_args[1] = 255;
         if (CMD_MagicListMake(u, s.chain_list) == 0) {
@@ -443,7 +443,7 @@ int skill_step(SkillPage& s, UnitRecord* u, uint8_t* list, int* out) {
             WIN_RectRestore();
             skill_build(s, u, list);
         } else if (button_pressed(BUTTON_CANCEL)) {
-            se_play(258, 0);
+            se_play(SOUND_CANCEL, 0);
             s.answer = PAGE_CANCELLED;
             s.step = SKILL_CLOSE_LIST;
             return 0;
@@ -603,12 +603,12 @@ void item_equip(ItemPage& p, UnitRecord* u, uint8_t store_index) {
     const uint8_t item = chosen.item_id;
     const uint8_t slot = ITEM_Category(item);
     if (chosen.owner == u->character_id) {
-        se_play(259, 0);
+        se_play(SOUND_REFUSED, 0);
         item_notice(p, TEXT_ALREADY_WORN, ITEM_CHOICE_NOTICE);
         return;
     }
     if (!ITEM_CanEquip(idx, item) || slot >= 5) {
-        se_play(259, 0);
+        se_play(SOUND_REFUSED, 0);
         item_notice(p, TEXT_CANNOT_USE, ITEM_CHOICE_NOTICE);
         return;
     }
@@ -633,11 +633,11 @@ void item_equip(ItemPage& p, UnitRecord* u, uint8_t store_index) {
 void item_use(ItemPage& p, UnitRecord* u, uint8_t store_index) {
     const uint8_t item = item_store[store_index].item_id;
     if (!ITEM_IsUsable(unit_index_of(u), item)) {
-        se_play(259, 0);
+        se_play(SOUND_REFUSED, 0);
         item_notice(p, TEXT_CANNOT_USE, ITEM_CHOICE_NOTICE);
         return;
     }
-    se_play(257, 0);
+    se_play(SOUND_DECIDE, 0);
     p.out = store_index;
     WIN_RectRestore();
     p.action = ACTION_USE;
@@ -651,7 +651,7 @@ void item_choice_step(ItemPage& p, UnitRecord* u, const uint8_t* list) {
     p.choice_cursor = MENU_CursorRepeat(&p.choice_layout, p.choice_cursor) & 1;
     if (p.choice_cursor != before) {
     } else if (button_pressed(BUTTON_CANCEL)) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         WIN_RectRestore();
         p.step = ITEM_CHOOSE;
         return;
@@ -671,16 +671,16 @@ void item_choice_step(ItemPage& p, UnitRecord* u, const uint8_t* list) {
 
 void item_discard(ItemPage& p, const uint8_t* list, int entry) {
     if (entry == 0) {
-        se_play(257, 0);
+        se_play(SOUND_DECIDE, 0);
         p.action_item = p.new_item;
     } else {
         ItemStoreEntry& e = item_store[list[entry]];
         const uint8_t id = e.item_id;
         if (id == 11 || id == 12 || id == 13 || id == 47 || id == 48) {
-            se_play(259, 0);
+            se_play(SOUND_REFUSED, 0);
             return;
         }
-        se_play(257, 0);
+        se_play(SOUND_DECIDE, 0);
         p.action_item = id;
         // The new item takes the place it was given up for, so it is not lost.
         e = {p.new_item, ITEM_NO_OWNER};
@@ -702,7 +702,7 @@ void item_confirm(ItemPage& p, UnitRecord* u, uint8_t* list, int kind) {
     }
     const uint8_t item = item_store[list[entry]].item_id;
     if (kind == ITEM_PAGE_ORDERS) {
-        se_play(257, 0);
+        se_play(SOUND_DECIDE, 0);
         plan(u, INTENT_ITEM, item);
         p.out = static_cast<uint16_t>(p.list.cursor + 1);
         p.step = ITEM_WAIT_NOTICE;
@@ -712,11 +712,11 @@ void item_confirm(ItemPage& p, UnitRecord* u, uint8_t* list, int kind) {
     p.can_equip = ITEM_CanEquip(idx, item) != 0;
     p.can_use = ITEM_IsUsable(idx, item) != 0;
     if (!p.can_equip && !p.can_use) {
-        se_play(259, 0);
+        se_play(SOUND_REFUSED, 0);
         item_notice(p, TEXT_CANNOT_USE, ITEM_NOTICE);
         return;
     }
-    se_play(257, 0);
+    se_play(SOUND_DECIDE, 0);
     p.choice_items[0] = {1, 3, 1, p.can_equip ? ATTR_PLAIN : ATTR_GREY, text_equip};
     p.choice_items[1] = {1, 3, 3, p.can_use ? ATTR_PLAIN : ATTR_GREY, text_use};
     p.choice_items[2] = {0, 0, 0, 0, nullptr};
@@ -732,7 +732,7 @@ void item_choose(ItemPage& p, UnitRecord* u, uint8_t* list, int kind) {
         WIN_RectRestore();
         item_build(p, u, list, kind);
     } else if (button_pressed(BUTTON_CANCEL) && kind != ITEM_PAGE_DISCARD) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         p.out = NO_ITEM_CHOSEN;
         if (kind == ITEM_PAGE_USE) {
             p.step = ITEM_CANCEL_ASK_MSG;

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/table_rows.h"
 #include "ui/faces.h"
+#include "ui/menu_cursor.h"
 #include "ui/options.h"
 #include "ui/result_reports.h"
 #include "ui/text_tables.h"
@@ -287,7 +288,7 @@ int TALK_PageDisp(int window) {
                 p = 4;
             }
             smgr_stop(TALK_VOICE_SLOT);
-            if (!talk_empty) se_play(256, 0);
+            if (!talk_empty) se_play(SOUND_MOVE, 0);
         } else if (pad_held & PAD_CTRL) {
             talk_reveal[w] = TALK_REVEAL_DONE;
             smgr_stop(TALK_VOICE_SLOT);

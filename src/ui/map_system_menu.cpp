@@ -92,7 +92,7 @@ void menu_build() {
 }
 
 void menu_confirm() {
-    se_play(257, 0);
+    se_play(SOUND_DECIDE, 0);
     switch (menu_index) {
     case SYS_ENTRY_CONDITIONS: sys_menu_step = SYS_MENU_CONDITIONS; return;
     case SYS_ENTRY_LOAD:
@@ -112,10 +112,7 @@ void menu_confirm() {
         OPT_ValueLoad();
         sys_menu_step = SYS_MENU_OPTION;
         return;
-    default:
-        YESNO_Reset();
-        sys_menu_step = SYS_MENU_OPERATIONS;
-        return;
+    default: sys_menu_step = SYS_MENU_OPERATIONS; return;
     }
 }
 
@@ -130,7 +127,7 @@ void menu_choose() {
             return;
         }
         if (button_pressed(BUTTON_CANCEL)) {
-            se_play(258, 0);
+            se_play(SOUND_CANCEL, 0);
             sys_menu_step = SYS_MENU_CLOSE;
             return;
         }
@@ -193,7 +190,7 @@ int SYS_ConditionWin(int* out) {
         return 0;
     case COND_WAIT:
         if (button_pressed(BUTTON_CONFIRM) || button_pressed(BUTTON_CANCEL)) {
-            se_play(258, 0);
+            se_play(SOUND_CANCEL, 0);
             condition_step = COND_CLOSE;
         }
         return 0;

@@ -47,7 +47,7 @@ int pointer_pick(const MenuLayout& m, int index) {
     for (int r = 0; r < m.rows; ++r)
         if ((b.y + m.cells[r * m.cols].y) * WIN_CELL < mouse_y) row = r;
     const int picked = col + m.cols * row;
-    if (picked != index) se_play(256, 0);
+    if (picked != index) se_play(SOUND_MOVE, 0);
     menu_pointer_hit = 1;
     return picked;
 }
@@ -86,7 +86,7 @@ int MENU_CursorMove(const MenuLayout* layout, int index) {
     const int n = cols * m.rows;
     while (index >= n) index -= n;
     while (index < 0) index += n;
-    if (pad_held & PAD_DIRECTIONS) se_play(256, 0);
+    if (pad_held & PAD_DIRECTIONS) se_play(SOUND_MOVE, 0);
     return index;
 }
 

@@ -7,6 +7,7 @@
 #include "combat/item_table.h"
 #include "map/unit_records.h"
 #include "media/sound_control.h"
+#include "ui/menu_cursor.h"
 #include "ui/options.h"
 #include "ui/text_tables.h"
 #include "ui/unit_attributes.h"
@@ -156,7 +157,7 @@ int MSG_WinMain(const char* text, int length, int row) {
         if (msg_wait_count > MSG_AUTO_CLOSE_FRAMES && message_window_auto_close == 1) {
             msg_window_state = MSG_WIN_CLOSING;
         } else if (button_pressed(BUTTON_CONFIRM) || button_pressed(BUTTON_CANCEL)) {
-            se_play(256, 0);
+            se_play(SOUND_MOVE, 0);
             msg_window_state = MSG_WIN_CLOSING;
         }
         return 0;

@@ -229,7 +229,7 @@ bool input() {
     }
     if (confirm_pressed()) {
         if (s.page == 0 && s.cursor == 0) return false;
-        se_play(257, 0);
+        se_play(SOUND_DECIDE, 0);
         s.chosen = s.highlighted;
         confirm_items[0] = {1, 2, 1, COLOR_TITLE, class_name(s.chosen)};
         confirm_items[1] = {1, 2, 3, COLOR_NORMAL, merc_text_class_change};
@@ -242,19 +242,19 @@ bool input() {
     const bool paged = s.candidate_count > CCHG_PAGE_ROWS;
     if (paged &&
         (((pad_pressed & PAD_LEFT) && s.page == 1) || ((pad_pressed & PAD_RIGHT) && s.page == 0))) {
-        se_play(256, 0);
+        se_play(SOUND_MOVE, 0);
         s.page ^= 1;
         s.step = CCHG_BUILD;
         return true;
     }
     if (cancel_pressed()) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         s.step = CCHG_LEAVE;
         return false;
     }
     const bool next = button_pressed(BUTTON_R) || button_pressed(BUTTON_A);
     if (next || button_pressed(BUTTON_L)) {
-        se_play(256, 0);
+        se_play(SOUND_MOVE, 0);
         const uint16_t u = PREP_NextCommander(commander_index(), next ? 2 : 1);
         if (u < UNIT_MAX) selected_commander = static_cast<uint8_t>(u);
         s.step = CCHG_BUILD;
@@ -273,7 +273,7 @@ int repick_notice() {
         return 0;
     case 1:
         if (button_pressed(BUTTON_CONFIRM) || button_pressed(BUTTON_CANCEL)) {
-            se_play(256, 0);
+            se_play(SOUND_MOVE, 0);
             s.notice_step = 2;
         }
         return 0;
@@ -350,11 +350,8 @@ int CCHG_Main() {
             return 0;
         case CCHG_CONFIRM_ASK: {
             // The yes/no window plays 512 for yes and 258 for no.
-            yesno_yes_sound = 512;
             uint8_t answer = 0;
-            const int done = YESNO_Win(YESNO_LAYOUT_ASK, &answer);
-            yesno_yes_sound = 257;
-            if (!done) return 0;
+            if (!YESNO_WinYesSound(YESNO_LAYOUT_ASK, 512, &answer)) return 0;
             s.step = answer == 1 ? CCHG_APPLY : CCHG_CONFIRM_CLOSE;
             return 0;
         }

@@ -161,7 +161,7 @@ void summary_draw(uint8_t unit) {
 
 // Switches to another commander: the screen is rebuilt for it.
 void commander_to(uint16_t unit) {
-    se_play(256, 0);
+    se_play(SOUND_MOVE, 0);
     if (unit < UNIT_MAX) selected_commander = static_cast<uint8_t>(unit);
     WIN_LayerClear();
     merc_state.step = MERC_WAIT_0;
@@ -275,7 +275,7 @@ void menu_input(uint8_t unit) {
     soldiers_draw(unit);
     s.menu_cursor = static_cast<uint8_t>(MENU_CursorRepeat(&menu_layout, s.menu_cursor) % 3);
     if (confirm_pressed()) {
-        se_play(257, 0);
+        se_play(SOUND_DECIDE, 0);
         WIN_RectRestore();  // current troops
         WIN_RectRestore();  // main menu
         if (s.menu_cursor == 0) {
@@ -290,7 +290,7 @@ void menu_input(uint8_t unit) {
     }
     if (commander_keys(unit)) return;
     if (cancel_pressed()) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         s.step = MERC_LEAVE;
         return;
     }
@@ -321,7 +321,7 @@ void count_input(uint8_t unit) {
         return;
     }
     if (cancel_pressed()) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         money_commit();
         s.step = MERC_COUNT_LEAVE;
         return;
@@ -333,7 +333,7 @@ void count_input(uint8_t unit) {
         if (row == 0) {
             if (u.troop_class != NO_TROOP && u.soldier_count < s.troop_limit &&
                 s.money_display >= price) {
-                se_play(257, 0);
+                se_play(SOUND_DECIDE, 0);
                 u.category = troop_row(u.troop_class).category;
                 ++u.soldier_count;
                 u.movement = static_cast<uint8_t>(param(unit, 31));
@@ -341,7 +341,7 @@ void count_input(uint8_t unit) {
                 count_redraw(unit);
             }
         } else if (row == 1) {
-            se_play(257, 0);
+            se_play(SOUND_DECIDE, 0);
             --u.soldier_count;
             if (u.soldier_count == 0) {
                 u.category = class_row(u.class_code).category;
@@ -350,7 +350,7 @@ void count_input(uint8_t unit) {
             s.money_display += price;
             count_redraw(unit);
         } else {
-            se_play(257, 0);
+            se_play(SOUND_DECIDE, 0);
             money_commit();
             s.step = MERC_COUNT_LEAVE;
         }
@@ -400,14 +400,14 @@ void type_input(uint8_t unit) {
         return;
     }
     if ((pad_pressed & PAD_LEFT) && s.type_index >= MERC_TYPE_ROWS) {
-        se_play(256, 0);
+        se_play(SOUND_MOVE, 0);
         --s.type_page;
         s.type_index = static_cast<uint8_t>(s.type_index - MERC_TYPE_ROWS);
         type_page_redraw(unit);
         return;
     }
     if (((pad_pressed & PAD_RIGHT) || face_clicked()) && s.type_page + 1 < type_pages()) {
-        se_play(256, 0);
+        se_play(SOUND_MOVE, 0);
         ++s.type_page;
         s.type_index = static_cast<uint8_t>(
             std::min(s.type_index + MERC_TYPE_ROWS, static_cast<int>(s.type_count) - 1));
@@ -419,7 +419,7 @@ void type_input(uint8_t unit) {
         const int16_t t = merc_type_list[s.type_index];
         const int16_t check = MERC_TroopCheck(u.character_id, u.class_code, t);
         if (static_cast<uint16_t>(t) == u.troop_class && check != TROOP_LOCKED) {
-            se_play(257, 0);
+            se_play(SOUND_DECIDE, 0);
             WIN_LayerClear();
             summary_draw(unit);
             s.step = MERC_COUNT_BUILD;
@@ -430,7 +430,7 @@ void type_input(uint8_t unit) {
             offers_collect(unit);
             // With no class that could lead the type there is nothing to offer.
             if (s.offer_count == 0) {
-                se_play(259, 0);
+                se_play(SOUND_REFUSED, 0);
                 return;
             }
             se_play(512, 0);
@@ -441,7 +441,7 @@ void type_input(uint8_t unit) {
             refund_soldiers(u);
             u.troop_class = static_cast<uint16_t>(t);
             UNIT_ClassParamSet();
-            se_play(257, 0);
+            se_play(SOUND_DECIDE, 0);
             WIN_LayerClear();
             summary_draw(unit);
             s.step = MERC_COUNT_BUILD;
@@ -450,7 +450,7 @@ void type_input(uint8_t unit) {
         return;
     }
     if (cancel_pressed()) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         WIN_LayerClear();
         s.step = MERC_WAIT_0;
         return;
@@ -520,13 +520,13 @@ int MERC_Main(uint8_t unit) {
                 s.offer_cursor =
                     static_cast<uint8_t>(MENU_CursorMove(&offer_layout, s.offer_cursor));
             if (confirm_pressed() || (choice && mouse_event == MOUSE_LEFT)) {
-                se_play(choice ? 512 : 257, 0);
+                se_play(choice ? 512 : SOUND_DECIDE, 0);
                 s.chosen_class = s.offers[std::min<int>(s.offer_cursor, s.offer_count - 1)];
                 s.step = MERC_CLASS_CHANGE;
                 break;
             }
             if (cancel_pressed()) {
-                se_play(258, 0);
+                se_play(SOUND_CANCEL, 0);
                 offers_close();
                 return 0;
             }

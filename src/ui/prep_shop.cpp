@@ -185,21 +185,21 @@ void menu_input() {
         s.menu_cursor = static_cast<uint8_t>(MENU_CursorMove(&menu_layout, s.menu_cursor) & 1);
     if (confirm_pressed()) {
         if (s.menu_cursor == 0) {
-            se_play(257, 0);
+            se_play(SOUND_DECIDE, 0);
             s.buy_page = 0;
             s.step = SHOP_BUY_BUILD;
             return;
         }
         if (s.store_empty) {
-            se_play(259, 0);
+            se_play(SOUND_REFUSED, 0);
         } else {
-            se_play(257, 0);
+            se_play(SOUND_DECIDE, 0);
             s.sell_page = 0;
             s.step = SHOP_SELL_BUILD;
             return;
         }
     } else if (cancel_pressed()) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         s.step = SHOP_LEAVE;
         return;
     }
@@ -278,12 +278,12 @@ void confirm_texts(uint8_t item, const char* line) {
 // Turns the list page; true when it turned.
 bool page_turn(uint8_t& page, int pages) {
     if (previous_pressed() && page > 0) {
-        se_play(256, 0);
+        se_play(SOUND_MOVE, 0);
         --page;
         return true;
     }
     if (next_pressed() && page + 1 < pages) {
-        se_play(256, 0);
+        se_play(SOUND_MOVE, 0);
         ++page;
         return true;
     }
@@ -294,9 +294,9 @@ void sell_input() {
     ShopState& s = shop_state;
     if (confirm_pressed()) {
         if (sell_entry_refused(s.chosen)) {
-            se_play(259, 0);
+            se_play(SOUND_REFUSED, 0);
         } else {
-            se_play(257, 0);
+            se_play(SOUND_DECIDE, 0);
             confirm_texts(item_store[s.chosen].item_id, text_sells_for);
             YESNO_Reset();
             s.step = SHOP_SELL_CONFIRM_OPEN;
@@ -310,7 +310,7 @@ void sell_input() {
         s.step = SHOP_SELL_DETAILS;
         return;
     } else if (cancel_pressed()) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         s.step = SHOP_SELL_BACK;
         return;
     }
@@ -375,14 +375,14 @@ void buy_input() {
     SHOP_UserSpriteDraw(s.chosen, 0);
     if (confirm_pressed()) {
         if (SHOP_StoreFullCheck()) {
-            se_play(259, 0);
+            se_play(SOUND_REFUSED, 0);
             s.step = SHOP_BUY_FULL;
             return;
         }
         if (money < item_record(s.chosen).price) {
-            se_play(259, 0);
+            se_play(SOUND_REFUSED, 0);
         } else {
-            se_play(257, 0);
+            se_play(SOUND_DECIDE, 0);
             YESNO_Reset();
             s.step = SHOP_BUY_CONFIRM_OPEN;
             return;
@@ -395,7 +395,7 @@ void buy_input() {
         s.step = SHOP_BUY_BUILD;
         return;
     } else if (cancel_pressed()) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         s.step = SHOP_BUY_BACK;
         return;
     }
@@ -403,12 +403,7 @@ void buy_input() {
 }
 
 // The yes/no question of a sale or a purchase, its yes sounding 514; true when answered.
-bool shop_ask(uint8_t& answer) {
-    yesno_yes_sound = 514;
-    const int done = YESNO_Win(YESNO_LAYOUT_SHOP, &answer);
-    yesno_yes_sound = 257;
-    return done != 0;
-}
+bool shop_ask(uint8_t& answer) { return YESNO_WinYesSound(YESNO_LAYOUT_SHOP, 514, &answer) != 0; }
 
 // The list windows come down and the list is built and drawn again.
 void list_rebuild(uint8_t step) {
@@ -523,7 +518,7 @@ bool shop_step(int& result) {
             const int entry = first_free_entry();
             const uint16_t price = item_record(s.chosen).price;
             if (entry < 0) {
-                se_play(259, 0);
+                se_play(SOUND_REFUSED, 0);
                 WIN_RectRestore();
                 s.step = SHOP_BUY_FULL_AFTER;
                 return false;

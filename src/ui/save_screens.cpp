@@ -99,8 +99,7 @@ constexpr uint8_t TEXT_COLOUR = 7;
 constexpr int YESNO_LAYOUT = 5;
 constexpr int SELECT_HIGHEST = 44;
 
-constexpr uint16_t SE_MOVE = 256, SE_CONFIRM = 257, SE_CANCEL = 258, SE_REFUSED = 259,
-                   SE_SECRET = 528;
+constexpr uint16_t SE_SECRET = 528;
 
 constexpr WindowAnim slot_anim = {1, 5};
 constexpr MenuCell slot_cells[SAVE_SLOT_COUNT] = {{1, 2}, {1, 5}, {1, 8}, {1, 11}};
@@ -260,9 +259,9 @@ void load_list() {
         cursor = static_cast<int8_t>(MENU_CursorMove(&slot_layout, cursor));
     } else if (button_pressed(BUTTON_CONFIRM)) {
         if (SAVE_FileExists(cursor) != 0) {
-            se_play(SE_REFUSED, 0);
+            se_play(SOUND_REFUSED, 0);
         } else {
-            se_play(SE_CONFIRM, 0);
+            se_play(SOUND_DECIDE, 0);
             save_slot_selected = static_cast<uint8_t>(cursor);
             MSG_ShowNoWait(line_loading);
             pause_frames = 0;
@@ -270,7 +269,7 @@ void load_list() {
             return;
         }
     } else if (button_pressed(BUTTON_CANCEL)) {
-        se_play(SE_CANCEL, 0);
+        se_play(SOUND_CANCEL, 0);
         load_step = LOAD_CLOSE;
         return;
     }
@@ -320,7 +319,7 @@ void load_read() {
 
 void notice_wait(uint8_t& step, uint8_t next) {
     if (!button_pressed(BUTTON_CONFIRM) && !button_pressed(BUTTON_CANCEL)) return;
-    se_play(SE_CONFIRM, 0);
+    se_play(SOUND_DECIDE, 0);
     WIN_RectRestore();
     step = next;
 }
@@ -370,7 +369,7 @@ int SAVE_ScenarioSelect() {
     const bool next = button_pressed(BUTTON_R) || (pad_pressed & (PAD_RIGHT | PAD_UP));
     const bool previous = button_pressed(BUTTON_L) || (pad_pressed & (PAD_LEFT | PAD_DOWN));
     if (next || previous) {
-        se_play(SE_MOVE, 0);
+        se_play(SOUND_MOVE, 0);
         int n = select_shown;
         // At most one pass around the numbers, so a set with none offered cannot loop.
         for (int tries = 0; tries <= max; ++tries) {
@@ -387,12 +386,12 @@ int SAVE_ScenarioSelect() {
         return 0;
     }
     if (button_pressed(BUTTON_CONFIRM)) {
-        se_play(SE_CONFIRM, 0);
+        se_play(SOUND_DECIDE, 0);
         select_chosen = 1;
         scenario_select_max = 1;
         selected_scenario = select_shown;
     } else if (button_pressed(BUTTON_CANCEL)) {
-        se_play(SE_CANCEL, 0);
+        se_play(SOUND_CANCEL, 0);
     } else {
         return 0;
     }
@@ -458,7 +457,7 @@ bool save_list(int kind) {
     if (move_pressed()) {
         cursor = static_cast<int8_t>(MENU_CursorMove(&slot_layout, cursor));
     } else if (button_pressed(BUTTON_CONFIRM)) {
-        se_play(SE_CONFIRM, 0);
+        se_play(SOUND_DECIDE, 0);
         if (cursor == 0 && kind == 0) {
             if (saved_this_visit) {
                 save_step = SAVE_CLOSE;
@@ -480,7 +479,7 @@ bool save_list(int kind) {
         save_step = SAVE_WRITE;
         return false;
     } else if (kind == 1 && button_pressed(BUTTON_CANCEL)) {
-        se_play(SE_CANCEL, 0);
+        se_play(SOUND_CANCEL, 0);
         return true;
     }
     hand_at_cursor();

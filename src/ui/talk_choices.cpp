@@ -176,14 +176,14 @@ int TALK_Select(TalkRecord* record, uint8_t* out) {
             talk_choice_cursor =
                 static_cast<uint8_t>(MENU_CursorMove(&choice_layout, talk_choice_cursor));
         } else if (button_pressed(BUTTON_CONFIRM)) {
-            se_play(257, 0);
+            se_play(SOUND_DECIDE, 0);
             talk_choice_chosen = talk_choice_cursor;
             MES_WindowReset(side());
             MENU_PointerHitClear();
             talk_choice_step = TALK_CHOICE_CLOSE;
             return 0;
         } else if (button_pressed(BUTTON_CANCEL)) {
-            se_play(258, 0);
+            se_play(SOUND_CANCEL, 0);
             MES_WindowReset(side());
             MENU_PointerHitClear();
             talk_choice_step = TALK_CHOICE_COPY;

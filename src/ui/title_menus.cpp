@@ -72,7 +72,7 @@ void title_choose() {
     if ((pad_pressed & (PAD_UP | PAD_DOWN)) || mouse_moved) {
         title_menu_cursor = static_cast<int8_t>(MENU_CursorMove(&title_layout, title_menu_cursor));
     } else if (pad_pressed & (PAD_ENTER | PAD_ALT)) {
-        se_play(257, 0);
+        se_play(SOUND_DECIDE, 0);
         switch (title_entry(title_menu_cursor)) {
         case ENTRY_START:
             title_menu_result = 1;
@@ -86,7 +86,7 @@ void title_choose() {
         }
     }
     if (pad_pressed & PAD_CTRL) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         title_menu_result = 0;
         title_menu_step = TITLE_CLOSING;
     }
@@ -217,18 +217,18 @@ void option_choose() {
     if ((pad_pressed & (PAD_UP | PAD_DOWN)) || mouse_moved) {
         option_menu_row = static_cast<int8_t>(MENU_CursorMove(&option_layout, option_menu_row));
     } else if (button_pressed(BUTTON_CANCEL)) {
-        se_play(258, 0);
+        se_play(SOUND_CANCEL, 0);
         option_menu_step = OPTION_APPLY;
     } else if (option_menu_row < OPTION_ROWS) {
         uint8_t& choice = option_choice[option_menu_row];
         bool changed = false;
         if ((pad_pressed & PAD_RIGHT) || mouse_event == MOUSE_LEFT) {
-            se_play(256, 0);
+            se_play(SOUND_MOVE, 0);
             choice = static_cast<uint8_t>((choice + 1) % option_rows[option_menu_row].count);
             changed = true;
         } else if (pad_pressed & PAD_LEFT) {
             if (choice == 0) return;
-            se_play(256, 0);
+            se_play(SOUND_MOVE, 0);
             --choice;
             changed = true;
         }
@@ -238,7 +238,7 @@ void option_choose() {
             pad_pressed = 0;
         }
     } else if (button_pressed(BUTTON_CONFIRM)) {
-        se_play(257, 0);
+        se_play(SOUND_DECIDE, 0);
         option_menu_step = OPTION_APPLY;
     }
     MENU_HandPutCell(option_menu_box, option_cells[option_menu_row % 7]);

@@ -151,15 +151,13 @@ void cmd_notice_then_menu(int text) {
 bool knows_magic(const UnitRecord& u) { return u.spells[0] != 0 || (u.spells[1] & 3u) != 0; }
 
 void cmd_confirm(UnitRecord* u) {
-    se_play(257, 0);
+    se_play(SOUND_DECIDE, 0);
     switch (menu_index) {
     case CMD_ENTRY_MOVE:
-        if (PARAM_Get(unit_index_of(u), 15) != 0) {
+        if (PARAM_Get(unit_index_of(u), 15) != 0)
             cmd_finish(CMD_OUT_MOVE);
-        } else {
-            YESNO_Reset();
+        else
             cmd_menu_step = CMD_STEP_DEFENCE;
-        }
         return;
     case CMD_ENTRY_MAGIC:
         if (!knows_magic(*u))
@@ -203,7 +201,7 @@ void cmd_choose(UnitRecord* u) {
             return;
         }
         if (button_pressed(BUTTON_CANCEL)) {
-            se_play(258, 0);
+            se_play(SOUND_CANCEL, 0);
             cmd_finish(CMD_OUT_NONE);
             return;
         }
@@ -360,7 +358,7 @@ int CMD_MoveModeMenu(UnitRecord* unit) {
             WIN_RectRestore();
             preview_draw(unit, static_cast<uint8_t>(mode_cursor));
         } else if (button_pressed(BUTTON_CONFIRM)) {
-            se_play(257, 0);
+            se_play(SOUND_DECIDE, 0);
             const uint8_t old = std::min<uint8_t>(unit->stance, 2);
             unit->stance = static_cast<uint8_t>(mode_cursor);
             WIN_RectRestore();
@@ -373,7 +371,7 @@ int CMD_MoveModeMenu(UnitRecord* unit) {
             }
             return 0;
         } else if (button_pressed(BUTTON_CANCEL)) {
-            se_play(257, 0);
+            se_play(SOUND_DECIDE, 0);
             WIN_RectRestore();
             mode_step = MODE_CLOSE_MENU;
             return 0;
@@ -425,13 +423,13 @@ int CMD_FormationMenu(UnitRecord* unit) {
         form_cursor = MENU_CursorRepeat(&form_layout, form_cursor) % FORMATION_COUNT;
         if (form_cursor == before) {
             if (button_pressed(BUTTON_CONFIRM)) {
-                se_play(257, 0);
+                se_play(SOUND_DECIDE, 0);
                 unit->formation = static_cast<uint8_t>(form_cursor);
                 form_step = FORM_CLOSE_MENU;
                 return 0;
             }
             if (button_pressed(BUTTON_CANCEL)) {
-                se_play(258, 0);
+                se_play(SOUND_CANCEL, 0);
                 form_step = FORM_CLOSE_MENU;
                 return 0;
             }

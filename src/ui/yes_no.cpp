@@ -12,7 +12,7 @@
 uint16_t yesno_step = YESNO_OPENING;
 int8_t yesno_cursor = 0;
 uint8_t yesno_answer = 0;
-uint16_t yesno_yes_sound = 257;
+uint16_t yesno_yes_sound = SOUND_DECIDE;
 
 namespace {
 
@@ -55,11 +55,11 @@ int YESNO_Win(int layout, uint8_t* out) {
         if ((pad_pressed & (PAD_UP | PAD_DOWN)) || mouse_moved) {
             yesno_cursor = static_cast<int8_t>(MENU_CursorMove(&yesno_layout, yesno_cursor));
         } else if (button_pressed(BUTTON_CONFIRM)) {
-            se_play(yesno_cursor == 0 ? yesno_yes_sound : 258, 0);
+            se_play(yesno_cursor == 0 ? yesno_yes_sound : SOUND_CANCEL, 0);
             yesno_answer = static_cast<uint8_t>(yesno_cursor + 1);
             yesno_step = YESNO_CLOSING;
         } else if (button_pressed(BUTTON_CANCEL) && place.cancel_allowed) {
-            se_play(258, 0);
+            se_play(SOUND_CANCEL, 0);
             yesno_answer = 0;
             yesno_step = YESNO_CLOSING;
         }
@@ -77,10 +77,17 @@ int YESNO_Win(int layout, uint8_t* out) {
     }
 }
 
+int YESNO_WinYesSound(int layout, uint16_t yes_sound, uint8_t* out) {
+    yesno_yes_sound = yes_sound;
+    const int done = YESNO_Win(layout, out);
+    yesno_yes_sound = SOUND_DECIDE;
+    return done;
+}
+
 void YESNO_Reset() {
     yesno_step = YESNO_OPENING;
     yesno_cursor = 0;
-    yesno_yes_sound = 257;
+    yesno_yes_sound = SOUND_DECIDE;
 }
 
 int YESNO_BoxAsk(const WindowBox* box, const WindowAnim& anim, int layout, uint8_t& step,

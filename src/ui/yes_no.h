@@ -18,11 +18,13 @@ enum : uint16_t {
 extern uint16_t yesno_step;
 extern int8_t yesno_cursor;  // 0 yes, 1 no
 extern uint8_t yesno_answer;
-// Sound of a confirmed yes: 257, or the shop's 514.
+// Sound of a confirmed yes: 257, or the one a screen gives YESNO_WinYesSound.
 extern uint16_t yesno_yes_sound;
 
 // 1 on the call on which the window has closed; out then holds 1 yes, 2 no, 0 cancelled.
 int YESNO_Win(int layout, uint8_t* out);
+// YESNO_Win with its yes sounding yes_sound for this call; the yes sound is 257 again after it.
+int YESNO_WinYesSound(int layout, uint16_t yes_sound, uint8_t* out);
 void YESNO_Reset();
 
 // Steps of a question box.

@@ -380,9 +380,13 @@ TEST_F(CommandSteps, TheCannonAimedByTheComputerLooksAtTheRowThreeAboveTheBottom
     caster_->waypoints[0][0] = 16;
     caster_->waypoints[0][1] = 12;
     msg_text_buffer[0] = 0;
+    cursor_follow_animate = 0;
+    cursor_center_request = 0;
     flow_step = FLOW_SPELL_ANNOUNCE;
     frame(false);
     EXPECT_EQ(msg_text_buffer[0], 0);  // no announcement
+    EXPECT_EQ(cursor_follow_animate, 1);
+    EXPECT_EQ(cursor_center_request, 0);
     EXPECT_EQ(flow_resume, FLOW_CANNON_AIMED);
     EXPECT_EQ(cursor_target_x, 16);
     EXPECT_EQ(cursor_target_y, map_height - 3);
@@ -395,8 +399,10 @@ TEST_F(CommandSteps, AComputersSpellWithItsTargetSkipsTheAiming) {
     ai_decision = 3;
     caster_->waypoints[0][0] = 16;
     caster_->waypoints[0][1] = 12;
+    cursor_center_request = 0;
     flow_step = FLOW_SPELL_ANNOUNCE;
     ASSERT_TRUE(until_step(FLOW_CURSOR_WAIT, true, 400));
+    EXPECT_EQ(cursor_center_request, 1);
     EXPECT_EQ(flow_resume, FLOW_SPELL_BEFORE_CAST);
     EXPECT_EQ(map_view_mode, 2);
     EXPECT_EQ(cursor_target_x, 16);

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/core.h"
 #include "core/draw_lists.h"
 #include "core/input_state.h"
+#include "datakit/qk_writer.h"
+#include "datakit/sound_writer.h"
+#include "media/sound_control.h"
+#include "media/sound_manager.h"
+#include "test_support.h"
 #include "ui/menu_cursor.h"
 #include "ui/window_boxes.h"
 #include "ui/yes_no.h"
@@ -201,6 +208,69 @@ TEST_F(YesNo, QuestionBoxOfAnUnknownStepStartsOver) {
     EXPECT_EQ(step, YESNO_BOX_OPENING);
     EXPECT_EQ(got, 5);
     EXPECT_EQ(window_save_depth(), 0);
+}
+
+TEST_F(YesNo, GivenYesSoundPlaysForThatQuestionOnly) {
+    testsupport::TempWorkDir dir;
+    std::filesystem::create_directories("se");
+    auto effect = [] { return datakit::dsf(datakit::DsfFields{}, datakit::Bytes(64, 1)); };
+    ASSERT_TRUE(datakit::write_qk("se/se.qk", {{"se101.dsf", effect()},
+                                               {"se102.dsf", effect()},
+                                               {"se200.dsf", effect()},
+                                               {"se202.dsf", effect()}}));
+    smgr_shutdown();
+    ASSERT_EQ(smgr_init(nullptr), 0);
+    struct Case {
+        uint16_t yes_sound;
+        int downs;
+        uint16_t pressed;
+        uint8_t want;
+        int32_t played;
+    };
+    const Case cases[] = {
+        {0x202, 0, PAD_ALT, 1, 0x202},
+        {0x200, 0, PAD_ALT, 1, 0x200},
+        {0x202, 1, PAD_ALT, 2, 0x102},
+        {0x202, 0, PAD_CTRL, 0, 0x102},
+    };
+    auto run = [&](auto ask, int downs, uint16_t pressed) {
+        uint8_t out = 77;
+        for (int n = 0; yesno_step == YESNO_OPENING; ++n) {
+            EXPECT_LT(n, 20);
+            if (n >= 20) return -1;
+            ask(&out);
+        }
+        for (int d = 0; d < downs; ++d) {
+            press(PAD_DOWN);
+            ask(&out);
+        }
+        press(pressed);
+        for (int n = 0; n < 10; ++n) {
+            if (ask(&out)) return static_cast<int>(out);
+            release();
+        }
+        return 98;
+    };
+    for (const Case& k : cases) {
+        WIN_SystemReset();
+        YESNO_Reset();
+        for (int32_t& id : se_slot_ids) id = -1;
+        const int got = run(
+            [&](uint8_t* out) {
+                const int r = YESNO_WinYesSound(0, k.yes_sound, out);
+                EXPECT_EQ(yesno_yes_sound, SOUND_DECIDE);
+                return r;
+            },
+            k.downs, k.pressed);
+        EXPECT_EQ(got, k.want) << k.yes_sound << " " << k.downs;
+        EXPECT_EQ(se_slot_ids[se_next_slot], k.played) << k.yes_sound << " " << k.downs;
+    }
+    // The next plain question sounds its yes with 257 again.
+    WIN_SystemReset();
+    YESNO_Reset();
+    EXPECT_EQ(run([](uint8_t* out) { return YESNO_Win(0, out); }, 0, PAD_ALT), 1);
+    EXPECT_EQ(se_slot_ids[se_next_slot], 0x101);
+    smgr_shutdown();
 }
 
 TEST_F(YesNo, ResetPutsTheCursorBackOnYes) {
