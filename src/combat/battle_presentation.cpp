@@ -117,8 +117,7 @@ void AT_RunScene() {
     AT_Resolve();
     AT_SceneTroops();
     battle_input_block.finished = 0;
-    // The scene takes only the clicks made while it shows.
-    mouse_event = MOUSE_NONE;
+    input_drop_click();
     battle_scene_begin();
     log_string("BATTLE IN\n");
     for (int i = 0; battle_input_block.finished == 0; ++i) {

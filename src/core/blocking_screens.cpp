@@ -112,8 +112,7 @@ void show_route_pictures() {
 }
 
 void exit_question() {
-    // The question takes only the clicks made while it shows.
-    mouse_event = MOUSE_NONE;
+    input_drop_click();
     Picture16 question;
     Picture16 answers;
     pic_load_pack(&question, "exitq.pcx", "cs\\cs.qk");

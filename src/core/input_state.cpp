@@ -109,6 +109,8 @@ void input_build_pad_words() {
     for (auto& k : key_pressed) k = 0;
 }
 
+void input_drop_click() { mouse_event = MOUSE_NONE; }
+
 void input_reset() {
     for (int i = 0; i < GAME_KEY_COUNT; ++i) key_held[i] = key_pressed[i] = 0;
     mouse_x = mouse_y = mouse_event = pointer_moved = mouse_moved = 0;

@@ -78,7 +78,10 @@ void input_mouse_move(int32_t x, int32_t y);
 void input_mouse_button(int32_t event);
 
 // Main loop input step after the message pump: rebuilds pad_held and pad_pressed from the key
-// flags and the mouse, then clears the pressed flags and the mouse event.
+// flags and the mouse, then clears the pressed flags. The mouse event stays for the frame.
 void input_build_pad_words();
+// Drops the frame's click: a screen that runs a loop of its own (the exit question, the battle
+// scene, the opening movie) takes only the clicks made while it shows.
+void input_drop_click();
 // Clears every key, mouse and pad value (start of the main loop and the tests).
 void input_reset();

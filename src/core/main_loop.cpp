@@ -174,7 +174,7 @@ void top_state_step() {
     }
     case TOP_OPENING_MOVIE:
         movie_set_frame_wait(wait_focus);
-        mouse_event = MOUSE_NONE;  // the movie takes only the clicks made while it plays
+        input_drop_click();
         play_opening_movie();
         last_char = 0;
         pad_held = 0;
